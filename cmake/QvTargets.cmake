@@ -1,0 +1,51 @@
+# Helpers that give every target of the project the same warnings, sanitizers and rules.
+
+set(QV_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Wunused -Woverloaded-virtual -Wdouble-promotion -Wformat=2
+    -Wimplicit-fallthrough)
+
+function(qv_apply_flags target)
+  target_compile_options(${target} PRIVATE ${QV_WARNING_FLAGS})
+  if(QV_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(QV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# qv_engine_module(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# One static library of the engine. The engine is plain C++: a Qt library among its
+# dependencies stops the configure step, and a Qt header is not on its include path.
+function(qv_engine_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  foreach(dependency IN LISTS ARG_DEPENDS ARG_PRIVATE_DEPENDS)
+    if(dependency MATCHES "^Qt[0-9]*::" OR dependency MATCHES "^Qt[0-9]*[A-Z]")
+      message(FATAL_ERROR "The engine module ${name} must not link Qt (${dependency}).")
+    endif()
+  endforeach()
+  qv_apply_flags(${name})
+  set_property(GLOBAL APPEND PROPERTY QV_ENGINE_MODULES ${name})
+endfunction()
+
+# qv_test(NAME SOURCES ... DEPENDS ... LABELS ... [ENVIRONMENT ...] [TIMEOUT seconds])
+# One GoogleTest executable registered with ctest.
+function(qv_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  qv_apply_flags(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+                                          ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,17 @@
+#pragma once
+// Start-up of the user interface: the application's identity, the controls style and the QML
+// root. Called once, on the main thread, after the QGuiApplication exists.
+
+#include <QQmlApplicationEngine>
+
+namespace qv {
+
+// Sets the names under which the application and its settings are known. Call before the
+// QGuiApplication is constructed.
+void setApplicationIdentity();
+
+// Loads the main QML root into `engine`. Returns false when the root could not be created
+// (the engine has then reported why through Qt's message handler).
+bool loadMainWindow(QQmlApplicationEngine& engine);
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+// The entry point and the one place where the application's services are built and connected.
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+#include "shell/Application.h"
+
+int main(int argc, char* argv[]) {
+    qv::setApplicationIdentity();
+    QGuiApplication app(argc, argv);
+
+    QQmlApplicationEngine engine;
+    if (!qv::loadMainWindow(engine)) return 1;
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One entry of the filing history. A put-back is an event of its own with action `undone`;
+// the filed event it undoes is never changed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/Clock.h"
+
+namespace qv {
+
+enum class FilingAction : std::uint8_t { filed, undone };
+
+namespace filingAction {
+
+// "filed" or "undone".
+std::string_view rawValue(FilingAction action);
+// The case whose raw value is exactly `text`; absent for any other text.
+std::optional<FilingAction> fromRawValue(std::string_view text);
+
+}  // namespace filingAction
+
+struct FilingEvent {
+    std::string id;  // upper-case UUID text
+    TimePoint timestamp;
+    std::string sourceName;           // the file's name before the move
+    std::string destinationFolderID;  // id of the destination folder
+    std::string destinationPath;      // the destination folder's display path
+    std::string movedToPath;          // absolute path the file was moved to
+    std::string originalPath;         // absolute path the file had before the move
+    FilingAction action = FilingAction::filed;
+};
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#pragma once
+// Combines hashes of a value's fields, in order, into one.
+
+#include <cstddef>
+#include <functional>
+
+namespace qv {
+
+template <typename T>
+void hashCombine(std::size_t& seed, const T& value) {
+    seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace qv

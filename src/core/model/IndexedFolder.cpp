@@ -1,0 +1,53 @@
+#include "model/IndexedFolder.h"
+
+#include <algorithm>
+
+#include "model/HashCombine.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+}
+
+}  // namespace
+
+bool IndexedFolder::operator==(const IndexedFolder& other) const {
+    // Element-wise float comparison, so NaN != NaN as IEEE-754 requires.
+    return text::canonicallyEqual(id, other.id) && text::canonicallyEqual(rootID, other.rootID) &&
+           text::canonicallyEqual(path, other.path) && text::canonicallyEqual(name, other.name) &&
+           text::canonicallyEqual(displayPath, other.displayPath) && depth == other.depth &&
+           fileCount == other.fileCount && text::canonicallyEqual(profile, other.profile) &&
+           embedding == other.embedding && lastFiledAt == other.lastFiledAt &&
+           filedCount == other.filedCount && sameTexts(keywords, other.keywords);
+}
+
+}  // namespace qv
+
+std::size_t std::hash<qv::IndexedFolder>::operator()(const qv::IndexedFolder& folder) const noexcept {
+    using qv::hashCombine;
+    using qv::text::nfc;
+    std::size_t seed = 0;
+    hashCombine(seed, nfc(folder.id));
+    hashCombine(seed, nfc(folder.rootID));
+    hashCombine(seed, nfc(folder.path));
+    hashCombine(seed, nfc(folder.name));
+    hashCombine(seed, nfc(folder.displayPath));
+    hashCombine(seed, folder.depth);
+    hashCombine(seed, folder.fileCount);
+    hashCombine(seed, nfc(folder.profile));
+    hashCombine(seed, folder.embedding.has_value());
+    if (folder.embedding) {
+        hashCombine(seed, folder.embedding->size());
+        for (const float value : *folder.embedding) hashCombine(seed, value);
+    }
+    hashCombine(seed, folder.lastFiledAt.has_value());
+    if (folder.lastFiledAt) hashCombine(seed, folder.lastFiledAt->time_since_epoch().count());
+    hashCombine(seed, folder.filedCount);
+    hashCombine(seed, folder.keywords.size());
+    for (const std::string& keyword : folder.keywords) hashCombine(seed, nfc(keyword));
+    return seed;
+}

@@ -1,0 +1,162 @@
+#include "ranking/Tokenizer.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "support/Text.h"
+
+namespace qv::Tokenizer {
+namespace {
+
+// The classes of one user-perceived character.
+struct CharacterClass {
+    bool letter = false;
+    bool number = false;
+    bool lower = false;
+    bool upper = false;
+
+    bool partOfWord() const { return letter || number; }
+};
+
+CharacterClass classifyAscii(char c) {
+    CharacterClass cls;
+    cls.lower = c >= 'a' && c <= 'z';
+    cls.upper = c >= 'A' && c <= 'Z';
+    cls.letter = cls.lower || cls.upper;
+    cls.number = c >= '0' && c <= '9';
+    return cls;
+}
+
+CharacterClass classifyCluster(const icu::UnicodeString& cluster) {
+    CharacterClass cls;
+    const UChar32 first = cluster.char32At(0);
+    cls.letter = u_hasBinaryProperty(first, UCHAR_ALPHABETIC);
+    cls.number = u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+
+    const bool singleScalar = cluster.countChar32() == 1;
+    icu::UnicodeString lowered(cluster);
+    lowered.toLower(icu::Locale::getRoot());
+    icu::UnicodeString uppered(cluster);
+    uppered.toUpper(icu::Locale::getRoot());
+    const bool changesLower = lowered != cluster;
+    const bool changesUpper = uppered != cluster;
+    const bool cased = (singleScalar && u_hasBinaryProperty(first, UCHAR_CASED)) || changesLower || changesUpper;
+    cls.lower = (singleScalar && u_hasBinaryProperty(first, UCHAR_LOWERCASE)) || (!changesLower && cased);
+    cls.upper = (singleScalar && u_hasBinaryProperty(first, UCHAR_UPPERCASE)) || (!changesUpper && cased);
+    return cls;
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Walks the text as (character bytes, class) pairs, calling `visit` for each.
+template <typename Visit>
+void forEachCharacter(std::string_view text, Visit&& visit) {
+    if (isAscii(text)) {
+        // Every ASCII character is its own cluster, except CR LF, which is no word character.
+        for (std::size_t i = 0; i < text.size(); ++i) visit(text.substr(i, 1), classifyAscii(text[i]));
+        return;
+    }
+
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::BreakIterator>(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    }();
+    characters->setText(unicode);
+    std::string bytes;
+    int32_t start = characters->first();
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+        const icu::UnicodeString cluster = unicode.tempSubString(start, end - start);
+        bytes.clear();
+        cluster.toUTF8String(bytes);
+        visit(std::string_view(bytes), classifyCluster(cluster));
+    }
+}
+
+// Lower-cases a word and counts its characters, without ICU for ASCII words.
+std::pair<std::string, std::size_t> loweredWithLength(const std::string& word) {
+    if (isAscii(word)) {
+        std::string lowered(word);
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return {lowered, lowered.size()};
+    }
+    std::string lowered = text::lowercased(word);
+    const std::size_t length = text::graphemeCount(lowered);
+    return {std::move(lowered), length};
+}
+
+bool breaksBefore(const CharacterClass& previous, const CharacterClass& current) {
+    return (previous.lower && current.upper) || (previous.letter && current.number) ||
+           (previous.number && current.letter);
+}
+
+}  // namespace
+
+std::vector<std::string> split(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    CharacterClass previous;
+    bool hasPrevious = false;
+    forEachCharacter(text, [&](std::string_view character, const CharacterClass& cls) {
+        if (!cls.partOfWord()) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            if (hasPrevious && !word.empty() && breaksBefore(previous, cls)) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+            word.append(character);
+        }
+        previous = cls;
+        hasPrevious = true;
+    });
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<std::string> tokens(std::string_view text) {
+    const auto& stops = stopwords();
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    for (const std::string& word : split(text)) {
+        auto [token, length] = loweredWithLength(word);
+        if (length < 2) continue;
+        if (stops.contains(token)) continue;
+        if (!seen.insert(token).second) continue;
+        kept.push_back(std::move(token));
+    }
+    return kept;
+}
+
+std::string humanize(std::string_view text) {
+    std::string out;
+    for (const std::string& word : split(text)) {
+        if (!out.empty()) out += ' ';
+        out += word;
+    }
+    return out;
+}
+
+const std::unordered_set<std::string>& stopwords() {
+    static const std::unordered_set<std::string> words{
+        "the",  "a",        "an",      "of",    "and",   "to",  "for", "copy",
+        "final", "draft",   "new",     "untitled", "document", "file", "scan", "scanned",
+        "image", "img",     "pdf",     "doc",   "version", "v1", "v2"};
+    return words;
+}
+
+}  // namespace qv::Tokenizer

@@ -1,0 +1,29 @@
+#pragma once
+// The one way text becomes words and tokens. Indexing, feature extraction, ranking and learning
+// compare tokens made at different times, so all of them go through these rules.
+//
+// Words are runs of letters and numbers (user-perceived characters, classified by their first
+// scalar). A word also ends between a lower-case and an upper-case letter, and between a letter
+// and a number. Tokens are words lower-cased (default Unicode mapping), at least two characters
+// long, not stop words, each kept once. Pure functions, safe from any thread; nothing fails.
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace qv::Tokenizer {
+
+// The words of the text in order, case kept, repeats kept, never an empty word.
+std::vector<std::string> split(std::string_view text);
+
+// The tokens of the text in order of first appearance, each at most once.
+std::vector<std::string> tokens(std::string_view text);
+
+// The words of the text joined by single spaces; empty when there are none.
+std::string humanize(std::string_view text);
+
+// The 23 lower-case stop words that `tokens` drops.
+const std::unordered_set<std::string>& stopwords();
+
+}  // namespace qv::Tokenizer

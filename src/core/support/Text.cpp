@@ -1,0 +1,155 @@
+#include "support/Text.h"
+
+#include <unicode/coll.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <mutex>
+
+namespace qv::text {
+namespace {
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+const icu::Normalizer2& nfcNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    return *icu::Normalizer2::getNFCInstance(status);
+}
+
+const icu::Normalizer2& nfdNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    return *icu::Normalizer2::getNFDInstance(status);
+}
+
+icu::UnicodeString normalized(const icu::Normalizer2& normalizer, const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = normalizer.normalize(text, status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+icu::UnicodeString foldedUnicode(std::string_view text) {
+    icu::UnicodeString decomposed = normalized(nfdNormalizer(), toUnicode(text));
+    icu::UnicodeString stripped;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) stripped.append(c);
+        i += U16_LENGTH(c);
+    }
+    stripped.foldCase(U_FOLD_CASE_DEFAULT);
+    return normalized(nfcNormalizer(), stripped);
+}
+
+}  // namespace
+
+std::string nfc(std::string_view text) {
+    return toUtf8(normalized(nfcNormalizer(), toUnicode(text)));
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || nfc(a) == nfc(b);
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    const icu::UnicodeString unicode = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return static_cast<std::size_t>(unicode.countChar32());
+    it->setText(unicode);
+    std::size_t count = 0;
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (count == 0 || text.empty()) return {};
+    const icu::UnicodeString unicode = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return std::string(text);
+    it->setText(unicode);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return toUtf8(unicode.tempSubString(0, end));
+}
+
+std::string lowercased(std::string_view text) {
+    icu::UnicodeString unicode = toUnicode(text);
+    unicode.toLower(icu::Locale::getRoot());
+    return toUtf8(unicode);
+}
+
+std::string caseFolded(std::string_view text) {
+    icu::UnicodeString unicode = toUnicode(text);
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+    return toUtf8(unicode);
+}
+
+std::string foldedKey(std::string_view text) { return toUtf8(foldedUnicode(text)); }
+
+bool equalIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
+    return foldedUnicode(a) == foldedUnicode(b);
+}
+
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle) {
+    const icu::UnicodeString foldedNeedle = foldedUnicode(needle);
+    return foldedNeedle.isEmpty() || foldedUnicode(haystack).indexOf(foldedNeedle) >= 0;
+}
+
+int compareLocalized(std::string_view a, std::string_view b) {
+    static std::once_flag once;
+    static std::unique_ptr<icu::Collator> collator;
+    static std::mutex mutex;
+    std::call_once(once, [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // A C or POSIX environment maps to ICU's "en_US_POSIX", whose collation is byte order;
+        // users there still expect the ordinary order, which the root collation gives.
+        const icu::Locale& current = icu::Locale::getDefault();
+        const bool posix = std::string_view(current.getVariant()) == "POSIX";
+        collator.reset(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : current, status));
+        if (U_FAILURE(status)) {
+            collator.reset();
+            return;
+        }
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    });
+    if (!collator) return toUnicode(a).compare(toUnicode(b));
+    UErrorCode status = U_ZERO_ERROR;
+    std::lock_guard lock(mutex);  // Collator::compare is const, but keep one user at a time.
+    const UCollationResult result = collator->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace qv::text

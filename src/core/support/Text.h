@@ -1,0 +1,48 @@
+#pragma once
+// Unicode text helpers over ICU. All text is UTF-8; invalid UTF-8 is read with
+// U+FFFD in place of the bad bytes. Every function is pure and safe from any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv::text {
+
+// The text in Unicode normalisation form C. Canonically equivalent texts give equal results,
+// so comparisons, map keys and set members go through this.
+std::string nfc(std::string_view text);
+
+// True when the two texts are canonically equivalent.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+
+// The first `count` user-perceived characters of the text (all of it when it is shorter).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// Default Unicode lower-case mapping, the same in every locale.
+std::string lowercased(std::string_view text);
+
+// Default Unicode full case folding.
+std::string caseFolded(std::string_view text);
+
+// A key under which texts that differ only in case, diacritics or canonical form are equal:
+// decomposed, combining marks removed, case folded, recomposed.
+std::string foldedKey(std::string_view text);
+
+// True when the texts are equal ignoring case and diacritics.
+bool equalIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
+
+// True when `needle` occurs in `haystack` ignoring case and diacritics. An empty needle is
+// found in every text.
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle);
+
+// The user's localised standard order: the current locale's collation with numeric ordering
+// ("Tax 9" before "Tax 10"). Negative, zero or positive like strcmp.
+int compareLocalized(std::string_view a, std::string_view b);
+
+// True when the text is valid UTF-8.
+bool isValidUtf8(std::string_view text);
+
+}  // namespace qv::text

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "model/CloudRoot.h"
+#include "model/FileFeatures.h"
+#include "model/FileKind.h"
+#include "model/FilingEvent.h"
+#include "model/IndexedFolder.h"
+
+namespace qv {
+namespace {
+
+TEST(RawValues, OnlyExactRawValuesMakeACase) {
+    for (const CloudProviderKind kind : cloudProviderKind::allCases) {
+        EXPECT_EQ(cloudProviderKind::fromRawValue(cloudProviderKind::rawValue(kind)), kind);
+    }
+    EXPECT_EQ(cloudProviderKind::rawValue(CloudProviderKind::googleDrive), "googleDrive");
+    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::iCloud), "iCloud Drive");
+    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::other), "Cloud Folder");
+    EXPECT_EQ(cloudProviderKind::symbol(CloudProviderKind::oneDrive), "cloud.fill");
+    EXPECT_EQ(fileKind::fromRawValue("spreadsheet"), FileKind::spreadsheet);
+    EXPECT_EQ(fileKind::symbol(FileKind::presentation), "rectangle.on.rectangle");
+    EXPECT_EQ(filingAction::fromRawValue("undone"), FilingAction::undone);
+
+    for (const char* text : {"Dropbox", "", " dropbox", "googledrive"}) {
+        EXPECT_FALSE(cloudProviderKind::fromRawValue(text)) << text;
+    }
+    for (const char* text : {"PDF", "", "Image"}) EXPECT_FALSE(fileKind::fromRawValue(text)) << text;
+    for (const char* text : {"Filed", "", "UNDONE"}) EXPECT_FALSE(filingAction::fromRawValue(text)) << text;
+}
+
+TEST(CloudRoot, CodedFormKeepsStoredValuesAndRejectsUnknownKinds) {
+    const CloudRoot root = CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", "/Users/a/Dropbox");
+    EXPECT_EQ(root.id, "/Users/a/Dropbox");
+    EXPECT_EQ(root.path, "/Users/a/Dropbox");
+
+    const nlohmann::json coded = root;
+    EXPECT_EQ(coded.at("kind"), "dropbox");
+    EXPECT_EQ(coded.get<CloudRoot>(), root);
+
+    const auto different = nlohmann::json::parse(
+        R"({"id":"custom","kind":"box","displayName":"Box","path":"/b"})").get<CloudRoot>();
+    EXPECT_EQ(different.id, "custom");
+    EXPECT_EQ(different.path, "/b");
+
+    EXPECT_THROW(nlohmann::json::parse(R"({"id":"x","kind":"Box","displayName":"B","path":"/b"})").get<CloudRoot>(),
+                 nlohmann::json::exception);
+    EXPECT_THROW(nlohmann::json::parse(R"({"id":"x","displayName":"B","path":"/b"})").get<CloudRoot>(),
+                 nlohmann::json::exception);
+}
+
+TEST(CloudRoot, CloudContainingTakesTheFirstNonLocalPlace) {
+    const CloudRoot a = CloudRoot::make(CloudProviderKind::googleDrive, "A", "/A");
+    const CloudRoot ab = CloudRoot::make(CloudProviderKind::dropbox, "AB", "/A/B");
+    const CloudRoot local = CloudRoot::make(CloudProviderKind::local, "L", "/L");
+
+    EXPECT_EQ(CloudRoot::cloud("/A/B", {ab}), ab);
+    EXPECT_EQ(CloudRoot::cloud("/A/B/C", {ab}), ab);
+    EXPECT_FALSE(CloudRoot::cloud("/A/Bc", {ab}));
+    EXPECT_FALSE(CloudRoot::cloud("/L/x", {local}));
+    EXPECT_EQ(CloudRoot::cloud("/A/B/C", {a, ab}), a);
+    EXPECT_FALSE(CloudRoot::cloud("/A", {}));
+}
+
+TEST(FileFeatures, RankingTextJoinsPresentParts) {
+    FileFeatures features;
+    features.filename = "scan.pdf";
+    features.entities = {"Anna Berg", "Kiel"};
+    features.textSnippet = "Invoice 42";
+    EXPECT_EQ(features.rankingText(), "scan.pdf . Anna Berg Kiel . Invoice 42");
+
+    FileFeatures bare;
+    bare.filename = "x.txt";
+    EXPECT_EQ(bare.rankingText(), "x.txt");
+
+    bare.sourceDomain = "";
+    bare.textSnippet = "body";
+    EXPECT_EQ(bare.rankingText(), "x.txt .  . body");
+}
+
+IndexedFolder sampleFolder() {
+    IndexedFolder folder;
+    folder.id = folder.path = "/home/u/Documents/Tax";
+    folder.rootID = "/home/u/Documents";
+    folder.name = "Tax";
+    folder.displayPath = "Documents / Tax";
+    folder.depth = 1;
+    folder.profile = "Tax";
+    folder.embedding = std::vector<float>{0.5F, -1.0F};
+    folder.keywords = {"tax", "return"};
+    return folder;
+}
+
+TEST(IndexedFolder, EqualityCoversEveryFieldAndHashAgrees) {
+    const IndexedFolder base = sampleFolder();
+    EXPECT_EQ(base, sampleFolder());
+    EXPECT_EQ(std::hash<IndexedFolder>{}(base), std::hash<IndexedFolder>{}(sampleFolder()));
+
+    IndexedFolder counted = base;
+    counted.filedCount = 1;
+    IndexedFolder reordered = base;
+    reordered.keywords = {"return", "tax"};
+    IndexedFolder nudged = base;
+    (*nudged.embedding)[1] = -0.999F;
+    IndexedFolder absent = base;
+    absent.embedding.reset();
+    IndexedFolder empty = base;
+    empty.embedding = std::vector<float>{};
+    IndexedFolder dated = base;
+    dated.lastFiledAt = TimePoint{};
+    for (const IndexedFolder* other : {&counted, &reordered, &nudged, &absent, &dated}) {
+        EXPECT_NE(base, *other);
+    }
+    EXPECT_NE(absent, empty);
+
+    IndexedFolder withNaN = base;
+    (*withNaN.embedding)[0] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_NE(withNaN, withNaN);
+
+    IndexedFolder decomposed = base;
+    decomposed.name = "Cafe\xCC\x81";
+    IndexedFolder composed = base;
+    composed.name = "Caf\xC3\xA9";
+    EXPECT_EQ(decomposed, composed);
+    EXPECT_EQ(std::hash<IndexedFolder>{}(decomposed), std::hash<IndexedFolder>{}(composed));
+    std::unordered_set<IndexedFolder> set{decomposed};
+    EXPECT_TRUE(set.contains(composed));
+}
+
+TEST(IndexedFolder, ShownNameFallsBackToDisplayPath) {
+    IndexedFolder folder = sampleFolder();
+    EXPECT_EQ(folder.shownName(), "Tax");
+    folder.name.clear();
+    EXPECT_EQ(folder.shownName(), "Documents / Tax");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/PathString.h"
+#include "support/Text.h"
+#include "support/Uuid.h"
+
+namespace qv {
+namespace {
+
+struct PathCase {
+    const char* path;
+    const char* last;
+    const char* parent;
+    const char* extension;
+    const char* withoutExtension;
+};
+
+TEST(PathString, ComponentsParentsAndExtensions) {
+    const PathCase cases[] = {
+        {"/a/b/c.pdf", "c.pdf", "/a/b", "pdf", "/a/b/c"},
+        {"/a", "a", "/", "", "/a"},
+        {"/", "/", "/", "", "/"},
+        {"/a/b/", "b", "/a", "", "/a/b"},
+        {"/x/archive.tar.gz", "archive.tar.gz", "/x", "gz", "/x/archive.tar"},
+        {"/x/.profile", ".profile", "/x", "", "/x/.profile"},
+        {"/x/name.", "name.", "/x", "", "/x/name."},
+        {"/x/.hidden.txt", ".hidden.txt", "/x", "txt", "/x/.hidden"},
+        {"/x.y/file", "file", "/x.y", "", "/x.y/file"},
+        {"Invoice 3.pdf", "Invoice 3.pdf", "", "pdf", "Invoice 3"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(path::lastComponent(c.path), c.last);
+        EXPECT_EQ(path::parent(c.path), c.parent);
+        EXPECT_EQ(path::extension(c.path), c.extension);
+        EXPECT_EQ(path::removingExtension(c.path), c.withoutExtension);
+    }
+}
+
+TEST(PathString, StandardizedAndInside) {
+    EXPECT_EQ(path::standardized("/a/./b/../c/"), "/a/c");
+    EXPECT_EQ(path::standardized("/../a//b"), "/a/b");
+    EXPECT_EQ(path::standardized("/"), "/");
+    EXPECT_EQ(path::appending("/a/", "b"), "/a/b");
+    EXPECT_EQ(path::appending("/", "b"), "/b");
+    EXPECT_TRUE(path::isInside("/A/B/C", "/A/B"));
+    EXPECT_TRUE(path::isInside("/A/B", "/A/B"));
+    EXPECT_FALSE(path::isInside("/A/Bc", "/A/B"));
+    EXPECT_TRUE(path::isInside("/x", "/"));
+}
+
+TEST(Text, NormalisationAndGraphemes) {
+    const std::string composed = "Caf\xC3\xA9";     // é as one scalar
+    const std::string decomposed = "Cafe\xCC\x81";  // e + combining acute
+    EXPECT_NE(composed, decomposed);
+    EXPECT_TRUE(text::canonicallyEqual(composed, decomposed));
+    EXPECT_EQ(text::nfc(decomposed), composed);
+    EXPECT_EQ(text::graphemeCount(decomposed), 4u);
+    EXPECT_EQ(text::graphemeCount("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"), 1u);  // ZWJ sequence
+    EXPECT_EQ(text::graphemePrefix(decomposed, 4), decomposed);
+    EXPECT_EQ(text::graphemePrefix(decomposed, 3), "Caf");
+    EXPECT_EQ(text::graphemePrefix("ab", 10), "ab");
+    EXPECT_EQ(text::graphemeCount(""), 0u);
+}
+
+TEST(Text, CaseAndDiacriticInsensitiveComparison) {
+    EXPECT_TRUE(text::equalIgnoringCaseAndDiacritics("CAFE", "Caf\xC3\xA9"));
+    EXPECT_TRUE(text::equalIgnoringCaseAndDiacritics("stra\xC3\x9F" "e", "STRASSE"));
+    EXPECT_FALSE(text::equalIgnoringCaseAndDiacritics("cafe", "cafes"));
+    EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("Mein Caf\xC3\xA9 2024", "cafe"));
+    EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("anything", ""));
+    EXPECT_EQ(text::lowercased("\xC4\xB0stanbul"), "i\xCC\x87stanbul");  // root mapping, not Turkish
+}
+
+TEST(Text, LocalizedOrderIsNumeric) {
+    EXPECT_LT(text::compareLocalized("Tax 9b", "Tax 10"), 0);
+    EXPECT_GT(text::compareLocalized("Tax 10", "Tax 9"), 0);
+    EXPECT_LT(text::compareLocalized("apple", "Banana"), 0);
+    EXPECT_EQ(text::compareLocalized("same", "same"), 0);
+}
+
+TEST(Text, Utf8Validity) {
+    EXPECT_TRUE(text::isValidUtf8("plain \xC3\xA9"));
+    EXPECT_FALSE(text::isValidUtf8("\xFF\xFE"));
+    EXPECT_FALSE(text::isValidUtf8("\xC3"));
+}
+
+TEST(Uuid, UpperCaseAndUnique) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = makeUuid();
+        ASSERT_EQ(id.size(), 36u);
+        EXPECT_EQ(id[8], '-');
+        EXPECT_EQ(id[14], '4');  // random version
+        for (const char c : id) EXPECT_FALSE(c >= 'a' && c <= 'z') << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
+}  // namespace
+}  // namespace qv
