@@ -1,0 +1,76 @@
+#pragma once
+// Turns a text into a vector of 32-bit floats so that a document and a folder can be compared
+// by meaning. Two English models, either of which may be missing:
+//  - the word model: GloVe word vectors (`WordVectors`), with its vocabulary test;
+//  - the sentence model, built on the same vectors: a smooth-inverse-frequency weighted average
+//    of the word vectors (weight a / (a + p(w)), p(w) from the word's frequency rank) with the
+//    common component removed. It is present only when enabled and the file holds that component.
+// An Embedder without any model is valid: `isAvailable` is false and `embed` gives none.
+//
+// Immutable after construction; safe to use from any thread at once. Nothing here throws.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ranking/WordVectors.h"
+
+namespace qv {
+
+class Embedder final {
+public:
+    enum class SentenceModel { off, on };
+
+    // The environment variable that names the word-vector file, tried before the data folders.
+    static constexpr const char* wordVectorsVariable = "QUORVANTEL_WORD_VECTORS";
+    // The file's name inside a data folder.
+    static constexpr const char* wordVectorsFileName = "word-vectors.bin";
+    // Characters of normalised text handed to a model.
+    static constexpr std::size_t maxTextChars = 600;
+
+    // `words` may be null (no word model and no sentence model).
+    explicit Embedder(std::shared_ptr<const WordVectors> words = nullptr,
+                      SentenceModel sentence = SentenceModel::on);
+
+    // The word-vector file: where `QUORVANTEL_WORD_VECTORS` points when set and non-empty, else the
+    // first `word-vectors.bin` that exists in `dataFolders`; none when there is none.
+    static std::optional<std::filesystem::path> locateWordVectors(
+        std::span<const std::filesystem::path> dataFolders);
+
+    // The application's English embedder: the located file (absent models when none or unreadable),
+    // with the sentence model on.
+    static std::shared_ptr<const Embedder> english(std::span<const std::filesystem::path> dataFolders);
+
+    // True when the sentence model or the word model is present.
+    bool isAvailable() const { return words_ != nullptr; }
+    bool hasSentenceModel() const { return sentence_; }
+
+    // Whether the word model's vocabulary holds the word lower-cased; false without a word model.
+    bool isDictionaryWord(std::string_view word) const;
+
+    // The text's vector: normalize(text, 600); none when that is empty; the sentence vector when
+    // there is a sentence model and it gives one; else `averagedWordVector`.
+    std::optional<std::vector<float>> embed(std::string_view text) const;
+
+    // The mean of the word vectors of the text's words (maximal runs of letters and numbers,
+    // lower-cased, repeats counted, unknown words skipped); none without a word model or when no
+    // word is known.
+    std::optional<std::vector<float>> averagedWordVector(std::string_view text) const;
+
+    // Whitespace runs (every kind, line breaks included) become one space, leading and trailing
+    // whitespace goes, then the first `maxChars` user-perceived characters are kept.
+    static std::string normalize(std::string_view text, std::size_t maxChars);
+
+private:
+    std::optional<std::vector<float>> sentenceVector(std::string_view text) const;
+
+    std::shared_ptr<const WordVectors> words_;
+    bool sentence_ = false;
+};
+
+}  // namespace qv
