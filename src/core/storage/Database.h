@@ -1,0 +1,149 @@
+#pragma once
+// The application's one connection to its SQLite database file.
+//
+// Opening creates or upgrades the schema (folders, events, filing_words, guesses) and switches the
+// file to write-ahead logging with foreign keys on. Every statement is compiled, bound, stepped
+// and finalized inside one call; nothing is cached between calls.
+//
+// Thread safety: all members may be called from any thread. Each call runs under the
+// database's lock, so statements of different threads never interleave. A caller that must run
+// several calls as one unit (a transaction) holds `lock()` across them; the lock is recursive,
+// so the calls it makes inside take it again without waiting.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv {
+
+class Database final {
+public:
+    using Blob = std::vector<std::uint8_t>;
+
+    // The one error of the database. what() is the readable description: the kind's prefix
+    // followed directly by SQLite's message.
+    class DBError : public std::runtime_error {
+    public:
+        enum class Kind : std::uint8_t {
+            open,     // "sqlite open failed: "
+            prepare,  // "sqlite prepare failed: "
+            step,     // "sqlite step failed: "
+        };
+        DBError(Kind kind, std::string message);
+        Kind kind() const { return kind_; }
+        // SQLite's message alone, without the prefix.
+        const std::string& message() const { return message_; }
+
+    private:
+        Kind kind_;
+        std::string message_;
+    };
+
+    // A value bound to a statement parameter: null, text, 64-bit integer, double or blob.
+    // Text is bound up to its first NUL character; an empty blob binds a zero-length blob, not
+    // NULL. SQLite copies text and blob bytes while binding.
+    class Value {
+    public:
+        Value() = default;  // NULL
+        Value(std::nullptr_t) {}
+        Value(std::string text) : storage_(std::move(text)) {}
+        Value(std::string_view text) : storage_(std::string(text)) {}
+        Value(const char* text) : storage_(std::string(text)) {}
+        template <std::integral T>
+            requires(!std::same_as<T, bool>)
+        Value(T number) : storage_(static_cast<std::int64_t>(number)) {}
+        Value(double number) : storage_(number) {}
+        Value(Blob bytes) : storage_(std::move(bytes)) {}
+
+        using Storage = std::variant<std::monostate, std::string, std::int64_t, double, Blob>;
+        const Storage& storage() const { return storage_; }
+        bool operator==(const Value&) const = default;
+
+    private:
+        Storage storage_;
+    };
+
+    // The current result row of a query; valid only inside the row-mapping function.
+    // Column indexes are 0-based.
+    class Row {
+    public:
+        explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+        // UTF-8 text; NULL gives empty text.
+        std::string text(int column) const;
+        // Absent when the column is NULL, else as `text`.
+        std::optional<std::string> optText(int column) const;
+        // 64-bit integer; NULL gives 0.
+        std::int64_t integer(int column) const;
+        // Double; NULL gives 0.0.
+        double doubleValue(int column) const;
+        // Absent when the column is NULL, else as `doubleValue`.
+        std::optional<double> optDouble(int column) const;
+        // The bytes, copied out of the row; NULL and a zero-length blob give an empty list.
+        Blob blob(int column) const;
+
+    private:
+        sqlite3_stmt* stmt_;
+    };
+
+    // Opens or creates the database file at `path` and brings its schema up to date.
+    // Throws DBError: `open` when the file cannot be opened or created, `step` when the schema
+    // script or the column addition fails, `prepare` when the column query cannot compile.
+    explicit Database(const std::string& path);
+    // Closes the connection (deferred close, so nothing still open is lost).
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs one or several statements without parameters. Throws DBError `step` with SQLite's
+    // message when one fails; the statements before it stay done.
+    void exec(const std::string& sql);
+
+    // Runs the first statement of `sql` (the rest is ignored), which must return no rows, and
+    // gives the number of rows it changed. Throws `prepare` when it cannot compile and `step`
+    // when it fails or yields a row; a failed statement leaves no partial work.
+    std::int64_t run(const std::string& sql, const std::vector<Value>& values = {});
+
+    // Runs the first statement of `sql` and maps each result row, in SQLite's order. Throws
+    // `prepare` when it cannot compile and `step` when a step fails part-way (no partial list
+    // is given as a success). `map` runs under the database's lock: it must only read its row.
+    template <typename Mapper>
+    auto query(const std::string& sql, const std::vector<Value>& values, Mapper&& map)
+        -> std::vector<std::invoke_result_t<Mapper&, const Row&>> {
+        std::vector<std::invoke_result_t<Mapper&, const Row&>> results;
+        eachRow(sql, values, [&](const Row& row) { results.push_back(map(row)); });
+        return results;
+    }
+
+    // Holds the database's lock for the caller's scope: no statement of another thread runs
+    // until it is released. Calls made by the holder's thread meanwhile run as usual.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() const;
+
+private:
+    void eachRow(const std::string& sql, const std::vector<Value>& values,
+                 const std::function<void(const Row&)>& visit);
+    sqlite3_stmt* prepare(const std::string& sql);
+    void bind(sqlite3_stmt* stmt, const std::vector<Value>& values);
+    void migrate();
+    void addColumnIfMissing(const std::string& table, const std::string& column,
+                            const std::string& definition);
+    [[noreturn]] void failWithStatement(sqlite3_stmt* stmt);
+
+    sqlite3* handle_ = nullptr;
+    mutable std::recursive_mutex mutex_;
+};
+
+// The same error type under its own name, for callers outside the database.
+using DBError = Database::DBError;
+
+}  // namespace qv

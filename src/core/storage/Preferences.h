@@ -1,0 +1,77 @@
+#pragma once
+// A persistent per-application store of named preference values, kept in one JSON file.
+//
+// Each value keeps its kind (Boolean, integer, double, string, string list, dictionary, date,
+// binary data), so a reader can tell a stored 0 from false and a string from a number; an absent
+// key is distinct from every stored value. The file holds one JSON object whose members are the
+// keys, each value a one-member object naming its kind:
+//   {"watchDownloads": {"bool": true}, "reduceTargetMB": {"int": 10},
+//    "localFolderPaths": {"strings": ["/home/a/Documents"]}, "learningSince": {"date": 1.7e9},
+//    "cloudScopes": {"dictionary": {"root": {"strings": ["/x"]}}}, "sourceRules": {"data": "e30="}}
+// Members the reader does not understand are left out (read as absent).
+//
+// Thread safety: any thread. Reads come from memory; every write replaces the file atomically
+// (a temporary file in the same folder, then a rename), under the object's mutex. A failure to
+// write the file is not reported: the value stays in memory for this process.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "support/Clock.h"
+
+namespace qv {
+
+struct PreferenceValue;
+using PreferenceDictionary = std::map<std::string, PreferenceValue>;
+using PreferenceData = std::vector<std::uint8_t>;
+
+struct PreferenceValue {
+    using Kind = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>,
+                              PreferenceDictionary, TimePoint, PreferenceData>;
+    Kind value;
+
+    bool operator==(const PreferenceValue& other) const;
+};
+
+class Preferences final {
+public:
+    // Reads the file at `path` when it exists; an unreadable or malformed file reads as empty.
+    // The file and its folder are created at the first write.
+    explicit Preferences(std::string path);
+
+    // The stored value, or absent.
+    std::optional<PreferenceValue> object(const std::string& key) const;
+    // Stores the value and writes the file.
+    void set(const std::string& key, PreferenceValue value);
+    // Removes the key (nothing when absent) and writes the file.
+    void remove(const std::string& key);
+
+    // The store's own lenient readings, converting between kinds:
+    // Boolean: a Boolean as is; a number is true unless 0; a string is true when it is "true" or
+    // "yes" in any letter case or starts with a non-zero integer; anything else (and absent) false.
+    bool boolean(const std::string& key) const;
+    // Integer: an integer as is; a double truncated; a Boolean as 1 or 0; a string's leading
+    // decimal integer; anything else (and absent) 0.
+    std::int64_t integer(const std::string& key) const;
+    // String: a string as is; a number as its decimal text; anything else (and absent) absent.
+    std::optional<std::string> string(const std::string& key) const;
+    // String list: a list of strings as is; anything else (and absent) absent.
+    std::optional<std::vector<std::string>> strings(const std::string& key) const;
+
+    const std::string& path() const { return path_; }
+
+private:
+    void writeLocked() const;
+
+    std::string path_;
+    mutable std::mutex mutex_;
+    std::map<std::string, PreferenceValue> values_;
+};
+
+}  // namespace qv

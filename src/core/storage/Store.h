@@ -1,0 +1,135 @@
+#pragma once
+// Every SQL statement of the application: the folder index, the filing history, the words of each
+// filing, what was suggested for each filing, and the two resets. Turns the model values into rows
+// and back with fixed encodings:
+// - times are REAL seconds since 1970-01-01 UTC, with fractions;
+// - a vector is a blob of little-endian 32-bit floats without header; an absent vector is NULL,
+//   and NULL or a zero-length blob reads back as absent (an empty vector is written as a
+//   zero-length blob, so it too reads back absent);
+// - keywords are one text joined by "\n"; a filing's word set is one text, sorted by code point
+//   and joined by single spaces; a filing action is "filed" or "undone" (any other text reads as
+//   filed); a Boolean is 1 or 0.
+//
+// Errors: every operation passes the database's DBError on unchanged, unless it says otherwise.
+// Thread safety: any thread. Single operations are ordered by the database's lock; the two
+// transactions (`upsertFolders`, `forgetLearned`) hold that lock from BEGIN to COMMIT or ROLLBACK,
+// so no statement of another thread lands inside them.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/FilingEvent.h"
+#include "model/IndexedFolder.h"
+#include "storage/Database.h"
+#include "support/Clock.h"
+
+namespace qv {
+
+class Store final {
+public:
+    // Filings into one folder: how many, and the time of the latest.
+    struct FolderHistory {
+        std::int64_t count = 0;
+        TimePoint last;
+        bool operator==(const FolderHistory&) const = default;
+    };
+
+    // One filing that taught something: the destination folder and the document's words.
+    struct FilingWords {
+        std::string folderID;
+        std::set<std::string> words;
+        bool operator==(const FilingWords&) const = default;
+    };
+
+    // Over the sure guesses of stored filings: how many named the folder the document went to
+    // (`right`) and how many there are (`sure`).
+    struct GuessRecord {
+        std::int64_t right = 0;
+        std::int64_t sure = 0;
+        bool operator==(const GuessRecord&) const = default;
+    };
+
+    explicit Store(std::shared_ptr<Database> db);
+
+    // The database file's path: $XDG_DATA_HOME (else ~/.local/share), then "Quorvantel", then
+    // "index.sqlite". Creates the "Quorvantel" folder with any missing parents; a failure to
+    // create it is ignored (opening the database there then fails). Never throws.
+    static std::string defaultDatabaseURL();
+
+    // --- Filing history ---
+
+    // Stores the event; an event whose id is already stored replaces that row.
+    void appendEvent(const FilingEvent& event);
+    // Counts one filing into the folder at the given time. An unknown folder id changes nothing.
+    void recordFiling(const std::string& folderID, TimePoint at);
+    // The newest `limit` events, newest first.
+    std::vector<FilingEvent> recentEvents(std::int64_t limit);
+    // The number of stored events with the action.
+    std::int64_t eventCount(FilingAction action);
+    // Per destination folder, the filed events at or after `since` (all when absent): their
+    // count and the latest time. Put-backs are not subtracted.
+    std::unordered_map<std::string, FolderHistory> filingHistory(std::optional<TimePoint> since);
+
+    // --- Folder index ---
+
+    // Inserts the folder, or updates a stored one's indexed columns (root id, path, name,
+    // display path, depth, file count, profile, vector); a stored folder keeps its last-filed
+    // time, filing count and keywords whatever the given value holds.
+    void upsertFolder(const IndexedFolder& folder);
+    // `upsertFolder` for each folder in one transaction: all are stored or none. On a failure
+    // the transaction is rolled back and the failure is thrown.
+    void upsertFolders(const std::vector<IndexedFolder>& folders);
+    // Replaces the folder's keywords.
+    void setKeywords(const std::vector<std::string>& keywords, const std::string& folderID);
+    // Every stored folder, in the table's scan order.
+    std::vector<IndexedFolder> allFolders();
+    // The stored folder with the id, or absent.
+    std::optional<IndexedFolder> folder(const std::string& id);
+    // Deletes the stored folders of place `rootID` whose ids are not in `keep`, one by one and
+    // outside a transaction: a failing delete throws and leaves the earlier deletes done.
+    // Folders of other places are never touched.
+    void pruneFoldersNotIn(const std::unordered_set<std::string>& keep, const std::string& rootID);
+    // Splits a stored keywords text at line feeds, trims spaces and tabs from each piece and
+    // drops empty pieces; order and repeats are kept. Never throws.
+    static std::vector<std::string> decodeKeywords(std::string_view text);
+
+    // --- Learning ---
+
+    // Stores the word set of a filing (replacing an earlier one for the event).
+    void recordFilingWords(const std::string& eventID, const std::set<std::string>& words);
+    // Every filing at or after `since` (all when absent) that no later put-back of the same file
+    // name from the same folder undid, with its words: the stored word set, or when none is
+    // stored, the keyword-proposal words of the file's name.
+    std::vector<FilingWords> filingWords(std::optional<TimePoint> since);
+    // Records which folder was suggested first for the filing, and whether it was judged sure.
+    void recordGuess(const std::string& eventID, const std::string& folderID, bool sure);
+    // (0, 0) on an empty database.
+    GuessRecord guessRecord();
+
+    // --- Resets ---
+
+    // One transaction: clears every stored folder's keywords, filing count and last-filed time,
+    // upserts the given (already reset) folders, and empties the guesses and filing words. The
+    // filing history stays. On a failure nothing of it remains and the failure is thrown.
+    void forgetLearned(const std::vector<IndexedFolder>& folders);
+    // Empties all four tables, each delete committed on its own; a failure leaves the earlier
+    // deletes done.
+    void clearEverything();
+
+private:
+    // Runs `body` between BEGIN and COMMIT under the database's lock; rolls back and rethrows
+    // when the body or the COMMIT fails.
+    template <typename Body>
+    void inTransaction(Body&& body);
+
+    std::shared_ptr<Database> db_;
+};
+
+}  // namespace qv
