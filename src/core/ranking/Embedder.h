@@ -71,6 +71,7 @@ private:
 
     std::shared_ptr<const WordVectors> words_;
     bool sentence_ = false;
+    double zipfNormaliser_ = 0.0;  // H(size): p(rank r) = 1 / ((r + 1) H)
 };
 
 }  // namespace qv

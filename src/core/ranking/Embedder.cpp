@@ -1,0 +1,223 @@
+#include "ranking/Embedder.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+// The smoothing constant a of the sentence model's word weight a / (a + p(w)).
+constexpr double smoothing = 1e-3;
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool isAsciiWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isAsciiWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// Calls `visit` with each maximal run of letters and numbers, in order. A user-perceived
+// character is a letter or number by its first scalar, as the tokenizer classifies it; unlike
+// the tokenizer's words, runs do not break at case changes or between letters and digits.
+template <typename Visit>
+void forEachWord(std::string_view text, Visit&& visit) {
+    if (isAscii(text)) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && isAsciiWordCharacter(text[i])) continue;
+            if (i > start) visit(text.substr(start, i - start));
+            start = i + 1;
+        }
+        return;
+    }
+    const icu::UnicodeString unicode = toUnicode(text);
+    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::BreakIterator>(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    }();
+    characters->setText(unicode);
+    int32_t runStart = -1;
+    std::string word;
+    const auto flush = [&](int32_t end) {
+        if (runStart < 0) return;
+        word.clear();
+        unicode.tempSubString(runStart, end - runStart).toUTF8String(word);
+        visit(std::string_view(word));
+        runStart = -1;
+    };
+    int32_t start = characters->first();
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE;
+         start = end, end = characters->next()) {
+        const UChar32 first = unicode.char32At(start);
+        const bool wordCharacter = u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
+                                   u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+        if (wordCharacter) {
+            if (runStart < 0) runStart = start;
+        } else {
+            flush(start);
+        }
+    }
+    flush(unicode.length());
+}
+
+std::string lowerWord(std::string_view word) {
+    if (!isAscii(word)) return text::lowercased(word);
+    std::string lowered(word);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+// H(n), the normaliser of a Zipf distribution over n ranks: p(rank r) = 1 / ((r + 1) H(n)).
+double harmonic(std::size_t n) {
+    double sum = 0.0;
+    for (std::size_t k = n; k >= 1; --k) sum += 1.0 / static_cast<double>(k);
+    return sum;
+}
+
+std::vector<float> narrowed(const std::vector<double>& values, double divisor) {
+    std::vector<float> out(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out[i] = static_cast<float>(values[i] / divisor);
+    }
+    return out;
+}
+
+}  // namespace
+
+Embedder::Embedder(std::shared_ptr<const WordVectors> words, SentenceModel sentence)
+    : words_(std::move(words)),
+      sentence_(words_ != nullptr && sentence == SentenceModel::on &&
+                !words_->commonComponent().empty()),
+      zipfNormaliser_(words_ != nullptr ? harmonic(words_->size()) : 0.0) {}
+
+std::optional<std::filesystem::path> Embedder::locateWordVectors(
+    std::span<const std::filesystem::path> dataFolders) {
+    if (const char* named = std::getenv(wordVectorsVariable); named != nullptr && *named != '\0') {
+        return std::filesystem::path(named);
+    }
+    for (const auto& folder : dataFolders) {
+        std::error_code error;
+        const auto candidate = folder / wordVectorsFileName;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const Embedder> Embedder::english(
+    std::span<const std::filesystem::path> dataFolders) {
+    const auto file = locateWordVectors(dataFolders);
+    return std::make_shared<const Embedder>(file ? WordVectors::open(*file) : nullptr,
+                                            SentenceModel::on);
+}
+
+bool Embedder::isDictionaryWord(std::string_view word) const {
+    if (words_ == nullptr) return false;
+    return words_->rank(lowerWord(word)).has_value();
+}
+
+std::optional<std::vector<float>> Embedder::embed(std::string_view text) const {
+    const std::string normalized = normalize(text, maxTextChars);
+    if (normalized.empty()) return std::nullopt;
+    if (sentence_) {
+        if (auto vector = sentenceVector(normalized)) return vector;
+    }
+    return averagedWordVector(normalized);
+}
+
+std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view text) const {
+    if (words_ == nullptr) return std::nullopt;
+    std::vector<double> sum(words_->dimension(), 0.0);
+    std::size_t count = 0;
+    forEachWord(text, [&](std::string_view word) {
+        const auto rank = words_->rank(lowerWord(word));
+        if (!rank) return;
+        const auto vector = words_->vector(*rank);
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += static_cast<double>(vector[i]);
+        ++count;
+    });
+    if (count == 0) return std::nullopt;
+    return narrowed(sum, static_cast<double>(count));
+}
+
+std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text) const {
+    std::vector<double> sum(words_->dimension(), 0.0);
+    std::size_t count = 0;
+    forEachWord(text, [&](std::string_view word) {
+        const auto rank = words_->rank(lowerWord(word));
+        if (!rank) return;
+        const double probability =
+            1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);
+        const double weight = smoothing / (smoothing + probability);
+        const auto vector = words_->vector(*rank);
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * static_cast<double>(vector[i]);
+        ++count;
+    });
+    if (count == 0) return std::nullopt;
+    const auto common = words_->commonComponent();
+    double projection = 0.0;
+    for (std::size_t i = 0; i < sum.size(); ++i) projection += sum[i] * static_cast<double>(common[i]);
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] -= projection * static_cast<double>(common[i]);
+    return narrowed(sum, static_cast<double>(count));
+}
+
+std::string Embedder::normalize(std::string_view text, std::size_t maxChars) {
+    std::string joined;
+    joined.reserve(text.size());
+    const auto append = [&](std::string_view piece) {
+        if (piece.empty()) return;
+        if (!joined.empty()) joined += ' ';
+        joined.append(piece);
+    };
+    if (isAscii(text)) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !isAsciiWhitespace(text[i])) continue;
+            append(text.substr(start, i - start));
+            start = i + 1;
+        }
+        // Every ASCII character is its own user-perceived character once CR LF is gone.
+        if (joined.size() > maxChars) joined.resize(maxChars);
+        return joined;
+    }
+    const icu::UnicodeString unicode = toUnicode(text);
+    icu::UnicodeString piece;
+    std::string bytes;
+    for (int32_t i = 0; i <= unicode.length();) {
+        const UChar32 c = i < unicode.length() ? unicode.char32At(i) : U' ';
+        if (u_isUWhiteSpace(c)) {
+            bytes.clear();
+            piece.toUTF8String(bytes);
+            append(bytes);
+            piece.remove();
+        } else {
+            piece.append(c);
+        }
+        i += U16_LENGTH(c);
+    }
+    return text::graphemePrefix(joined, maxChars);
+}
+
+}  // namespace qv
