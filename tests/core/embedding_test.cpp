@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "WordVectorFixture.h"
+#include "ranking/Embedder.h"
+#include "ranking/LearnedTerms.h"
+#include "ranking/Vector.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+using testing::WordVectorFixture;
+
+// ---- Vector::cosine ---------------------------------------------------------------------------
+
+TEST(VectorCosine, EdgeCases) {
+    const std::vector<float> v{1.0f, -2.0f, 3.0f};
+    const std::vector<float> negated{-1.0f, 2.0f, -3.0f};
+    const std::vector<float> zero{0.0f, 0.0f, 0.0f};
+    const std::vector<float> shorter{1.0f, -2.0f};
+    EXPECT_NEAR(Vector::cosine(v, v), 1.0, 1e-12);
+    EXPECT_NEAR(Vector::cosine(v, negated), -1.0, 1e-12);
+    EXPECT_EQ(Vector::cosine(v, zero), 0.0);
+    EXPECT_EQ(Vector::cosine(zero, v), 0.0);
+    EXPECT_EQ(Vector::cosine({}, {}), 0.0);
+    EXPECT_EQ(Vector::cosine({}, v), 0.0);
+    EXPECT_EQ(Vector::cosine(v, shorter), 0.0);
+    // (1,0) against (1,1): 1 / sqrt(2).
+    EXPECT_NEAR(Vector::cosine(std::vector<float>{1, 0}, std::vector<float>{1, 1}), 1 / std::sqrt(2.0),
+                1e-12);
+}
+
+TEST(VectorCosine, AccumulatesInDoublePrecision) {
+    // 1e20 squared overflows a float; the cosine must still be exact.
+    const std::vector<float> big{1e20f, 1e20f};
+    EXPECT_NEAR(Vector::cosine(big, big), 1.0, 1e-12);
+}
+
+// ---- Embedder::normalize ----------------------------------------------------------------------
+
+TEST(EmbedderNormalize, TidiesWhitespaceAndCapsCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t maxChars;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"  \t\nInvoice \t March\n\n\n2024  \r\n", 600, "Invoice March 2024"},
+        {"anything at all", 0, ""},
+        {"", 600, ""},
+        {" \t \n ", 600, ""},
+        {std::string(601, 'x'), 600, std::string(600, 'x')},
+        {"ab cd", 3, "ab "},  // the cut may leave a trailing space
+        // no-break space, line separator, paragraph separator, ideographic space
+        {"a\u00A0b\u2028c\u2029d\u3000e", 600, "a b c d e"},
+        // a decomposed é is one character
+        {"Cafe\u0301 au lait", 5, "Cafe\u0301 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Embedder::normalize(c.text, c.maxChars), c.expected) << c.text;
+    }
+}
+
+// ---- Embedder without and with a word model ---------------------------------------------------
+
+TEST(Embedder, WithoutModelsGivesNothing) {
+    const Embedder none;
+    EXPECT_FALSE(none.isAvailable());
+    EXPECT_FALSE(none.hasSentenceModel());
+    EXPECT_FALSE(none.embed("tax invoice").has_value());
+    EXPECT_FALSE(none.isDictionaryWord("tax"));
+}
+
+TEST(Embedder, MissingOrDamagedFileGivesNoModel) {
+    const WordVectorFixture fixture({{"tax", {1.0f, 0.0f}}, {"invoice", {0.0f, 1.0f}}}, {});
+    EXPECT_NE(fixture.open(), nullptr);
+    EXPECT_EQ(WordVectors::open(fixture.folder() / "absent.bin"), nullptr);
+    EXPECT_EQ(WordVectors::open(fixture.folder()), nullptr);  // a folder
+    const auto size = std::filesystem::file_size(fixture.file());
+    std::filesystem::resize_file(fixture.file(), size - 1);
+    EXPECT_EQ(fixture.open(), nullptr);
+    std::filesystem::resize_file(fixture.file(), 8);
+    EXPECT_EQ(fixture.open(), nullptr);
+}
+
+class WordModel : public ::testing::Test {
+protected:
+    WordModel()
+        : fixture_({{"the", {9.0f, 9.0f, 9.0f}},
+                    {"tax", {1.0f, 0.0f, 0.0f}},
+                    {"invoice", {0.0f, 2.0f, 0.0f}},
+                    {"invoicemarch2024", {0.0f, 0.0f, 4.0f}},
+                    {"caf\u00e9", {3.0f, 3.0f, 0.0f}}},
+                   {}),
+          embedder_(fixture_.open(), Embedder::SentenceModel::on) {}
+
+    WordVectorFixture fixture_;
+    Embedder embedder_;  // the file holds no common component, so there is no sentence model
+};
+
+TEST_F(WordModel, VocabularyIsExactMembershipOfTheLowerCasedWord) {
+    EXPECT_TRUE(embedder_.isAvailable());
+    EXPECT_FALSE(embedder_.hasSentenceModel());
+    EXPECT_TRUE(embedder_.isDictionaryWord("tax"));
+    EXPECT_TRUE(embedder_.isDictionaryWord("TAX"));
+    EXPECT_TRUE(embedder_.isDictionaryWord("Invoice"));
+    EXPECT_TRUE(embedder_.isDictionaryWord("CAF\u00c9"));
+    EXPECT_FALSE(embedder_.isDictionaryWord("invoices"));
+    EXPECT_FALSE(embedder_.isDictionaryWord("cafe"));
+    EXPECT_FALSE(embedder_.isDictionaryWord(" tax"));
+    EXPECT_FALSE(embedder_.isDictionaryWord(""));
+}
+
+TEST_F(WordModel, AveragesTheKnownWordsCountingRepeats) {
+    EXPECT_FALSE(embedder_.embed("zebra quokka").has_value());
+    EXPECT_FALSE(embedder_.embed("   ").has_value());
+    EXPECT_EQ(embedder_.embed("Tax!"), (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    // tax twice and invoice once: (2*(1,0,0) + (0,2,0)) / 3
+    const auto mean = embedder_.embed("tax, zebra TAX invoice");
+    ASSERT_TRUE(mean.has_value());
+    EXPECT_FLOAT_EQ((*mean)[0], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ((*mean)[1], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ((*mean)[2], 0.0f);
+}
+
+TEST_F(WordModel, LooksUpCamelCaseAndLetterDigitRunsAsOneWord) {
+    EXPECT_EQ(embedder_.embed("InvoiceMarch2024.pdf"), (std::vector<float>{0.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(embedder_.embed("Caf\u00e9-tax"), (std::vector<float>{2.0f, 1.5f, 0.0f}));
+}
+
+TEST_F(WordModel, OnlyTheFirst600CharactersAreEmbedded) {
+    std::string text(598, 'z');
+    text += " tax";  // "tax" starts at character 600 and falls off
+    EXPECT_FALSE(embedder_.embed(text).has_value());
+    text = std::string(596, 'z') + " tax";
+    EXPECT_TRUE(embedder_.embed(text).has_value());
+}
+
+// ---- The sentence model -----------------------------------------------------------------------
+
+TEST(SentenceModel, WeightsByRarityAndRemovesTheCommonComponent) {
+    const WordVectorFixture fixture(
+        {{"alpha", {1.0f, 0.0f}}, {"beta", {0.0f, 1.0f}}, {"gamma", {1.0f, 1.0f}}}, {1.0f, 0.0f});
+    const Embedder sentences(fixture.open(), Embedder::SentenceModel::on);
+    const Embedder words(fixture.open(), Embedder::SentenceModel::off);
+    ASSERT_TRUE(sentences.hasSentenceModel());
+    EXPECT_FALSE(words.hasSentenceModel());
+
+    // Three ranks: H = 11/6, p(beta) = 3/11, p(gamma) = 2/11, weight = 0.001 / (0.001 + p).
+    const double wBeta = 0.001 / (0.001 + 3.0 / 11.0);
+    const double wGamma = 0.001 / (0.001 + 2.0 / 11.0);
+    // (wBeta (0,1) + wGamma (1,1)) / 2 with the x axis (the common component) removed.
+    const auto vector = sentences.embed("beta gamma");
+    ASSERT_TRUE(vector.has_value());
+    EXPECT_NEAR((*vector)[0], 0.0, 1e-9);
+    EXPECT_NEAR((*vector)[1], (wBeta + wGamma) / 2.0, 1e-9);
+
+    EXPECT_EQ(words.embed("beta gamma"), (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FALSE(sentences.embed("delta").has_value());
+}
+
+// ---- Locating the file ------------------------------------------------------------------------
+
+TEST(EmbedderLocation, VariableFirstThenDataFolders) {
+    const WordVectorFixture fixture({{"tax", {1.0f}}}, {});
+    const std::vector<std::filesystem::path> folders{fixture.folder() / "nowhere", fixture.folder()};
+    ::unsetenv(Embedder::wordVectorsVariable);
+    EXPECT_EQ(Embedder::locateWordVectors(folders), fixture.file());
+    EXPECT_EQ(Embedder::locateWordVectors({}), std::nullopt);
+    EXPECT_TRUE(Embedder::english(folders)->isAvailable());
+
+    ::setenv(Embedder::wordVectorsVariable, "/nonexistent/vectors.bin", 1);
+    EXPECT_EQ(Embedder::locateWordVectors(folders), std::filesystem::path("/nonexistent/vectors.bin"));
+    EXPECT_FALSE(Embedder::english(folders)->isAvailable());
+    ::unsetenv(Embedder::wordVectorsVariable);
+}
+
+// ---- Learned terms ----------------------------------------------------------------------------
+
+TEST(LearnedTerms, ReadsTheParts) {
+    struct Case {
+        std::string profile;
+        std::optional<std::string> learned;
+        std::string indexed;
+    };
+    const Case cases[] = {
+        {"Tax ATO returns", std::nullopt, "Tax ATO returns"},
+        {"Tax ATO . \t ", std::nullopt, "Tax ATO"},
+        {"Tax . ato refund . lodged ", "ato refund . lodged", "Tax"},
+        {" . a", "a", ""},
+        // a separator inside the indexed part is the boundary all the same
+        {"Smith . Jones Legal . retainer", "Jones Legal . retainer", "Smith"},
+        {"Tax\n . \nrefund\n", "\nrefund\n", "Tax\n"},  // line breaks are not trimmed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LearnedTerms::learned(c.profile), c.learned) << c.profile;
+        EXPECT_EQ(LearnedTerms::indexed(c.profile), c.indexed) << c.profile;
+    }
+}
+
+TEST(LearnedTerms, AddsGroupsOldestFirst) {
+    const std::string once = LearnedTerms::adding("ato refund", "Tax returns");
+    EXPECT_EQ(once, "Tax returns . ato refund");
+    EXPECT_EQ(LearnedTerms::adding("lodged 2024", once), "Tax returns . ato refund . lodged 2024");
+    EXPECT_EQ(LearnedTerms::adding("  ", "Tax returns"), "Tax returns");
+    EXPECT_EQ(LearnedTerms::adding("", "Tax"), "Tax");
+}
+
+TEST(LearnedTerms, CutsTheOldestLearnedCharactersAtTheLimit) {
+    const std::string indexedPart(1000, 'i');
+    // Old learned part (296 characters), separator, new terms (301): 600 learned characters.
+    const std::string old(296, 'o');
+    const std::string terms = std::string(300, 'n') + "N";
+    const std::string result = LearnedTerms::adding(terms, indexedPart + " . " + old);
+    EXPECT_EQ(result.size(), 1500u);
+    EXPECT_EQ(result, indexedPart + " . " + std::string(193, 'o') + " . " + terms);
+    EXPECT_EQ(LearnedTerms::learned(result)->size(), 497u);
+}
+
+TEST(LearnedTerms, CountsCharactersNotBytes) {
+    // 1494 indexed characters leave room for 3 learned characters: the last three of "ééééé".
+    const std::string indexedPart(1494, 'i');
+    const std::string result = LearnedTerms::adding("\u00e9\u00e9\u00e9\u00e9\u00e9", indexedPart);
+    EXPECT_EQ(result, indexedPart + " . \u00e9\u00e9\u00e9");
+    EXPECT_EQ(text::graphemeCount(result), 1500u);
+}
+
+TEST(LearnedTerms, AnIndexedPartThatLeavesNoRoomStandsAlone) {
+    for (const std::size_t length : {1497u, 1498u, 2000u}) {
+        const std::string indexedPart(length, 'i');
+        EXPECT_EQ(LearnedTerms::adding("refund", indexedPart), indexedPart);
+        EXPECT_EQ(LearnedTerms::carry("Old . refund", indexedPart), indexedPart);
+    }
+    const std::string roomForOne(1496, 'i');
+    EXPECT_EQ(LearnedTerms::adding("refund", roomForOne), roomForOne + " . d");
+}
+
+TEST(LearnedTerms, CarriesTheOldLearnedPartOntoFreshText) {
+    EXPECT_EQ(LearnedTerms::carry("Old name", "Fresh text"), "Fresh text");
+    EXPECT_EQ(LearnedTerms::carry("Old . \t", "Fresh text"), "Fresh text");
+    EXPECT_EQ(LearnedTerms::carry("Old . ato . refund ", "Fresh . text"),
+              "Fresh . text . ato . refund");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// ---- The real model, when the setup step has converted it -------------------------------------
+
+struct TextPair {
+    std::string document;
+    std::string folder;
+};
+
+std::vector<TextPair> relatedTexts() {
+    std::ifstream in(std::string(QV_FIXTURES_DIR) + "/ranking/related-texts.tsv");
+    std::vector<TextPair> pairs;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        pairs.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return pairs;
+}
+
+// Mean cosine of each document with its own folder minus the mean with every other folder.
+// `*firsts` counts the documents whose own folder has the highest cosine.
+double separation(const Embedder& embedder, const std::vector<TextPair>& pairs, double* related,
+                  double* unrelated, std::size_t* firsts) {
+    double relatedSum = 0, unrelatedSum = 0;
+    std::size_t relatedCount = 0, unrelatedCount = 0;
+    *firsts = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto document = embedder.embed(pairs[i].document);
+        std::size_t best = 0;
+        double bestCosine = -2.0;
+        for (std::size_t j = 0; j < pairs.size(); ++j) {
+            const auto folder = embedder.embed(pairs[j].folder);
+            const double c = Vector::cosine(*document, *folder);
+            if (c > bestCosine) {
+                bestCosine = c;
+                best = j;
+            }
+            if (i == j) {
+                relatedSum += c;
+                ++relatedCount;
+            } else {
+                unrelatedSum += c;
+                ++unrelatedCount;
+            }
+        }
+        if (best == i) ++*firsts;
+    }
+    *related = relatedSum / static_cast<double>(relatedCount);
+    *unrelated = unrelatedSum / static_cast<double>(unrelatedCount);
+    return *related - *unrelated;
+}
+
+class RealModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto file = testing::realWordVectors();
+        if (!file) GTEST_SKIP() << "no converted word vectors (scripts/setup.d/word-vectors.sh)";
+        model_ = WordVectors::open(*file);
+        ASSERT_NE(model_, nullptr);
+    }
+    std::shared_ptr<const WordVectors> model_;
+};
+
+TEST_F(RealModel, HoldsTheEnglishVocabularyInFrequencyOrder) {
+    EXPECT_EQ(model_->dimension(), 100u);
+    EXPECT_GT(model_->size(), 300000u);
+    EXPECT_EQ(model_->word(0), "the");
+    EXPECT_EQ(model_->commonComponent().size(), 100u);
+    const Embedder embedder(model_, Embedder::SentenceModel::on);
+    EXPECT_TRUE(embedder.hasSentenceModel());
+    for (const char* word : {"invoice", "Mortgage", "TELSTRA", "superannuation"}) {
+        EXPECT_TRUE(embedder.isDictionaryWord(word)) << word;
+    }
+    for (const char* word : {"qqzxv", "invoicemarch2024", ""}) {
+        EXPECT_FALSE(embedder.isDictionaryWord(word)) << word;
+    }
+    EXPECT_GT(Vector::cosine(*embedder.embed("doctor hospital"), *embedder.embed("medical clinic")),
+              Vector::cosine(*embedder.embed("doctor hospital"), *embedder.embed("guitar chords")));
+}
+
+// The sentence model is used because it separates related from unrelated texts clearly better
+// than the plain word average; this checks that it still does.
+TEST_F(RealModel, SentenceModelSeparatesRelatedTextsBetterThanTheWordAverage) {
+    const auto pairs = relatedTexts();
+    ASSERT_GE(pairs.size(), 20u);
+    double averageRelated, averageUnrelated, sentenceRelated, sentenceUnrelated;
+    std::size_t averageFirsts, sentenceFirsts;
+    const double averageGap = separation(Embedder(model_, Embedder::SentenceModel::off), pairs,
+                                         &averageRelated, &averageUnrelated, &averageFirsts);
+    const double sentenceGap = separation(Embedder(model_, Embedder::SentenceModel::on), pairs,
+                                          &sentenceRelated, &sentenceUnrelated, &sentenceFirsts);
+    std::printf("word average:   related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
+                averageRelated, averageUnrelated, averageGap, averageFirsts, pairs.size());
+    std::printf("sentence model: related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
+                sentenceRelated, sentenceUnrelated, sentenceGap, sentenceFirsts, pairs.size());
+    EXPECT_GT(sentenceGap, 1.3 * averageGap);
+}
+
+}  // namespace
+}  // namespace qv
