@@ -1,0 +1,286 @@
+#include "platform/FileEvents.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// The root as given, without trailing slashes, so that event paths are spelled below it.
+std::string trimmedRoot(std::string root) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+bool isFolderEntry(const dirent& entry, const std::string& childPath) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_UNKNOWN) return false;
+    struct stat status {};
+    return ::lstat(childPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Names of the direct children of `folder` with whether each is a real folder (links are not).
+std::vector<std::pair<std::string, bool>> listChildren(const std::string& folder) {
+    std::vector<std::pair<std::string, bool>> children;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return children;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string childPath = path::appending(folder, name);
+        const bool isFolder = isFolderEntry(*entry, childPath);
+        children.emplace_back(std::move(childPath), isFolder);
+    }
+    ::closedir(directory);
+    return children;
+}
+
+}  // namespace
+
+struct FileEventStream::Impl {
+    std::string root;
+    FileEventStreamOptions options;
+    Callback onEvents;
+
+    int inotifyFd = -1;
+    int wakeFd = -1;
+    std::thread thread;
+    std::atomic<bool> running{false};
+
+    // Everything below is touched by `start()` before the thread exists, then by the thread only.
+    std::unordered_map<int, std::string> folders;  // watch descriptor -> folder path
+    // Paths already reported by listing a new folder, so the watch's own event for the same
+    // item is not reported again. An event that duplicates a listing is already queued when the
+    // listing ends, so it is read at the latest in the drain after the one that listed: entries
+    // live for two drains.
+    std::unordered_set<std::string> listedNow;
+    std::unordered_set<std::string> listedBefore;
+    std::vector<FileEvent> pending;
+    SteadyTime deadline{};
+    std::optional<SteadyTime> lastDelivery;
+
+    Impl(std::string rootPath, FileEventStreamOptions streamOptions, Callback callback)
+        : root(trimmedRoot(std::move(rootPath))),
+          options(streamOptions),
+          onEvents(std::move(callback)) {}
+
+    void closeDescriptors() {
+        if (inotifyFd >= 0) ::close(inotifyFd);
+        if (wakeFd >= 0) ::close(wakeFd);
+        inotifyFd = -1;
+        wakeFd = -1;
+        folders.clear();
+        listedNow.clear();
+        listedBefore.clear();
+        pending.clear();
+        lastDelivery.reset();
+    }
+
+    void add(FileEvent event) {
+        if (pending.empty()) {
+            const SteadyTime now = std::chrono::steady_clock::now();
+            if (options.noDefer) {
+                deadline = lastDelivery ? std::max(now, *lastDelivery + options.latency) : now;
+            } else {
+                deadline = now + options.latency;
+            }
+        }
+        pending.push_back(std::move(event));
+    }
+
+    // Adds a watch on `folder`; false when the folder cannot be watched.
+    bool watch(const std::string& folder, bool followLink) {
+        std::uint32_t mask = kFolderEvents | IN_ONLYDIR | IN_EXCL_UNLINK;
+        if (!followLink) mask |= IN_DONT_FOLLOW;
+        const int descriptor = ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
+        if (descriptor < 0) return false;
+        folders[descriptor] = folder;
+        return true;
+    }
+
+    // Watches `top` and every folder below it. With `report`, each item found below `top` is
+    // reported as created (the folder is new, so everything in it is new). A folder that cannot
+    // be watched for lack of watches or memory is reported as `mustScanSubDirs`.
+    void watchTree(const std::string& top, bool report) {
+        std::vector<std::string> stack{top};
+        while (!stack.empty()) {
+            std::string folder = std::move(stack.back());
+            stack.pop_back();
+            if (!watch(folder, false)) {
+                if (errno == ENOSPC || errno == ENOMEM) {
+                    add({folder, fileEventFlag::mustScanSubDirs});
+                }
+                continue;
+            }
+            for (auto& [childPath, isFolder] : listChildren(folder)) {
+                if (report) {
+                    add({childPath, fileEventFlag::itemCreated |
+                                        (isFolder ? fileEventFlag::itemIsDir : 0U)});
+                    listedNow.insert(childPath);
+                }
+                if (isFolder) stack.push_back(std::move(childPath));
+            }
+        }
+    }
+
+    // Drops the watches of `top` and of every folder below it.
+    void unwatchTree(const std::string& top) {
+        for (auto it = folders.begin(); it != folders.end();) {
+            if (path::isInside(it->second, top)) {
+                ::inotify_rm_watch(inotifyFd, it->first);
+                it = folders.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    bool wasListed(const std::string& itemPath) {
+        return listedNow.erase(itemPath) > 0 || listedBefore.erase(itemPath) > 0;
+    }
+
+    void handle(const inotify_event& event) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+            add({root, fileEventFlag::mustScanSubDirs});
+            return;
+        }
+        if ((event.mask & IN_IGNORED) != 0) {
+            folders.erase(event.wd);
+            return;
+        }
+        const auto folder = folders.find(event.wd);
+        if (folder == folders.end() || event.len == 0) return;
+        std::string itemPath = path::appending(folder->second, event.name);
+        const bool isFolder = (event.mask & IN_ISDIR) != 0;
+        const std::uint32_t kind = isFolder ? fileEventFlag::itemIsDir : 0U;
+
+        if ((event.mask & IN_CREATE) != 0) {
+            if (wasListed(itemPath)) return;  // reported, and watched, by the listing already
+            add({itemPath, fileEventFlag::itemCreated | kind});
+            if (isFolder) watchTree(itemPath, true);
+        } else if ((event.mask & IN_MOVED_TO) != 0) {
+            add({itemPath, fileEventFlag::itemRenamed | kind});
+            if (isFolder) watchTree(itemPath, false);
+        } else if ((event.mask & IN_MOVED_FROM) != 0) {
+            listedNow.erase(itemPath);
+            listedBefore.erase(itemPath);
+            add({itemPath, fileEventFlag::itemRenamed | kind});
+            if (isFolder) unwatchTree(itemPath);
+        } else if ((event.mask & IN_DELETE) != 0) {
+            listedNow.erase(itemPath);
+            listedBefore.erase(itemPath);
+            add({itemPath, fileEventFlag::itemRemoved | kind});
+        }
+    }
+
+    // Reads every event queued now. Returns false when the descriptor failed for good.
+    bool drain() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(inotifyFd, buffer, sizeof buffer);
+            if (length < 0) {
+                if (errno == EINTR) continue;
+                break;  // EAGAIN: the queue is empty
+            }
+            if (length == 0) return false;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+                handle(*event);
+                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        listedBefore = std::move(listedNow);
+        listedNow.clear();
+        return true;
+    }
+
+    void deliver() {
+        std::vector<FileEvent> batch;
+        batch.swap(pending);
+        lastDelivery = std::chrono::steady_clock::now();
+        try {
+            onEvents(std::move(batch));
+        } catch (...) {
+            // A consumer's failure must not end the stream; the batch is simply gone.
+        }
+    }
+
+    void run() {
+        for (;;) {
+            int timeout = -1;
+            if (!pending.empty()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+            }
+            pollfd descriptors[2] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            const int ready = ::poll(descriptors, 2, timeout);
+            if (ready < 0 && errno != EINTR) return;
+            if ((descriptors[0].revents & POLLIN) != 0) return;
+            if ((descriptors[1].revents & (POLLERR | POLLNVAL)) != 0) return;
+            if ((descriptors[1].revents & POLLIN) != 0 && !drain()) return;
+            if (!pending.empty() && std::chrono::steady_clock::now() >= deadline) deliver();
+        }
+    }
+};
+
+FileEventStream::FileEventStream(std::string root, FileEventStreamOptions options,
+                                 Callback onEvents)
+    : impl_(std::make_unique<Impl>(std::move(root), options, std::move(onEvents))) {}
+
+FileEventStream::~FileEventStream() { stop(); }
+
+bool FileEventStream::start() {
+    Impl& impl = *impl_;
+    if (impl.running) return true;
+    impl.inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl.inotifyFd < 0 || impl.wakeFd < 0 || !impl.watch(impl.root, true)) {
+        impl.closeDescriptors();
+        return false;
+    }
+    for (auto& [childPath, isFolder] : listChildren(impl.root)) {
+        if (isFolder) impl.watchTree(childPath, false);
+    }
+    impl.pending.clear();  // nothing from before the start is reported, not even lost watches
+    impl.running = true;
+    impl.thread = std::thread([&impl] { impl.run(); });
+    return true;
+}
+
+void FileEventStream::stop() {
+    Impl& impl = *impl_;
+    if (!impl.thread.joinable()) return;
+    const std::uint64_t one = 1;
+    while (::write(impl.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    impl.thread.join();
+    impl.closeDescriptors();
+    impl.running = false;
+}
+
+bool FileEventStream::isRunning() const { return impl_->running; }
+
+const std::string& FileEventStream::root() const { return impl_->root; }
+
+}  // namespace qv

@@ -1,0 +1,341 @@
+#include "platform/FileEvents.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "core/TempTree.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempTree;
+namespace flag = fileEventFlag;
+
+constexpr auto kDeadline = 20s;  // generous: the machine may be loaded
+
+// Collects the batches of one stream and lets the test wait for what it expects.
+class EventLog {
+public:
+    FileEventStream::Callback callback() {
+        return [this](std::vector<FileEvent> batch) {
+            const std::lock_guard lock(mutex_);
+            batches_.push_back({std::chrono::steady_clock::now(), std::move(batch)});
+            changed_.notify_all();
+        };
+    }
+
+    // Waits until some event satisfies `match`; true when one did before the deadline.
+    bool waitFor(const std::function<bool(const FileEvent&)>& match) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kDeadline, [&] {
+            for (const auto& batch : batches_) {
+                if (std::any_of(batch.events.begin(), batch.events.end(), match)) return true;
+            }
+            return false;
+        });
+    }
+    bool waitFor(const std::string& path, std::uint32_t flags) {
+        return waitFor([&](const FileEvent& e) { return e.path == path && e.flags == flags; });
+    }
+
+    std::vector<FileEvent> events() {
+        const std::lock_guard lock(mutex_);
+        std::vector<FileEvent> all;
+        for (const auto& batch : batches_) {
+            all.insert(all.end(), batch.events.begin(), batch.events.end());
+        }
+        return all;
+    }
+    std::size_t count(const std::string& path, std::uint32_t flags) {
+        const auto all = events();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), FileEvent{path, flags}));
+    }
+
+    struct Batch {
+        std::chrono::steady_clock::time_point at;
+        std::vector<FileEvent> events;
+    };
+    std::vector<Batch> batches() {
+        const std::lock_guard lock(mutex_);
+        return batches_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Batch> batches_;
+};
+
+FileEventStreamOptions quick() { return {50ms, true}; }
+
+TEST(FileEventStream, ReportsFilesAndFoldersCreatedDeepInTheTree) {
+    TempTree tree;
+    tree.folder("a/b/c");
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+    EXPECT_TRUE(stream.isRunning());
+
+    const std::string file = tree.file("a/b/c/report.pdf");
+    const std::string folder = tree.folder("a/b/new");
+    const std::string top = tree.file("top.txt");
+    EXPECT_TRUE(log.waitFor(file, flag::itemCreated));
+    EXPECT_TRUE(log.waitFor(folder, flag::itemCreated | flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(top, flag::itemCreated));
+}
+
+TEST(FileEventStream, ReportsRemovalAndRenameUnderBothPaths) {
+    TempTree tree;
+    const std::string doomed = tree.file("docs/old.txt");
+    const std::string before = tree.file("docs/a.pdf");
+    const std::string folder = tree.folder("docs/Taxes");
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    std::filesystem::remove(doomed);
+    std::filesystem::rename(before, tree.path("docs/b.pdf"));
+    std::filesystem::rename(folder, tree.path("docs/Taxes 2025"));
+    EXPECT_TRUE(log.waitFor(doomed, flag::itemRemoved));
+    EXPECT_TRUE(log.waitFor(before, flag::itemRenamed));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/b.pdf"), flag::itemRenamed));
+    EXPECT_TRUE(log.waitFor(folder, flag::itemRenamed | flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), flag::itemRenamed | flag::itemIsDir));
+
+    // The renamed folder is still watched, under its new name.
+    const std::string inside = tree.file("docs/Taxes 2025/receipt.pdf");
+    EXPECT_TRUE(log.waitFor(inside, flag::itemCreated));
+    std::filesystem::remove_all(tree.path("docs/Taxes 2025"));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), flag::itemRemoved | flag::itemIsDir));
+}
+
+TEST(FileEventStream, NothingFromBeforeTheStart) {
+    TempTree tree;
+    tree.file("already.pdf");
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, flag::itemCreated}}));
+}
+
+// Files written into a folder right after it was made can land before the folder's watch
+// exists, or between the watch and the listing of the new folder; each is reported exactly once.
+TEST(FileEventStream, ContentsOfANewFolderAreReportedOnce) {
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    std::vector<std::string> expected;
+    for (int round = 0; round < 5; ++round) {
+        const std::string folder = tree.path("new " + std::to_string(round));
+        std::filesystem::create_directories(folder + "/deep/er");
+        for (int i = 0; i < 400; ++i) {
+            const std::string name = (i % 2 == 0 ? "/deep/er/file" : "/deep/file") + std::to_string(i);
+            std::ofstream(folder + name) << "x";
+            expected.push_back(folder + name);
+        }
+    }
+    for (const auto& path : expected) {
+        ASSERT_TRUE(log.waitFor(path, flag::itemCreated)) << path;
+    }
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    for (const auto& path : expected) EXPECT_EQ(log.count(path, flag::itemCreated), 1U) << path;
+    EXPECT_EQ(log.count(tree.path("new 0/deep"), flag::itemCreated | flag::itemIsDir), 1U);
+}
+
+TEST(FileEventStream, AFolderMovedInIsWatchedButItsContentsAreNotNew) {
+    TempTree outside;
+    outside.file("Photos/one.jpg");
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    std::filesystem::rename(outside.path("Photos"), tree.path("Photos"));
+    ASSERT_TRUE(log.waitFor(tree.path("Photos"), flag::itemRenamed | flag::itemIsDir));
+    const std::string later = tree.file("Photos/two.jpg");
+    ASSERT_TRUE(log.waitFor(later, flag::itemCreated));
+    EXPECT_EQ(log.count(tree.path("Photos/one.jpg"), flag::itemCreated), 0U);
+}
+
+TEST(FileEventStream, AFolderMovedOutIsNoLongerWatched) {
+    TempTree tree;
+    tree.folder("Box");
+    TempTree outside;
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    std::filesystem::rename(tree.path("Box"), outside.path("Box"));
+    ASSERT_TRUE(log.waitFor(tree.path("Box"), flag::itemRenamed | flag::itemIsDir));
+    outside.file("Box/gone.txt");
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    for (const auto& event : log.events()) {
+        EXPECT_EQ(event.path.find("gone.txt"), std::string::npos) << event.path;
+    }
+}
+
+TEST(FileEventStream, LinksToFoldersAreNotFollowed) {
+    TempTree outside;
+    TempTree tree;
+    std::filesystem::create_directory_symlink(outside.root(), tree.path("link"));
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    outside.file("elsewhere.txt");
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, flag::itemCreated}}));
+}
+
+TEST(FileEventStream, ARootThatIsALinkIsFollowedAndKeepsItsSpelling) {
+    TempTree target;
+    TempTree tree;
+    const std::string link = tree.path("Downloads");
+    std::filesystem::create_directory_symlink(target.root(), link);
+    EventLog log;
+    FileEventStream stream(link + "/", quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+    EXPECT_EQ(stream.root(), link);
+    target.file("a.pdf");
+    EXPECT_TRUE(log.waitFor(link + "/a.pdf", flag::itemCreated));
+}
+
+TEST(FileEventStream, StartFailsOnAMissingRootOrAFile) {
+    TempTree tree;
+    const std::string file = tree.file("plain.txt");
+    for (const std::string& root : {tree.path("missing"), file}) {
+        FileEventStream stream(root, quick(), [](std::vector<FileEvent>) {});
+        EXPECT_FALSE(stream.start()) << root;
+        EXPECT_FALSE(stream.isRunning()) << root;
+    }
+}
+
+TEST(FileEventStream, StartTwiceThenStopAndStartAgain) {
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(stream.start());
+    stream.stop();
+    EXPECT_FALSE(stream.isRunning());
+    stream.stop();
+    ASSERT_TRUE(stream.start());
+    const std::string file = tree.file("again.txt");
+    EXPECT_TRUE(log.waitFor(file, flag::itemCreated));
+    EXPECT_EQ(log.count(file, flag::itemCreated), 1U);
+}
+
+TEST(FileEventStream, NoCallbackAfterStopReturns) {
+    TempTree tree;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> late{0};
+    std::atomic<int> delivered{0};
+    FileEventStream stream(tree.root(), {10ms, true}, [&](std::vector<FileEvent>) {
+        if (stopped) ++late;
+        ++delivered;
+        std::this_thread::sleep_for(20ms);  // widen the window in which stop() must wait
+        if (stopped) ++late;
+    });
+    ASSERT_TRUE(stream.start());
+
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; writing; ++i) {
+            const std::string made = tree.file("f" + std::to_string(i));
+            ::unlink(made.c_str());
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (delivered < 3 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(5ms);
+    }
+    stream.stop();
+    stopped = true;
+    std::this_thread::sleep_for(200ms);
+    writing = false;
+    writer.join();
+    EXPECT_GE(delivered.load(), 3);
+    EXPECT_EQ(late.load(), 0);
+}
+
+TEST(FileEventStream, DeferredBatchGathersEventsForTheLatency) {
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), {1000ms, false}, log.callback());
+    ASSERT_TRUE(stream.start());
+    const auto first = std::chrono::steady_clock::now();
+    const std::string a = tree.file("a");
+    const std::string b = tree.file("b");
+    ASSERT_TRUE(log.waitFor(b, flag::itemCreated));
+    const auto batches = log.batches();
+    ASSERT_EQ(batches.size(), 1U);
+    EXPECT_EQ(batches[0].events,
+              (std::vector<FileEvent>{{a, flag::itemCreated}, {b, flag::itemCreated}}));
+    EXPECT_GE(batches[0].at - first, 900ms);
+}
+
+TEST(FileEventStream, NoDeferSpacesLaterBatchesByTheLatency) {
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), {1000ms, true}, log.callback());
+    ASSERT_TRUE(stream.start());
+    const std::string a = tree.file("a");
+    ASSERT_TRUE(log.waitFor(a, flag::itemCreated));
+    const std::string b = tree.file("b");
+    ASSERT_TRUE(log.waitFor(b, flag::itemCreated));
+    const auto batches = log.batches();
+    ASSERT_EQ(batches.size(), 2U);
+    EXPECT_GE(batches[1].at - batches[0].at, 900ms);
+}
+
+TEST(FileEventStream, QueueOverflowIsReportedAsMustScan) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "queue limit " << limit;
+
+    TempTree tree;
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    std::atomic<bool> blocked{false};
+    EventLog log;
+    auto record = log.callback();
+    FileEventStream stream(tree.root(), {10ms, true}, [&](std::vector<FileEvent> batch) {
+        blocked = true;
+        const std::lock_guard wait(gate);  // keep the reader away while the queue fills
+        record(std::move(batch));
+    });
+    ASSERT_TRUE(stream.start());
+    tree.file("first");
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (!blocked && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(blocked);
+
+    const std::string name = tree.path("churn");
+    for (long i = 0; i < limit / 2 + 100; ++i) {
+        std::ofstream(name) << "";
+        ::unlink(name.c_str());
+    }
+    hold.unlock();
+    EXPECT_TRUE(log.waitFor(tree.root(), flag::mustScanSubDirs));
+}
+
+}  // namespace
+}  // namespace qv
