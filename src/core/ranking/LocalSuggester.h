@@ -1,0 +1,96 @@
+#pragma once
+// The on-device ranker. Scores every candidate folder for one caught file from seven signals
+// (semantic closeness, shared words, a rare entity word in the folder's path, the folder's name,
+// a user keyword, recency and frequency of filing), attaches up to two reason texts and returns
+// every folder once, best first. Nothing leaves the machine and nothing is stored.
+//
+// Thread rules: calls may come from any thread. The suggester keeps, behind a lock, a memo of
+// each folder's words (keyed by folder id and checked against the folder's texts on every call)
+// so that repeated rankings over the same folders do not tokenise them again; results are exactly
+// those of computing everything afresh. Nothing here throws.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "ranking/Embedder.h"
+#include "ranking/RankingWeights.h"
+#include "ranking/SuggestionProvider.h"
+#include "support/Clock.h"
+
+namespace qv {
+
+class LocalSuggester final : public SuggestionProvider {
+public:
+    // One folder's signals, beside its suggestion.
+    struct Breakdown {
+        double semantic = 0.0;
+        double lexical = 0.0;
+        double entity = 0.0;
+        double recency = 0.0;
+        double frequency = 0.0;
+        double name = 0.0;
+        std::optional<std::string> keyword;  // the user keyword that matched
+
+        bool operator==(const Breakdown&) const = default;
+    };
+
+    struct Explained {
+        Suggestion suggestion;
+        Breakdown breakdown;
+    };
+
+    // `embedder` must not be null (an embedder without models is fine); `clock` gives "now" for
+    // the recency signal.
+    LocalSuggester(std::shared_ptr<const Embedder> embedder, RankingWeights weights,
+                   std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    ~LocalSuggester() override;
+
+    std::string name() const override { return "On-device"; }
+    const Embedder& embedder() const { return *embedder_; }
+    const RankingWeights& weights() const { return weights_; }
+
+    // The embedding of the file's ranking text; none when the embedder gives none.
+    std::optional<std::vector<float>> fileVector(const FileFeatures& features) const;
+
+    // Every folder of `among` exactly once with its score, reasons and signals, best first:
+    // keyworded folders first, then by score, ties in the order given. Embeds the ranking text
+    // when `fileVector` is none (nothing is embedded when `among` is empty).
+    std::vector<Explained> explain(const FileFeatures& features,
+                                   const std::optional<std::vector<float>>& fileVector,
+                                   const std::vector<IndexedFolder>& among) const;
+
+    // The suggestions of the first `limit` entries of `explain`.
+    std::vector<Suggestion> suggest(const FileFeatures& features,
+                                    const std::optional<std::vector<float>>& fileVector,
+                                    const std::vector<IndexedFolder>& among,
+                                    std::size_t limit) const override;
+
+    // True when the word is in the set, or equals a member once both are made singular
+    // ("ies" -> "y" for words of 5+ characters; else a final "s", not "ss", dropped from words
+    // of 4+ characters).
+    static bool names(std::string_view word, const std::unordered_set<std::string>& words);
+
+    // 165 words that say nothing about where a document belongs; removed from the file's words,
+    // its entity words and folder-name words before matching.
+    static const std::unordered_set<std::string>& routingStopwords();
+
+    // 268 general, marketing and form words that learning and keyword proposals leave out.
+    static const std::unordered_set<std::string>& fillerWords();
+
+private:
+    class FolderMemo;
+
+    std::shared_ptr<const Embedder> embedder_;
+    RankingWeights weights_;
+    std::shared_ptr<const Clock> clock_;
+    mutable std::mutex memoLock_;
+    std::unique_ptr<FolderMemo> memo_;  // guarded by memoLock_
+};
+
+}  // namespace qv
