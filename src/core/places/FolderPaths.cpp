@@ -1,0 +1,68 @@
+#include "places/FolderPaths.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "places/FolderSearch.h"
+#include "places/PathComponents.h"
+#include "support/PathString.h"
+
+namespace qv::FolderPaths {
+namespace {
+
+constexpr std::string_view forbidden = ":\\?%*|\"<>";
+
+// The piece without forbidden characters and without control characters: a NUL would cut the
+// name short at the system call, and line breaks or escapes make names no one can read or type.
+std::string cleaned(std::string_view piece) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+    const auto length = static_cast<int32_t>(piece.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        const int32_t start = offset;
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        const std::string_view character =
+            piece.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start));
+        if (scalar >= 0 && u_charType(scalar) == U_CONTROL_CHAR) continue;
+        if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos) continue;
+        out.append(character);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string sanitizedRelativePath(std::string_view typed) {
+    std::string out;
+    for (const std::string& piece : pathComponents(typed)) {
+        const std::string name = FolderSearch::trimmedBlanks(cleaned(piece));
+        if (name.empty() || name == "." || name == "..") continue;
+        if (!out.empty()) out += '/';
+        out += name;
+    }
+    return out;
+}
+
+std::vector<std::string> levels(std::string_view relative, std::string_view base) {
+    std::vector<std::string> out;
+    std::string current(base);
+    for (const std::string& piece : pathComponents(relative)) {
+        current = path::appending(current, piece);
+        out.push_back(current);
+    }
+    return out;
+}
+
+std::optional<CloudRoot> root(std::string_view containing, const std::vector<CloudRoot>& among) {
+    std::optional<CloudRoot> best;
+    for (const CloudRoot& place : among) {
+        const std::string prefix = place.path + "/";
+        if (!containing.starts_with(prefix)) continue;
+        if (!best || place.path.size() > best->path.size()) best = place;
+    }
+    return best;
+}
+
+}  // namespace qv::FolderPaths

@@ -1,0 +1,132 @@
+#include "places/FolderTree.h"
+
+#include <algorithm>
+
+#include "places/FolderOrder.h"
+#include "support/PathString.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+std::optional<TimePoint> later(const std::optional<TimePoint>& a, const std::optional<TimePoint>& b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::max(*a, *b);
+}
+
+void add(FolderTree::Totals& into, const FolderTree::Totals& from) {
+    into.filed += from.filed;
+    into.documents += from.documents;
+    into.lastFiledAt = later(into.lastFiledAt, from.lastFiledAt);
+}
+
+double sortKey(const FolderTree::Totals& totals, FolderSort by) {
+    switch (by) {
+        case FolderSort::mostFiled:
+            return static_cast<double>(totals.filed);
+        case FolderSort::recent:
+            return totals.lastFiledAt
+                       ? std::chrono::duration<double>(totals.lastFiledAt->time_since_epoch()).count()
+                       : 0.0;
+        case FolderSort::documents:
+            return static_cast<double>(totals.documents);
+        case FolderSort::alphabetical:
+            break;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+namespace FolderSorts {
+
+std::string_view rawValue(FolderSort sort) {
+    switch (sort) {
+        case FolderSort::alphabetical: return "alphabetical";
+        case FolderSort::mostFiled: return "mostFiled";
+        case FolderSort::recent: return "recent";
+        case FolderSort::documents: return "documents";
+    }
+    return "alphabetical";
+}
+
+std::optional<FolderSort> fromRawValue(std::string_view raw) {
+    for (FolderSort sort : allCases) {
+        if (rawValue(sort) == raw) return sort;
+    }
+    return std::nullopt;
+}
+
+std::string_view title(FolderSort sort) {
+    switch (sort) {
+        case FolderSort::alphabetical: return "A to Z";
+        case FolderSort::mostFiled: return "Most filed";
+        case FolderSort::recent: return "Filed most recently";
+        case FolderSort::documents: return "Most documents";
+    }
+    return "A to Z";
+}
+
+}  // namespace FolderSorts
+
+FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
+    for (const IndexedFolder& folder : folders) {
+        byParent_[text::nfc(parentPath(folder))].push_back(folder);
+    }
+    std::vector<const IndexedFolder*> deepestFirst;
+    for (const IndexedFolder& folder : folders) deepestFirst.push_back(&folder);
+    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
+                     [](const IndexedFolder* a, const IndexedFolder* b) { return a->depth > b->depth; });
+    for (const IndexedFolder* folder : deepestFirst) {
+        const std::string key = text::nfc(folder->path);
+        Totals& own = totals_[key];
+        add(own, Totals{folder->filedCount, folder->fileCount, folder->lastFiledAt});
+        const std::string parentKey = text::nfc(parentPath(*folder));
+        // "/" is its own parent: passing its totals up would count them twice.
+        if (parentKey == key) continue;
+        const Totals subtree = own;
+        add(totals_[parentKey], subtree);
+    }
+}
+
+std::string FolderTree::parentPath(const IndexedFolder& folder) { return path::parent(folder.path); }
+
+const std::vector<IndexedFolder>& FolderTree::children(std::string_view path) const {
+    static const std::vector<IndexedFolder> none;
+    const auto found = byParent_.find(text::nfc(path));
+    return found == byParent_.end() ? none : found->second;
+}
+
+bool FolderTree::hasChildren(const IndexedFolder& folder) const {
+    return !children(folder.path).empty();
+}
+
+FolderTree::Totals FolderTree::totals(const IndexedFolder& folder) const {
+    const auto found = totals_.find(text::nfc(folder.path));
+    return found == totals_.end() ? Totals{} : found->second;
+}
+
+bool FolderTree::isWorthShowing(const IndexedFolder& folder) const {
+    const Totals t = totals(folder);
+    return t.filed > 0 || t.documents > 0;
+}
+
+std::vector<IndexedFolder> FolderTree::sorted(const std::vector<IndexedFolder>& folders,
+                                              FolderSort by) const {
+    std::vector<IndexedFolder> ordered = FolderOrder::alphabetical(folders);
+    if (by == FolderSort::alphabetical) return ordered;
+    // The A-to-Z list is already in tie-break order, so a stable sort by key alone keeps it.
+    std::vector<std::pair<double, IndexedFolder>> keyed;
+    for (IndexedFolder& folder : ordered) {
+        const double key = sortKey(totals(folder), by);
+        keyed.emplace_back(key, std::move(folder));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<IndexedFolder> out;
+    for (auto& [key, folder] : keyed) out.push_back(std::move(folder));
+    return out;
+}
+
+}  // namespace qv

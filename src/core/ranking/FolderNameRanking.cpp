@@ -1,0 +1,108 @@
+// WhereItGoes::search: the one order of folders for a typed folder name.
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "places/FolderSearch.h"
+#include "places/PathComponents.h"
+#include "ranking/WhereItGoes.h"
+#include "support/Text.h"
+
+namespace qv::WhereItGoes {
+namespace {
+
+// A letter or number continues a run; so does a combining mark, which belongs to the letter
+// before it.
+bool continuesRun(UChar32 scalar) {
+    const auto mask = U_GET_GC_MASK(scalar);
+    return (mask & (U_GC_L_MASK | U_GC_N_MASK | U_GC_M_MASK)) != 0;
+}
+
+// The maximal stretches of letters and numbers of an NFC text.
+std::vector<std::string> runs(std::string_view label) {
+    std::vector<std::string> out;
+    std::string current;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(label.data());
+    const auto length = static_cast<int32_t>(label.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        const int32_t start = offset;
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        if (scalar >= 0 && continuesRun(scalar)) {
+            current.append(label.substr(static_cast<std::size_t>(start),
+                                        static_cast<std::size_t>(offset - start)));
+        } else if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+    return out;
+}
+
+bool everyWordIn(std::string_view text, const std::vector<std::string>& words) {
+    return words.size() >= 2 &&
+           std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+               return text::containsIgnoringCaseAndDiacritics(text, word);
+           });
+}
+
+// 0 (best) to 3, or absent when the folder does not match. `query` is NFC and lower case.
+std::optional<int> rank(const IndexedFolder& folder, const std::string& query,
+                        const std::vector<std::string>& words) {
+    const std::string label = text::nfc(text::lowercased(folder.shownName()));
+    if (label.starts_with(query)) return 0;
+    const std::vector<std::string> labelRuns = runs(label);
+    if (std::any_of(labelRuns.begin(), labelRuns.end(),
+                    [&](const std::string& run) { return run.starts_with(query); })) {
+        return 1;
+    }
+    if (label.find(query) != std::string::npos || everyWordIn(folder.shownName(), words)) return 2;
+    const std::string shownPath = text::nfc(text::lowercased(folder.displayPath));
+    if (shownPath.find(query) != std::string::npos || everyWordIn(folder.displayPath, words)) {
+        return 3;
+    }
+    return std::nullopt;
+}
+
+struct Ranked {
+    int rank;
+    std::size_t nameLength;
+    std::size_t depth;
+    const IndexedFolder* folder;
+};
+
+}  // namespace
+
+std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
+                                  std::size_t limit) {
+    const std::string trimmed = text::nfc(text::lowercased(FolderSearch::trimmedBlanks(query)));
+    if (trimmed.empty() || limit == 0) return {};
+    const std::vector<std::string> words = FolderSearch::words(trimmed);
+
+    std::vector<Ranked> ranked;
+    for (const IndexedFolder& folder : folders) {
+        if (const auto r = rank(folder, trimmed, words)) {
+            ranked.push_back({*r, text::graphemeCount(folder.name),
+                              pathComponents(folder.path).size(), &folder});
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.folder->filedCount != b.folder->filedCount) {
+            return a.folder->filedCount > b.folder->filedCount;
+        }
+        if (a.nameLength != b.nameLength) return a.nameLength < b.nameLength;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return text::compareLocalized(a.folder->name, b.folder->name) < 0;
+    });
+    std::vector<IndexedFolder> out;
+    for (std::size_t i = 0; i < ranked.size() && i < limit; ++i) out.push_back(*ranked[i].folder);
+    return out;
+}
+
+}  // namespace qv::WhereItGoes

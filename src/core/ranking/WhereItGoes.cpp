@@ -1,0 +1,242 @@
+#include "ranking/WhereItGoes.h"
+
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "places/FolderSearch.h"
+#include "places/PathComponents.h"
+#include "ranking/ReasonTexts.h"
+#include "support/PathString.h"
+#include "support/Text.h"
+
+namespace qv::WhereItGoes {
+namespace {
+
+double secondsBetween(TimePoint earlier, TimePoint later) {
+    return std::chrono::duration<double>(later - earlier).count();
+}
+
+// The first scalar value of the text, or -1 for empty or invalid text.
+UChar32 firstScalar(std::string_view value) {
+    if (value.empty()) return -1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+    int32_t offset = 0;
+    UChar32 scalar = 0;
+    U8_NEXT(bytes, offset, static_cast<int32_t>(value.size()), scalar);
+    return scalar;
+}
+
+bool isUpperCaseCharacter(std::string_view character) {
+    const UChar32 scalar = firstScalar(character);
+    return scalar >= 0 && u_isUUppercase(scalar);
+}
+
+// The text's user-perceived characters in order.
+std::vector<std::string> characters(std::string_view value) {
+    std::vector<std::string> out;
+    std::string_view rest = value;
+    while (!rest.empty()) {
+        std::string first = text::graphemePrefix(rest, 1);
+        if (first.empty()) break;
+        rest.remove_prefix(first.size());
+        out.push_back(std::move(first));
+    }
+    return out;
+}
+
+std::string lowerFirst(const std::string& value) {
+    const std::vector<std::string> chars = characters(value);
+    if (chars.empty() || !isUpperCaseCharacter(chars.front())) return value;
+    const std::string firstWord = value.substr(0, value.find(' '));
+    const std::vector<std::string> wordChars = characters(firstWord);
+    const bool allUpper = std::all_of(wordChars.begin(), wordChars.end(),
+                                      [](const std::string& c) { return isUpperCaseCharacter(c); });
+    if (wordChars.size() >= 2 && allUpper) return value;
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(chars.front()).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    return lowered + value.substr(chars.front().size());
+}
+
+bool isTimeReason(std::string_view reason) {
+    return reason == reasons::filedRecently || reason == reasons::lastUsed ||
+           reason == reasons::recent;
+}
+
+}  // namespace
+
+bool isSure(const std::optional<Suggestion>& suggestion, TimePoint now) {
+    if (!suggestion) return false;
+    if (suggestion->score >= sureScore) return true;
+    const auto& reasonList = suggestion->reasons;
+    const bool lastUsed = std::find(reasonList.begin(), reasonList.end(), reasons::lastUsed) !=
+                          reasonList.end();
+    const auto& filedAt = suggestion->folder.lastFiledAt;
+    return lastUsed && filedAt && secondsBetween(*filedAt, now) <= lastUsedSureSeconds;
+}
+
+bool hasEvidence(const Suggestion& suggestion) {
+    return std::any_of(
+        suggestion.reasons.begin(), suggestion.reasons.end(), [](const std::string& reason) {
+            return reason.starts_with(reasons::matchesPrefix) ||
+                   reason.starts_with(reasons::youSaidPrefix) || reason == reasons::sharesWords ||
+                   reason.starts_with(reasons::fromPrefix) || reason == reasons::chosenByModel;
+        });
+}
+
+Groups groups(const std::vector<Suggestion>& suggestions,
+              const std::unordered_set<std::string>& pinnedIDs,
+              const std::vector<std::string>& recentIDs) {
+    std::unordered_set<std::string> pinned;
+    for (const std::string& id : pinnedIDs) pinned.insert(text::nfc(id));
+    std::vector<Suggestion> pool;
+    for (const Suggestion& suggestion : suggestions) {
+        if (!pinned.contains(text::nfc(suggestion.id()))) pool.push_back(suggestion);
+    }
+
+    Groups result;
+    std::unordered_set<std::string> fitIDs;
+    for (const Suggestion& suggestion : pool) {
+        if (result.mightFit.size() >= groupLimit) break;
+        if (!hasEvidence(suggestion)) continue;
+        result.mightFit.push_back(suggestion);
+        fitIDs.insert(text::nfc(suggestion.id()));
+    }
+
+    std::unordered_map<std::string, std::size_t> position;
+    for (std::size_t i = 0; i < recentIDs.size(); ++i) position.try_emplace(text::nfc(recentIDs[i]), i);
+    std::vector<std::pair<std::size_t, Suggestion>> recent;
+    for (const Suggestion& suggestion : pool) {
+        const std::string id = text::nfc(suggestion.id());
+        const auto found = position.find(id);
+        if (found == position.end() || fitIDs.contains(id)) continue;
+        recent.emplace_back(found->second, suggestion);
+    }
+    std::stable_sort(recent.begin(), recent.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < recent.size() && i < groupLimit; ++i) {
+        result.recent.push_back(std::move(recent[i].second));
+    }
+    return result;
+}
+
+std::string location(const IndexedFolder& folder, const std::optional<std::string>& placeName,
+                     const std::optional<std::string>& placePath, std::string_view home,
+                     const PlatformLayout& layout) {
+    const std::string parent = path::parent(folder.path);
+    const bool atHome = text::canonicallyEqual(parent, path::standardized(home));
+    for (const std::string& root : layout.volumeRoots) {
+        if (parent == root) return "Drive";
+    }
+    if (placePath && *placePath == folder.path) {
+        if (atHome) return "Home";
+        const std::string shown = FolderSearch::displayPath(parent, home, layout);
+        const bool inLibrary = !layout.userLibrary.empty() && shown.starts_with(layout.userLibrary);
+        const bool inCloudStorage =
+            !layout.cloudStorage.empty() &&
+            path::isInside(parent, path::appending(home, layout.cloudStorage));
+        if (!shown.empty() && !inLibrary && !inCloudStorage) return shown;
+        return "Top level";
+    }
+    std::vector<std::string> pieces;
+    for (const std::string& piece : pathComponents(folder.displayPath)) {
+        std::string trimmed = FolderSearch::trimmedBlanks(piece);
+        pieces.push_back(std::move(trimmed));
+    }
+    if (!pieces.empty()) pieces.pop_back();
+    if (placeName && (pieces.empty() || pieces.front() != *placeName)) {
+        pieces.insert(pieces.begin(), *placeName);
+    }
+    if (pieces.empty()) return atHome ? "Home" : "Top level";
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out += " / ";
+        out += pieces[i];
+    }
+    return out;
+}
+
+std::optional<std::string> shortReason(const Suggestion& suggestion) {
+    for (const std::string& reason : suggestion.reasons) {
+        if (const auto open = reason.find(reasons::openQuote); open != std::string::npos) {
+            const auto start = open + reasons::openQuote.size();
+            const auto close = reason.find(reasons::closeQuote, start);
+            if (close != std::string::npos && close > start) {
+                return std::string(reasons::openQuote) +
+                       text::lowercased(std::string_view(reason).substr(start, close - start)) +
+                       std::string(reasons::closeQuote);
+            }
+            continue;
+        }
+        if (reason == reasons::fileOften) return "filed here often";
+        if (reason == reasons::sharesWords) return "shares words";
+    }
+    return std::nullopt;
+}
+
+std::string filedAgo(TimePoint filedAt, TimePoint now) {
+    const double elapsed = secondsBetween(filedAt, now);
+    if (elapsed < 60) return "just now";
+    constexpr double minute = 60, hour = 3600, day = 86400;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_MINUTE;
+    double count = std::floor(elapsed / minute);
+    if (elapsed >= 365 * day) {
+        unit = UDAT_REL_UNIT_YEAR;
+        count = std::floor(elapsed / (365 * day));
+    } else if (elapsed >= 30 * day) {
+        unit = UDAT_REL_UNIT_MONTH;
+        count = std::floor(elapsed / (30 * day));
+    } else if (elapsed >= 7 * day) {
+        unit = UDAT_REL_UNIT_WEEK;
+        count = std::floor(elapsed / (7 * day));
+    } else if (elapsed >= day) {
+        unit = UDAT_REL_UNIT_DAY;
+        count = std::floor(elapsed / day);
+    } else if (elapsed >= hour) {
+        unit = UDAT_REL_UNIT_HOUR;
+        count = std::floor(elapsed / hour);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(icu::Locale("en_AU"), nullptr, UDAT_STYLE_LONG,
+                                                   UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString formatted;
+    if (U_SUCCESS(status)) formatter.format(-count, unit, formatted, status);
+    std::string out;
+    if (U_FAILURE(status)) return "recently";
+    formatted.toUTF8String(out);
+    return out;
+}
+
+std::string reasonSentence(const Suggestion& suggestion, TimePoint now) {
+    std::vector<std::string> parts;
+    bool timeAdded = false;
+    for (const std::string& reason : suggestion.reasons) {
+        if (isTimeReason(reason)) {
+            if (timeAdded) continue;
+            timeAdded = true;
+            const auto& filedAt = suggestion.folder.lastFiledAt;
+            parts.push_back(filedAt ? "You filed here " + filedAgo(*filedAt, now)
+                                    : std::string(reasons::filedRecently));
+            continue;
+        }
+        if (std::find(parts.begin(), parts.end(), reason) == parts.end()) parts.push_back(reason);
+    }
+    if (parts.empty()) return {};
+    std::string sentence = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        sentence += i + 1 == parts.size() ? ", and " : ", ";
+        sentence += lowerFirst(parts[i]);
+    }
+    if (!sentence.ends_with('.')) sentence += '.';
+    return sentence;
+}
+
+}  // namespace qv::WhereItGoes
