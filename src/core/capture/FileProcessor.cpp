@@ -1,0 +1,174 @@
+#include "capture/FileProcessor.h"
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/GhostscriptPdfCompressor.h"
+#include "platform/ImageCodec.h"
+#include "platform/TemporaryItems.h"
+#include "support/Uuid.h"
+
+namespace qv::FileProcessor {
+namespace {
+
+constexpr int kTransparencyProbeSize = 256;
+constexpr int kOpaqueAlpha = 250;
+
+std::int64_t fileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+std::optional<std::string> tempURL(const char* extension) {
+    return temporaryItems::createPrivateFile(makeUuid() + "." + extension);
+}
+
+// The copy when it is above 0 bytes and below the source's size; otherwise it is removed.
+std::optional<std::string> smallerOrNil(const std::string& copy, const std::string& source) {
+    const std::int64_t size = fileSize(copy);
+    if (size > 0 && size < fileSize(source)) return copy;
+    removeQuietly(copy);
+    return std::nullopt;
+}
+
+// The smallest copy a ladder has made so far; removes it unless it is taken.
+class SmallestCopy {
+public:
+    SmallestCopy() = default;
+    SmallestCopy(const SmallestCopy&) = delete;
+    SmallestCopy& operator=(const SmallestCopy&) = delete;
+    ~SmallestCopy() {
+        if (path_) removeQuietly(*path_);
+    }
+
+    // Keeps `copy` when it is strictly smaller than the kept one (or none is kept); removes
+    // whichever of the two is not kept.
+    void offer(const std::string& copy) {
+        const std::int64_t size = fileSize(copy);
+        if (!path_ || size < size_) {
+            if (path_) removeQuietly(*path_);
+            path_ = copy;
+            size_ = size;
+        } else {
+            removeQuietly(copy);
+        }
+    }
+
+    std::optional<std::string> take() { return std::exchange(path_, std::nullopt); }
+
+private:
+    std::optional<std::string> path_;
+    std::int64_t size_ = 0;
+};
+
+// Runs `makeCopy(step)` for each step until a copy is within the target.
+template <typename Step, std::size_t N, typename MakeCopy>
+std::optional<std::string> runLadder(const std::array<Step, N>& steps, std::int64_t target,
+                                     MakeCopy makeCopy) {
+    SmallestCopy best;
+    for (const Step& step : steps) {
+        const std::optional<std::string> copy = makeCopy(step);
+        if (!copy) continue;
+        if (fileSize(*copy) <= target) return copy;
+        best.offer(*copy);
+    }
+    return best.take();
+}
+
+std::optional<std::string> filterCompress(const std::string& source, const PdfSettings& settings,
+                                          PdfCompressor& compressor) {
+    const std::optional<std::string> copy = tempURL("pdf");
+    if (!copy) return std::nullopt;
+    if (!compressor.compress(source, *copy, settings)) {
+        removeQuietly(*copy);
+        return std::nullopt;
+    }
+    return smallerOrNil(*copy, source);
+}
+
+const std::array<PdfSettings, 5> kPdfLadder = {
+    PdfSettings{PresetPdfSettings{}},
+    PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
+    PdfSettings{ImagePdfSettings{0.5, 100, 1600}},
+    PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
+    PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
+};
+
+struct ImageStep {
+    std::optional<int> maxPixelSize;  // absent: full size
+    double quality;
+};
+
+const std::array<ImageStep, 5> kPngSteps = {{
+    {3000, 1.0}, {2400, 1.0}, {1800, 1.0}, {1400, 1.0}, {1000, 1.0},
+}};
+const std::array<ImageStep, 6> kJpegSteps = {{
+    {std::nullopt, 0.85}, {3000, 0.8}, {2400, 0.72}, {1800, 0.62}, {1400, 0.52}, {1000, 0.45},
+}};
+
+bool imageHasTransparency(const std::string& path, const imageCodec::ImageHeader& header) {
+    if (!header.hasAlphaChannel) return false;
+    const std::optional<int> alpha = imageCodec::smallestProbeAlpha(path, kTransparencyProbeSize);
+    return !alpha || *alpha < kOpaqueAlpha;
+}
+
+std::optional<std::string> encodeStep(const std::string& source, const ImageStep& step,
+                                      imageCodec::Encoding encoding) {
+    const std::optional<std::string> copy =
+        tempURL(encoding == imageCodec::Encoding::png ? "png" : "jpg");
+    if (!copy) return std::nullopt;
+    if (!imageCodec::writeScaledCopy(source, *copy, step.maxPixelSize, encoding, step.quality)) {
+        removeQuietly(*copy);
+        return std::nullopt;
+    }
+    return smallerOrNil(*copy, source);
+}
+
+}  // namespace
+
+std::optional<std::string> compressPDF(const std::string& path,
+                                       std::optional<std::int64_t> targetBytes,
+                                       PdfCompressor& compressor) {
+    const auto step = [&](const PdfSettings& settings) {
+        return filterCompress(path, settings, compressor);
+    };
+    if (targetBytes) {
+        if (fileSize(path) <= *targetBytes) return std::nullopt;
+        return runLadder(kPdfLadder, *targetBytes, step);
+    }
+    if (std::optional<std::string> copy = step(kPdfLadder[0])) return copy;
+    return step(kPdfLadder[1]);
+}
+
+std::optional<std::string> compressPDF(const std::string& path,
+                                       std::optional<std::int64_t> targetBytes) {
+    static GhostscriptPdfCompressor ghostscript;
+    return compressPDF(path, targetBytes, ghostscript);
+}
+
+std::optional<std::string> resizeImage(const std::string& path,
+                                       std::optional<std::int64_t> targetBytes,
+                                       double /*maxDimension*/, double /*quality*/) {
+    const std::optional<imageCodec::ImageHeader> header = imageCodec::readHeader(path);
+    if (!header || header->imageCount > 1) return std::nullopt;
+    const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
+    if (imageHasTransparency(path, *header)) {
+        return runLadder(kPngSteps, target, [&](const ImageStep& step) {
+            return encodeStep(path, step, imageCodec::Encoding::png);
+        });
+    }
+    return runLadder(kJpegSteps, target, [&](const ImageStep& step) {
+        return encodeStep(path, step, imageCodec::Encoding::jpeg);
+    });
+}
+
+}  // namespace qv::FileProcessor

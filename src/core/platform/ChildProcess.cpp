@@ -1,0 +1,158 @@
+#include "platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+extern char** environ;
+
+namespace qv::childProcess {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Descriptor {
+public:
+    explicit Descriptor(int value = -1) : value_(value) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return value_; }
+    void reset(int value = -1) {
+        if (value_ >= 0) ::close(value_);
+        value_ = value;
+    }
+
+private:
+    int value_;
+};
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Reads standard output until the child closes it or the deadline passes. Returns false on
+// the deadline.
+bool drainOutput(int pipe, std::string& output, Clock::time_point deadline) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        pollfd waiting{pipe, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return ready < 0;
+        const ssize_t count = ::read(pipe, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return true;
+        output.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+// Waits for the child to end until the deadline. Returns false on the deadline.
+bool awaitExit(pid_t child, Clock::time_point deadline) {
+    Descriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child) {
+            return true;
+        }
+        if (millisecondsUntil(deadline) == 0) return false;
+        if (handle.get() >= 0) {
+            pollfd waiting{handle.get(), POLLIN, 0};
+            ::poll(&waiting, 1, millisecondsUntil(deadline));
+        } else {
+            // Kernels without process descriptors: look again shortly.
+            ::usleep(20000);
+        }
+    }
+}
+
+Result reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    Result result;
+    if (WIFEXITED(status)) {
+        result.outcome = Outcome::exited;
+        result.exitStatus = WEXITSTATUS(status);
+    } else {
+        result.outcome = Outcome::killed;
+    }
+    return result;
+}
+
+}  // namespace
+
+Result run(const Request& request) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(request.program.c_str()));
+    for (const std::string& argument : request.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    int outputPipe[2] = {-1, -1};
+    if (request.captureOutput && ::pipe2(outputPipe, O_CLOEXEC) != 0) return {};
+    Descriptor readEnd(outputPipe[0]);
+    Descriptor writeEnd(outputPipe[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (request.captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A group of its own lets a time-out end the program together with anything it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t nothingBlocked;
+    sigemptyset(&nothingBlocked);
+    posix_spawnattr_setsigmask(&attributes, &nothingBlocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETSIGMASK);
+
+    pid_t child = -1;
+    const int failure =
+        request.program.find('/') == std::string::npos
+            ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ)
+            : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    writeEnd.reset();
+    if (failure != 0) return {};
+
+    const Clock::time_point deadline = Clock::now() + request.timeout;
+    std::string output;
+    bool inTime = !request.captureOutput || drainOutput(readEnd.get(), output, deadline);
+    inTime = inTime && awaitExit(child, deadline);
+    if (!inTime) {
+        ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
+        reap(child);
+        Result result;
+        result.outcome = Outcome::timedOut;
+        return result;
+    }
+    Result result = reap(child);
+    result.output = std::move(output);
+    return result;
+}
+
+}  // namespace qv::childProcess

@@ -1,0 +1,128 @@
+#include "platform/GhostscriptPdfCompressor.h"
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ChildProcess.h"
+
+namespace qv {
+namespace {
+
+// The longer side, in points, of the largest page of a readable PDF with pages; nothing
+// otherwise.
+std::optional<double> longestPageSide(const std::string& path) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+    if (!document || document->is_locked() || document->pages() < 1) return std::nullopt;
+    double longest = 0.0;
+    for (int index = 0; index < document->pages(); ++index) {
+        std::unique_ptr<poppler::page> page(document->create_page(index));
+        if (!page) continue;
+        const poppler::rectf box = page->page_rect(poppler::media_box);
+        longest = std::max({longest, std::abs(box.width()), std::abs(box.height())});
+    }
+    return longest;
+}
+
+// Ghostscript reads "%" in the output name as a page-number pattern.
+std::string literalOutputName(const std::string& path) {
+    std::string escaped;
+    for (const char c : path) {
+        escaped += c;
+        if (c == '%') escaped += '%';
+    }
+    return escaped;
+}
+
+// The image resolution that also keeps a page-filling image within `maxPixelSize` pixels on the
+// longest page: pdfwrite downsamples by resolution only.
+int effectiveResolution(const ImagePdfSettings& settings, double longestSidePoints) {
+    int resolution = settings.resolution;
+    if (longestSidePoints > 0.0) {
+        const double capped = settings.maxPixelSize * 72.0 / longestSidePoints;
+        resolution = std::min(resolution, static_cast<int>(std::floor(capped)));
+    }
+    return std::max(resolution, 1);
+}
+
+// pdfwrite takes its JPEG quality as a factor on the standard quantisation tables (1.0 is the
+// tables as they stand, quality 50), not as a 1-100 quality: this is the same scaling the
+// common JPEG library applies to a quality.
+double quantisationFactor(double quality) {
+    const double percent = std::clamp(quality * 100.0, 1.0, 100.0);
+    const double scale = percent < 50.0 ? 5000.0 / percent : 200.0 - 2.0 * percent;
+    return scale / 100.0;
+}
+
+// PostScript that sets the JPEG quality of colour and grey images. Built from numbers only.
+std::string jpegQualityProgram(double quality) {
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.3f", quantisationFactor(quality));
+    const std::string dictionary = std::string("<< /QFactor ") + factor +
+                                   " /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
+    return "<< /ColorImageDict " + dictionary + " /GrayImageDict " + dictionary +
+           " >> setdistillerparams";
+}
+
+std::vector<std::string> imageArguments(int resolution) {
+    const std::string dpi = std::to_string(resolution);
+    std::vector<std::string> arguments;
+    for (const char* kind : {"Color", "Gray"}) {
+        const std::string prefix = std::string("-d") + kind + "Image";
+        arguments.push_back(std::string("-dDownsample") + kind + "Images=true");
+        arguments.push_back(std::string("-dAutoFilter") + kind + "Images=false");
+        arguments.push_back(prefix + "Filter=/DCTEncode");
+        arguments.push_back(prefix + "DownsampleType=/Bicubic");
+        arguments.push_back(prefix + "DownsampleThreshold=1.0");
+        arguments.push_back(prefix + "Resolution=" + dpi);
+    }
+    return arguments;
+}
+
+}  // namespace
+
+GhostscriptPdfCompressor::GhostscriptPdfCompressor(std::string program,
+                                                   std::chrono::milliseconds timeout)
+    : program_(std::move(program)), timeout_(timeout) {}
+
+bool GhostscriptPdfCompressor::compress(const std::string& source, const std::string& destination,
+                                        const PdfSettings& settings) {
+    const std::optional<double> longestSide = longestPageSide(source);
+    if (!longestSide) return false;
+
+    std::error_code error;
+    // An absolute path can never be read as one of Ghostscript's switches ("-...", "@file").
+    const std::string input = std::filesystem::absolute(source, error).string();
+    const std::string output = std::filesystem::absolute(destination, error).string();
+    if (error) return false;
+
+    childProcess::Request request;
+    request.program = program_;
+    request.timeout = timeout_;
+    request.arguments = {"-q",         "-dSAFER",           "-dBATCH",
+                         "-dNOPAUSE",  "-dNOPROMPT",        "-sDEVICE=pdfwrite",
+                         "-dPassThroughJPEGImages=false", "-dPassThroughJPXImages=false"};
+    request.arguments.push_back("-sOutputFile=" + literalOutputName(output));
+    if (std::holds_alternative<PresetPdfSettings>(settings)) {
+        request.arguments.push_back("-dPDFSETTINGS=/ebook");
+    } else {
+        const auto& own = std::get<ImagePdfSettings>(settings);
+        for (std::string& argument : imageArguments(effectiveResolution(own, *longestSide))) {
+            request.arguments.push_back(std::move(argument));
+        }
+        request.arguments.push_back("-c");
+        request.arguments.push_back(jpegQualityProgram(own.quality));
+    }
+    request.arguments.push_back("-f");
+    request.arguments.push_back(input);
+    return childProcess::run(request).succeeded();
+}
+
+}  // namespace qv

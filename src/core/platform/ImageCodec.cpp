@@ -1,0 +1,135 @@
+#include "platform/ImageCodec.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace qv::imageCodec {
+namespace {
+
+struct Unref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, Unref>;
+
+// Runs a vips operation `call(&out)` and takes ownership of its output.
+template <typename Call>
+Image produce(Call call) {
+    VipsImage* out = nullptr;
+    if (call(&out) != 0) {
+        vips_error_clear();
+        return nullptr;
+    }
+    return Image(out);
+}
+
+Image thumbnail(const std::string& path, int maxPixelSize) {
+    return produce([&](VipsImage** out) {
+        return vips_thumbnail(path.c_str(), out, maxPixelSize, "height", maxPixelSize, "size",
+                              VIPS_SIZE_DOWN, "export_profile", "srgb", nullptr);
+    });
+}
+
+// 8 bits per band in sRGB, or in grey for a grey image, keeping any alpha band.
+Image toEightBitDisplay(Image image) {
+    const VipsInterpretation interpretation = image->Type;
+    if (image->BandFmt == VIPS_FORMAT_UCHAR &&
+        (interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_B_W)) {
+        return image;
+    }
+    const VipsInterpretation target = interpretation == VIPS_INTERPRETATION_B_W ||
+                                              interpretation == VIPS_INTERPRETATION_GREY16
+                                          ? VIPS_INTERPRETATION_B_W
+                                          : VIPS_INTERPRETATION_sRGB;
+    Image converted = produce(
+        [&](VipsImage** out) { return vips_colourspace(image.get(), out, target, nullptr); });
+    if (!converted || converted->BandFmt == VIPS_FORMAT_UCHAR) return converted;
+    return produce([&](VipsImage** out) { return vips_cast_uchar(converted.get(), out, nullptr); });
+}
+
+Image flattenOntoWhite(Image image) {
+    if (!vips_image_hasalpha(image.get())) return image;
+    const int colourBands = image->Bands - 1;
+    double white[3] = {255.0, 255.0, 255.0};
+    VipsArrayDouble* background = vips_array_double_new(white, std::min(colourBands, 3));
+    Image flat = produce([&](VipsImage** out) {
+        return vips_flatten(image.get(), out, "background", background, nullptr);
+    });
+    vips_area_unref(VIPS_AREA(background));
+    return flat;
+}
+
+}  // namespace
+
+bool ensureStarted() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        started = VIPS_INIT("quorvantel") == 0;
+        if (started) {
+            vips_cache_set_max(0);
+        } else {
+            vips_error_clear();
+        }
+    });
+    return started;
+}
+
+std::optional<ImageHeader> readHeader(const std::string& path) {
+    if (!ensureStarted()) return std::nullopt;
+    Image image(vips_image_new_from_file(path.c_str(), nullptr));
+    if (!image) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    ImageHeader header;
+    header.width = vips_image_get_width(image.get());
+    header.height = vips_image_get_height(image.get());
+    header.imageCount = std::max(1, vips_image_get_n_pages(image.get()));
+    header.hasAlphaChannel = vips_image_hasalpha(image.get()) != 0;
+    return header;
+}
+
+std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
+    if (!ensureStarted()) return std::nullopt;
+    Image probe = thumbnail(path, probeSize);
+    if (!probe) return std::nullopt;
+    if (!vips_image_hasalpha(probe.get())) return 255;
+    probe = toEightBitDisplay(std::move(probe));
+    if (!probe) return std::nullopt;
+    Image alpha = produce([&](VipsImage** out) {
+        return vips_extract_band(probe.get(), out, probe->Bands - 1, nullptr);
+    });
+    if (!alpha) return std::nullopt;
+    double smallest = 255.0;
+    if (vips_min(alpha.get(), &smallest, nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    return static_cast<int>(std::clamp(smallest, 0.0, 255.0));
+}
+
+bool writeScaledCopy(const std::string& source, const std::string& destination,
+                     std::optional<int> maxPixelSize, Encoding encoding, double quality) {
+    if (!ensureStarted()) return false;
+    Image image = thumbnail(source, maxPixelSize.value_or(VIPS_MAX_COORD));
+    if (image) image = toEightBitDisplay(std::move(image));
+    if (image && encoding == Encoding::jpeg) image = flattenOntoWhite(std::move(image));
+    if (!image) return false;
+    int status = 0;
+    if (encoding == Encoding::jpeg) {
+        const int q = std::clamp(static_cast<int>(std::lround(quality * 100.0)), 1, 100);
+        status = vips_jpegsave(image.get(), destination.c_str(), "Q", q, "strip", TRUE,
+                               "optimize_coding", TRUE, nullptr);
+    } else {
+        status = vips_pngsave(image.get(), destination.c_str(), "compression", 9, "strip", TRUE,
+                              nullptr);
+    }
+    if (status != 0) vips_error_clear();
+    return status == 0;
+}
+
+}  // namespace qv::imageCodec

@@ -1,0 +1,40 @@
+#pragma once
+// Reading and re-encoding images through libvips. libvips is started once per process on first
+// use; every function is safe from any thread and reports failure as an absent or false result.
+
+#include <optional>
+#include <string>
+
+namespace qv::imageCodec {
+
+// Starts libvips for this process if no one has yet. Returns false when it cannot be started.
+// Its operation cache is switched off, so a file replaced at the same path is read afresh.
+bool ensureStarted();
+
+struct ImageHeader {
+    int width = 0;
+    int height = 0;
+    int imageCount = 1;            // frames of an animation or pages of a document image
+    bool hasAlphaChannel = false;  // the stored pixels carry an alpha channel
+};
+
+// Reads the header of the image at `path` without decoding its pixels. Nothing when the file is
+// not an image libvips can read.
+std::optional<ImageHeader> readHeader(const std::string& path);
+
+// The smallest alpha value (0 to 255) among the pixels of a probe of the first image, scaled
+// down so its longer side is at most `probeSize` pixels (never enlarged). 255 when the probe has
+// no alpha channel. Nothing when no probe can be made.
+std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize);
+
+enum class Encoding { png, jpeg };
+
+// Writes the first image of `source` to the existing or new file `destination`: scaled down so
+// its longer side is at most `maxPixelSize` (never enlarged; no limit when absent), turned
+// upright by its orientation tag, in sRGB, with no metadata. JPEG copies are flattened onto
+// white and encoded at `quality` (0 to 1); PNG copies keep the alpha channel and are lossless.
+// Returns false on any failure (the destination may then hold a partial file).
+bool writeScaledCopy(const std::string& source, const std::string& destination,
+                     std::optional<int> maxPixelSize, Encoding encoding, double quality);
+
+}  // namespace qv::imageCodec

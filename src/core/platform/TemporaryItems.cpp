@@ -1,0 +1,51 @@
+#include "platform/TemporaryItems.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "support/PathString.h"
+
+namespace qv::temporaryItems {
+
+std::string temporaryDirectory() {
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    if (fromEnvironment != nullptr && fromEnvironment[0] == '/') {
+        return path::standardized(fromEnvironment);
+    }
+    return "/tmp";
+}
+
+std::optional<std::string> createPrivateFolder(std::string_view name) {
+    const std::string location = path::appending(temporaryDirectory(), name);
+    if (::mkdir(location.c_str(), 0700) != 0) {
+        return std::nullopt;
+    }
+    // The umask may have removed bits the owner needs to fill and empty the folder.
+    if (::chmod(location.c_str(), 0700) != 0) {
+        ::rmdir(location.c_str());
+        return std::nullopt;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(location.c_str(), resolved) == nullptr) {
+        ::rmdir(location.c_str());
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+std::optional<std::string> createPrivateFile(std::string_view name) {
+    const std::string location = path::appending(temporaryDirectory(), name);
+    const int descriptor =
+        ::open(location.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    ::close(descriptor);
+    return location;
+}
+
+}  // namespace qv::temporaryItems

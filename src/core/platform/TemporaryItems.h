@@ -1,0 +1,25 @@
+#pragma once
+// Private temporary files and folders under the system's temporary folder. Everything made here
+// is created exclusively (never reusing or following something already at the name) and is
+// readable by the current user only, so another account on the machine can neither read nor
+// swap it. Safe from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::temporaryItems {
+
+// $TMPDIR when it is set to an absolute path, else "/tmp".
+std::string temporaryDirectory();
+
+// Creates the folder `name` (mode 0700) directly inside the temporary folder. Returns its
+// canonical absolute path (links in the temporary folder's own path resolved), or nothing when
+// something already exists at the name or the folder cannot be made.
+std::optional<std::string> createPrivateFolder(std::string_view name);
+
+// Creates the empty file `name` (mode 0600) directly inside the temporary folder and returns its
+// path, or nothing when something already exists at the name or the file cannot be made.
+std::optional<std::string> createPrivateFile(std::string_view name);
+
+}  // namespace qv::temporaryItems

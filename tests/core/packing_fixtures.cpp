@@ -1,0 +1,258 @@
+#include "packing_fixtures.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/ImageCodec.h"
+#include "platform/TemporaryItems.h"
+#include "support/Uuid.h"
+
+namespace qv::fixtures {
+namespace {
+
+struct Unref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, Unref>;
+
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        const std::string detail = vips_error_buffer();
+        vips_error_clear();
+        throw std::runtime_error(what + ": " + detail);
+    }
+}
+
+Image fromPixels(const std::vector<unsigned char>& pixels, int width, int height, int bands) {
+    check(imageCodec::ensureStarted(), "vips");
+    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width,
+                                                       height, bands, VIPS_FORMAT_UCHAR);
+    check(image != nullptr, "image from memory");
+    return Image(image);
+}
+
+// Deterministic photo-like pixels: smooth shapes plus a fine grain that JPEG cannot drop.
+std::vector<unsigned char> photoPixels(int width, int height, int bands, int seed = 1) {
+    std::vector<double> across(static_cast<std::size_t>(width));
+    std::vector<double> down(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x) across[static_cast<std::size_t>(x)] = std::sin(x * 0.011 + seed);
+    for (int y = 0; y < height; ++y) down[static_cast<std::size_t>(y)] = std::cos(y * 0.007 - seed);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * bands);
+    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed);
+    std::size_t at = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double shape = 70.0 * across[static_cast<std::size_t>(x)] *
+                                 down[static_cast<std::size_t>(y)];
+            for (int band = 0; band < bands; ++band) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                const double grain = static_cast<double>(state % 41) - 20.0;
+                const double value = 128.0 + shape * (1.0 - 0.2 * band) + grain;
+                pixels[at++] = static_cast<unsigned char>(std::clamp(value, 0.0, 255.0));
+            }
+        }
+    }
+    return pixels;
+}
+
+Image stackedFrames(int width, int height, int frames) {
+    std::vector<unsigned char> pixels;
+    for (int frame = 0; frame < frames; ++frame) {
+        const std::vector<unsigned char> one = photoPixels(width, height, 3, frame + 1);
+        pixels.insert(pixels.end(), one.begin(), one.end());
+    }
+    Image image = fromPixels(pixels, width, height * frames, 3);
+    vips_image_set_int(image.get(), "page-height", height);
+    return image;
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    const auto made = temporaryItems::createPrivateFolder("qv-test-" + makeUuid());
+    if (!made) throw std::runtime_error("cannot make a scratch folder");
+    path_ = *made;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string photoJpeg(int width, int height, int quality, int bands, int orientation) {
+    Image image = fromPixels(photoPixels(width, height, bands), width, height, bands);
+    if (bands == 1) image->Type = VIPS_INTERPRETATION_B_W;
+    if (orientation != 1) vips_image_set_int(image.get(), "orientation", orientation);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    // Without an orientation the picture is stored as compactly as an encoder can.
+    check(vips_jpegsave_buffer(image.get(), &buffer, &length, "Q", quality, "optimize_coding",
+                               TRUE, "strip", orientation == 1, nullptr) == 0,
+          "jpeg");
+    std::string bytes(static_cast<const char*>(buffer), length);
+    g_free(buffer);
+    return bytes;
+}
+
+void writeRgbaPng(const std::string& path, int width, int height, int alpha, int cornerAlpha) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        pixels[at] = 40;
+        pixels[at + 1] = 120;
+        pixels[at + 2] = 200;
+        pixels[at + 3] = static_cast<unsigned char>(alpha);
+    }
+    pixels[3] = static_cast<unsigned char>(cornerAlpha);
+    Image image = fromPixels(pixels, width, height, 4);
+    check(vips_pngsave(image.get(), path.c_str(), "compression", 0, nullptr) == 0, "png");
+}
+
+void writeOpaquePng(const std::string& path, int width, int height) {
+    Image image = fromPixels(photoPixels(width, height, 3), width, height, 3);
+    check(vips_pngsave(image.get(), path.c_str(), "compression", 0, nullptr) == 0, "png");
+}
+
+void writeAnimatedGif(const std::string& path, int width, int height, int frames) {
+    Image image = stackedFrames(width, height, frames);
+    check(vips_gifsave(image.get(), path.c_str(), nullptr) == 0, "gif");
+}
+
+void writeMultiPageTiff(const std::string& path, int width, int height, int pages) {
+    Image image = stackedFrames(width, height, pages);
+    check(vips_tiffsave(image.get(), path.c_str(), nullptr) == 0, "tiff");
+}
+
+std::pair<int, int> imageSize(const std::string& path) {
+    const auto header = imageCodec::readHeader(path);
+    return header ? std::pair{header->width, header->height} : std::pair{0, 0};
+}
+
+bool imageHasMetadata(const std::string& path) {
+    check(imageCodec::ensureStarted(), "vips");
+    Image image(vips_image_new_from_file(path.c_str(), nullptr));
+    check(image != nullptr, "open " + path);
+    return vips_image_get_typeof(image.get(), "exif-data") != 0 ||
+           vips_image_get_typeof(image.get(), "orientation") != 0 ||
+           vips_image_get_typeof(image.get(), "icc-profile-data") != 0;
+}
+
+void writeScannedPdf(const std::string& path, const std::string& jpeg, int width, int height,
+                     int bands, int dpi, int pages) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    const auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const double pageWidth = width * 72.0 / dpi;
+    const double pageHeight = height * 72.0 / dpi;
+    std::string kids;
+    for (int page = 0; page < pages; ++page) kids += std::to_string(3 + page * 3) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    std::ostringstream box;
+    box << "[0 0 " << pageWidth << " " << pageHeight << "]";
+    std::ostringstream draw;
+    draw << "q " << pageWidth << " 0 0 " << pageHeight << " 0 0 cm /Im0 Do Q";
+    for (int page = 0; page < pages; ++page) {
+        const std::string contents = std::to_string(4 + page * 3);
+        const std::string picture = std::to_string(5 + page * 3);
+        object("<< /Type /Page /Parent 2 0 R /MediaBox " + box.str() +
+               " /Resources << /XObject << /Im0 " + picture + " 0 R >> >> /Contents " +
+               contents + " 0 R >>");
+        object("<< /Length " + std::to_string(draw.str().size()) + " >>\nstream\n" + draw.str() +
+               "\nendstream");
+        object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+               " /Height " + std::to_string(height) + " /ColorSpace " +
+               (bands == 1 ? "/DeviceGray" : "/DeviceRGB") +
+               " /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+               std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+    }
+    const std::size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    writeFile(path, pdf);
+}
+
+std::string zipBytes(const std::vector<ZipItem>& items) {
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_set_options(writer, "zip:hdrcharset=UTF-8,zip:compression=deflate");
+    std::vector<char> buffer(64 * 1024 * 1024);
+    std::size_t used = 0;
+    if (archive_write_open_memory(writer, buffer.data(), buffer.size(), &used) != ARCHIVE_OK) {
+        throw std::runtime_error("zip writer");
+    }
+    for (const ZipItem& item : items) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, item.path.c_str());
+        archive_entry_set_mtime(entry, 1700000000, 0);
+        switch (item.kind) {
+            case ZipItem::Kind::file:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_perm(entry, 0644);
+                archive_entry_set_size(entry, static_cast<la_int64_t>(item.content.size()));
+                break;
+            case ZipItem::Kind::directory:
+                archive_entry_set_filetype(entry, AE_IFDIR);
+                archive_entry_set_perm(entry, 0755);
+                break;
+            case ZipItem::Kind::symlink:
+                archive_entry_set_filetype(entry, AE_IFLNK);
+                archive_entry_set_perm(entry, 0777);
+                archive_entry_set_symlink_utf8(entry, item.content.c_str());
+                break;
+        }
+        if (archive_write_header(writer, entry) != ARCHIVE_OK) {
+            throw std::runtime_error(std::string("zip entry: ") + archive_error_string(writer));
+        }
+        if (item.kind == ZipItem::Kind::file && !item.content.empty()) {
+            archive_write_data(writer, item.content.data(), item.content.size());
+        }
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    return std::string(buffer.data(), used);
+}
+
+void writeZip(const std::string& path, const std::vector<ZipItem>& items) {
+    writeFile(path, zipBytes(items));
+}
+
+}  // namespace qv::fixtures

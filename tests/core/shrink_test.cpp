@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+#include <poppler-document.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "capture/FileProcessor.h"
+#include "packing_fixtures.h"
+#include "platform/ChildProcess.h"
+#include "platform/GhostscriptPdfCompressor.h"
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::ScratchFolder;
+
+// Points the temporary folder at a fresh folder of the test's own, so the test can see every
+// copy made and every copy left behind.
+class ShrinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        temporary_ = scratch_.file("tmp");
+        fs::create_directory(temporary_);
+        const char* previous = std::getenv("TMPDIR");
+        if (previous != nullptr) previousTemporary_ = previous;
+        ::setenv("TMPDIR", temporary_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousTemporary_) {
+            ::setenv("TMPDIR", previousTemporary_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    std::set<std::string> temporaryFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary_)) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    }
+
+    ScratchFolder scratch_;
+    std::string temporary_;
+    std::optional<std::string> previousTemporary_;
+};
+
+// Writes a copy of a chosen size for each step, or fails where the size is negative.
+class SizedCompressor final : public PdfCompressor {
+public:
+    explicit SizedCompressor(std::vector<int> sizes) : sizes_(std::move(sizes)) {}
+
+    bool compress(const std::string&, const std::string& destination,
+                  const PdfSettings& settings) override {
+        const std::size_t step = calls.size();
+        calls.push_back(settings);
+        if (step >= sizes_.size() || sizes_[step] < 0) return false;
+        // The step's number first, so a test can tell which step made a copy.
+        std::string bytes(static_cast<std::size_t>(sizes_[step]), 'x');
+        if (!bytes.empty()) bytes[0] = static_cast<char>('1' + step);
+        fixtures::writeFile(destination, bytes);
+        return true;
+    }
+
+    std::vector<PdfSettings> calls;
+
+private:
+    std::vector<int> sizes_;
+};
+
+struct LadderCase {
+    const char* name;
+    int sourceSize;
+    std::optional<std::int64_t> target;
+    std::vector<int> stepSizes;  // negative: the step fails
+    int expectedCalls;
+    char expectedStep;  // '1'..'5', or 0 for no copy
+};
+
+TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
+    const LadderCase cases[] = {
+        {"already within the target", 1000, 1000, {10, 10, 10, 10, 10}, 0, 0},
+        {"first step fits", 1000, 500, {400, 300, 200, 100, 50}, 1, '1'},
+        {"third step fits", 1000, 500, {900, 800, 500, 100, 50}, 3, '3'},
+        {"failing steps are passed over", 1000, 500, {-1, -1, 450, 10, 10}, 3, '3'},
+        {"none fits: smallest, earlier on a tie", 1000, 100, {900, 700, 700, 800, 750}, 5, '2'},
+        {"none smaller than the source", 1000, 100, {1000, 1200, -1, 1000, 5000}, 5, 0},
+        {"empty copies never count", 1000, 100, {0, 0, 0, 0, 0}, 5, 0},
+        {"target of one byte runs every step", 1000, 1, {900, 300, 600, 200, 400}, 5, '4'},
+        {"no target: the preset's copy", 1000, std::nullopt, {600, 100, 10, 10, 10}, 1, '1'},
+        {"no target: preset fails, step two", 1000, std::nullopt, {-1, 900, 10, 10, 10}, 2, '2'},
+        {"no target: preset not smaller", 1000, std::nullopt, {1000, 1100, 10, 10, 10}, 2, 0},
+    };
+    for (const LadderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = scratch_.file("source.pdf");
+        fixtures::writeFile(source, std::string(static_cast<std::size_t>(c.sourceSize), 's'));
+        SizedCompressor compressor(c.stepSizes);
+
+        const std::optional<std::string> copy = FileProcessor::compressPDF(source, c.target,
+                                                                           compressor);
+
+        EXPECT_EQ(static_cast<int>(compressor.calls.size()), c.expectedCalls);
+        if (c.expectedStep == 0) {
+            EXPECT_FALSE(copy.has_value());
+            EXPECT_TRUE(temporaryFiles().empty());
+        } else {
+            ASSERT_TRUE(copy.has_value());
+            EXPECT_EQ(fixtures::readFile(*copy).front(), c.expectedStep);
+            EXPECT_EQ(path::extension(*copy), "pdf");
+            EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
+            EXPECT_EQ(fs::status(*copy).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+            fs::remove(*copy);
+        }
+        EXPECT_EQ(fs::file_size(source), static_cast<std::uintmax_t>(c.sourceSize));
+    }
+}
+
+TEST_F(ShrinkTest, PdfLadderAsksForThePresetThenTheFourImageSettings) {
+    const std::string source = scratch_.file("source.pdf");
+    fixtures::writeFile(source, std::string(1000, 's'));
+    SizedCompressor compressor({-1, -1, -1, -1, -1});
+    EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).has_value());
+    const std::vector<PdfSettings> expected = {
+        PresetPdfSettings{},           ImagePdfSettings{0.6, 120, 2000},
+        ImagePdfSettings{0.5, 100, 1600}, ImagePdfSettings{0.42, 80, 1300},
+        ImagePdfSettings{0.38, 72, 1100},
+    };
+    EXPECT_EQ(compressor.calls, expected);
+}
+
+int pageCount(const std::string& path) {
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+    return document ? document->pages() : -1;
+}
+
+TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
+    // A name Ghostscript must not read as a switch or an output pattern.
+    const std::string source = scratch_.file("-scan %d of @them.pdf");
+    fixtures::writeScannedPdf(source, fixtures::photoJpeg(1275, 1650, 95), 1275, 1650, 3, 150, 3);
+    const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
+
+    const std::optional<std::string> copy = FileProcessor::compressPDF(source, std::nullopt);
+
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_LT(static_cast<std::int64_t>(fs::file_size(*copy)), sourceSize);
+    EXPECT_EQ(pageCount(*copy), 3);
+    EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(source)), sourceSize);
+}
+
+TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
+    const std::string source = scratch_.file("scan.pdf");
+    fixtures::writeScannedPdf(source, fixtures::photoJpeg(1275, 1650, 95), 1275, 1650, 3, 150, 1);
+    GhostscriptPdfCompressor ghostscript;
+    const auto sizeWith = [&](const ImagePdfSettings& settings) -> std::uintmax_t {
+        const std::string copy = scratch_.file("copy.pdf");
+        fixtures::writeFile(copy, "");
+        EXPECT_TRUE(ghostscript.compress(source, copy, settings));
+        EXPECT_EQ(pageCount(copy), 1);
+        return fs::file_size(copy);
+    };
+    const std::uintmax_t fine = sizeWith({0.9, 150, 5000});
+    EXPECT_LT(sizeWith({0.3, 150, 5000}), fine);  // the JPEG quality is applied
+    EXPECT_LT(sizeWith({0.9, 150, 600}), fine);   // so is the largest image size
+}
+
+TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
+    const std::string empty = scratch_.file("empty.pdf");
+    fixtures::writeScannedPdf(empty, "", 10, 10, 1, 72, 0);
+    const std::string text = scratch_.file("text.pdf");
+    fixtures::writeFile(text, std::string(50000, 'a'));
+    for (const std::string& source : {empty, text, scratch_.file("missing.pdf")}) {
+        SCOPED_TRACE(source);
+        EXPECT_FALSE(FileProcessor::compressPDF(source, 1).has_value());
+        EXPECT_FALSE(FileProcessor::compressPDF(source, std::nullopt).has_value());
+    }
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(ShrinkTest, PdfWithinTheTargetIsLeftAlone) {
+    const std::string source = scratch_.file("scan.pdf");
+    fixtures::writeScannedPdf(source, fixtures::photoJpeg(600, 800, 95), 600, 800, 3, 100, 1);
+    const std::string before = fixtures::readFile(source);
+    EXPECT_FALSE(FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size()))
+                     .has_value());
+    EXPECT_EQ(fixtures::readFile(source), before);
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+struct AlphaCase {
+    const char* name;
+    int alpha;        // every pixel but the first
+    int cornerAlpha;  // the first pixel
+    const char* extension;
+};
+
+TEST_F(ShrinkTest, TransparencyBelowTwoHundredFiftyKeepsPng) {
+    const AlphaCase cases[] = {
+        {"all at 250", 250, 250, "jpg"},
+        {"all opaque with an alpha channel", 255, 255, "jpg"},
+        {"one pixel at 249", 255, 249, "png"},
+        {"all at 249", 249, 249, "png"},
+        {"fully transparent", 0, 0, "png"},
+    };
+    for (const AlphaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = scratch_.file("picture.png");
+        fixtures::writeRgbaPng(source, 64, 48, c.alpha, c.cornerAlpha);
+        const std::optional<std::string> copy =
+            FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_EQ(path::extension(*copy), c.extension);
+        EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{64, 48}));
+        fs::remove(*copy);
+    }
+}
+
+TEST_F(ShrinkTest, OpaquePngBecomesJpeg) {
+    const std::string source = scratch_.file("screen.png");
+    fixtures::writeOpaquePng(source, 300, 200);
+    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(path::extension(*copy), "jpg");
+}
+
+TEST_F(ShrinkTest, PhotoSteps) {
+    const std::string source = scratch_.file("photo.jpg");
+    fixtures::writeFile(source, fixtures::photoJpeg(3600, 2400, 98));
+    const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
+
+    // No target: the first smaller copy, at full size.
+    std::optional<std::string> copy = FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{3600, 2400}));
+    const auto fullSize = static_cast<std::int64_t>(fs::file_size(*copy));
+    EXPECT_LT(fullSize, sourceSize);
+    fs::remove(*copy);
+
+    // Just under the full-size copy: a later step, scaled down, within the target.
+    copy = FileProcessor::resizeImage(source, fullSize - 1, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(*copy)), fullSize - 1);
+    EXPECT_EQ(fixtures::imageSize(*copy).first, 3000);
+    fs::remove(*copy);
+
+    // A target nothing meets: the smallest copy, from the last step.
+    copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{1000, 667}));
+    EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
+}
+
+TEST_F(ShrinkTest, CopyIsUprightAndCarriesNoMetadata) {
+    const std::string source = scratch_.file("portrait.jpg");
+    fixtures::writeFile(source, fixtures::photoJpeg(120, 80, 100, 3, 6));
+    ASSERT_TRUE(fixtures::imageHasMetadata(source));
+    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{80, 120}));
+    EXPECT_FALSE(fixtures::imageHasMetadata(*copy));
+}
+
+TEST_F(ShrinkTest, CopyNotSmallerThanTheSourceIsNeverReturned) {
+    const std::string source = scratch_.file("small.jpg");
+    fixtures::writeFile(source, fixtures::photoJpeg(200, 150, 20));
+    EXPECT_FALSE(FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(ShrinkTest, ImagesWithSeveralFramesOrPagesAreNotShrunk) {
+    const std::string animation = scratch_.file("moving.gif");
+    fixtures::writeAnimatedGif(animation, 200, 150, 3);
+    const std::string pages = scratch_.file("pages.tif");
+    fixtures::writeMultiPageTiff(pages, 200, 150, 2);
+    const std::string singlePage = scratch_.file("page.tif");
+    fixtures::writeMultiPageTiff(singlePage, 200, 150, 1);
+
+    EXPECT_FALSE(FileProcessor::resizeImage(animation, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(pages, 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(temporaryFiles().empty());
+    // The same kind of file with one page is shrunk.
+    EXPECT_TRUE(FileProcessor::resizeImage(singlePage, 1, 2200, 0.7).has_value());
+}
+
+TEST_F(ShrinkTest, UnreadableImageGivesNothing) {
+    const std::string source = scratch_.file("broken.jpg");
+    fixtures::writeFile(source, std::string(4096, 'j'));
+    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(scratch_.file("none.jpg"), 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ChildProcess, PassesArgumentsUntouchedAndReadsOutputAndStatus) {
+    childProcess::Request request;
+    request.program = "/bin/sh";
+    request.arguments = {"-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "; rm -rf x", "$HOME"};
+    request.captureOutput = true;
+    const childProcess::Result result = childProcess::run(request);
+    EXPECT_EQ(result.outcome, childProcess::Outcome::exited);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.output, "a b|; rm -rf x|$HOME|");
+}
+
+TEST(ChildProcess, StopsAProgramAtItsTimeout) {
+    childProcess::Request request;
+    request.program = "sleep";
+    request.arguments = {"600"};
+    request.timeout = std::chrono::milliseconds(300);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
+
+    request.captureOutput = true;  // the same while output is being read
+    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+}
+
+TEST(ChildProcess, MissingProgramCannotStart) {
+    childProcess::Request request;
+    request.program = "/nonexistent/program";
+    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::couldNotStart);
+    request.program = "no-such-program-anywhere";
+    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::couldNotStart);
+}
+
+}  // namespace
+}  // namespace qv
