@@ -1,0 +1,322 @@
+#include "places/FolderIndexer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_set>
+
+#include "capture/CaptureFilter.h"
+#include "places/PathComponents.h"
+#include "ranking/LearnedTerms.h"
+#include "ranking/Tokenizer.h"
+#include "support/PathString.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int64_t reportEvery = 50;
+constexpr std::int64_t noDate = std::numeric_limits<std::int64_t>::min();
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Lower-case names of folders that are never indexed nor entered.
+bool isNoise(std::string_view name) {
+    static const std::unordered_set<std::string> noise{
+        ".git", ".svn", "node_modules", "__pycache__", ".trash", ".tmp",
+        "library", "$recycle.bin", ".ds_store", ".dropbox.cache", ".cache"};
+    return noise.contains(isAscii(name) ? asciiLowercased(name) : text::lowercased(name));
+}
+
+struct FileEntry {
+    std::string name;
+    std::string key;  // the name in canonical form, for ordering equal dates
+    std::int64_t modified = noDate;  // nanoseconds since the epoch
+};
+
+struct Listing {
+    std::vector<std::string> subdirs;  // names, in listing order
+    std::vector<std::string> filenames;  // newest first
+};
+
+std::int64_t modificationTime(int dirFd, const char* name) {
+    struct stat info {};
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return noDate;
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// Whether the entry itself (a link is not followed) is a folder.
+bool isFolderEntry(int dirFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_UNKNOWN) return false;
+    struct stat info {};
+    return ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder's sub-folders and its files newest first; absent when it cannot be listed.
+std::optional<Listing> contents(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Listing listing;
+    std::vector<FileEntry> files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.') continue;
+        if (isFolderEntry(fd, *entry) && !CaptureFilter::isBundle(name)) {
+            if (!isNoise(name)) listing.subdirs.emplace_back(name);
+            continue;
+        }
+        FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
+        file.key = isAscii(name) ? file.name : text::nfc(name);
+        files.push_back(std::move(file));
+    }
+    ::closedir(dir);
+    std::stable_sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;
+        return a.key < b.key;  // UTF-8 byte order is code-point order
+    });
+    listing.filenames.reserve(files.size());
+    for (FileEntry& file : files) listing.filenames.push_back(std::move(file.name));
+    return listing;
+}
+
+bool canList(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    ::closedir(dir);
+    return true;
+}
+
+std::string resolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+std::string joinedComponents(const std::vector<std::string>& parts, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        if (i > from) out += " / ";
+        out += parts[i];
+    }
+    return out;
+}
+
+// The folder's path below its place, components joined with " / "; links are resolved when the
+// folder is not spelled below the place's own spelling.
+std::string displayPath(const std::string& folder, const CloudRoot& root) {
+    std::vector<std::string> place = pathComponents(root.path);
+    std::vector<std::string> parts = pathComponents(folder);
+    if (!startsWithComponents(parts, place)) {
+        place = pathComponents(resolvedPath(root.path));
+        parts = pathComponents(resolvedPath(folder));
+    }
+    if (parts.size() > place.size()) return joinedComponents(parts, place.size());
+    return path::lastComponent(folder);
+}
+
+// The text with every run of blanks left out that stands right before a full stop followed by a
+// blank or by the end, so it neither holds the learned-part separator nor ends in " .", which a
+// separator appended later would turn into one.
+std::string withoutSeparator(std::string text) {
+    static_assert(LearnedTerms::separator == " . ");
+    if (text.find(" .") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != ' ') {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] == ' ') ++end;
+        const bool beforeStop =
+            end < text.size() && text[end] == '.' && (end + 1 == text.size() || text[end + 1] == ' ');
+        if (!beforeStop) out.append(text, i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// The indexed profile text: "<name>. <display path words>[. Contains: <file texts>]".
+std::string buildProfile(std::string_view name, std::string_view shownPath,
+                         std::span<const std::string> sampleFiles) {
+    std::string profile(name);
+    profile += ". ";
+    for (std::size_t pos = 0; pos < shownPath.size();) {
+        if (shownPath.substr(pos, 3) == " / ") {
+            profile += ' ';
+            pos += 3;
+        } else {
+            profile += shownPath[pos++];
+        }
+    }
+    std::size_t listed = 0;
+    for (const std::string& file : sampleFiles) {
+        if (listed == FolderIndexer::sampleSize) break;
+        const std::string words = Tokenizer::humanize(path::removingExtension(file));
+        if (words.empty()) continue;
+        profile += listed == 0 ? ". Contains: " : ", ";
+        profile += words;
+        ++listed;
+    }
+    return withoutSeparator(std::move(profile));
+}
+
+struct QueueEntry {
+    std::string path;
+    std::string displayPath;
+    int depth = 0;
+    int from = 0;
+};
+
+}  // namespace
+
+bool FolderIndexer::Result::isComplete(std::string_view rootID) const {
+    return std::any_of(places.begin(), places.end(), [&](const PlaceReport& report) {
+        return report.complete && report.rootID == rootID;
+    });
+}
+
+FolderIndexer::FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
+                             std::size_t folderCap)
+    : embedder_(embedder), maxDepth_(maxDepth), sampleFilenames_(sampleFilenames), folderCap_(folderCap) {}
+
+FolderIndexer::Result FolderIndexer::index(
+    const std::vector<CloudRoot>& roots,
+    const std::unordered_map<std::string, std::vector<std::string>>& scopes,
+    const OnProgress& onProgress) const {
+    Result result;
+    for (const CloudRoot& root : roots) result.places.push_back(PlaceReport{root.id, false});
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        if (result.folders.size() >= folderCap_) break;
+        const CloudRoot& root = roots[i];
+        std::vector<Start> starts;
+        const auto scope = scopes.find(root.id);
+        if (scope != scopes.end() && !scope->second.empty()) {
+            const std::string placePath = path::standardized(root.path);
+            const std::size_t placeDepth = pathComponents(placePath).size();
+            for (const std::string& scopePath : scope->second) {
+                std::string start = path::standardized(scopePath);
+                if (start == placePath || !path::isInside(start, placePath)) continue;
+                const int depth = static_cast<int>(pathComponents(start).size() - placeDepth);
+                std::string shown = displayPath(start, root);
+                starts.push_back(Start{std::move(start), std::move(shown), depth});
+            }
+        } else {
+            starts.push_back(Start{root.path, {}, 0});
+        }
+        bool complete = false;
+        std::vector<IndexedFolder> rows =
+            indexRoot(root, starts, folderCap_ - result.folders.size(), onProgress, complete);
+        result.places[i].complete = complete;
+        result.folders.insert(result.folders.end(), std::make_move_iterator(rows.begin()),
+                              std::make_move_iterator(rows.end()));
+    }
+    return result;
+}
+
+std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root, const std::vector<Start>& starts,
+                                                    std::size_t budget, const OnProgress& onProgress,
+                                                    bool& complete) const {
+    std::vector<IndexedFolder> rows;
+    std::deque<QueueEntry> queue;
+    for (const Start& start : starts) queue.push_back(QueueEntry{start.path, start.displayPath, start.depth, start.depth});
+
+    // With several starting points one folder can be reached more than once: it gets one row,
+    // and is walked again only when the later visit may read deeper below it.
+    const bool overlapping = starts.size() > 1;
+    std::unordered_map<std::string, int> reach;  // path -> levels still allowed below it
+
+    // A place read from its own folder is read when that listing succeeds; a scoped place needs
+    // its folder to be listable too, or a vanished drive would pass for an emptied place.
+    bool placeListed = starts.size() != 1 || starts.front().depth != 0 ? canList(root.path) : false;
+
+    const auto report = [&](std::int64_t count) {
+        if (onProgress) onProgress(Progress{root.displayName, count});
+    };
+    while (!queue.empty() && rows.size() < budget) {
+        QueueEntry entry = std::move(queue.front());
+        queue.pop_front();
+        const int left = maxDepth_ - (entry.depth - entry.from);
+        if (left < 0) continue;
+        bool seen = false;
+        if (overlapping) {
+            const auto [it, inserted] = reach.try_emplace(entry.path, left);
+            if (!inserted) {
+                if (it->second >= left) continue;
+                it->second = left;
+                seen = true;
+            }
+        }
+        std::optional<Listing> listing = contents(entry.path);
+        if (!listing) continue;
+        if (entry.depth == 0) placeListed = true;
+        if (entry.depth >= 1 && !seen) {
+            rows.push_back(makeRow(root, entry.path, path::lastComponent(entry.path), entry.displayPath,
+                                   entry.depth, listing->filenames));
+            if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0) report(static_cast<std::int64_t>(rows.size()));
+        }
+        for (const std::string& name : listing->subdirs) {
+            std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
+            queue.push_back(QueueEntry{path::appending(entry.path, name), std::move(shown), entry.depth + 1, entry.from});
+        }
+    }
+    report(static_cast<std::int64_t>(rows.size()));
+    const bool cut = std::any_of(queue.begin(), queue.end(), [&](const QueueEntry& entry) {
+        return entry.depth - entry.from <= maxDepth_;
+    });
+    complete = placeListed && !cut;
+    return rows;
+}
+
+IndexedFolder FolderIndexer::placeFolder(const CloudRoot& root) const {
+    const std::optional<Listing> listing = contents(root.path);
+    static const std::vector<std::string> none;
+    return makeRow(root, root.path, root.displayName, root.displayName, 0,
+                   listing ? listing->filenames : none);
+}
+
+IndexedFolder FolderIndexer::makeRow(const CloudRoot& root, std::string path, std::string name,
+                                     std::string shownPath, int depth,
+                                     const std::vector<std::string>& filenames) const {
+    IndexedFolder row;
+    row.id = path;
+    row.rootID = root.id;
+    row.path = std::move(path);
+    const std::size_t sampled = std::min(sampleFilenames_, filenames.size());
+    row.profile = buildProfile(name, shownPath, std::span(filenames).first(sampled));
+    row.name = std::move(name);
+    row.displayPath = std::move(shownPath);
+    row.depth = depth;
+    row.fileCount = static_cast<std::int64_t>(filenames.size());
+    row.embedding = embedder_.embed(row.profile);
+    return row;
+}
+
+}  // namespace qv

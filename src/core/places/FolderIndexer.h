@@ -1,0 +1,115 @@
+#pragma once
+// Walks the places the user files into and turns every folder found into an `IndexedFolder` row:
+// its identity and position, the number of files directly inside it, the indexed part of its
+// profile text (name, path words, the names of its newest files) and that text's vector.
+//
+// The walk is breadth-first per place, so a place cut off by the folder cap keeps its shallow
+// folders. Hidden entries, "noise" folders (node_modules, Library, __pycache__, ...) and
+// anything below them are left out; packages (folders with a package extension) and symbolic
+// links count as files and are never entered.
+//
+// The indexed part of a profile never holds the learned-part separator (" . "), and never ends
+// in a blank and a full stop, so the boundary between indexed and learned text stays where the
+// indexer's text ends: a blank that stands right before a full stop followed by a blank (or by
+// the end) is left out.
+//
+// Each run reports, per place, whether it read the place completely. Only rows of a place read
+// completely may be taken as the whole truth about that place (for instance to remove stored rows
+// it no longer holds); an unplugged drive, an unreadable folder or a run cut by the cap must never
+// cost stored rows.
+//
+// Threads: the object is immutable; `index` and `placeFolder` may run on several threads at once
+// (they share the embedder, which allows that). The progress handler is called on the calling
+// thread, in the middle of the run. Nothing here throws: what cannot be read is left out.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/CloudRoot.h"
+#include "model/IndexedFolder.h"
+#include "ranking/Embedder.h"
+
+namespace qv {
+
+class FolderIndexer final {
+public:
+    // Reported while a place is read.
+    struct Progress {
+        std::string rootName;        // the place's display name
+        std::int64_t foldersFound = 0;  // rows made so far for that place
+
+        bool operator==(const Progress&) const = default;
+    };
+
+    // Called on the indexing thread; must return at once.
+    using OnProgress = std::function<void(const Progress&)>;
+
+    // How one place fared in a run.
+    struct PlaceReport {
+        std::string rootID;
+        // True when the place's own folder could be listed and the folder cap did not cut its
+        // walk. False also for a place the run never reached because the cap was used up.
+        bool complete = false;
+
+        bool operator==(const PlaceReport&) const = default;
+    };
+
+    struct Result {
+        // The rows of all places, place after place, each place's rows in the order found.
+        std::vector<IndexedFolder> folders;
+        // One report per place given, in the given order.
+        std::vector<PlaceReport> places;
+
+        // The report of the place with this identifier says complete.
+        bool isComplete(std::string_view rootID) const;
+    };
+
+    // The most file names a profile lists.
+    static constexpr std::size_t sampleSize = 24;
+    // The version of the folder-index format; a stored index of a lower format is rebuilt.
+    static constexpr int format = 2;
+
+    // `embedder` must outlive the indexer. `maxDepth`: how many levels below a starting point are
+    // read; `sampleFilenames`: how many of a folder's newest file names its profile draws on;
+    // `folderCap`: the most rows one `index` call returns over all places together.
+    FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames, std::size_t folderCap);
+
+    // Reads the places in order. A place's starting points are the paths `scopes` lists for its
+    // identifier that lie strictly below its path (others are ignored), at their depth below the
+    // place; without such an entry, the place's own folder at depth 0 (which gives no row).
+    // Overlapping starting points give each folder once, read as deep as the deepest-reaching
+    // starting point allows. Progress is reported every 50 rows of a place and once at its end.
+    // When the cap is reached, later places are not read and report nothing.
+    Result index(const std::vector<CloudRoot>& roots,
+                 const std::unordered_map<std::string, std::vector<std::string>>& scopes,
+                 const OnProgress& onProgress = nullptr) const;
+
+    // The row of a place's own folder: depth 0, named and shown by the place's display name; 0
+    // files and no file names when the folder cannot be listed.
+    IndexedFolder placeFolder(const CloudRoot& root) const;
+
+private:
+    struct Start {
+        std::string path;
+        std::string displayPath;
+        int depth = 0;
+    };
+
+    std::vector<IndexedFolder> indexRoot(const CloudRoot& root, const std::vector<Start>& starts,
+                                         std::size_t budget, const OnProgress& onProgress,
+                                         bool& complete) const;
+    IndexedFolder makeRow(const CloudRoot& root, std::string path, std::string name,
+                          std::string displayPath, int depth,
+                          const std::vector<std::string>& filenames) const;
+
+    const Embedder& embedder_;
+    const int maxDepth_;
+    const std::size_t sampleFilenames_;
+    const std::size_t folderCap_;
+};
+
+}  // namespace qv

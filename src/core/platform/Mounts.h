@@ -1,0 +1,51 @@
+#pragma once
+// The system's table of mounted file systems, read in the kernel's mountinfo text form so that
+// tests can hand in any table they like.
+//
+// `MountTable` gives the text; `parseMountInfo` turns it into entries. Implementations are safe
+// from any thread and never throw: a table that cannot be read is an empty text.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// One mounted file system. Paths are decoded (the kernel writes a blank as "\040").
+struct MountEntry {
+    std::string mountPoint;      // absolute path where the file system is mounted
+    std::string fileSystemType;  // "ext4", "vfat", "fuse.rclone", ...
+    std::string source;          // "/dev/sdb1", a server share, or a placeholder such as "tmpfs"
+
+    bool operator==(const MountEntry&) const = default;
+};
+
+// The source of the mount table text.
+class MountTable {
+public:
+    virtual ~MountTable() = default;
+    // The whole table in the format of /proc/self/mountinfo; empty when it cannot be read.
+    virtual std::string mountInfo() const = 0;
+
+    // The table of this process, read afresh on every call.
+    static const MountTable& system();
+};
+
+// A table that answers whatever text it was last given; for tests.
+class FakeMountTable final : public MountTable {
+public:
+    explicit FakeMountTable(std::string text = {});
+    std::string mountInfo() const override;
+    void set(std::string text);
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+// The entries of a mountinfo text, in its order. Lines that do not have the format's fields
+// (mount point as the fifth field, then a "-" separator, the type and the source) are skipped.
+std::vector<MountEntry> parseMountInfo(std::string_view text);
+
+}  // namespace qv
