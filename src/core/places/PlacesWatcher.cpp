@@ -1,0 +1,65 @@
+#include "places/PlacesWatcher.h"
+
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t folderChange =
+    fileEventFlag::itemCreated | fileEventFlag::itemRemoved | fileEventFlag::itemRenamed;
+
+bool counts(const FileEvent& event) {
+    if ((event.flags & fileEventFlag::mustScanSubDirs) != 0) return true;
+    if ((event.flags & folderChange) == 0 || (event.flags & fileEventFlag::itemIsDir) == 0) return false;
+    return !path::lastComponent(event.path).starts_with('.');
+}
+
+bool holds(const std::string& placePath, const std::string& path) {
+    return path.starts_with(placePath) &&
+           (path.size() == placePath.size() || path[placePath.size()] == '/');
+}
+
+}  // namespace
+
+PlacesWatcher::PlacesWatcher(std::vector<Place> places, OnChange onChange, std::chrono::milliseconds gather)
+    : places_(std::move(places)), onChange_(std::move(onChange)), gather_(gather) {}
+
+PlacesWatcher::~PlacesWatcher() { stop(); }
+
+void PlacesWatcher::start() {
+    if (!streams_.empty() || places_.empty()) return;
+    for (const Place& place : places_) {
+        auto stream = std::make_unique<FileEventStream>(
+            place.path, FileEventStreamOptions{gather_, false},
+            [this](std::vector<FileEvent> batch) { handle(batch); });
+        if (stream->start()) streams_.push_back(std::move(stream));
+    }
+}
+
+void PlacesWatcher::stop() {
+    for (auto& stream : streams_) stream->stop();
+    streams_.clear();
+}
+
+void PlacesWatcher::handle(const std::vector<FileEvent>& batch) {
+    const std::lock_guard lock(handling_);
+    const std::unordered_set<std::string> changed = placesChanged(batch, places_);
+    if (!changed.empty() && onChange_) onChange_(changed);
+}
+
+std::unordered_set<std::string> PlacesWatcher::placesChanged(const std::vector<FileEvent>& events,
+                                                             const std::vector<Place>& places) {
+    std::unordered_set<std::string> changed;
+    for (const FileEvent& event : events) {
+        if (!counts(event)) continue;
+        for (const Place& place : places) {
+            if (holds(place.path, event.path)) {
+                changed.insert(place.id);
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace qv

@@ -1,0 +1,235 @@
+// The places watcher: which events change which places, and the watcher on real folders.
+
+#include "places/PlacesWatcher.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "TempTree.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempTree;
+using Set = std::unordered_set<std::string>;
+namespace flag = fileEventFlag;
+
+constexpr std::uint32_t newFolder = flag::itemCreated | flag::itemIsDir;
+
+TEST(PlacesChanged, WhichEventsCountForWhichPlace) {
+    const std::vector<PlacesWatcher::Place> places{{"docs", "/home/x/Documents"},
+                                                   {"work", "/home/x/Documents/Work"},
+                                                   {"doc", "/home/x/Doc"},
+                                                   {"cloud", "/home/x/CloudStorage/Drive"}};
+    struct Case {
+        const char* what;
+        std::vector<FileEvent> events;
+        Set expected;
+    };
+    const std::vector<Case> cases{
+        {"new folder deep inside", {{"/home/x/Documents/Taxes/2025", newFolder}}, {"docs"}},
+        {"new file", {{"/home/x/Documents/Taxes/receipt.pdf", flag::itemCreated}}, {}},
+        {"removed file", {{"/home/x/Documents/a.pdf", flag::itemRemoved}}, {}},
+        {"renamed folder", {{"/home/x/Documents/Old", flag::itemRenamed | flag::itemIsDir}}, {"docs"}},
+        {"removed folder", {{"/home/x/CloudStorage/Drive/X", flag::itemRemoved | flag::itemIsDir}}, {"cloud"}},
+        {"folder with only the is-folder bit", {{"/home/x/Documents/A", flag::itemIsDir}}, {}},
+        {"hidden new folder", {{"/home/x/Documents/.cache", newFolder}}, {}},
+        {"inside a hidden folder", {{"/home/x/Documents/.git/objects/ab", newFolder}}, {"docs"}},
+        {"lost events on a hidden path", {{"/home/x/Documents/.git", flag::mustScanSubDirs}}, {"docs"}},
+        {"lost events at the root", {{"/home/x/CloudStorage/Drive", flag::mustScanSubDirs}}, {"cloud"}},
+        {"the place's own folder", {{"/home/x/Documents", flag::itemRenamed | flag::itemIsDir}}, {"docs"}},
+        {"nested place goes to the first", {{"/home/x/Documents/Work/New", newFolder}}, {"docs"}},
+        {"prefix is not a parent", {{"/home/x/Documents2/New", newFolder}}, {}},
+        {"longer name than a place", {{"/home/x/Doc/New", newFolder}, {"/home/x/Docs/New", newFolder}}, {"doc"}},
+        {"other spelling", {{"/home/x/documents/New", newFolder}, {"/home/x//Documents/New", newFolder}}, {}},
+        {"outside every place", {{"/tmp/New", newFolder}}, {}},
+        {"several events, two places",
+         {{"/home/x/Documents/A", newFolder}, {"/home/x/Documents/B", newFolder}, {"/home/x/Doc/C", newFolder}},
+         {"docs", "doc"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlacesWatcher::placesChanged(c.events, places), c.expected) << c.what;
+    }
+}
+
+// Collects the watcher's reports and lets a test wait for them.
+class Reports {
+public:
+    PlacesWatcher::OnChange callback() {
+        return [this](const Set& changed) {
+            const std::lock_guard lock(mutex_);
+            calls_.push_back({std::chrono::steady_clock::now(), changed});
+            arrived_.notify_all();
+        };
+    }
+    // Waits (generously) until `count` reports arrived.
+    bool waitForCount(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, 20s, [&] { return calls_.size() >= count; });
+    }
+    std::size_t count() {
+        const std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
+    Set at(std::size_t i) {
+        const std::lock_guard lock(mutex_);
+        return calls_.at(i).changed;
+    }
+    std::chrono::steady_clock::time_point timeOf(std::size_t i) {
+        const std::lock_guard lock(mutex_);
+        return calls_.at(i).at;
+    }
+
+private:
+    struct Call {
+        std::chrono::steady_clock::time_point at;
+        Set changed;
+    };
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Call> calls_;
+};
+
+constexpr auto gather = 300ms;
+
+TEST(PlacesWatcher, FolderChangesDeepInAPlaceAreReportedAfterTheLatency) {
+    TempTree tree;
+    tree.folder("Docs/a/b/c");
+    tree.folder("Docs/a/b/old");
+    tree.folder("Docs/a/b/gone");
+    tree.folder("Other");
+    Reports reports;
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}, {"other", tree.path("Other")}}, reports.callback(), gather);
+    watcher.start();
+    ASSERT_EQ(watcher.watchedCount(), 2u);
+
+    const auto created = std::chrono::steady_clock::now();
+    tree.folder("Docs/a/b/c/new");
+    ASSERT_TRUE(reports.waitForCount(1));
+    EXPECT_EQ(reports.at(0), Set{"docs"});
+    EXPECT_GE(reports.timeOf(0) - created, gather);
+
+    std::filesystem::rename(tree.path("Docs/a/b/old"), tree.path("Docs/a/b/renamed"));
+    ASSERT_TRUE(reports.waitForCount(2));
+    EXPECT_EQ(reports.at(1), Set{"docs"});
+
+    std::filesystem::remove(tree.path("Docs/a/b/gone"));
+    ASSERT_TRUE(reports.waitForCount(3));
+    EXPECT_EQ(reports.at(2), Set{"docs"});
+
+    tree.folder("Other/x");
+    ASSERT_TRUE(reports.waitForCount(4));
+    EXPECT_EQ(reports.at(3), Set{"other"});
+}
+
+TEST(PlacesWatcher, PlainFilesAndHiddenFoldersAreNotReported) {
+    TempTree tree;
+    tree.folder("Docs/a/b");
+    Reports reports;
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, reports.callback(), gather);
+    watcher.start();
+    tree.file("Docs/a/b/receipt.pdf");
+    std::filesystem::rename(tree.path("Docs/a/b/receipt.pdf"), tree.path("Docs/a/receipt.pdf"));
+    std::filesystem::remove(tree.path("Docs/a/receipt.pdf"));
+    tree.folder("Docs/a/.cache");
+    // Then a folder: its report is the first, so nothing before it was reported.
+    tree.folder("Docs/a/b/marker");
+    ASSERT_TRUE(reports.waitForCount(1));
+    EXPECT_EQ(reports.at(0), Set{"docs"});
+    std::this_thread::sleep_for(3 * gather);
+    EXPECT_EQ(reports.count(), 1u);
+}
+
+TEST(PlacesWatcher, NothingIsReportedAfterStop) {
+    TempTree tree;
+    tree.folder("Docs");
+    Reports reports;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> late{0};
+    auto record = reports.callback();
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, [&](const Set& changed) {
+        if (stopped) ++late;
+        record(changed);
+    }, gather);
+    watcher.start();
+    tree.folder("Docs/first");
+    ASSERT_TRUE(reports.waitForCount(1));
+
+    tree.folder("Docs/second");  // gathered, not yet handed over
+    watcher.stop();
+    stopped = true;
+    EXPECT_EQ(watcher.watchedCount(), 0u);
+    tree.folder("Docs/third");
+    std::this_thread::sleep_for(4 * gather);
+    EXPECT_EQ(late.load(), 0);
+    EXPECT_EQ(reports.count(), 1u);
+}
+
+TEST(PlacesWatcher, PlacesThatCannotBeWatchedAreLeftOut) {
+    TempTree tree;
+    tree.folder("Docs");
+    tree.file("AFile");
+    Reports reports;
+    PlacesWatcher watcher({{"missing", tree.path("Missing")}, {"file", tree.path("AFile")}, {"docs", tree.path("Docs")}},
+                          reports.callback(), gather);
+    watcher.start();
+    EXPECT_EQ(watcher.watchedCount(), 1u);
+    watcher.start();  // already running: nothing more
+    EXPECT_EQ(watcher.watchedCount(), 1u);
+    tree.folder("Docs/new");
+    ASSERT_TRUE(reports.waitForCount(1));
+    EXPECT_EQ(reports.at(0), Set{"docs"});
+
+    PlacesWatcher none({}, reports.callback(), gather);
+    none.start();
+    EXPECT_EQ(none.watchedCount(), 0u);
+}
+
+TEST(PlacesWatcher, LostEventsCountAsAChange) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "queue limit " << limit;
+
+    TempTree tree;
+    tree.folder("Docs");
+    std::mutex gate;
+    std::unique_lock hold(gate);
+    std::atomic<int> calls{0};
+    Reports reports;
+    auto record = reports.callback();
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, [&](const Set& changed) {
+        if (++calls == 1) {
+            const std::lock_guard wait(gate);  // keep the stream from reading while its queue fills
+        }
+        record(changed);
+    }, 10ms);
+    watcher.start();
+    tree.folder("Docs/first");
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (calls == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(calls.load(), 1);
+
+    // Only file events, which never count on their own: a second report can only come from
+    // the lost-events notice.
+    const std::string name = tree.path("Docs/churn");
+    for (long i = 0; i < limit / 2 + 100; ++i) {
+        std::ofstream(name) << "";
+        ::unlink(name.c_str());
+    }
+    hold.unlock();
+    ASSERT_TRUE(reports.waitForCount(2));
+    EXPECT_EQ(reports.at(1), Set{"docs"});
+}
+
+}  // namespace
+}  // namespace qv
