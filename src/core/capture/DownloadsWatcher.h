@@ -1,0 +1,81 @@
+#pragma once
+// Notices new files in the folders watched for new documents (Downloads, the inbox folder, the
+// user's watch folders, the browsers' download folders) and reports them in batches.
+//
+// One file-event stream per watched folder, each covering everything below its folder. From each
+// batch of events the watcher keeps the paths that were created or renamed, whose name is not
+// hidden (does not begin with ".") and does not carry the extension of a download still being
+// written, and at which a non-folder exists when the batch is handled (links are followed: a link
+// to a file counts, a link to a folder or a dangling link does not). Each path is reported once
+// per batch. A download that is written under a partial name and then renamed is therefore
+// reported once, under its final name. Files inside a folder that is moved in are not reported;
+// files that were already there when watching began are never reported. The watcher keeps no
+// memory of what it reported; streams over overlapping folders report the same file each.
+//
+// Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
+// (main) thread. Batches of all streams are handled one at a time on the streams' threads; each
+// non-empty result is handed to `mainQueue` as a task that holds the callback and the list (not
+// the watcher), in the order the batches were handled. When `stop()` returns, no batch is being
+// handled and none will be; a task already handed to `mainQueue` still runs.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/FileEvents.h"
+
+namespace qv {
+
+class DownloadsWatcher final {
+public:
+    // Takes the paths of the new files of one batch; called by the tasks given to the main queue.
+    using NewFilesCallback = std::function<void(std::vector<std::string> files)>;
+    // Runs a task later on the main thread, tasks in the order given. Called from stream threads.
+    using MainQueue = std::function<void(std::function<void()> task)>;
+
+    // The latency of every stream; streams do not defer the first event after a quiet spell.
+    static constexpr std::chrono::milliseconds latency{150};
+
+    // Keeps the folder paths in order (a path listed twice gets two streams), the callback and
+    // the main queue. Nothing is watched yet.
+    DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
+                     MainQueue mainQueue);
+    // Runs `stop()`.
+    ~DownloadsWatcher();
+    DownloadsWatcher(const DownloadsWatcher&) = delete;
+    DownloadsWatcher& operator=(const DownloadsWatcher&) = delete;
+
+    // Starts one stream per path, in order. A folder whose stream cannot be started (missing,
+    // not a folder, access refused) is appended to `failedPaths` and not watched; nothing is
+    // retried. Does nothing when streams already run or when there are no paths.
+    void start();
+    // Stops every stream (joining its thread) and empties the streams and `failedPaths`.
+    void stop();
+    // True while at least one stream runs.
+    bool isWatching() const;
+    // The folders whose stream could not be started, in the order tried.
+    const std::vector<std::string>& failedPaths() const;
+
+    // The extensions of downloads still being written, lower case: "crdownload", "download",
+    // "part", "partial", "tmp", "temp", "opdownload". Compared after lower-casing.
+    static const std::unordered_set<std::string>& ignoredExtensions();
+    // The files one batch reports, by the rules above, each path once, in order of first event.
+    // Reads the file system (one existence test per kept event). Never throws.
+    static std::vector<std::string> newFiles(const std::vector<FileEvent>& batch);
+
+private:
+    void handle(const std::vector<FileEvent>& batch);
+
+    std::vector<std::unique_ptr<FileEventStream>> streams_;
+    std::vector<std::string> failedPaths_;
+    const std::vector<std::string> paths_;
+    const NewFilesCallback onNewFiles_;
+    const MainQueue mainQueue_;
+    std::mutex handling_;  // batches of all streams are handled one at a time
+};
+
+}  // namespace qv

@@ -1,0 +1,258 @@
+#include "capture/DownloadsWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/TempTree.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempTree;
+namespace flag = fileEventFlag;
+
+constexpr auto kDeadline = 30s;  // generous: the machine may be loaded
+
+// Stands in for the application's main thread: tasks queue up from the streams' threads and the
+// test runs them on its own thread, in order, the way the main loop would.
+class MainThread {
+public:
+    DownloadsWatcher::MainQueue queue() {
+        return [this](std::function<void()> task) {
+            const std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            arrived_.notify_all();
+        };
+    }
+    DownloadsWatcher::NewFilesCallback callback() {
+        return [this](std::vector<std::string> files) { deliveries.push_back(std::move(files)); };
+    }
+
+    // Runs tasks as they come until `done` holds or the deadline passes; returns `done()`.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline) {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (!done()) {
+            std::unique_lock lock(mutex_);
+            if (!arrived_.wait_until(lock, until, [&] { return !tasks_.empty(); })) return done();
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        }
+        return true;
+    }
+    std::size_t waitingTasks() {
+        const std::lock_guard lock(mutex_);
+        return tasks_.size();
+    }
+
+    // Every path delivered so far with the number of times it was delivered.
+    std::map<std::string, int> counts() const {
+        std::map<std::string, int> counted;
+        for (const auto& files : deliveries) {
+            for (const auto& file : files) ++counted[file];
+        }
+        return counted;
+    }
+    bool delivered(const std::string& path) const { return counts().contains(path); }
+
+    std::vector<std::vector<std::string>> deliveries;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+TEST(DownloadsWatcher, BatchKeepsCreatedOrRenamedVisibleFinishedFiles) {
+    TempTree tree;
+    const std::string report = tree.file("report.pdf");
+    const std::string inHidden = tree.file(".cache/a.pdf");
+    const std::string upper = tree.file("scan.PDF");
+    const std::string folder = tree.folder("New Folder");
+    std::filesystem::create_symlink(report, tree.path("link.pdf"));
+    std::filesystem::create_directory_symlink(folder, tree.path("folder link"));
+    std::filesystem::create_symlink(tree.path("gone"), tree.path("dangling.pdf"));
+
+    struct Case {
+        std::string path;
+        std::uint32_t flags;
+        bool kept;
+    };
+    const Case cases[] = {
+        {report, flag::itemCreated, true},
+        {upper, flag::itemRenamed, true},
+        {inHidden, flag::itemCreated, true},
+        {tree.path("link.pdf"), flag::itemCreated, true},
+        {tree.file(".DS_Store"), flag::itemCreated, false},
+        {tree.file(".hidden.pdf"), flag::itemCreated, false},
+        {tree.file("notes.TMP"), flag::itemCreated, false},
+        {tree.file("archive.tar.part"), flag::itemCreated, false},
+        {tree.file("report.pdf.crdownload"), flag::itemRenamed, false},
+        {tree.file("a.download"), flag::itemCreated, false},
+        {tree.file("b.partial"), flag::itemCreated, false},
+        {tree.file("c.temp"), flag::itemCreated, false},
+        {tree.file("d.opdownload"), flag::itemCreated, false},
+        {tree.file("modified.pdf"), flag::itemRemoved, false},
+        {tree.file("lost.pdf"), flag::mustScanSubDirs, false},
+        {folder, flag::itemCreated | flag::itemIsDir, false},
+        {tree.path("folder link"), flag::itemCreated, false},
+        {tree.path("dangling.pdf"), flag::itemCreated, false},
+        {tree.path("vanished.pdf"), flag::itemCreated, false},
+    };
+    for (const auto& c : cases) {
+        const auto found = DownloadsWatcher::newFiles({{c.path, c.flags}});
+        EXPECT_EQ(found.size(), c.kept ? 1U : 0U) << c.path;
+    }
+}
+
+TEST(DownloadsWatcher, TenEventsForOneFileGiveOnePath) {
+    TempTree tree;
+    const std::string file = tree.file("a.pdf");
+    const std::string other = tree.file("b.pdf");
+    std::vector<FileEvent> batch(10, FileEvent{file, flag::itemCreated});
+    batch.insert(batch.begin() + 3, FileEvent{other, flag::itemRenamed});
+    EXPECT_EQ(DownloadsWatcher::newFiles(batch), (std::vector<std::string>{file, other}));
+}
+
+TEST(DownloadsWatcher, PartialDownloadIsReportedOnceUnderItsFinalName) {
+    TempTree tree;
+    MainThread main;
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue());
+    watcher.start();
+    ASSERT_TRUE(watcher.isWatching());
+
+    const std::string partial = tree.file("report.pdf.crdownload", "%PDF-1.4 partial");
+    std::this_thread::sleep_for(200ms);  // let the partial name be seen on its own first
+    std::filesystem::rename(partial, tree.path("report.pdf"));
+    const std::string marker = tree.file("marker.txt");
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
+    EXPECT_EQ(main.counts(), (std::map<std::string, int>{{tree.path("report.pdf"), 1},
+                                                          {marker, 1}}));
+}
+
+TEST(DownloadsWatcher, ReportsSubfoldersAndRenamesButNotFolders) {
+    TempTree tree;
+    tree.folder("Sub");
+    const std::string before = tree.file("a.pdf");
+    MainThread main;
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue());
+    watcher.start();
+
+    const std::string inSub = tree.file("Sub/a.pdf");
+    std::filesystem::rename(before, tree.path("b.pdf"));
+    tree.folder("Empty");
+    tree.folder("Later/Deeper");
+    const std::string marker = tree.file("marker.txt");
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
+    EXPECT_EQ(main.counts(), (std::map<std::string, int>{
+                                 {inSub, 1}, {tree.path("b.pdf"), 1}, {marker, 1}}));
+}
+
+TEST(DownloadsWatcher, FoldersThatCannotBeWatchedAreListed) {
+    TempTree tree;
+    const std::string missing = tree.path("missing");
+    const std::string file = tree.file("file.txt");
+    MainThread main;
+    {
+        DownloadsWatcher watcher({missing}, main.callback(), main.queue());
+        watcher.start();
+        EXPECT_FALSE(watcher.isWatching());
+        EXPECT_EQ(watcher.failedPaths(), std::vector<std::string>{missing});
+    }
+    DownloadsWatcher watcher({missing, tree.root(), file}, main.callback(), main.queue());
+    watcher.start();
+    EXPECT_TRUE(watcher.isWatching());
+    EXPECT_EQ(watcher.failedPaths(), (std::vector<std::string>{missing, file}));
+    watcher.start();  // a second start does nothing
+    EXPECT_EQ(watcher.failedPaths(), (std::vector<std::string>{missing, file}));
+    watcher.stop();
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_TRUE(watcher.failedPaths().empty());
+}
+
+TEST(DownloadsWatcher, NoPathsMeansNothingToWatch) {
+    MainThread main;
+    DownloadsWatcher watcher({}, main.callback(), main.queue());
+    watcher.start();
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_TRUE(watcher.failedPaths().empty());
+}
+
+TEST(DownloadsWatcher, AFolderListedTwiceReportsTwice) {
+    TempTree tree;
+    MainThread main;
+    DownloadsWatcher watcher({tree.root(), tree.root()}, main.callback(), main.queue());
+    watcher.start();
+    const std::string file = tree.file("a.pdf");
+    ASSERT_TRUE(main.runUntil([&] { return main.counts()[file] == 2; }));
+}
+
+TEST(DownloadsWatcher, ABatchHandedOverBeforeStopIsStillDelivered) {
+    TempTree tree;
+    MainThread main;
+    auto watcher = std::make_unique<DownloadsWatcher>(std::vector<std::string>{tree.root()},
+                                                      main.callback(), main.queue());
+    watcher->start();
+    const std::string file = tree.file("a.pdf");
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (main.waitingTasks() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    watcher.reset();  // stops; the task already queued holds what it needs
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(file); }));
+    tree.file("after.pdf");
+    EXPECT_FALSE(main.runUntil([&] { return main.deliveries.size() > 1; }, 500ms));
+}
+
+// Browsers and copies write many files at once; each must be reported once, partial downloads
+// under their final names only.
+TEST(DownloadsWatcher, BurstOfFiveHundredFilesIsReportedExactlyOnce) {
+    TempTree tree;
+    tree.folder("Sub");
+    MainThread main;
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue());
+    watcher.start();
+
+    const char* partials[] = {".crdownload", ".part", ".download", ".opdownload"};
+    std::vector<std::string> expected;
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 500; ++i) {
+        const std::string name =
+            (i % 10 == 0 ? "Sub/file " : "file ") + std::to_string(i) + ".pdf";
+        const std::string final = tree.path(name);
+        if (i % 3 == 0) {
+            const std::string partial = final + partials[i % 4];
+            std::ofstream(partial) << "partial " << i;
+            std::filesystem::rename(partial, final);
+        } else {
+            std::ofstream(final) << "file " << i;
+        }
+        expected.push_back(final);
+        if (i % 50 == 49) std::this_thread::sleep_for(15ms);  // spread over about a second
+    }
+    const auto written = std::chrono::steady_clock::now() - began;
+    const std::string marker = tree.file("marker.txt");
+    expected.push_back(marker);
+
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
+    // Anything still in flight arrives within the latency; wait well past it.
+    main.runUntil([] { return false; }, 1s);
+    std::map<std::string, int> wanted;
+    for (const auto& path : expected) wanted[path] = 1;
+    EXPECT_EQ(main.counts(), wanted);
+    EXPECT_LT(written, 5s) << "the burst was meant to land within about a second";
+}
+
+}  // namespace
+}  // namespace qv
