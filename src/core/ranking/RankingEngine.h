@@ -1,0 +1,54 @@
+#pragma once
+// The one entry point that ranks destination folders for a caught file. Always ranks on the
+// device; when the two best local scores lie closer than the ambiguity margin, hosted ranking is
+// allowed and the hosted ranker is configured, it asks the hosted ranker to re-rank the eight
+// best local candidates and returns that answer instead.
+//
+// Thread rules: immutable; `suggest` runs on the caller's thread (in the application the serial
+// work queue) and may block there for a hosted request's whole deadline. `useHosted` and
+// `onHostedCall` are called on that thread. Nothing here throws.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ranking/LocalSuggester.h"
+#include "ranking/SuggestionProvider.h"
+
+namespace qv {
+
+class RankingEngine final {
+public:
+    struct Result {
+        std::vector<Suggestion> suggestions;  // best first
+        bool usedHostedModel = false;
+        std::string providerName;  // the name of the ranker that produced the suggestions
+    };
+
+    // The hosted ranker never sees more candidates than this.
+    static constexpr std::size_t hostedCandidates = 8;
+
+    // `local` must not be null; `hosted` may be. `useHosted` says whether a hosted request may be
+    // made now; `onHostedCall` is called just before each hosted request, whatever its outcome.
+    RankingEngine(std::shared_ptr<const LocalSuggester> local,
+                  std::shared_ptr<const SuggestionProvider> hosted, std::function<bool()> useHosted,
+                  std::function<void()> onHostedCall, double ambiguityMargin);
+
+    // Embeds the file once, ranks every candidate locally, and in a close case that the gate
+    // allows asks the hosted ranker (counting the call first). The result holds at most `limit`
+    // suggestions; a hosted answer may hold fewer. An empty or failed hosted answer gives the
+    // local ranking.
+    Result suggest(const FileFeatures& features, const std::vector<IndexedFolder>& among,
+                   std::size_t limit) const;
+
+private:
+    std::shared_ptr<const LocalSuggester> local_;
+    std::shared_ptr<const SuggestionProvider> hosted_;
+    std::function<bool()> useHosted_;
+    std::function<void()> onHostedCall_;
+    double ambiguityMargin_;
+};
+
+}  // namespace qv

@@ -1,0 +1,411 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WordVectorFixture.h"
+#include "ranking/LocalSuggester.h"
+#include "ranking/RankingEngine.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WordVectorFixture;
+
+const TimePoint kNow = TimePoint{} + std::chrono::hours(24 * 365 * 50);
+
+IndexedFolder folder(std::string name, std::string displayPath, std::string profile) {
+    IndexedFolder f;
+    f.id = "/home/u/" + displayPath;
+    f.path = f.id;
+    f.name = std::move(name);
+    f.displayPath = std::move(displayPath);
+    f.profile = std::move(profile);
+    return f;
+}
+
+FileFeatures file(std::string filename, std::vector<std::string> tokens,
+                  std::vector<std::string> entities = {}) {
+    FileFeatures features;
+    features.filename = std::move(filename);
+    features.path = "/home/u/Downloads/" + features.filename;
+    features.tokens = std::move(tokens);
+    features.entities = std::move(entities);
+    return features;
+}
+
+std::vector<std::string> ids(const std::vector<LocalSuggester::Explained>& explained) {
+    std::vector<std::string> out;
+    for (const auto& entry : explained) out.push_back(entry.suggestion.folder.name);
+    return out;
+}
+
+// A word model where "march", "plumbing", "clients" and "tax" are dictionary words and
+// "smithers" is not.
+class LocalRanking : public ::testing::Test {
+protected:
+    LocalRanking()
+        : words_({{"march", {1, 0}}, {"plumbing", {0, 1}}, {"clients", {1, 1}}, {"tax", {2, 1}},
+                  {"invoice", {1, 2}}},
+                 {}),
+          clock_(std::make_shared<FixedClock>(kNow)),
+          suggester_(std::make_shared<Embedder>(words_.open()), RankingWeights{}, clock_) {}
+
+    WordVectorFixture words_;
+    std::shared_ptr<FixedClock> clock_;
+    LocalSuggester suggester_;
+};
+
+TEST_F(LocalRanking, ComputesTheFullScoreOfOneFolder) {
+    IndexedFolder smithers = folder("Smithers", "Clients / Smithers",
+                                    "Smithers Clients invoice plumbing quotes contains . march");
+    smithers.embedding = std::vector<float>{1, 1};
+    smithers.lastFiledAt = kNow - 7 * 24h;
+    smithers.filedCount = 4;
+    const std::vector<IndexedFolder> among{smithers, folder("Music", "Music", "Music songs"),
+                                           folder("Travel", "Travel", "Travel flights")};
+    const auto features = file("Smithers Invoice March.pdf", {"smithers", "invoice", "march", "plumbing"},
+                               {"Smithers Plumbing"});
+
+    const auto explained = suggester_.explain(features, std::vector<float>{1, 0}, among);
+    ASSERT_EQ(explained.size(), 3u);
+    const auto& top = explained[0];
+    EXPECT_EQ(top.suggestion.folder, smithers);
+    // 5 distinct indexed words ("contains" left out) give 0.625 of the cosine 1/sqrt(2).
+    EXPECT_NEAR(top.breakdown.semantic, 0.625 / std::sqrt(2.0), 1e-12);
+    // F = {smithers, march, plumbing} ("invoice" is a routing stop word); the folder's 7 words
+    // share 3 of them.
+    EXPECT_NEAR(top.breakdown.lexical, 3.0 / std::sqrt(21.0), 1e-12);
+    EXPECT_EQ(top.breakdown.entity, 1.0);
+    EXPECT_EQ(top.breakdown.name, 1.0);  // "smithers" is in the file name and no dictionary word
+    EXPECT_NEAR(top.breakdown.recency, std::exp(-0.5), 1e-12);
+    EXPECT_NEAR(top.breakdown.frequency, std::log(5.0) / 3.0, 1e-12);
+    EXPECT_EQ(top.breakdown.keyword, std::nullopt);
+    // (0.5 x 0.441942 + 0.25 x 0.654654 + 0.4 x 1 + 0.15 x 0.606531 + 0.1 x 0.536479) / 1.4
+    EXPECT_NEAR(top.suggestion.score, 0.6637584401208254, 1e-12);
+    // The entity, recency and frequency reasons all apply; the first two remain.
+    EXPECT_THAT(top.suggestion.reasons,
+                ::testing::ElementsAre("Matches \u201CSmithers\u201D", "You filed here recently"));
+}
+
+TEST_F(LocalRanking, NoCandidatesGiveNothing) {
+    EXPECT_TRUE(suggester_.explain(file("a.pdf", {"tax"}), std::nullopt, {}).empty());
+    EXPECT_TRUE(suggester_.suggest(file("a.pdf", {"tax"}), std::nullopt, {}, 4).empty());
+}
+
+TEST_F(LocalRanking, SemanticNeedsABroadProfileAndAPositiveCosine) {
+    struct Case {
+        std::string profile;
+        std::vector<float> embedding;
+        double semantic;
+    };
+    const Case cases[] = {
+        {"contains", {1, 0}, 0.0},
+        {"Contains contains . alpha beta gamma delta", {1, 0}, 0.0},  // learned words do not count
+        {"one two three four five six seven eight contains", {1, 0}, 1.0},
+        {"one two three four", {1, 0}, 0.5},
+        {"one two three four five six seven eight", {-1, 0}, 0.0},
+        {"one two three four five six seven eight", {}, 0.0},
+    };
+    for (const auto& c : cases) {
+        IndexedFolder f = folder("F", "F", c.profile);
+        f.embedding = c.embedding;
+        const auto explained = suggester_.explain(file("x.pdf", {}), std::vector<float>{1, 0}, {f});
+        EXPECT_NEAR(explained[0].breakdown.semantic, c.semantic, 1e-12) << c.profile;
+        EXPECT_GE(explained[0].suggestion.score, 0.0);
+    }
+}
+
+TEST_F(LocalRanking, EmbedsTheRankingTextWhenNoVectorIsGiven) {
+    IndexedFolder f = folder("F", "F", "one two three four five six seven eight");
+    f.embedding = std::vector<float>{1, 0};  // the vector of "march"
+    const auto withText = suggester_.explain(file("march.pdf", {}), std::nullopt, {f});
+    EXPECT_NEAR(withText[0].breakdown.semantic, 1.0, 1e-6);
+    EXPECT_EQ(withText[0].suggestion.reasons, std::vector<std::string>{"Content fits this folder"});
+    const auto unknown = suggester_.explain(file("zzz.pdf", {}), std::nullopt, {f});
+    EXPECT_EQ(unknown[0].breakdown.semantic, 0.0);
+    EXPECT_EQ(unknown[0].suggestion.reasons, std::vector<std::string>{"Possible match"});
+}
+
+TEST_F(LocalRanking, EntityWordsMustBeRareAmongThePaths) {
+    // "acme" lies in four of five paths: above the threshold of 3, so it tells nothing.
+    std::vector<IndexedFolder> among{folder("A", "Acme / A", "x"), folder("B", "Acme / B", "x"),
+                                     folder("C", "Acme / C", "x"), folder("D", "Acme / D", "x"),
+                                     folder("Globex", "Globex", "x")};
+    const auto features = file("memo.pdf", {}, {"Acme Globex"});
+    for (const auto& entry : suggester_.explain(features, std::nullopt, among)) {
+        EXPECT_EQ(entry.breakdown.entity, entry.suggestion.folder.name == "Globex" ? 1.0 : 0.0)
+            << entry.suggestion.folder.name;
+    }
+    among.pop_back();
+    among.pop_back();  // now "acme" lies in three paths: rare enough
+    for (const auto& entry : suggester_.explain(features, std::nullopt, among)) {
+        EXPECT_EQ(entry.breakdown.entity, 1.0);
+        EXPECT_EQ(entry.suggestion.reasons.front(), "Matches \u201CAcme\u201D");
+    }
+}
+
+TEST_F(LocalRanking, TheRarityThresholdGrowsWithTheCandidates) {
+    // 200 candidates give a threshold of 5: a word in 5 paths counts, in 6 it does not.
+    for (const int sharing : {5, 6}) {
+        std::vector<IndexedFolder> among;
+        for (int i = 0; i < 200; ++i) {
+            const std::string name = "Folder" + std::to_string(i);
+            among.push_back(folder(name, (i < sharing ? "Acme / " : "Other / ") + name, "x"));
+        }
+        const auto explained = suggester_.explain(file("x.pdf", {}, {"Acme"}), std::nullopt, among);
+        EXPECT_EQ(explained.front().breakdown.entity, sharing == 5 ? 1.0 : 0.0) << sharing;
+    }
+}
+
+TEST_F(LocalRanking, ADocumentKindFolderMatchesItsSingular) {
+    const auto explained = suggester_.explain(file("invoice 2024.pdf", {"invoice", "2024"}),
+                                              std::nullopt, {folder("Invoices", "Invoices", "Invoices")});
+    EXPECT_NEAR(explained[0].breakdown.name, 0.6, 1e-12);
+    EXPECT_EQ(explained[0].suggestion.reasons.front(), "Matches \u201CInvoices\u201D");
+}
+
+TEST_F(LocalRanking, NameWordsWeighByVocabularyAndPlace) {
+    struct Case {
+        std::string filename;
+        std::vector<std::string> tokens;
+        double name;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        // a dictionary word in the file name: 0.6 and a reason
+        {"plumbing.pdf", {"plumbing"}, 0.6, {"Matches \u201CPlumbing\u201D"}},
+        // only in the text: 0.25 and never a reason
+        {"scan.pdf", {"plumbing"}, 0.25, {"Shares words with what's in it"}},
+        // a word outside the vocabulary: 1.0
+        {"smithers.pdf", {"smithers"}, 1.0, {"Matches \u201CSmithers\u201D"}},
+        {"other.pdf", {"other"}, 0.0, {"Possible match"}},
+    };
+    for (const auto& c : cases) {
+        const auto f = folder(c.filename == "smithers.pdf" ? "Smithers" : "Plumbing", "Work", "x");
+        const auto explained = suggester_.explain(file(c.filename, c.tokens), std::nullopt, {f});
+        EXPECT_NEAR(explained[0].breakdown.name, c.name, 1e-12) << c.filename;
+        EXPECT_EQ(explained[0].suggestion.reasons, c.reasons) << c.filename;
+    }
+}
+
+TEST_F(LocalRanking, AMatchedUserKeywordRanksFirst) {
+    IndexedFolder strong = folder("Smithers", "Smithers", "Smithers plumbing march one two three four five");
+    strong.embedding = std::vector<float>{1, 0};
+    strong.filedCount = 20;
+    strong.lastFiledAt = kNow;
+    IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
+    keyworded.keywords = {"the", "tax return", "ato"};  // "the" has no tokens; "tax return" lacks "return"
+    IndexedFolder other = folder("Other", "Other", "x");
+    other.keywords = {"payroll"};
+    const auto features = file("Smithers march.pdf", {"smithers", "march", "ato", "tax"});
+
+    const auto explained = suggester_.explain(features, std::nullopt, {other, strong, keyworded});
+    EXPECT_EQ(ids(explained), (std::vector<std::string>{"Accounts", "Smithers", "Other"}));
+    EXPECT_EQ(explained[0].breakdown.keyword, "ato");
+    EXPECT_EQ(explained[0].suggestion.reasons.front(), "You said \u201Cato\u201D belongs here");
+    EXPECT_NEAR(explained[0].suggestion.score, 0.7, 1e-12);  // raw score 0: lifted to the floor
+    EXPECT_GT(explained[1].suggestion.score, 0.7);
+}
+
+TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
+    IndexedFolder twice = folder("Twice", "Twice", "x");
+    twice.filedCount = 2;
+    IndexedFolder thrice = folder("Thrice", "Thrice", "x");
+    thrice.filedCount = 3;
+    IndexedFolder old = folder("Old", "Old", "x");
+    old.lastFiledAt = kNow - 13 * 24h;  // exp(-13/14) = 0.395: no recency reason
+    const auto explained = suggester_.explain(file("x.pdf", {}), std::nullopt, {twice, thrice, old});
+    ASSERT_EQ(ids(explained), (std::vector<std::string>{"Old", "Thrice", "Twice"}));
+    EXPECT_NEAR(explained[0].breakdown.recency, std::exp(-13.0 / 14.0), 1e-12);
+    EXPECT_EQ(explained[0].suggestion.reasons, std::vector<std::string>{"Possible match"});
+    EXPECT_EQ(explained[1].suggestion.reasons, std::vector<std::string>{"You file here often"});
+    EXPECT_NEAR(explained[2].breakdown.frequency, std::log(3.0) / 3.0, 1e-12);
+    EXPECT_EQ(explained[2].suggestion.reasons, std::vector<std::string>{"Possible match"});
+}
+
+TEST_F(LocalRanking, EqualScoresKeepTheGivenOrder) {
+    std::vector<IndexedFolder> among;
+    for (const char* name : {"Delta", "Alpha", "Charlie", "Bravo"}) among.push_back(folder(name, name, "x"));
+    EXPECT_EQ(ids(suggester_.explain(file("x.pdf", {}), std::nullopt, among)),
+              (std::vector<std::string>{"Delta", "Alpha", "Charlie", "Bravo"}));
+}
+
+TEST_F(LocalRanking, RepeatedCallsNoticeChangedFolders) {
+    IndexedFolder f = folder("Work", "Work", "alpha");
+    const auto features = file("x.pdf", {"plumbing"});
+    EXPECT_EQ(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical, 0.0);
+    f.profile = "plumbing";
+    EXPECT_NEAR(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical, 1.0 / std::sqrt(2.0), 1e-12);
+    // The same id twice with different texts in one call: each copy scored by its own words.
+    IndexedFolder stale = f;
+    stale.profile = "alpha";
+    const auto both = suggester_.explain(features, std::nullopt, {stale, f});
+    EXPECT_EQ(both[0].suggestion.folder.profile, "plumbing");
+    EXPECT_EQ(both[1].breakdown.lexical, 0.0);
+}
+
+TEST(LocalSuggesterWords, NamesMatchesSingularForms) {
+    const std::unordered_set<std::string> set{"invoice", "companies", "class", "bus"};
+    EXPECT_TRUE(LocalSuggester::names("invoices", set));
+    EXPECT_TRUE(LocalSuggester::names("company", set));
+    EXPECT_TRUE(LocalSuggester::names("class", set));
+    EXPECT_FALSE(LocalSuggester::names("clas", set));
+    EXPECT_FALSE(LocalSuggester::names("bu", set));  // "bus" is too short to lose its "s"
+    EXPECT_FALSE(LocalSuggester::names("ties", {"ty"}));  // "ties" too short for "ies"
+    EXPECT_EQ(LocalSuggester::routingStopwords().size(), 165u);
+    EXPECT_EQ(LocalSuggester::fillerWords().size(), 268u);
+}
+
+// ---- The ranking engine ------------------------------------------------------------------------
+
+class FakeHosted final : public SuggestionProvider {
+public:
+    std::string name() const override { return "Claude"; }
+    bool isConfigured() const override { return configured; }
+    std::vector<Suggestion> suggest(const FileFeatures&, const std::optional<std::vector<float>>& vector,
+                                    const std::vector<IndexedFolder>& among,
+                                    std::size_t limit) const override {
+        ++calls;
+        lastCandidates = among;
+        lastLimit = limit;
+        lastVector = vector;
+        return answer;
+    }
+
+    bool configured = true;
+    std::vector<Suggestion> answer;
+    mutable int calls = 0;
+    mutable std::vector<IndexedFolder> lastCandidates;
+    mutable std::size_t lastLimit = 0;
+    mutable std::optional<std::vector<float>> lastVector;
+};
+
+class Engine : public ::testing::Test {
+protected:
+    Engine()
+        : words_({{"march", {1, 0}}}, {}),
+          local_(std::make_shared<LocalSuggester>(std::make_shared<Embedder>(words_.open()),
+                                                  RankingWeights{}, std::make_shared<FixedClock>(kNow))),
+          hosted_(std::make_shared<FakeHosted>()) {
+        hosted_->answer = {Suggestion{folder("Chosen", "Chosen", "x"), 0.9, {"Chosen by Claude"}}};
+    }
+
+    // Folders whose scores come from filing counts only, best first: 20, 19, 18, ... filings.
+    static std::vector<IndexedFolder> folders(int count) {
+        std::vector<IndexedFolder> among;
+        for (int i = 0; i < count; ++i) {
+            IndexedFolder f = folder("F" + std::to_string(i), "F" + std::to_string(i), "x");
+            f.filedCount = 20 - i;
+            among.push_back(f);
+        }
+        return among;
+    }
+
+    RankingEngine engine(double margin, bool allowed = true) {
+        return RankingEngine(local_, hosted_, [this, allowed] { ++gateAsked_; return allowed; },
+                             [this] { ++counted_; }, margin);
+    }
+
+    WordVectorFixture words_;
+    std::shared_ptr<LocalSuggester> local_;
+    std::shared_ptr<FakeHosted> hosted_;
+    int gateAsked_ = 0;
+    int counted_ = 0;
+};
+
+TEST_F(Engine, AGapEqualToTheMarginStaysLocal) {
+    const auto among = folders(2);
+    const auto ranked = local_->explain(file("march.pdf", {}), std::nullopt, among);
+    const double gap = ranked[0].suggestion.score - ranked[1].suggestion.score;
+    ASSERT_GT(gap, 0.0);
+
+    const auto atMargin = engine(gap).suggest(file("march.pdf", {}), among, 4);
+    EXPECT_FALSE(atMargin.usedHostedModel);
+    EXPECT_EQ(atMargin.providerName, "On-device");
+    EXPECT_EQ(hosted_->calls, 0);
+    EXPECT_EQ(counted_, 0);
+
+    const auto aboveGap = engine(std::nextafter(gap, 1.0)).suggest(file("march.pdf", {}), among, 4);
+    EXPECT_TRUE(aboveGap.usedHostedModel);
+    EXPECT_EQ(aboveGap.providerName, "Claude");
+    EXPECT_EQ(aboveGap.suggestions.size(), 1u);
+    EXPECT_EQ(aboveGap.suggestions[0].folder.name, "Chosen");
+    EXPECT_EQ(hosted_->calls, 1);
+    EXPECT_EQ(counted_, 1);
+    EXPECT_EQ(hosted_->lastVector, (std::vector<float>{1, 0}));  // the file embedded once, passed on
+}
+
+TEST_F(Engine, AKeywordedFolderFirstWithALowerScoreIsAClose) {
+    IndexedFolder strong = folder("Smithers", "Smithers", "smithers march one two three four five six");
+    strong.embedding = std::vector<float>{1, 0};
+    strong.filedCount = 20;
+    strong.lastFiledAt = kNow;
+    IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
+    keyworded.keywords = {"march"};
+    const auto features = file("Smithers march.pdf", {"smithers", "march"});
+    const auto ranked = local_->explain(features, std::nullopt, {strong, keyworded});
+    ASSERT_EQ(ranked[0].suggestion.folder.name, "Accounts");
+    ASSERT_LT(ranked[0].suggestion.score + 0.2, ranked[1].suggestion.score);  // a negative gap
+
+    const auto result = engine(0.06).suggest(features, {strong, keyworded}, 4);
+    EXPECT_TRUE(result.usedHostedModel);
+    EXPECT_EQ(hosted_->lastCandidates.front().name, "Accounts");
+}
+
+TEST_F(Engine, HostedIsAskedOnlyWhenEverythingAllows) {
+    // One candidate: never hosted, never counted, the gate not even asked.
+    auto result = engine(10.0).suggest(file("x.pdf", {}), folders(1), 4);
+    EXPECT_FALSE(result.usedHostedModel);
+    EXPECT_EQ(gateAsked_, 0);
+
+    // The gate closed.
+    result = engine(10.0, false).suggest(file("x.pdf", {}), folders(3), 4);
+    EXPECT_FALSE(result.usedHostedModel);
+    EXPECT_EQ(gateAsked_, 1);
+
+    // A hosted ranker without a key: not asked and not counted, though the gate is open.
+    hosted_->configured = false;
+    result = engine(10.0).suggest(file("x.pdf", {}), folders(3), 4);
+    EXPECT_FALSE(result.usedHostedModel);
+    EXPECT_EQ(result.providerName, "On-device");
+
+    // No hosted ranker at all.
+    RankingEngine localOnly(local_, nullptr, [] { return true; }, [this] { ++counted_; }, 10.0);
+    EXPECT_FALSE(localOnly.suggest(file("x.pdf", {}), folders(3), 4).usedHostedModel);
+
+    EXPECT_EQ(hosted_->calls, 0);
+    EXPECT_EQ(counted_, 0);
+}
+
+TEST_F(Engine, AnEmptyHostedAnswerGivesTheLocalRankingButIsCounted) {
+    hosted_->answer.clear();
+    const auto result = engine(10.0).suggest(file("x.pdf", {}), folders(20), 4);
+    EXPECT_FALSE(result.usedHostedModel);
+    EXPECT_EQ(result.providerName, "On-device");
+    ASSERT_EQ(result.suggestions.size(), 4u);
+    EXPECT_EQ(result.suggestions[0].folder.name, "F0");
+    EXPECT_EQ(hosted_->calls, 1);
+    EXPECT_EQ(counted_, 1);
+    // The hosted ranker saw the local top 8 in order, with the caller's limit.
+    ASSERT_EQ(hosted_->lastCandidates.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(hosted_->lastCandidates[i].name, "F" + std::to_string(i));
+    EXPECT_EQ(hosted_->lastLimit, 4u);
+}
+
+TEST_F(Engine, ALargeLimitStillSendsAtMostEightFolders) {
+    hosted_->answer.clear();
+    const auto result = engine(10.0).suggest(file("x.pdf", {}), folders(20), 10);
+    EXPECT_EQ(result.suggestions.size(), 10u);
+    EXPECT_EQ(hosted_->lastCandidates.size(), 8u);
+    EXPECT_EQ(hosted_->lastLimit, 10u);
+    EXPECT_EQ(engine(0.0).suggest(file("x.pdf", {}), folders(3), 10).suggestions.size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv
