@@ -1,0 +1,248 @@
+#include "storage/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+// Every table and index of the application, created when missing. Kept byte for byte as first
+// shipped: changing it would not change existing files, only new ones.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS folders (\n"
+    "    id            TEXT PRIMARY KEY,\n"
+    "    root_id       TEXT NOT NULL,\n"
+    "    path          TEXT NOT NULL,\n"
+    "    name          TEXT NOT NULL,\n"
+    "    display_path  TEXT NOT NULL,\n"
+    "    depth         INTEGER NOT NULL,\n"
+    "    file_count    INTEGER NOT NULL,\n"
+    "    profile       TEXT NOT NULL,\n"
+    "    embedding     BLOB,\n"
+    "    last_filed_at REAL,\n"
+    "    filed_count   INTEGER NOT NULL DEFAULT 0\n"
+    ");\n"
+    "CREATE INDEX IF NOT EXISTS idx_folders_root ON folders(root_id);\n"
+    "\n"
+    "CREATE TABLE IF NOT EXISTS events (\n"
+    "    id             TEXT PRIMARY KEY,\n"
+    "    ts             REAL NOT NULL,\n"
+    "    source_name    TEXT NOT NULL,\n"
+    "    dest_folder_id TEXT NOT NULL,\n"
+    "    dest_path      TEXT NOT NULL,\n"
+    "    moved_to_path  TEXT NOT NULL,\n"
+    "    original_path  TEXT NOT NULL,\n"
+    "    action         TEXT NOT NULL\n"
+    ");\n"
+    "CREATE INDEX IF NOT EXISTS idx_events_ts ON events(ts DESC);\n"
+    "\n"
+    "CREATE TABLE IF NOT EXISTS filing_words (\n"
+    "    event_id TEXT PRIMARY KEY,\n"
+    "    words    TEXT NOT NULL\n"
+    ");\n"
+    "\n"
+    "CREATE TABLE IF NOT EXISTS guesses (\n"
+    "    event_id  TEXT PRIMARY KEY,\n"
+    "    folder_id TEXT NOT NULL,\n"
+    "    sure      INTEGER NOT NULL\n"
+    ");";
+
+// Another process (a second instance, a tool inspecting the file) may hold the write lock for
+// a moment; wait for it rather than failing at once.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+std::string prefix(Database::DBError::Kind kind) {
+    switch (kind) {
+        case Database::DBError::Kind::open:
+            return "sqlite open failed: ";
+        case Database::DBError::Kind::prepare:
+            return "sqlite prepare failed: ";
+        case Database::DBError::Kind::step:
+            break;
+    }
+    return "sqlite step failed: ";
+}
+
+std::string currentMessage(sqlite3* handle) {
+    const char* message = sqlite3_errmsg(handle);
+    return message ? message : "";
+}
+
+}  // namespace
+
+Database::DBError::DBError(Kind kind, std::string message)
+    : std::runtime_error(prefix(kind) + message), kind_(kind), message_(std::move(message)) {}
+
+// --- Row ---
+
+std::string Database::Row::text(int column) const {
+    const unsigned char* bytes = sqlite3_column_text(stmt_, column);
+    if (!bytes) return {};
+    const int length = sqlite3_column_bytes(stmt_, column);
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::optional<std::string> Database::Row::optText(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+    return text(column);
+}
+
+std::int64_t Database::Row::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Database::Row::doubleValue(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+std::optional<double> Database::Row::optDouble(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+    return doubleValue(column);
+}
+
+Database::Blob Database::Row::blob(int column) const {
+    const void* bytes = sqlite3_column_blob(stmt_, column);
+    const int length = sqlite3_column_bytes(stmt_, column);
+    if (!bytes || length <= 0) return {};
+    const auto* begin = static_cast<const std::uint8_t*>(bytes);
+    return Blob(begin, begin + length);
+}
+
+// --- Database ---
+
+Database::Database(const std::string& path) {
+    {
+        const std::lock_guard guard(mutex_);
+        // The handle is kept even when opening fails, so the destructor closes it.
+        const int result = sqlite3_open_v2(
+            path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+            nullptr);
+        if (result != SQLITE_OK) {
+            DBError error(DBError::Kind::open, handle_ ? currentMessage(handle_)
+                                                       : std::string(sqlite3_errstr(result)));
+            sqlite3_close_v2(handle_);
+            handle_ = nullptr;
+            throw error;
+        }
+        sqlite3_busy_timeout(handle_, kBusyTimeoutMilliseconds);
+        // A file that cannot switch to write-ahead logging is used in the mode it has.
+        sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    }
+    try {
+        migrate();
+    } catch (...) {
+        sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+        throw;
+    }
+}
+
+Database::~Database() {
+    if (handle_) sqlite3_close_v2(handle_);
+}
+
+std::unique_lock<std::recursive_mutex> Database::lock() const {
+    return std::unique_lock(mutex_);
+}
+
+void Database::exec(const std::string& sql) {
+    const std::lock_guard guard(mutex_);
+    char* handedBack = nullptr;
+    const int result = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &handedBack);
+    if (result == SQLITE_OK) return;
+    std::string message = handedBack ? std::string(handedBack) : currentMessage(handle_);
+    sqlite3_free(handedBack);
+    throw DBError(DBError::Kind::step, std::move(message));
+}
+
+std::int64_t Database::run(const std::string& sql, const std::vector<Value>& values) {
+    const std::lock_guard guard(mutex_);
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, values);
+    if (sqlite3_step(stmt) != SQLITE_DONE) failWithStatement(stmt);
+    const std::int64_t changed = sqlite3_changes64(handle_);
+    sqlite3_finalize(stmt);
+    return changed;
+}
+
+void Database::eachRow(const std::string& sql, const std::vector<Value>& values,
+                       const std::function<void(const Row&)>& visit) {
+    const std::lock_guard guard(mutex_);
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, values);
+    const Row row(stmt);
+    int result = SQLITE_ROW;
+    try {
+        while ((result = sqlite3_step(stmt)) == SQLITE_ROW) visit(row);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    // A step that fails part-way is an error, not the end of a shorter result.
+    if (result != SQLITE_DONE) failWithStatement(stmt);
+    sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt* Database::prepare(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DBError(DBError::Kind::prepare, currentMessage(handle_));
+    }
+    if (!stmt) {
+        // Text holding no statement at all (blank or only a comment) compiles to nothing.
+        throw DBError(DBError::Kind::prepare, "not an SQL statement");
+    }
+    return stmt;
+}
+
+void Database::bind(sqlite3_stmt* stmt, const std::vector<Value>& values) {
+    int index = 1;
+    for (const Value& value : values) {
+        std::visit(
+            [&](const auto& payload) {
+                using T = std::decay_t<decltype(payload)>;
+                if constexpr (std::is_same_v<T, std::monostate>) {
+                    sqlite3_bind_null(stmt, index);
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    // Bound up to the first NUL, as the text would read in C.
+                    sqlite3_bind_text(stmt, index, payload.c_str(), -1, SQLITE_TRANSIENT);
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    sqlite3_bind_int64(stmt, index, payload);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    sqlite3_bind_double(stmt, index, payload);
+                } else if (payload.empty()) {
+                    sqlite3_bind_zeroblob(stmt, index, 0);
+                } else {
+                    sqlite3_bind_blob64(stmt, index, payload.data(), payload.size(),
+                                        SQLITE_TRANSIENT);
+                }
+            },
+            value.storage());
+        ++index;
+    }
+}
+
+void Database::failWithStatement(sqlite3_stmt* stmt) {
+    // The connection's message is read before finalizing, which may reset it.
+    std::string message = currentMessage(handle_);
+    sqlite3_finalize(stmt);
+    throw DBError(DBError::Kind::step, std::move(message));
+}
+
+void Database::migrate() {
+    exec(kSchema);
+    addColumnIfMissing("folders", "keywords", "TEXT NOT NULL DEFAULT ''");
+}
+
+void Database::addColumnIfMissing(const std::string& table, const std::string& column,
+                                  const std::string& definition) {
+    const std::vector<std::string> names =
+        query("PRAGMA table_info(" + table + ")", {}, [](const Row& row) { return row.text(1); });
+    if (std::find(names.begin(), names.end(), column) != names.end()) return;
+    exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + definition + ";");
+}
+
+}  // namespace qv

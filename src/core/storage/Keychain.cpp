@@ -1,0 +1,65 @@
+#include "storage/Keychain.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdlib>
+
+#include "support/Text.h"
+
+namespace qv::Keychain {
+namespace {
+
+// White space and line breaks at both ends (Unicode White_Space, so a pasted no-break space or
+// line separator goes too).
+std::string_view trimmed(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t start = -1;  // where the first kept character begins
+    std::int32_t end = 0;     // where the last kept character ends
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t characterStart = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) continue;
+        if (start < 0) start = characterStart;
+        end = at;
+    }
+    if (start < 0) return {};
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+}  // namespace
+
+const SecretItem& apiKeyItem() {
+    static const SecretItem item{"com.wendix.mac", "anthropic-api-key"};
+    return item;
+}
+
+void setAPIKey(SecretStore& store, std::string_view key) {
+    const std::string_view value = trimmed(key);
+    if (value.empty()) {
+        deleteAPIKey(store);
+        return;
+    }
+    // One replacing write: deleting first would leave a moment with no key, and no key at all
+    // when the write is then refused.
+    store.store(apiKeyItem(), value);
+}
+
+void deleteAPIKey(SecretStore& store) { store.remove(apiKeyItem()); }
+
+std::optional<std::string> apiKey(SecretStore& store) {
+    auto value = store.lookup(apiKeyItem());
+    if (!value || value->empty() || !text::isValidUtf8(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> resolveAPIKey(SecretStore& store) {
+    if (auto stored = apiKey(store)) return stored;
+    const char* environment = std::getenv("ANTHROPIC_API_KEY");
+    if (environment && environment[0] != '\0') return std::string(environment);
+    return std::nullopt;
+}
+
+}  // namespace qv::Keychain

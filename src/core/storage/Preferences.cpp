@@ -1,0 +1,296 @@
+#include "storage/Preferences.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string encodeBase64(const PreferenceData& bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16;
+        if (left > 1) group |= static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+        if (left > 2) group |= bytes[at + 2];
+        text += kBase64Alphabet[(group >> 18) & 63];
+        text += kBase64Alphabet[(group >> 12) & 63];
+        text += left > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=';
+        text += left > 2 ? kBase64Alphabet[group & 63] : '=';
+    }
+    return text;
+}
+
+std::optional<PreferenceData> decodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    PreferenceData bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        std::uint32_t group = 0;
+        int padding = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const char c = text[at + i];
+            std::uint32_t digit = 0;
+            if (c == '=' && at + 4 == text.size() && i >= 2) {
+                ++padding;
+            } else {
+                if (padding > 0) return std::nullopt;
+                const std::size_t found = kBase64Alphabet.find(c);
+                if (found == std::string_view::npos) return std::nullopt;
+                digit = static_cast<std::uint32_t>(found);
+            }
+            group = (group << 6) | digit;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+        if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+        if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+    }
+    return bytes;
+}
+
+double secondsSinceEpoch(TimePoint time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+Json toJson(const PreferenceValue& value) {
+    return std::visit(
+        [](const auto& payload) -> Json {
+            using T = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                return {{"bool", payload}};
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return {{"int", payload}};
+            } else if constexpr (std::is_same_v<T, double>) {
+                // JSON has no infinities or NaN; such a value would not read back.
+                return {{"double", payload}};
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return {{"string", payload}};
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                return {{"strings", payload}};
+            } else if constexpr (std::is_same_v<T, PreferenceDictionary>) {
+                Json members = Json::object();
+                for (const auto& [key, member] : payload) members[key] = toJson(member);
+                return {{"dictionary", members}};
+            } else if constexpr (std::is_same_v<T, TimePoint>) {
+                return {{"date", secondsSinceEpoch(payload)}};
+            } else {
+                return {{"data", encodeBase64(payload)}};
+            }
+        },
+        value.value);
+}
+
+std::optional<PreferenceValue> fromJson(const Json& json) {
+    if (!json.is_object() || json.size() != 1) return std::nullopt;
+    const auto entry = json.begin();
+    const std::string& kind = entry.key();
+    const Json& payload = entry.value();
+    if (kind == "bool" && payload.is_boolean()) return PreferenceValue{payload.get<bool>()};
+    if (kind == "int" && payload.is_number_integer()) {
+        if (payload.is_number_unsigned() &&
+            payload.get<std::uint64_t>() >
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return PreferenceValue{payload.get<std::int64_t>()};
+    }
+    if (kind == "double" && payload.is_number()) return PreferenceValue{payload.get<double>()};
+    if (kind == "string" && payload.is_string()) {
+        return PreferenceValue{payload.get<std::string>()};
+    }
+    if (kind == "strings" && payload.is_array()) {
+        std::vector<std::string> strings;
+        for (const Json& element : payload) {
+            if (!element.is_string()) return std::nullopt;
+            strings.push_back(element.get<std::string>());
+        }
+        return PreferenceValue{std::move(strings)};
+    }
+    if (kind == "dictionary" && payload.is_object()) {
+        PreferenceDictionary dictionary;
+        for (const auto& [key, member] : payload.items()) {
+            auto decoded = fromJson(member);
+            if (!decoded) return std::nullopt;
+            dictionary.emplace(key, std::move(*decoded));
+        }
+        return PreferenceValue{std::move(dictionary)};
+    }
+    if (kind == "date" && payload.is_number()) {
+        const double seconds = payload.get<double>();
+        if (!std::isfinite(seconds)) return std::nullopt;
+        return PreferenceValue{TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+            std::chrono::duration<double>(seconds)))};
+    }
+    if (kind == "data" && payload.is_string()) {
+        auto bytes = decodeBase64(payload.get_ref<const std::string&>());
+        if (bytes) return PreferenceValue{std::move(*bytes)};
+    }
+    return std::nullopt;
+}
+
+// The leading decimal integer of the text after leading white space, as the lenient readings
+// take it; 0 when there is none.
+std::int64_t leadingInteger(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at < text.size() && text[at] == '+') ++at;
+    std::int64_t result = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), result);
+    (void)end;
+    return error == std::errc() ? result : 0;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerWord[i]) return false;
+    }
+    return true;
+}
+
+std::int64_t truncated(double value) {
+    if (!(value > static_cast<double>(std::numeric_limits<std::int64_t>::min()))) {
+        return std::isnan(value) ? 0 : std::numeric_limits<std::int64_t>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+bool PreferenceValue::operator==(const PreferenceValue& other) const {
+    return value == other.value;
+}
+
+Preferences::Preferences(std::string path) : path_(std::move(path)) {
+    std::ifstream file(path_, std::ios::binary);
+    if (!file) return;
+    const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return;
+    for (const auto& [key, stored] : json.items()) {
+        if (auto value = fromJson(stored)) values_.emplace(key, std::move(*value));
+    }
+}
+
+std::optional<PreferenceValue> Preferences::object(const std::string& key) const {
+    const std::lock_guard guard(mutex_);
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+void Preferences::set(const std::string& key, PreferenceValue value) {
+    const std::lock_guard guard(mutex_);
+    values_.insert_or_assign(key, std::move(value));
+    writeLocked();
+}
+
+void Preferences::remove(const std::string& key) {
+    const std::lock_guard guard(mutex_);
+    values_.erase(key);
+    writeLocked();
+}
+
+bool Preferences::boolean(const std::string& key) const {
+    const auto stored = object(key);
+    if (!stored) return false;
+    if (const auto* flag = std::get_if<bool>(&stored->value)) return *flag;
+    if (const auto* number = std::get_if<std::int64_t>(&stored->value)) return *number != 0;
+    if (const auto* real = std::get_if<double>(&stored->value)) return *real != 0.0;
+    if (const auto* text = std::get_if<std::string>(&stored->value)) {
+        if (equalsIgnoringAsciiCase(*text, "true") || equalsIgnoringAsciiCase(*text, "yes")) {
+            return true;
+        }
+        return leadingInteger(*text) != 0;
+    }
+    return false;
+}
+
+std::int64_t Preferences::integer(const std::string& key) const {
+    const auto stored = object(key);
+    if (!stored) return 0;
+    if (const auto* number = std::get_if<std::int64_t>(&stored->value)) return *number;
+    if (const auto* real = std::get_if<double>(&stored->value)) return truncated(*real);
+    if (const auto* flag = std::get_if<bool>(&stored->value)) return *flag ? 1 : 0;
+    if (const auto* text = std::get_if<std::string>(&stored->value)) return leadingInteger(*text);
+    return 0;
+}
+
+std::optional<std::string> Preferences::string(const std::string& key) const {
+    const auto stored = object(key);
+    if (!stored) return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(&stored->value)) return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&stored->value)) {
+        return std::to_string(*number);
+    }
+    if (const auto* real = std::get_if<double>(&stored->value)) {
+        std::ostringstream out;
+        out << *real;
+        return out.str();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> Preferences::strings(const std::string& key) const {
+    const auto stored = object(key);
+    if (!stored) return std::nullopt;
+    if (const auto* list = std::get_if<std::vector<std::string>>(&stored->value)) return *list;
+    return std::nullopt;
+}
+
+void Preferences::writeLocked() const {
+    Json json = Json::object();
+    for (const auto& [key, value] : values_) json[key] = toJson(value);
+    // Invalid UTF-8 in a key or value is written with replacement characters rather than
+    // failing the whole file.
+    const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+
+    const std::string folder = path::parent(path_);
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+
+    // A temporary file beside the real one, then a rename: a reader (or a crash) sees either the
+    // old file or the new one, never half of one.
+    std::string temporary = path_ + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return;
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < text.size()) {
+        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) ::unlink(temporary.c_str());
+}
+
+}  // namespace qv

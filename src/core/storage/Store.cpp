@@ -1,0 +1,327 @@
+#include "storage/Store.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "ranking/KeywordProposals.h"
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+using Value = Database::Value;
+using Row = Database::Row;
+
+constexpr const char* kFolderColumns =
+    "SELECT id,root_id,path,name,display_path,depth,file_count,profile,embedding,last_filed_at,"
+    "filed_count,keywords FROM folders";
+
+double encodeTime(TimePoint time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+TimePoint decodeTime(double seconds) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+        std::chrono::duration<double>(seconds)));
+}
+
+Value encodeVector(const std::optional<std::vector<float>>& vector) {
+    if (!vector) return Value();
+    Database::Blob bytes(vector->size() * sizeof(float));
+    if (!bytes.empty()) std::memcpy(bytes.data(), vector->data(), bytes.size());
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t at = 0; at < bytes.size(); at += 4) {
+            std::swap(bytes[at], bytes[at + 3]);
+            std::swap(bytes[at + 1], bytes[at + 2]);
+        }
+    }
+    return Value(std::move(bytes));
+}
+
+std::optional<std::vector<float>> decodeVector(Database::Blob bytes) {
+    if (bytes.empty()) return std::nullopt;
+    const std::size_t count = bytes.size() / sizeof(float);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t at = 0; at + 3 < bytes.size(); at += 4) {
+            std::swap(bytes[at], bytes[at + 3]);
+            std::swap(bytes[at + 1], bytes[at + 2]);
+        }
+    }
+    std::vector<float> vector(count);
+    if (count > 0) std::memcpy(vector.data(), bytes.data(), count * sizeof(float));
+    return vector;
+}
+
+std::string encodeKeywords(const std::vector<std::string>& keywords) {
+    std::string text;
+    for (const std::string& keyword : keywords) {
+        if (&keyword != &keywords.front()) text += '\n';
+        text += keyword;
+    }
+    return text;
+}
+
+std::string encodeWords(const std::set<std::string>& words) {
+    // A std::set of UTF-8 strings is already in code-point order.
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+std::set<std::string> splitAtSpaces(std::string_view text) {
+    std::set<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) words.emplace(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::string actionText(FilingAction action) {
+    return std::string(filingAction::rawValue(action));
+}
+
+IndexedFolder readFolder(const Row& row) {
+    IndexedFolder folder;
+    folder.id = row.text(0);
+    folder.rootID = row.text(1);
+    folder.path = row.text(2);
+    folder.name = row.text(3);
+    folder.displayPath = row.text(4);
+    folder.depth = row.integer(5);
+    folder.fileCount = row.integer(6);
+    folder.profile = row.text(7);
+    folder.embedding = decodeVector(row.blob(8));
+    if (const auto time = row.optDouble(9)) folder.lastFiledAt = decodeTime(*time);
+    folder.filedCount = row.integer(10);
+    folder.keywords = Store::decodeKeywords(row.text(11));
+    return folder;
+}
+
+FilingEvent readEvent(const Row& row) {
+    FilingEvent event;
+    event.id = row.text(0);
+    event.timestamp = decodeTime(row.doubleValue(1));
+    event.sourceName = row.text(2);
+    event.destinationFolderID = row.text(3);
+    event.destinationPath = row.text(4);
+    event.movedToPath = row.text(5);
+    event.originalPath = row.text(6);
+    event.action = filingAction::fromRawValue(row.text(7)).value_or(FilingAction::filed);
+    return event;
+}
+
+double sinceTime(const std::optional<TimePoint>& since) {
+    return since ? encodeTime(*since) : 0.0;
+}
+
+}  // namespace
+
+Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+
+std::string Store::defaultDatabaseURL() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // The base directory specification says a relative value is to be ignored.
+    const std::string base = dataHome && dataHome[0] == '/'
+                                 ? std::string(dataHome)
+                                 : path::appending(path::homeDirectory(), ".local/share");
+    const std::string folder = path::appending(base, "Quorvantel");
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return path::appending(folder, "index.sqlite");
+}
+
+template <typename Body>
+void Store::inTransaction(Body&& body) {
+    // Held from BEGIN to COMMIT or ROLLBACK: another thread's statement inside this span would
+    // become part of the transaction or make its BEGIN fail.
+    const auto held = db_->lock();
+    db_->exec("BEGIN");
+    try {
+        body();
+        db_->exec("COMMIT");
+    } catch (...) {
+        try {
+            db_->exec("ROLLBACK");
+        } catch (const Database::DBError&) {
+            // The failure that caused the rollback is the one to report.
+        }
+        throw;
+    }
+}
+
+// --- Filing history ---
+
+void Store::appendEvent(const FilingEvent& event) {
+    db_->run(
+        "INSERT OR REPLACE INTO events\n"
+        "  (id, ts, source_name, dest_folder_id, dest_path, moved_to_path, original_path, action)\n"
+        "VALUES (?,?,?,?,?,?,?,?)",
+        {event.id, encodeTime(event.timestamp), event.sourceName, event.destinationFolderID,
+         event.destinationPath, event.movedToPath, event.originalPath, actionText(event.action)});
+}
+
+void Store::recordFiling(const std::string& folderID, TimePoint at) {
+    db_->run("UPDATE folders SET last_filed_at=?, filed_count=filed_count+1 WHERE id=?",
+             {encodeTime(at), folderID});
+}
+
+std::vector<FilingEvent> Store::recentEvents(std::int64_t limit) {
+    return db_->query(
+        "SELECT id,ts,source_name,dest_folder_id,dest_path,moved_to_path,original_path,action "
+        "FROM events ORDER BY ts DESC LIMIT ?",
+        {limit}, readEvent);
+}
+
+std::int64_t Store::eventCount(FilingAction action) {
+    const auto counts = db_->query("SELECT COUNT(*) FROM events WHERE action = ?",
+                                   {actionText(action)},
+                                   [](const Row& row) { return row.integer(0); });
+    return counts.empty() ? 0 : counts.front();
+}
+
+std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
+    std::optional<TimePoint> since) {
+    struct HistoryRow {
+        std::string folderID;
+        FolderHistory history;
+    };
+    const auto rows = db_->query(
+        "SELECT dest_folder_id, COUNT(*), MAX(ts) FROM events\n"
+        "WHERE action = ? AND ts >= ? GROUP BY dest_folder_id",
+        {actionText(FilingAction::filed), sinceTime(since)}, [](const Row& row) {
+            return HistoryRow{row.text(0), {row.integer(1), decodeTime(row.doubleValue(2))}};
+        });
+    std::unordered_map<std::string, FolderHistory> history;
+    for (const HistoryRow& row : rows) history.emplace(row.folderID, row.history);
+    return history;
+}
+
+// --- Folder index ---
+
+void Store::upsertFolder(const IndexedFolder& folder) {
+    Value lastFiled;
+    if (folder.lastFiledAt) lastFiled = Value(encodeTime(*folder.lastFiledAt));
+    db_->run(
+        "INSERT INTO folders\n"
+        "  (id, root_id, path, name, display_path, depth, file_count, profile, embedding, "
+        "last_filed_at, filed_count, keywords)\n"
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)\n"
+        "ON CONFLICT(id) DO UPDATE SET\n"
+        "  root_id=excluded.root_id, path=excluded.path, name=excluded.name,\n"
+        "  display_path=excluded.display_path, depth=excluded.depth,\n"
+        "  file_count=excluded.file_count, profile=excluded.profile,\n"
+        "  embedding=excluded.embedding",
+        {folder.id, folder.rootID, folder.path, folder.name, folder.displayPath, folder.depth,
+         folder.fileCount, folder.profile, encodeVector(folder.embedding), lastFiled,
+         folder.filedCount, encodeKeywords(folder.keywords)});
+}
+
+void Store::upsertFolders(const std::vector<IndexedFolder>& folders) {
+    inTransaction([&] {
+        for (const IndexedFolder& folder : folders) upsertFolder(folder);
+    });
+}
+
+void Store::setKeywords(const std::vector<std::string>& keywords, const std::string& folderID) {
+    db_->run("UPDATE folders SET keywords=? WHERE id=?", {encodeKeywords(keywords), folderID});
+}
+
+std::vector<IndexedFolder> Store::allFolders() {
+    return db_->query(kFolderColumns, {}, readFolder);
+}
+
+std::optional<IndexedFolder> Store::folder(const std::string& id) {
+    auto folders = db_->query(std::string(kFolderColumns) + " WHERE id=?", {id}, readFolder);
+    if (folders.empty()) return std::nullopt;
+    return std::move(folders.front());
+}
+
+void Store::pruneFoldersNotIn(const std::unordered_set<std::string>& keep,
+                              const std::string& rootID) {
+    const auto ids = db_->query("SELECT id FROM folders WHERE root_id=?", {rootID},
+                                [](const Row& row) { return row.text(0); });
+    for (const std::string& id : ids) {
+        if (keep.contains(id)) continue;
+        db_->run("DELETE FROM folders WHERE id=?", {id});
+    }
+}
+
+std::vector<std::string> Store::decodeKeywords(std::string_view text) {
+    std::vector<std::string> keywords;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view piece = text.substr(start, end - start);
+        const std::size_t first = piece.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            const std::size_t last = piece.find_last_not_of(" \t");
+            keywords.emplace_back(piece.substr(first, last - first + 1));
+        }
+        start = end + 1;
+    }
+    return keywords;
+}
+
+// --- Learning ---
+
+void Store::recordFilingWords(const std::string& eventID, const std::set<std::string>& words) {
+    db_->run("INSERT OR REPLACE INTO filing_words (event_id, words) VALUES (?,?)",
+             {eventID, encodeWords(words)});
+}
+
+std::vector<Store::FilingWords> Store::filingWords(std::optional<TimePoint> since) {
+    return db_->query(
+        "SELECT e.dest_folder_id, e.source_name, w.words FROM events e\n"
+        "LEFT JOIN filing_words w ON w.event_id = e.id\n"
+        "WHERE e.action = ? AND e.ts >= ? AND NOT EXISTS (\n"
+        "    SELECT 1 FROM events u WHERE u.action = ? AND u.source_name = e.source_name\n"
+        "    AND u.dest_folder_id = e.dest_folder_id AND u.ts > e.ts)",
+        {actionText(FilingAction::filed), sinceTime(since), actionText(FilingAction::undone)},
+        [](const Row& row) {
+            std::set<std::string> words = splitAtSpaces(row.text(2));
+            if (words.empty()) words = KeywordProposals::words(row.text(1), {});
+            return FilingWords{row.text(0), std::move(words)};
+        });
+}
+
+void Store::recordGuess(const std::string& eventID, const std::string& folderID, bool sure) {
+    db_->run("INSERT OR REPLACE INTO guesses (event_id, folder_id, sure) VALUES (?,?,?)",
+             {eventID, folderID, std::int64_t{sure ? 1 : 0}});
+}
+
+Store::GuessRecord Store::guessRecord() {
+    const auto records = db_->query(
+        "SELECT COALESCE(SUM(e.dest_folder_id = g.folder_id), 0), COUNT(*)\n"
+        "FROM guesses g JOIN events e ON e.id = g.event_id\n"
+        "WHERE g.sure = 1 AND e.action = ?",
+        {actionText(FilingAction::filed)},
+        [](const Row& row) { return GuessRecord{row.integer(0), row.integer(1)}; });
+    return records.empty() ? GuessRecord{} : records.front();
+}
+
+// --- Resets ---
+
+void Store::forgetLearned(const std::vector<IndexedFolder>& folders) {
+    inTransaction([&] {
+        db_->run("UPDATE folders SET keywords='', filed_count=0, last_filed_at=NULL");
+        for (const IndexedFolder& folder : folders) upsertFolder(folder);
+        db_->run("DELETE FROM guesses");
+        db_->run("DELETE FROM filing_words");
+    });
+}
+
+void Store::clearEverything() {
+    db_->exec(
+        "DELETE FROM folders; DELETE FROM events; DELETE FROM guesses; DELETE FROM filing_words;");
+}
+
+}  // namespace qv

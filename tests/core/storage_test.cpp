@@ -1,0 +1,649 @@
+// The database and the store, on real SQLite files in a private temporary folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/TempTree.h"
+#include "storage/Database.h"
+#include "storage/Store.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Value = Database::Value;
+using Row = Database::Row;
+using namespace std::chrono_literals;
+
+TimePoint at(double seconds) {
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+        std::chrono::duration<double>(seconds)));
+}
+
+IndexedFolder makeFolder(const std::string& id, const std::string& rootID = "root") {
+    IndexedFolder folder;
+    folder.id = id;
+    folder.rootID = rootID;
+    folder.path = id;
+    folder.name = id.substr(id.rfind('/') + 1);
+    folder.displayPath = "Documents / " + folder.name;
+    folder.depth = 1;
+    folder.fileCount = 4;
+    folder.profile = folder.name + " . learned";
+    return folder;
+}
+
+FilingEvent makeEvent(const std::string& id, double seconds, const std::string& source,
+                      const std::string& folderID, FilingAction action = FilingAction::filed) {
+    return {id, at(seconds), source, folderID, "Documents / F", folderID + "/" + source,
+            "/home/u/Downloads/" + source, action};
+}
+
+std::int64_t countRows(Database& db, const std::string& table) {
+    return db.query("SELECT COUNT(*) FROM " + table, {},
+                    [](const Row& row) { return row.integer(0); })
+        .front();
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    std::string file() const { return tree.path("index.sqlite"); }
+    testing::TempTree tree;
+};
+
+// --- Database --------------------------------------------------------------------------------
+
+TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
+    const auto schemaOf = [&](Database& db) {
+        return db.query("SELECT type, name, sql FROM sqlite_master ORDER BY name", {},
+                        [](const Row& row) {
+                            return row.text(0) + " " + row.text(1) + " " + row.text(2);
+                        });
+    };
+    std::vector<std::string> first;
+    {
+        Database db(file());
+        first = schemaOf(db);
+        const auto names = db.query(
+            "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name", {},
+            [](const Row& row) { return row.text(0); });
+        EXPECT_THAT(names, ElementsAre("events", "filing_words", "folders", "guesses",
+                                       "idx_events_ts", "idx_folders_root"));
+        const auto guesses = db.query("SELECT sql FROM sqlite_master WHERE name='guesses'", {},
+                                      [](const Row& row) { return row.text(0); });
+        EXPECT_EQ(guesses.front(),
+                  "CREATE TABLE guesses (\n    event_id  TEXT PRIMARY KEY,\n"
+                  "    folder_id TEXT NOT NULL,\n    sure      INTEGER NOT NULL\n)");
+        const auto columns = db.query("PRAGMA table_info(folders)", {},
+                                      [](const Row& row) { return row.text(1); });
+        EXPECT_EQ(columns.size(), 12u);
+        EXPECT_EQ(columns.back(), "keywords");
+        const auto journal = db.query("PRAGMA journal_mode", {},
+                                      [](const Row& row) { return row.text(0); });
+        EXPECT_EQ(journal.front(), "wal");
+        const auto foreignKeys = db.query("PRAGMA foreign_keys", {},
+                                          [](const Row& row) { return row.integer(0); });
+        EXPECT_EQ(foreignKeys.front(), 1);
+    }
+    Database again(file());
+    EXPECT_EQ(schemaOf(again), first);
+}
+
+TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE folders (id TEXT PRIMARY KEY, root_id TEXT NOT NULL, "
+                           "path TEXT NOT NULL, name TEXT NOT NULL, display_path TEXT NOT NULL, "
+                           "depth INTEGER NOT NULL, file_count INTEGER NOT NULL, profile TEXT NOT "
+                           "NULL, embedding BLOB, last_filed_at REAL, filed_count INTEGER NOT NULL "
+                           "DEFAULT 0);"
+                           "INSERT INTO folders VALUES ('/a','r','/a','a','a',0,1,'p',NULL,NULL,3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    auto db = std::make_shared<Database>(file());
+    Store store(db);
+    const auto folder = store.folder("/a");
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->keywords.empty());
+    EXPECT_EQ(folder->filedCount, 3);
+    EXPECT_EQ(db->query("SELECT keywords FROM folders", {}, [](const Row& row) {
+                    return row.optText(0);
+                }).front(),
+              std::optional<std::string>(""));
+}
+
+TEST_F(DatabaseTest, AFileThatCannotBeCreatedFailsWithTheOpenError) {
+    try {
+        Database db(tree.path("missing/folder/index.sqlite"));
+        FAIL() << "opened a file in a folder that does not exist";
+    } catch (const DBError& error) {
+        EXPECT_EQ(error.kind(), DBError::Kind::open);
+        EXPECT_THAT(error.what(), StartsWith("sqlite open failed: "));
+        EXPECT_EQ(std::string(error.what()), "sqlite open failed: " + error.message());
+    }
+}
+
+TEST_F(DatabaseTest, ErrorsCarryTheirKindAndSQLitesMessage) {
+    Database db(file());
+    struct Case {
+        std::string sql;
+        DBError::Kind kind;
+        std::string prefix;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"INSRT INTO guesses VALUES (1)", DBError::Kind::prepare, "sqlite prepare failed: ",
+         "syntax error"},
+        {"INSERT INTO guesses (event_id, folder_id, sure) VALUES ('e', NULL, 1)",
+         DBError::Kind::step, "sqlite step failed: ", "NOT NULL constraint failed"},
+        {"SELECT 1", DBError::Kind::step, "sqlite step failed: ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            db.run(c.sql);
+            FAIL() << "no error";
+        } catch (const DBError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_THAT(error.what(), StartsWith(c.prefix));
+            EXPECT_THAT(error.message(), HasSubstr(c.message));
+        }
+    }
+    EXPECT_EQ(countRows(db, "guesses"), 0);
+}
+
+TEST_F(DatabaseTest, AScriptStopsAtTheFailingStatementKeepingTheEarlierOnes) {
+    Database db(file());
+    try {
+        db.exec("INSERT INTO guesses VALUES ('a','f',1); INSERT INTO nowhere VALUES (1); "
+                "INSERT INTO guesses VALUES ('b','f',1);");
+        FAIL() << "no error";
+    } catch (const DBError& error) {
+        EXPECT_EQ(error.kind(), DBError::Kind::step);
+        EXPECT_THAT(error.what(), HasSubstr("no such table: nowhere"));
+    }
+    EXPECT_EQ(db.query("SELECT event_id FROM guesses", {},
+                       [](const Row& row) { return row.text(0); }),
+              std::vector<std::string>{"a"});
+}
+
+TEST_F(DatabaseTest, RunGivesTheChangedRowsAndIgnoresTextAfterTheFirstStatement) {
+    Database db(file());
+    db.exec("INSERT INTO guesses VALUES ('a','f',1); INSERT INTO guesses VALUES ('b','f',0);");
+    EXPECT_EQ(db.run("UPDATE guesses SET sure=? WHERE folder_id=?; DELETE FROM guesses",
+                     {Value(std::int64_t{5}), Value("f")}),
+              2);
+    EXPECT_EQ(countRows(db, "guesses"), 2);
+}
+
+TEST_F(DatabaseTest, ValuesBindAndReadBackAsTheyShould) {
+    Database db(file());
+    db.exec("CREATE TABLE t (n INTEGER, v)");
+    db.run("INSERT INTO t VALUES (1, ?)", {Value(std::string("ab\0cd", 5))});
+    db.run("INSERT INTO t VALUES (2, ?)", {Value(Database::Blob{})});
+    db.run("INSERT INTO t VALUES (3, ?)", {Value()});
+    db.run("INSERT INTO t VALUES (4, ?)", {Value(2.5)});
+    db.run("INSERT INTO t VALUES (5, ?)", {Value(Database::Blob{0, 1, 255})});
+    db.run("INSERT INTO t VALUES (6, ?)", {Value(std::int64_t{-7})});
+
+    const auto types = db.query("SELECT typeof(v), length(v) FROM t ORDER BY n", {},
+                                [](const Row& row) {
+                                    return row.text(0) + ":" + row.text(1);
+                                });
+    EXPECT_THAT(types, ElementsAre("text:2", "blob:0", "null:", "real:3", "blob:3",
+                                   "integer:2"));
+
+    struct Read {
+        std::string text;
+        std::optional<std::string> optText;
+        std::int64_t integer;
+        double real;
+        std::optional<double> optReal;
+        Database::Blob blob;
+    };
+    const auto rows = db.query("SELECT v FROM t ORDER BY n", {}, [](const Row& row) {
+        return Read{row.text(0),        row.optText(0),   row.integer(0),
+                    row.doubleValue(0), row.optDouble(0), row.blob(0)};
+    });
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].text, "ab");  // stored up to the NUL
+    EXPECT_TRUE(rows[1].blob.empty());
+    EXPECT_EQ(rows[2].text, "");
+    EXPECT_EQ(rows[2].optText, std::nullopt);
+    EXPECT_EQ(rows[2].integer, 0);
+    EXPECT_EQ(rows[2].optReal, std::nullopt);
+    EXPECT_TRUE(rows[2].blob.empty());
+    EXPECT_EQ(rows[3].real, 2.5);
+    EXPECT_EQ(rows[3].optReal, std::optional<double>(2.5));
+    EXPECT_EQ(rows[4].blob, (Database::Blob{0, 1, 255}));
+    EXPECT_EQ(rows[5].integer, -7);
+    EXPECT_TRUE(db.query("SELECT v FROM t WHERE n > 100", {}, [](const Row& row) {
+                      return row.integer(0);
+                  }).empty());
+}
+
+TEST_F(DatabaseTest, AQueryWhoseStepFailsPartWayThrowsTheStepError) {
+    Database db(file());
+    db.exec("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1),(2),(3),(4);");
+    int mapped = 0;
+    try {
+        // abs() of the smallest integer overflows at run time, on the third row only.
+        db.query("SELECT CASE WHEN n < 3 THEN n ELSE abs(-9223372036854775807 - 1) END FROM t",
+                 {}, [&](const Row& row) {
+                     ++mapped;
+                     return row.integer(0);
+                 });
+        FAIL() << "the rows read before the failure were given as a success";
+    } catch (const DBError& error) {
+        EXPECT_EQ(error.kind(), DBError::Kind::step);
+        EXPECT_THAT(error.what(), HasSubstr("integer overflow"));
+    }
+    EXPECT_EQ(mapped, 2);
+    // The connection stays usable.
+    EXPECT_EQ(countRows(db, "t"), 4);
+}
+
+TEST_F(DatabaseTest, AWriteWaitsForAnotherConnectionsLockInsteadOfFailing) {
+    Database db(file());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO guesses VALUES ('o','f',1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::atomic<bool> writing{false};
+    std::thread holder([&] {
+        while (!writing.load()) std::this_thread::yield();
+        // Keep the lock a moment after the write has started, then let it through.
+        std::this_thread::sleep_for(300ms);
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    writing = true;
+    EXPECT_NO_THROW(db.run("INSERT INTO guesses VALUES ('mine','f',0)"));
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(countRows(db, "guesses"), 2);
+}
+
+// --- Store: encodings ------------------------------------------------------------------------
+
+class StoreTest : public DatabaseTest {
+protected:
+    StoreTest() : db(std::make_shared<Database>(file())), store(db) {}
+    std::shared_ptr<Database> db;
+    Store store;
+};
+
+TEST_F(StoreTest, AFolderRoundTripsWithEveryField) {
+    IndexedFolder folder = makeFolder("/home/u/Documents/Tax");
+    folder.embedding = std::vector<float>{1.0f, -0.5f, 3.25f};
+    folder.lastFiledAt = at(1700000000.25);
+    folder.filedCount = 2;
+    folder.keywords = {"alpha", " beta"};
+    store.upsertFolder(folder);
+
+    const auto raw = db->query("SELECT keywords, hex(embedding) FROM folders", {},
+                               [](const Row& row) { return row.text(0) + "|" + row.text(1); });
+    // Little-endian 32-bit floats, no header.
+    EXPECT_EQ(raw.front(), "alpha\n beta|0000803F000000BF00005040");
+
+    auto expected = folder;
+    expected.keywords = {"alpha", "beta"};
+    EXPECT_EQ(store.folder(folder.id), expected);
+    EXPECT_THAT(store.allFolders(), ElementsAre(expected));
+    EXPECT_EQ(store.folder("/nowhere"), std::nullopt);
+}
+
+TEST_F(StoreTest, VectorsReadBackAsAbsentEmptyOrWholeFloats) {
+    IndexedFolder none = makeFolder("/none");
+    IndexedFolder empty = makeFolder("/empty");
+    empty.embedding = std::vector<float>{};
+    store.upsertFolders({none, empty});
+    EXPECT_EQ(db->query("SELECT typeof(embedding) FROM folders ORDER BY id", {},
+                        [](const Row& row) { return row.text(0); }),
+              (std::vector<std::string>{"blob", "null"}));
+    EXPECT_EQ(store.folder("/none")->embedding, std::nullopt);
+    EXPECT_EQ(store.folder("/empty")->embedding, std::nullopt);
+
+    struct Case {
+        std::string hex;
+        std::optional<std::vector<float>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"0000", std::vector<float>{}},                       // fewer than 4 bytes
+        {"0000803F00", std::vector<float>{1.0f}},             // a partial group is ignored
+        {"0000803F0000C0BF", std::vector<float>{1.0f, -1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        db->exec("UPDATE folders SET embedding = X'" + c.hex + "' WHERE id = '/none'");
+        EXPECT_EQ(store.folder("/none")->embedding, c.expected);
+    }
+}
+
+TEST(StoreKeywords, DecodeKeywordsSplitsTrimsAndDropsEmptyPieces) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"\n \t\n\n", {}},
+        {"alpha\n beta", {"alpha", "beta"}},
+        {"\ttax return \n\nacme\nacme", {"tax return", "acme", "acme"}},
+        {"a\r\nb", {"a\r", "b"}},  // only spaces and tabs are trimmed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Store::decodeKeywords(c.text), c.expected);
+    }
+}
+
+TEST_F(StoreTest, UpsertKeepsTheStoredCountsAndKeywordsAndRecordFilingCounts) {
+    IndexedFolder folder = makeFolder("/f");
+    folder.keywords = {"acme"};
+    folder.filedCount = 1;
+    store.upsertFolder(folder);
+
+    IndexedFolder changed = makeFolder("/f", "other-root");
+    changed.name = "Renamed";
+    changed.profile = "new profile";
+    changed.embedding = std::vector<float>{0.5f};
+    changed.filedCount = 7;
+    changed.keywords = {"ignored"};
+    changed.lastFiledAt = at(5);
+    store.upsertFolder(changed);
+
+    auto stored = store.folder("/f");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->rootID, "other-root");
+    EXPECT_EQ(stored->name, "Renamed");
+    EXPECT_EQ(stored->profile, "new profile");
+    EXPECT_EQ(stored->embedding, std::vector<float>{0.5f});
+    EXPECT_EQ(stored->filedCount, 1);
+    EXPECT_THAT(stored->keywords, ElementsAre("acme"));
+    EXPECT_EQ(stored->lastFiledAt, std::nullopt);
+
+    store.recordFiling("/f", at(1234.5));
+    store.recordFiling("/not-stored", at(1));
+    stored = store.folder("/f");
+    EXPECT_EQ(stored->filedCount, 2);
+    EXPECT_EQ(stored->lastFiledAt, at(1234.5));
+
+    store.setKeywords({"x", "y"}, "/f");
+    EXPECT_THAT(store.folder("/f")->keywords, ElementsAre("x", "y"));
+}
+
+// --- Store: filing history -------------------------------------------------------------------
+
+TEST_F(StoreTest, EventsRoundTripAndUnknownActionsReadAsFiled) {
+    store.appendEvent(makeEvent("E1", 100.5, "a.pdf", "/f", FilingAction::undone));
+    store.appendEvent(makeEvent("E2", 101, "b.pdf", "/f"));
+    db->run("UPDATE events SET action='moved' WHERE id='E2'");
+
+    const auto events = store.recentEvents(10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, "E2");
+    EXPECT_EQ(events[0].action, FilingAction::filed);
+    const FilingEvent expected = makeEvent("E1", 100.5, "a.pdf", "/f", FilingAction::undone);
+    EXPECT_EQ(events[1].id, expected.id);
+    EXPECT_EQ(events[1].timestamp, expected.timestamp);
+    EXPECT_EQ(events[1].sourceName, expected.sourceName);
+    EXPECT_EQ(events[1].destinationFolderID, expected.destinationFolderID);
+    EXPECT_EQ(events[1].destinationPath, expected.destinationPath);
+    EXPECT_EQ(events[1].movedToPath, expected.movedToPath);
+    EXPECT_EQ(events[1].originalPath, expected.originalPath);
+    EXPECT_EQ(events[1].action, FilingAction::undone);
+
+    // The same id replaces the row.
+    store.appendEvent(makeEvent("E1", 99, "c.pdf", "/g"));
+    EXPECT_EQ(countRows(*db, "events"), 2);
+    // Counting goes by the stored text: the row with another action is neither.
+    EXPECT_EQ(store.eventCount(FilingAction::filed), 1);
+    EXPECT_EQ(store.eventCount(FilingAction::undone), 0);
+}
+
+TEST_F(StoreTest, RecentEventsGivesTheNewestFirstUpToTheLimit) {
+    for (int i = 0; i < 40; ++i) {
+        store.appendEvent(makeEvent("E" + std::to_string(i), 1000 + i, "f.pdf", "/f"));
+    }
+    const auto events = store.recentEvents(30);
+    ASSERT_EQ(events.size(), 30u);
+    EXPECT_EQ(events.front().id, "E39");
+    EXPECT_EQ(events.back().id, "E10");
+}
+
+TEST_F(StoreTest, FilingHistoryCountsFiledEventsPerFolderSinceTheDate) {
+    store.appendEvent(makeEvent("E1", 100, "a.pdf", "/f"));
+    store.appendEvent(makeEvent("E2", 300, "b.pdf", "/f"));
+    store.appendEvent(makeEvent("E3", 400, "b.pdf", "/f", FilingAction::undone));
+    store.appendEvent(makeEvent("E4", 200, "c.pdf", "/g"));
+
+    auto all = store.filingHistory(std::nullopt);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all["/f"], (Store::FolderHistory{2, at(300)}));  // a put-back still counts
+    EXPECT_EQ(all["/g"], (Store::FolderHistory{1, at(200)}));
+
+    auto recent = store.filingHistory(at(200));
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent["/f"].count, 1);
+    EXPECT_EQ(recent["/g"].count, 1);
+    EXPECT_TRUE(store.filingHistory(at(301)).empty());
+}
+
+// --- Store: learning -------------------------------------------------------------------------
+
+TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
+    store.appendEvent(makeEvent("E1", 100, "a.pdf", "/F"));
+    store.appendEvent(makeEvent("E2", 200, "a.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E3", 100, "dentist.pdf", "/G"));
+    store.appendEvent(makeEvent("E4", 200, "dentist.pdf", "/H", FilingAction::undone));
+    store.appendEvent(makeEvent("E5", 300, "Dentist_2024-Acme.pdf", "/F"));
+    store.recordFilingWords("E5", {"zeta", "alpha", "acme"});
+
+    const auto raw = db->query("SELECT words FROM filing_words", {},
+                               [](const Row& row) { return row.text(0); });
+    EXPECT_THAT(raw, ElementsAre("acme alpha zeta"));
+
+    auto words = store.filingWords(std::nullopt);
+    std::sort(words.begin(), words.end(),
+              [](const auto& a, const auto& b) { return a.folderID < b.folderID; });
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], (Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
+    // No stored words: the words of the file name.
+    EXPECT_EQ(words[1], (Store::FilingWords{"/G", {"dentist"}}));
+
+    EXPECT_THAT(store.filingWords(at(250)), ElementsAre(Store::FilingWords{
+                                                "/F", {"acme", "alpha", "zeta"}}));
+    // Stored empty words fall back to the file name too.
+    store.recordFilingWords("E5", {});
+    EXPECT_EQ(store.filingWords(at(250)).front().words,
+              (std::set<std::string>{"acme", "dentist"}));
+}
+
+TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {
+    EXPECT_EQ(store.guessRecord(), (Store::GuessRecord{0, 0}));
+    store.appendEvent(makeEvent("E1", 1, "a.pdf", "/f"));
+    store.appendEvent(makeEvent("E2", 2, "b.pdf", "/g"));
+    store.appendEvent(makeEvent("E3", 3, "c.pdf", "/g"));
+    store.appendEvent(makeEvent("E4", 4, "c.pdf", "/g", FilingAction::undone));
+    store.recordGuess("E1", "/f", true);   // right
+    store.recordGuess("E2", "/f", true);   // wrong
+    store.recordGuess("E3", "/g", false);  // not sure
+    store.recordGuess("E4", "/g", true);   // a put-back
+    EXPECT_EQ(store.guessRecord(), (Store::GuessRecord{1, 2}));
+}
+
+// --- Store: folders of a place ---------------------------------------------------------------
+
+TEST_F(StoreTest, PruneDeletesOnlyTheUnkeptFoldersOfThePlace) {
+    store.upsertFolders({makeFolder("/a/1", "A"), makeFolder("/a/2", "A"),
+                         makeFolder("/a/3", "A"), makeFolder("/b/1", "B")});
+    store.pruneFoldersNotIn({"/a/2", "/b/1", "/elsewhere"}, "A");
+    auto ids = db->query("SELECT id FROM folders ORDER BY id", {},
+                         [](const Row& row) { return row.text(0); });
+    EXPECT_THAT(ids, ElementsAre("/a/2", "/b/1"));
+
+    store.pruneFoldersNotIn({}, "A");
+    ids = db->query("SELECT id FROM folders ORDER BY id", {},
+                    [](const Row& row) { return row.text(0); });
+    EXPECT_THAT(ids, ElementsAre("/b/1"));
+}
+
+// --- Store: transactions ---------------------------------------------------------------------
+
+TEST_F(StoreTest, UpsertFoldersRollsBackWholeAndThrowsTheFailingUpsertsError) {
+    IndexedFolder kept = makeFolder("/kept");
+    kept.name = "Before";
+    store.upsertFolder(kept);
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+
+    IndexedFolder changed = makeFolder("/kept");
+    changed.name = "After";
+    try {
+        store.upsertFolders({makeFolder("/new1"), changed, makeFolder("/bad"), makeFolder("/new2")});
+        FAIL() << "no error";
+    } catch (const DBError& error) {
+        EXPECT_EQ(error.kind(), DBError::Kind::step);
+        EXPECT_EQ(std::string(error.what()), "sqlite step failed: refused by test");
+    }
+    const auto folders = store.allFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.front().name, "Before");
+
+    // The connection is out of the transaction: the next one works.
+    store.upsertFolders({});
+    store.upsertFolders({makeFolder("/new1")});
+    EXPECT_EQ(store.allFolders().size(), 2u);
+}
+
+TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    std::vector<IndexedFolder> batch;
+    for (int i = 0; i < 400; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
+    batch.push_back(makeFolder("/bad"));
+
+    constexpr int kEvents = 300;
+    std::atomic<bool> started{false};
+    std::atomic<int> writerErrors{0};
+    std::thread writer([&] {
+        started = true;
+        for (int i = 0; i < kEvents; ++i) {
+            try {
+                store.appendEvent(makeEvent("W" + std::to_string(i), i, "w.pdf", "/w"));
+            } catch (const DBError&) {
+                ++writerErrors;
+            }
+        }
+    });
+    while (!started.load()) std::this_thread::yield();
+    int rolledBack = 0;
+    for (int round = 0; round < 20; ++round) {
+        try {
+            store.upsertFolders(batch);
+        } catch (const DBError&) {
+            ++rolledBack;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(rolledBack, 20);
+    EXPECT_EQ(writerErrors.load(), 0);
+    // Every event of the other thread survived the rollbacks.
+    EXPECT_EQ(countRows(*db, "events"), kEvents);
+    EXPECT_EQ(countRows(*db, "folders"), 0);
+}
+
+// --- Store: resets ---------------------------------------------------------------------------
+
+TEST_F(StoreTest, ForgetLearnedKeepsEventsAndClearsWhatFilingsTaught) {
+    IndexedFolder a = makeFolder("/a");
+    a.keywords = {"acme"};
+    store.upsertFolders({a, makeFolder("/b")});
+    store.recordFiling("/a", at(50));
+    store.recordFiling("/b", at(60));
+    store.appendEvent(makeEvent("E1", 50, "x.pdf", "/a"));
+    store.recordFilingWords("E1", {"acme"});
+    store.recordGuess("E1", "/a", true);
+
+    IndexedFolder reset = makeFolder("/a");
+    reset.profile = "indexed only";
+    IndexedFolder added = makeFolder("/c");
+    added.filedCount = 4;
+    store.forgetLearned({reset, added});
+
+    EXPECT_EQ(countRows(*db, "events"), 1);
+    EXPECT_EQ(countRows(*db, "guesses"), 0);
+    EXPECT_EQ(countRows(*db, "filing_words"), 0);
+    for (const IndexedFolder& folder : store.allFolders()) {
+        SCOPED_TRACE(folder.id);
+        EXPECT_TRUE(folder.keywords.empty());
+        EXPECT_EQ(folder.lastFiledAt, std::nullopt);
+        EXPECT_EQ(folder.filedCount, folder.id == "/c" ? 4 : 0);  // a new folder keeps its values
+    }
+    EXPECT_EQ(store.folder("/a")->profile, "indexed only");
+}
+
+TEST_F(StoreTest, ForgetLearnedLeavesNothingBehindWhenAStepFails) {
+    IndexedFolder a = makeFolder("/a");
+    a.keywords = {"acme"};
+    store.upsertFolder(a);
+    store.recordFiling("/a", at(50));
+    store.appendEvent(makeEvent("E1", 50, "x.pdf", "/a"));
+    store.recordFilingWords("E1", {"acme"});
+    store.recordGuess("E1", "/a", true);
+    db->exec("CREATE TRIGGER keep BEFORE DELETE ON filing_words "
+             "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+
+    EXPECT_THROW(store.forgetLearned({makeFolder("/a")}), DBError);
+    const auto folder = store.folder("/a");
+    EXPECT_EQ(folder->filedCount, 1);
+    EXPECT_THAT(folder->keywords, ElementsAre("acme"));
+    EXPECT_EQ(countRows(*db, "guesses"), 1);
+    EXPECT_EQ(countRows(*db, "filing_words"), 1);
+}
+
+TEST_F(StoreTest, ClearEverythingEmptiesAllFourTables) {
+    store.upsertFolder(makeFolder("/a"));
+    store.appendEvent(makeEvent("E1", 1, "x.pdf", "/a"));
+    store.recordFilingWords("E1", {"acme"});
+    store.recordGuess("E1", "/a", true);
+    store.clearEverything();
+    for (const char* table : {"folders", "events", "guesses", "filing_words"}) {
+        EXPECT_EQ(countRows(*db, table), 0) << table;
+    }
+}
+
+// --- Location --------------------------------------------------------------------------------
+
+TEST(StoreLocation, TheDatabaseLiesInTheDataFolderWhichIsCreated) {
+    testing::TempTree tree;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
+    const std::string path = Store::defaultDatabaseURL();
+    if (previous) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(path, tree.path("data/Quorvantel/index.sqlite"));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path("data/Quorvantel")));
+}
+
+}  // namespace
+}  // namespace qv
