@@ -1,0 +1,38 @@
+#pragma once
+// Decodes the first image of an image file into grey pixels for text recognition (libvips).
+// The file's orientation tag is applied, transparency is laid over white, and the image is
+// scaled down (never up) to fit a bound, so a huge photo costs a bounded amount of memory.
+// Untrusted files are expected: anything unreadable gives none. Safe from any thread; nothing
+// throws.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// An 8-bit grey image, rows top to bottom, `width` bytes per row.
+struct GrayImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    bool operator==(const GrayImage&) const = default;
+};
+
+namespace ImageReader {
+
+// Images with more pixels than this, as their header declares, are not decoded at all: a
+// picture that large is no document, and a forged header must not make the reader work for
+// minutes.
+inline constexpr std::uint64_t maxSourcePixels = 250'000'000;
+
+// The first image of the file at `path`, scaled down so that its longer side is at most
+// `maxSide` pixels; none when the path is no regular file, no image libvips can decode (HEIC
+// only where libvips was built with it), or declares more than `maxSourcePixels`.
+std::optional<GrayImage> firstImage(const std::string& path, int maxSide);
+
+}  // namespace ImageReader
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// The text layer of a PDF's pages (poppler). Untrusted files are expected: a file that is no
+// readable PDF, a truncated one or one locked by a password opens as none, never as an error.
+// One document is used by one thread at a time; separate documents may be used on separate
+// threads. Nothing throws.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace poppler {
+class document;
+}
+
+namespace qv {
+
+class PdfDocument final {
+public:
+    // The PDF at `path`; none when the path is no regular file, is no PDF poppler can read, or
+    // is locked by a password.
+    static std::optional<PdfDocument> open(const std::string& path);
+
+    PdfDocument(PdfDocument&&) noexcept;
+    PdfDocument& operator=(PdfDocument&&) noexcept;
+    ~PdfDocument();
+
+    int pageCount() const;
+
+    // The UTF-8 text of the page at `index` (0-based); none when there is no such page or it
+    // holds no text.
+    std::optional<std::string> pageText(int index) const;
+
+private:
+    explicit PdfDocument(std::unique_ptr<poppler::document> document);
+
+    std::unique_ptr<poppler::document> document_;
+};
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// Text recognition in images (tesseract). Two levels: the fast level reads a copy scaled down to
+// `imageSide(fast)`, the accurate level reads the image at up to `imageSide(accurate)`, which
+// keeps the resolution of photos and scans. Every recognition is bounded by a time budget: what
+// was read when it runs out is returned.
+//
+// Thread rules: safe from any thread; each thread keeps its own recogniser, loaded on its first
+// use and again when the language list changes. OpenMP inside the recogniser is limited to one
+// thread so that recognition never takes over the machine. Nothing throws.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/ImageReader.h"
+
+namespace qv {
+
+enum class RecognitionLevel { fast, accurate };
+
+// One recognised line: its text and its bounding box in normalised image coordinates (0 to 1,
+// origin at the lower left, so a larger `bottom` lies higher in the image).
+struct RecognizedLine {
+    std::string text;
+    double height = 0;
+    double bottom = 0;
+
+    bool operator==(const RecognizedLine&) const = default;
+};
+
+namespace TextRecognizer {
+
+// The longer side, in pixels, of the image handed to recognition at `level`.
+int imageSide(RecognitionLevel level);
+
+// The languages of the installed recognition models as language codes ("en", "de", "zh-Hans"),
+// ordered by the models' file names; empty when no model is installed.
+std::vector<std::string> supportedLanguages();
+
+// The lines recognised in `image` in reading order, using the models of `languages` (codes from
+// `supportedLanguages`; unknown codes are ignored) with the dictionary correction on. Lines the
+// recogniser itself doubts are left out. Empty when no model loads or nothing is read.
+std::vector<RecognizedLine> recognize(const GrayImage& image,
+                                      const std::vector<std::string>& languages,
+                                      std::chrono::milliseconds budget);
+
+}  // namespace TextRecognizer
+}  // namespace qv
