@@ -1,0 +1,178 @@
+#include "places/FolderSpotlight.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "places/FolderSearch.h"
+#include "places/PathComponents.h"
+#include "ranking/WhereItGoes.h"
+#include "support/PathString.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace fs = std::filesystem;
+
+FolderSpotlight::FolderSpotlight(Setup setup) : setup_(std::move(setup)) {}
+
+FolderSpotlight::~FolderSpotlight() {
+    if (pending_) setup_.scheduler.cancel(*pending_);
+    stop();
+}
+
+void FolderSpotlight::search(std::string_view text, Done done) {
+    if (pending_) {
+        setup_.scheduler.cancel(*pending_);
+        pending_.reset();
+    }
+    stop();
+    std::string trimmed = FolderSearch::trimmedBlanks(text);
+    if (trimmed.empty()) {
+        done({});
+        return;
+    }
+    // The task runs on the owner's thread; the destructor cancels it, so `this` is alive then.
+    pending_ = setup_.scheduler.schedule(
+        queryDelay, [this, trimmed = std::move(trimmed), done = std::move(done)]() mutable {
+            pending_.reset();
+            start(trimmed, std::move(done));
+        });
+}
+
+void FolderSpotlight::stop() { running_.reset(); }
+
+void FolderSpotlight::start(const std::string& text, Done done) {
+    const bool canLook = setup_.hasFullDiskAccess ? setup_.hasFullDiskAccess() : false;
+    if (setup_.index == nullptr) {
+        // No index service: the drives are all there is to offer here.
+        done(rowsFor(text, {}, canLook));
+        return;
+    }
+    // The run is owned by `running_`; destroying it (stop, a newer search, the destructor)
+    // guarantees this callback never runs, so `this` is alive whenever it does.
+    running_ = setup_.index->start(
+        criteria(text), scanLimit,
+        [this, text, canLook, done = std::move(done)](std::vector<std::string> paths) {
+            std::vector<IndexedFolder> rows = rowsFor(text, paths, canLook);
+            Done finish = done;  // stop() destroys the run holding this callback
+            stop();
+            finish(std::move(rows));
+        });
+}
+
+std::vector<IndexedFolder> FolderSpotlight::rowsFor(const std::string& text,
+                                                    const std::vector<std::string>& paths,
+                                                    bool canLook) const {
+    std::vector<IndexedFolder> candidates;
+    if (canLook && setup_.volumes) candidates = drives(text, setup_.volumes(), setup_.layout);
+    const std::size_t count = std::min(paths.size(), scanLimit);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (FolderSearch::isOffered(paths[i], setup_.home, canLook, setup_.layout)) {
+            candidates.push_back(FolderSearch::folder(paths[i], setup_.home, setup_.layout));
+        }
+    }
+    return WhereItGoes::search(text, candidates, keepLimit);
+}
+
+std::vector<std::string> FolderSpotlight::unindexedVolumes() const {
+    std::vector<std::string> roots;
+    if (!setup_.hasFullDiskAccess || !setup_.hasFullDiskAccess()) return roots;
+    if (!setup_.home.empty() && (setup_.index == nullptr || !setup_.index->covers(setup_.home))) {
+        roots.push_back(setup_.home);
+    }
+    const std::vector<MountedVolume> volumes = setup_.volumes ? setup_.volumes() : std::vector<MountedVolume>{};
+    for (const std::string& path : writableVolumes(volumes, setup_.layout)) {
+        const auto volume = std::find_if(volumes.begin(), volumes.end(),
+                                         [&](const MountedVolume& v) { return v.path == path; });
+        const bool network = volume != volumes.end() && volume->local == false;
+        if (network || setup_.index == nullptr || !setup_.index->covers(path)) roots.push_back(path);
+    }
+    return roots;
+}
+
+FolderNameCriteria FolderSpotlight::criteria(std::string_view text) {
+    FolderNameCriteria result;
+    if (text::graphemeCount(text) == 1) {
+        result.exactName = std::string(text);
+    } else {
+        result.words = FolderSearch::words(text);
+    }
+    return result;
+}
+
+std::vector<std::string> FolderSpotlight::writableVolumes(const std::vector<MountedVolume>& volumes,
+                                                          const PlatformLayout& layout) {
+    std::vector<std::string> out;
+    for (const MountedVolume& volume : volumes) {
+        if (volume.readOnly || volume.rootFileSystem) continue;
+        if (layout.volumeRootHolding(volume.path).empty()) continue;
+        if (path::lastComponent(volume.path).starts_with('.')) continue;
+        out.push_back(volume.path);
+    }
+    return out;
+}
+
+std::vector<IndexedFolder> FolderSpotlight::drives(std::string_view text,
+                                                   const std::vector<MountedVolume>& volumes,
+                                                   const PlatformLayout& layout) {
+    const std::vector<std::string> words = FolderSearch::words(text);
+    std::vector<IndexedFolder> rows;
+    for (const std::string& path : writableVolumes(volumes, layout)) {
+        const std::string name = path::lastComponent(path);
+        if (!FolderSearch::nameMatches(name, words)) continue;
+        IndexedFolder row;
+        row.id = path;
+        row.path = path;
+        row.name = name;
+        row.displayPath = name;
+        row.depth = 1;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<IndexedFolder> FolderSpotlight::scan(const std::vector<std::string>& roots,
+                                                 std::string_view text, std::string_view home,
+                                                 const PlatformLayout& layout) {
+    std::vector<IndexedFolder> found;
+    const std::vector<std::string> words = FolderSearch::words(text);
+    if (text::graphemeCount(text) < 2 || words.empty()) return found;
+    const auto deadline = std::chrono::steady_clock::now() + scanTimeLimit;
+    std::size_t listed = 0;
+    for (const std::string& root : roots) {
+        std::deque<std::pair<std::string, int>> queue{{root, 0}};
+        while (!queue.empty()) {
+            if (found.size() >= scanFoundLimit || listed >= scanListedLimit ||
+                std::chrono::steady_clock::now() >= deadline) {
+                return found;
+            }
+            auto [folder, depth] = std::move(queue.front());
+            queue.pop_front();
+            if (depth >= scanDepthLimit) continue;
+            std::error_code error;
+            fs::directory_iterator entries(fs::path(folder), error);
+            if (error) continue;
+            for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+                if (error) break;
+                const std::string name = it->path().filename().string();
+                if (name.starts_with('.')) continue;
+                // Links are not followed: they could lead out of the root or round in a circle.
+                std::error_code statusError;
+                if (!it->is_directory(statusError) || it->is_symlink(statusError)) continue;
+                const std::string entryPath = it->path().string();
+                if (!FolderSearch::isOffered(entryPath, home, true, layout)) continue;
+                if (FolderSearch::nameMatches(name, words)) {
+                    found.push_back(FolderSearch::folder(entryPath, home, layout));
+                    if (found.size() >= scanFoundLimit) break;
+                }
+                queue.emplace_back(entryPath, depth + 1);
+            }
+            ++listed;
+        }
+    }
+    return found;
+}
+
+}  // namespace qv
