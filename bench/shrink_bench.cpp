@@ -1,0 +1,127 @@
+// Size ratio (copy / source) and time of each shrink, for a 5 MB scanned PDF (three colour A4
+// pages scanned at 300 dpi) and a 12-megapixel JPEG photo, both generated on first use.
+//   PdfStep/<n>      one step of the PDF ladder (0: the "reduce file size" preset, 1-4: the
+//                    image settings from 0.6/120/2000 down to 0.38/72/1100)
+//   CompressPdf/<t>  the whole PDF shrink with a target of t bytes (0: no target)
+//   JpegStep/<n>     one step of the JPEG ladder (0: full size at 0.85 ... 5: 1000 px at 0.45)
+//   ResizeImage/<t>  the whole image shrink with a target of t bytes (0: no target)
+// Counters: ratio = copy size / source size (0 when no copy came back), source_MB, copy_MB.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+#include "capture/FileProcessor.h"
+#include "core/packing_fixtures.h"
+#include "platform/GhostscriptPdfCompressor.h"
+#include "platform/ImageCodec.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Inputs {
+    fixtures::ScratchFolder folder;
+    std::string pdf = folder.file("scan.pdf");
+    std::string jpeg = folder.file("photo.jpg");
+
+    Inputs() {
+        constexpr int kWidth = 2480;  // A4 at 300 dpi
+        constexpr int kHeight = 3508;
+        fixtures::writeScannedPdf(pdf, fixtures::photoJpeg(kWidth, kHeight, 80), kWidth, kHeight,
+                                  3, 300, 3);
+        fixtures::writeFile(jpeg, fixtures::photoJpeg(4000, 3000, 92));
+    }
+};
+
+const Inputs& inputs() {
+    static const Inputs made;
+    return made;
+}
+
+double megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+void report(benchmark::State& state, const std::string& source,
+            const std::optional<std::string>& copy) {
+    const std::uintmax_t sourceSize = fs::file_size(source);
+    const std::uintmax_t copySize = copy ? fs::file_size(*copy) : 0;
+    state.counters["source_MB"] = megabytes(sourceSize);
+    state.counters["copy_MB"] = megabytes(copySize);
+    state.counters["ratio"] = static_cast<double>(copySize) / static_cast<double>(sourceSize);
+}
+
+void removeCopy(const std::optional<std::string>& copy) {
+    if (copy) fs::remove(*copy);
+}
+
+std::optional<std::int64_t> targetOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? std::nullopt : std::optional<std::int64_t>(state.range(0));
+}
+
+void PdfStep(benchmark::State& state) {
+    const std::array<PdfSettings, 5> steps = {
+        PdfSettings{PresetPdfSettings{}},          PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
+        PdfSettings{ImagePdfSettings{0.5, 100, 1600}}, PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
+        PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
+    };
+    const Inputs& in = inputs();
+    GhostscriptPdfCompressor ghostscript;
+    const std::string copy = in.folder.file("step.pdf");
+    for (auto _ : state) {
+        fixtures::writeFile(copy, "");
+        if (!ghostscript.compress(in.pdf, copy, steps[static_cast<std::size_t>(state.range(0))])) {
+            state.SkipWithError("Ghostscript failed");
+            return;
+        }
+    }
+    report(state, in.pdf, copy);
+}
+BENCHMARK(PdfStep)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void CompressPdf(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::optional<std::string> copy;
+    for (auto _ : state) {
+        removeCopy(copy);
+        copy = FileProcessor::compressPDF(in.pdf, targetOf(state));
+    }
+    report(state, in.pdf, copy);
+    removeCopy(copy);
+}
+BENCHMARK(CompressPdf)->Arg(0)->Arg(2'000'000)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void JpegStep(benchmark::State& state) {
+    const std::array<std::pair<std::optional<int>, double>, 6> steps = {{
+        {std::nullopt, 0.85}, {3000, 0.8}, {2400, 0.72}, {1800, 0.62}, {1400, 0.52}, {1000, 0.45},
+    }};
+    const Inputs& in = inputs();
+    const auto& [size, quality] = steps[static_cast<std::size_t>(state.range(0))];
+    const std::string copy = in.folder.file("step.jpg");
+    for (auto _ : state) {
+        if (!imageCodec::writeScaledCopy(in.jpeg, copy, size, imageCodec::Encoding::jpeg,
+                                         quality)) {
+            state.SkipWithError("libvips failed");
+            return;
+        }
+    }
+    report(state, in.jpeg, copy);
+}
+BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void ResizeImage(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::optional<std::string> copy;
+    for (auto _ : state) {
+        removeCopy(copy);
+        copy = FileProcessor::resizeImage(in.jpeg, targetOf(state), 2200, 0.7);
+    }
+    report(state, in.jpeg, copy);
+    removeCopy(copy);
+}
+BENCHMARK(ResizeImage)->Arg(0)->Arg(2'000'000)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv
