@@ -1,5 +1,6 @@
-// Size ratio (copy / source) and time of each shrink, for a 5 MB scanned PDF (three colour A4
-// pages scanned at 300 dpi) and a 12-megapixel JPEG photo, both generated on first use.
+// Size ratio (copy / source) and time of each shrink, for a 5 MB scanned PDF (two pages of
+// printed text scanned in colour at 300 dpi, JPEG quality 75) and a 12-megapixel JPEG photo
+// (quality 92, about 5 MB), both generated on first use.
 //   PdfStep/<n>      one step of the PDF ladder (0: the "reduce file size" preset, 1-4: the
 //                    image settings from 0.6/120/2000 down to 0.38/72/1100)
 //   CompressPdf/<t>  the whole PDF shrink with a target of t bytes (0: no target)
@@ -31,9 +32,9 @@ struct Inputs {
     Inputs() {
         constexpr int kWidth = 2480;  // A4 at 300 dpi
         constexpr int kHeight = 3508;
-        fixtures::writeScannedPdf(pdf, fixtures::photoJpeg(kWidth, kHeight, 80), kWidth, kHeight,
-                                  3, 300, 3);
-        fixtures::writeFile(jpeg, fixtures::photoJpeg(4000, 3000, 92));
+        fixtures::writeScannedPdf(pdf, fixtures::scannedPageJpeg(kWidth, kHeight, 75), kWidth,
+                                  kHeight, 3, 300, 2);
+        fixtures::writeFile(jpeg, fixtures::photoJpeg(4000, 3000, 92, 3, 1, 10));
     }
 };
 
@@ -42,7 +43,9 @@ const Inputs& inputs() {
     return made;
 }
 
-double megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1e6; }
+double megabytes(std::uintmax_t bytes) {
+    return static_cast<double>(bytes) / 1e6;
+}
 
 void report(benchmark::State& state, const std::string& source,
             const std::optional<std::string>& copy) {
@@ -63,8 +66,10 @@ std::optional<std::int64_t> targetOf(const benchmark::State& state) {
 
 void PdfStep(benchmark::State& state) {
     const std::array<PdfSettings, 5> steps = {
-        PdfSettings{PresetPdfSettings{}},          PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
-        PdfSettings{ImagePdfSettings{0.5, 100, 1600}}, PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
+        PdfSettings{PresetPdfSettings{}},
+        PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
+        PdfSettings{ImagePdfSettings{0.5, 100, 1600}},
+        PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
         PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
     };
     const Inputs& in = inputs();
@@ -91,11 +96,21 @@ void CompressPdf(benchmark::State& state) {
     report(state, in.pdf, copy);
     removeCopy(copy);
 }
-BENCHMARK(CompressPdf)->Arg(0)->Arg(2'000'000)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressPdf)
+    ->Arg(0)
+    ->Arg(2'000'000)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 void JpegStep(benchmark::State& state) {
     const std::array<std::pair<std::optional<int>, double>, 6> steps = {{
-        {std::nullopt, 0.85}, {3000, 0.8}, {2400, 0.72}, {1800, 0.62}, {1400, 0.52}, {1000, 0.45},
+        {std::nullopt, 0.85},
+        {3000, 0.8},
+        {2400, 0.72},
+        {1800, 0.62},
+        {1400, 0.52},
+        {1000, 0.45},
     }};
     const Inputs& in = inputs();
     const auto& [size, quality] = steps[static_cast<std::size_t>(state.range(0))];
@@ -121,7 +136,12 @@ void ResizeImage(benchmark::State& state) {
     report(state, in.jpeg, copy);
     removeCopy(copy);
 }
-BENCHMARK(ResizeImage)->Arg(0)->Arg(2'000'000)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeImage)
+    ->Arg(0)
+    ->Arg(2'000'000)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

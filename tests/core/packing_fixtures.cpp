@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,31 +35,34 @@ void check(bool ok, const std::string& what) {
 
 Image fromPixels(const std::vector<unsigned char>& pixels, int width, int height, int bands) {
     check(imageCodec::ensureStarted(), "vips");
-    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width,
-                                                       height, bands, VIPS_FORMAT_UCHAR);
+    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height,
+                                                       bands, VIPS_FORMAT_UCHAR);
     check(image != nullptr, "image from memory");
     return Image(image);
 }
 
 // Deterministic photo-like pixels: smooth shapes plus a fine grain that JPEG cannot drop.
-std::vector<unsigned char> photoPixels(int width, int height, int bands, int seed = 1) {
+std::vector<unsigned char> photoPixels(int width, int height, int bands, int seed = 1,
+                                       int grain = 20) {
     std::vector<double> across(static_cast<std::size_t>(width));
     std::vector<double> down(static_cast<std::size_t>(height));
-    for (int x = 0; x < width; ++x) across[static_cast<std::size_t>(x)] = std::sin(x * 0.011 + seed);
+    for (int x = 0; x < width; ++x)
+        across[static_cast<std::size_t>(x)] = std::sin(x * 0.011 + seed);
     for (int y = 0; y < height; ++y) down[static_cast<std::size_t>(y)] = std::cos(y * 0.007 - seed);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * bands);
     std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed);
     std::size_t at = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double shape = 70.0 * across[static_cast<std::size_t>(x)] *
-                                 down[static_cast<std::size_t>(y)];
+            const double shape =
+                70.0 * across[static_cast<std::size_t>(x)] * down[static_cast<std::size_t>(y)];
             for (int band = 0; band < bands; ++band) {
                 state ^= state << 13;
                 state ^= state >> 17;
                 state ^= state << 5;
-                const double grain = static_cast<double>(state % 41) - 20.0;
-                const double value = 128.0 + shape * (1.0 - 0.2 * band) + grain;
+                const double noise =
+                    static_cast<double>(state % static_cast<std::uint32_t>(2 * grain + 1)) - grain;
+                const double value = 128.0 + shape * (1.0 - 0.2 * band) + noise;
                 pixels[at++] = static_cast<unsigned char>(std::clamp(value, 0.0, 255.0));
             }
         }
@@ -108,19 +111,64 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string photoJpeg(int width, int height, int quality, int bands, int orientation) {
-    Image image = fromPixels(photoPixels(width, height, bands), width, height, bands);
-    if (bands == 1) image->Type = VIPS_INTERPRETATION_B_W;
-    if (orientation != 1) vips_image_set_int(image.get(), "orientation", orientation);
+namespace {
+
+std::string encodeJpeg(VipsImage* image, int quality, bool strip) {
     void* buffer = nullptr;
     std::size_t length = 0;
-    // Without an orientation the picture is stored as compactly as an encoder can.
-    check(vips_jpegsave_buffer(image.get(), &buffer, &length, "Q", quality, "optimize_coding",
-                               TRUE, "strip", orientation == 1, nullptr) == 0,
+    check(vips_jpegsave_buffer(image, &buffer, &length, "Q", quality, "optimize_coding", TRUE,
+                               "strip", strip, nullptr) == 0,
           "jpeg");
     std::string bytes(static_cast<const char*>(buffer), length);
     g_free(buffer);
     return bytes;
+}
+
+}  // namespace
+
+std::string photoJpeg(int width, int height, int quality, int bands, int orientation, int grain) {
+    Image image = fromPixels(photoPixels(width, height, bands, 1, grain), width, height, bands);
+    if (bands == 1) image->Type = VIPS_INTERPRETATION_B_W;
+    if (orientation != 1) vips_image_set_int(image.get(), "orientation", orientation);
+    // Without an orientation the picture is stored as compactly as an encoder can.
+    return encodeJpeg(image.get(), quality, orientation == 1);
+}
+
+std::string scannedPageJpeg(int width, int height, int quality) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    std::uint32_t state = 88172645u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const int lineHeight = height / 60;
+    const int margin = width / 10;
+    for (int y = 0; y < height; ++y) {
+        const int row = y % lineHeight;
+        const bool inTextLine = row > lineHeight / 4 && row < lineHeight * 3 / 4;
+        std::uint32_t words = 2166136261u ^ static_cast<std::uint32_t>(y / lineHeight);
+        int wordEnd = margin;
+        bool inWord = false;
+        for (int x = 0; x < width; ++x) {
+            if (x >= wordEnd) {
+                words = words * 16777619u + 7u;
+                inWord = !inWord;
+                wordEnd = x + (inWord ? 20 + static_cast<int>(words % 90) : 12);
+            }
+            const bool ink =
+                inTextLine && inWord && x > margin && x < width - margin && (next() % 5) != 0;
+            const int paper = 232 + static_cast<int>(next() % 13) - 6;
+            const int value = ink ? 40 + static_cast<int>(next() % 30) : paper;
+            unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            pixel[0] = static_cast<unsigned char>(value);
+            pixel[1] = static_cast<unsigned char>(value);
+            pixel[2] = static_cast<unsigned char>(std::min(255, value + 4));
+        }
+    }
+    Image image = fromPixels(pixels, width, height, 3);
+    return encodeJpeg(image.get(), quality, true);
 }
 
 void writeRgbaPng(const std::string& path, int width, int height, int alpha, int cornerAlpha) {
@@ -187,15 +235,15 @@ void writeScannedPdf(const std::string& path, const std::string& jpeg, int width
         const std::string contents = std::to_string(4 + page * 3);
         const std::string picture = std::to_string(5 + page * 3);
         object("<< /Type /Page /Parent 2 0 R /MediaBox " + box.str() +
-               " /Resources << /XObject << /Im0 " + picture + " 0 R >> >> /Contents " +
-               contents + " 0 R >>");
+               " /Resources << /XObject << /Im0 " + picture + " 0 R >> >> /Contents " + contents +
+               " 0 R >>");
         object("<< /Length " + std::to_string(draw.str().size()) + " >>\nstream\n" + draw.str() +
                "\nendstream");
-        object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) +
-               " /Height " + std::to_string(height) + " /ColorSpace " +
+        object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+               std::to_string(height) + " /ColorSpace " +
                (bands == 1 ? "/DeviceGray" : "/DeviceRGB") +
-               " /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-               std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+               " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(jpeg.size()) +
+               " >>\nstream\n" + jpeg + "\nendstream");
     }
     const std::size_t table = pdf.size();
     pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";

@@ -26,9 +26,15 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
-// A photo-like picture (gradients, texture and grain) of `bands` (1 grey, 3 colour), encoded as
-// JPEG at `quality` (1 to 100). An `orientation` other than 1 is written as the EXIF tag.
-std::string photoJpeg(int width, int height, int quality, int bands = 3, int orientation = 1);
+// A photo-like picture (gradients, texture and grain of +/- `grain` levels) of `bands` (1 grey,
+// 3 colour), encoded as JPEG at `quality` (1 to 100). An `orientation` other than 1 is written as
+// the EXIF tag.
+std::string photoJpeg(int width, int height, int quality, int bands = 3, int orientation = 1,
+                      int grain = 20);
+
+// A page of printed text as a scanner sees it: off-white paper with a faint grain and rows of
+// dark word-like strokes, encoded as a colour JPEG at `quality`.
+std::string scannedPageJpeg(int width, int height, int quality);
 
 // A uniform RGBA PNG whose pixels all have `alpha`, except the pixel (0, 0) which has
 // `cornerAlpha`. Stored without compression so any re-encoding is smaller.

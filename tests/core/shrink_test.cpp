@@ -102,8 +102,8 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
         fixtures::writeFile(source, std::string(static_cast<std::size_t>(c.sourceSize), 's'));
         SizedCompressor compressor(c.stepSizes);
 
-        const std::optional<std::string> copy = FileProcessor::compressPDF(source, c.target,
-                                                                           compressor);
+        const std::optional<std::string> copy =
+            FileProcessor::compressPDF(source, c.target, compressor);
 
         EXPECT_EQ(static_cast<int>(compressor.calls.size()), c.expectedCalls);
         if (c.expectedStep == 0) {
@@ -128,8 +128,10 @@ TEST_F(ShrinkTest, PdfLadderAsksForThePresetThenTheFourImageSettings) {
     SizedCompressor compressor({-1, -1, -1, -1, -1});
     EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).has_value());
     const std::vector<PdfSettings> expected = {
-        PresetPdfSettings{},           ImagePdfSettings{0.6, 120, 2000},
-        ImagePdfSettings{0.5, 100, 1600}, ImagePdfSettings{0.42, 80, 1300},
+        PresetPdfSettings{},
+        ImagePdfSettings{0.6, 120, 2000},
+        ImagePdfSettings{0.5, 100, 1600},
+        ImagePdfSettings{0.42, 80, 1300},
         ImagePdfSettings{0.38, 72, 1100},
     };
     EXPECT_EQ(compressor.calls, expected);
@@ -188,8 +190,8 @@ TEST_F(ShrinkTest, PdfWithinTheTargetIsLeftAlone) {
     const std::string source = scratch_.file("scan.pdf");
     fixtures::writeScannedPdf(source, fixtures::photoJpeg(600, 800, 95), 600, 800, 3, 100, 1);
     const std::string before = fixtures::readFile(source);
-    EXPECT_FALSE(FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size()))
-                     .has_value());
+    EXPECT_FALSE(
+        FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size())).has_value());
     EXPECT_EQ(fixtures::readFile(source), before);
     EXPECT_TRUE(temporaryFiles().empty());
 }

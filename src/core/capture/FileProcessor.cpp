@@ -109,10 +109,19 @@ struct ImageStep {
 };
 
 const std::array<ImageStep, 5> kPngSteps = {{
-    {3000, 1.0}, {2400, 1.0}, {1800, 1.0}, {1400, 1.0}, {1000, 1.0},
+    {3000, 1.0},
+    {2400, 1.0},
+    {1800, 1.0},
+    {1400, 1.0},
+    {1000, 1.0},
 }};
 const std::array<ImageStep, 6> kJpegSteps = {{
-    {std::nullopt, 0.85}, {3000, 0.8}, {2400, 0.72}, {1800, 0.62}, {1400, 0.52}, {1000, 0.45},
+    {std::nullopt, 0.85},
+    {3000, 0.8},
+    {2400, 0.72},
+    {1800, 0.62},
+    {1400, 0.52},
+    {1000, 0.45},
 }};
 
 bool imageHasTransparency(const std::string& path, const imageCodec::ImageHeader& header) {

@@ -46,7 +46,7 @@ std::optional<std::string> compressPDF(const std::string& path,
 // absent) is returned, else the smallest that counted, else nothing.
 // `maxDimension` and `quality` are accepted from callers but do not change the steps.
 std::optional<std::string> resizeImage(const std::string& path,
-                                       std::optional<std::int64_t> targetBytes,
-                                       double maxDimension, double quality);
+                                       std::optional<std::int64_t> targetBytes, double maxDimension,
+                                       double quality);
 
 }  // namespace qv::FileProcessor

@@ -106,9 +106,14 @@ bool GhostscriptPdfCompressor::compress(const std::string& source, const std::st
     childProcess::Request request;
     request.program = program_;
     request.timeout = timeout_;
-    request.arguments = {"-q",         "-dSAFER",           "-dBATCH",
-                         "-dNOPAUSE",  "-dNOPROMPT",        "-sDEVICE=pdfwrite",
-                         "-dPassThroughJPEGImages=false", "-dPassThroughJPXImages=false"};
+    request.arguments = {"-q",
+                         "-dSAFER",
+                         "-dBATCH",
+                         "-dNOPAUSE",
+                         "-dNOPROMPT",
+                         "-sDEVICE=pdfwrite",
+                         "-dPassThroughJPEGImages=false",
+                         "-dPassThroughJPXImages=false"};
     request.arguments.push_back("-sOutputFile=" + literalOutputName(output));
     if (std::holds_alternative<PresetPdfSettings>(settings)) {
         request.arguments.push_back("-dPDFSETTINGS=/ebook");

@@ -40,10 +40,10 @@ Image toEightBitDisplay(Image image) {
         (interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_B_W)) {
         return image;
     }
-    const VipsInterpretation target = interpretation == VIPS_INTERPRETATION_B_W ||
-                                              interpretation == VIPS_INTERPRETATION_GREY16
-                                          ? VIPS_INTERPRETATION_B_W
-                                          : VIPS_INTERPRETATION_sRGB;
+    const VipsInterpretation target =
+        interpretation == VIPS_INTERPRETATION_B_W || interpretation == VIPS_INTERPRETATION_GREY16
+            ? VIPS_INTERPRETATION_B_W
+            : VIPS_INTERPRETATION_sRGB;
     Image converted = produce(
         [&](VipsImage** out) { return vips_colourspace(image.get(), out, target, nullptr); });
     if (!converted || converted->BandFmt == VIPS_FORMAT_UCHAR) return converted;

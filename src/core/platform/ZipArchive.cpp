@@ -52,7 +52,9 @@ Reader openZip(const std::string& path) {
 }
 
 // ARCHIVE_OK, ARCHIVE_WARN (kept going, e.g. a name it could not convert), or an end/failure.
-bool usable(int status) { return status == ARCHIVE_OK || status == ARCHIVE_WARN; }
+bool usable(int status) {
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
 
 std::optional<std::string> entryPath(archive_entry* entry) {
     if (const char* raw = archive_entry_pathname(entry)) return std::string(raw);
