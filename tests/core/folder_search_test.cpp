@@ -5,7 +5,9 @@
 #include "core/TempTree.h"
 #include "places/FolderSearch.h"
 #include "places/PlatformLayout.h"
+#include "places/TextKeys.h"
 #include "ranking/WhereItGoes.h"
+#include "support/Text.h"
 
 namespace qv {
 namespace {
@@ -319,6 +321,17 @@ TEST(FolderNameRanking, EqualFoldersKeepTheirInputOrder) {
     const auto result = WhereItGoes::search("tax", folders, 40);
     ASSERT_EQ(result.size(), 40u);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(result[static_cast<std::size_t>(i)].displayPath, "d" + std::to_string(i));
+}
+
+TEST(FolderSearchTextKeys, FastKeysEqualTheUnicodeOnes) {
+    for (const char* value : {"Tax Returns 2023", "MiXeD_case-Name.APP", "", "Café", "Cafe\u0301",
+                              "ÉCOLE", "Straße", "İstanbul", "tab\there"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(textkeys::nfc(value), text::nfc(value));
+        EXPECT_EQ(textkeys::lower(value), text::lowercased(value));
+        EXPECT_EQ(textkeys::lowerNFC(value), text::nfc(text::lowercased(value)));
+        EXPECT_EQ(textkeys::folded(value), text::foldedKey(value));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "places/PathComponents.h"
+#include "places/TextKeys.h"
 #include "ranking/WhereItGoes.h"
 #include "support/PathString.h"
 #include "support/Text.h"
@@ -116,7 +117,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
         const std::string& part = parts[i];
         if (part.starts_with('.')) return false;
         if (skippedNames().contains(part)) return false;
-        const std::string lower = text::lowercased(part);
+        const std::string lower = textkeys::lower(part);
         for (const std::string& suffix : skippedSuffixes()) {
             if (endsWith(lower, suffix)) return false;
         }

@@ -8,6 +8,7 @@
 
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
+#include "places/TextKeys.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
@@ -44,17 +45,21 @@ std::vector<std::string> runs(std::string_view label) {
     return out;
 }
 
-bool everyWordIn(std::string_view text, const std::vector<std::string>& words) {
-    return words.size() >= 2 &&
-           std::all_of(words.begin(), words.end(), [&](const std::string& word) {
-               return text::containsIgnoringCaseAndDiacritics(text, word);
-           });
+// True with at least two words when every word, folded (no case, no diacritics), occurs in
+// the folded text. `foldedWords` are the query's words already folded, so each folder costs
+// one folding of its text.
+bool everyWordIn(std::string_view value, const std::vector<std::string>& foldedWords) {
+    if (foldedWords.size() < 2) return false;
+    const std::string folded = textkeys::folded(value);
+    return std::all_of(foldedWords.begin(), foldedWords.end(), [&](const std::string& word) {
+        return folded.find(word) != std::string::npos;
+    });
 }
 
 // 0 (best) to 3, or absent when the folder does not match. `query` is NFC and lower case.
 std::optional<int> rank(const IndexedFolder& folder, const std::string& query,
                         const std::vector<std::string>& words) {
-    const std::string label = text::nfc(text::lowercased(folder.shownName()));
+    const std::string label = textkeys::lowerNFC(folder.shownName());
     if (label.starts_with(query)) return 0;
     const std::vector<std::string> labelRuns = runs(label);
     if (std::any_of(labelRuns.begin(), labelRuns.end(),
@@ -62,7 +67,7 @@ std::optional<int> rank(const IndexedFolder& folder, const std::string& query,
         return 1;
     }
     if (label.find(query) != std::string::npos || everyWordIn(folder.shownName(), words)) return 2;
-    const std::string shownPath = text::nfc(text::lowercased(folder.displayPath));
+    const std::string shownPath = textkeys::lowerNFC(folder.displayPath);
     if (shownPath.find(query) != std::string::npos || everyWordIn(folder.displayPath, words)) {
         return 3;
     }
@@ -80,9 +85,10 @@ struct Ranked {
 
 std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
                                   std::size_t limit) {
-    const std::string trimmed = text::nfc(text::lowercased(FolderSearch::trimmedBlanks(query)));
+    const std::string trimmed = textkeys::lowerNFC(FolderSearch::trimmedBlanks(query));
     if (trimmed.empty() || limit == 0) return {};
-    const std::vector<std::string> words = FolderSearch::words(trimmed);
+    std::vector<std::string> words;
+    for (const std::string& word : FolderSearch::words(trimmed)) words.push_back(textkeys::folded(word));
 
     std::vector<Ranked> ranked;
     for (const IndexedFolder& folder : folders) {
