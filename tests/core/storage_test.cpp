@@ -535,11 +535,12 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
     db->exec("CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     std::vector<IndexedFolder> batch;
-    for (int i = 0; i < 400; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
     batch.push_back(makeFolder("/bad"));
 
     constexpr int kEvents = 300;
     std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
     std::atomic<int> writerErrors{0};
     std::thread writer([&] {
         started = true;
@@ -550,10 +551,14 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
                 ++writerErrors;
             }
         }
+        finished = true;
     });
     while (!started.load()) std::this_thread::yield();
+    // Transactions that all roll back, for as long as the other thread writes.
+    int rounds = 0;
     int rolledBack = 0;
-    for (int round = 0; round < 20; ++round) {
+    while (!finished.load() || rounds < 20) {
+        ++rounds;
         try {
             store.upsertFolders(batch);
         } catch (const DBError&) {
@@ -561,7 +566,7 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
         }
     }
     writer.join();
-    EXPECT_EQ(rolledBack, 20);
+    EXPECT_EQ(rolledBack, rounds);
     EXPECT_EQ(writerErrors.load(), 0);
     // Every event of the other thread survived the rollbacks.
     EXPECT_EQ(countRows(*db, "events"), kEvents);

@@ -167,6 +167,22 @@ std::int64_t Database::run(const std::string& sql, const std::vector<Value>& val
     return changed;
 }
 
+std::int64_t Database::runEach(const std::string& sql,
+                              const std::vector<std::vector<Value>>& rows) {
+    const std::lock_guard guard(mutex_);
+    sqlite3_stmt* stmt = prepare(sql);
+    std::int64_t changed = 0;
+    for (const std::vector<Value>& values : rows) {
+        bind(stmt, values);
+        if (sqlite3_step(stmt) != SQLITE_DONE) failWithStatement(stmt);
+        changed += sqlite3_changes64(handle_);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return changed;
+}
+
 void Database::eachRow(const std::string& sql, const std::vector<Value>& values,
                        const std::function<void(const Row&)>& visit) {
     const std::lock_guard guard(mutex_);

@@ -114,6 +114,12 @@ public:
     // when it fails or yields a row; a failed statement leaves no partial work.
     std::int64_t run(const std::string& sql, const std::vector<Value>& values = {});
 
+    // Runs the first statement of `sql` once for each list of values, in order, compiling it
+    // only once; the same rules as `run` apply to each execution. The first failure ends the
+    // call with its error; the executions before it stay done (callers wanting all or nothing
+    // run this inside a transaction). Gives the total number of rows changed.
+    std::int64_t runEach(const std::string& sql, const std::vector<std::vector<Value>>& rows);
+
     // Runs the first statement of `sql` and maps each result row, in SQLite's order. Throws
     // `prepare` when it cannot compile and `step` when a step fails part-way (no partial list
     // is given as a success). `map` runs under the database's lock: it must only read its row.

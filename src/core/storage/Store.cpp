@@ -19,6 +19,19 @@ constexpr const char* kFolderColumns =
     "SELECT id,root_id,path,name,display_path,depth,file_count,profile,embedding,last_filed_at,"
     "filed_count,keywords FROM folders";
 
+// Inserts a folder, or updates the indexed columns of a stored one; the filing count, last-filed
+// time and keywords of a stored folder stay as they are.
+constexpr const char* kUpsertFolder =
+    "INSERT INTO folders\n"
+    "  (id, root_id, path, name, display_path, depth, file_count, profile, embedding, "
+    "last_filed_at, filed_count, keywords)\n"
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)\n"
+    "ON CONFLICT(id) DO UPDATE SET\n"
+    "  root_id=excluded.root_id, path=excluded.path, name=excluded.name,\n"
+    "  display_path=excluded.display_path, depth=excluded.depth,\n"
+    "  file_count=excluded.file_count, profile=excluded.profile,\n"
+    "  embedding=excluded.embedding";
+
 double encodeTime(TimePoint time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
@@ -87,6 +100,16 @@ std::set<std::string> splitAtSpaces(std::string_view text) {
 
 std::string actionText(FilingAction action) {
     return std::string(filingAction::rawValue(action));
+}
+
+// The twelve values of `kUpsertFolder`, in column order.
+std::vector<Value> folderValues(const IndexedFolder& folder) {
+    Value lastFiled;
+    if (folder.lastFiledAt) lastFiled = Value(encodeTime(*folder.lastFiledAt));
+    return {folder.id,         folder.rootID,        folder.path,
+            folder.name,       folder.displayPath,   folder.depth,
+            folder.fileCount,  folder.profile,       encodeVector(folder.embedding),
+            lastFiled,         folder.filedCount,    encodeKeywords(folder.keywords)};
 }
 
 IndexedFolder readFolder(const Row& row) {
@@ -208,27 +231,15 @@ std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
 // --- Folder index ---
 
 void Store::upsertFolder(const IndexedFolder& folder) {
-    Value lastFiled;
-    if (folder.lastFiledAt) lastFiled = Value(encodeTime(*folder.lastFiledAt));
-    db_->run(
-        "INSERT INTO folders\n"
-        "  (id, root_id, path, name, display_path, depth, file_count, profile, embedding, "
-        "last_filed_at, filed_count, keywords)\n"
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)\n"
-        "ON CONFLICT(id) DO UPDATE SET\n"
-        "  root_id=excluded.root_id, path=excluded.path, name=excluded.name,\n"
-        "  display_path=excluded.display_path, depth=excluded.depth,\n"
-        "  file_count=excluded.file_count, profile=excluded.profile,\n"
-        "  embedding=excluded.embedding",
-        {folder.id, folder.rootID, folder.path, folder.name, folder.displayPath, folder.depth,
-         folder.fileCount, folder.profile, encodeVector(folder.embedding), lastFiled,
-         folder.filedCount, encodeKeywords(folder.keywords)});
+    db_->run(kUpsertFolder, folderValues(folder));
 }
 
 void Store::upsertFolders(const std::vector<IndexedFolder>& folders) {
-    inTransaction([&] {
-        for (const IndexedFolder& folder : folders) upsertFolder(folder);
-    });
+    // One statement compiled once for the whole list: indexing a place writes thousands.
+    std::vector<std::vector<Value>> rows;
+    rows.reserve(folders.size());
+    for (const IndexedFolder& folder : folders) rows.push_back(folderValues(folder));
+    inTransaction([&] { db_->runEach(kUpsertFolder, rows); });
 }
 
 void Store::setKeywords(const std::vector<std::string>& keywords, const std::string& folderID) {
@@ -313,7 +324,10 @@ Store::GuessRecord Store::guessRecord() {
 void Store::forgetLearned(const std::vector<IndexedFolder>& folders) {
     inTransaction([&] {
         db_->run("UPDATE folders SET keywords='', filed_count=0, last_filed_at=NULL");
-        for (const IndexedFolder& folder : folders) upsertFolder(folder);
+        std::vector<std::vector<Value>> rows;
+        rows.reserve(folders.size());
+        for (const IndexedFolder& folder : folders) rows.push_back(folderValues(folder));
+        db_->runEach(kUpsertFolder, rows);
         db_->run("DELETE FROM guesses");
         db_->run("DELETE FROM filing_words");
     });

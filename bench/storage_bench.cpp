@@ -1,0 +1,101 @@
+// Writing and reading a large folder index: 20,000 folders with 100-dimensional vectors stored in
+// one `upsertFolders` transaction, and read back with `allFolders`, on a real database file in a
+// private temporary folder. Goals on the reference machine: under 300 ms to write, under 100 ms
+// to read (compare the medians).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "storage/Database.h"
+#include "storage/Store.h"
+
+namespace {
+
+constexpr int kFolders = 20000;
+constexpr int kDimensions = 100;
+
+std::vector<qv::IndexedFolder> makeFolders() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+    std::vector<qv::IndexedFolder> folders;
+    folders.reserve(kFolders);
+    for (int i = 0; i < kFolders; ++i) {
+        qv::IndexedFolder folder;
+        folder.id = "/home/user/Documents/Area " + std::to_string(i / 100) + "/Folder " +
+                    std::to_string(i);
+        folder.rootID = "local:/home/user/Documents";
+        folder.path = folder.id;
+        folder.name = "Folder " + std::to_string(i);
+        folder.displayPath = "Documents / Area " + std::to_string(i / 100) + " / " + folder.name;
+        folder.depth = 2;
+        folder.fileCount = i % 40;
+        folder.profile = "folder " + std::to_string(i) + " invoices tax returns receipts . acme";
+        std::vector<float> vector(kDimensions);
+        for (float& value : vector) value = component(random);
+        folder.embedding = std::move(vector);
+        folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+// A fresh database file in a private folder, removed at the end.
+class TemporaryDatabase {
+public:
+    TemporaryDatabase() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        db = std::make_shared<qv::Database>(folder_ + "/index.sqlite");
+        store = std::make_unique<qv::Store>(db);
+    }
+    ~TemporaryDatabase() {
+        store.reset();
+        db.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::shared_ptr<qv::Database> db;
+    std::unique_ptr<qv::Store> store;
+
+private:
+    std::string folder_;
+};
+
+void BM_UpsertFolders(benchmark::State& state) {
+    const auto folders = makeFolders();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto database = std::make_unique<TemporaryDatabase>();
+        state.ResumeTiming();
+        database->store->upsertFolders(folders);
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFolders);
+}
+BENCHMARK(BM_UpsertFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void BM_AllFolders(benchmark::State& state) {
+    TemporaryDatabase database;
+    database.store->upsertFolders(makeFolders());
+    for (auto _ : state) {
+        auto folders = database.store->allFolders();
+        if (folders.size() != static_cast<std::size_t>(kFolders)) {
+            state.SkipWithError("wrong folder count");
+            break;
+        }
+        benchmark::DoNotOptimize(folders);
+    }
+    state.SetItemsProcessed(state.iterations() * kFolders);
+}
+BENCHMARK(BM_AllFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
