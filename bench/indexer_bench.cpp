@@ -45,12 +45,14 @@ public:
         std::string pattern = (fs::temp_directory_path() / "qv-indexer-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         root_ = pattern;
-        static const std::array<const char*, 8> folderWords{"Clients", "Invoices", "Projects", "Taxes",
-                                                            "Archive", "Reports", "Photos", "Contracts"};
+        static const std::array<const char*, 8> folderWords{"Clients", "Invoices", "Projects",
+                                                            "Taxes",   "Archive",  "Reports",
+                                                            "Photos",  "Contracts"};
         static const std::array<const char*, 10> fileWords{
-            "Invoice_2023_{}.pdf", "Meeting notes {}.docx", "TaxReturn{}_final.pdf", "scan{}.jpg",
-            "Budget {}.xlsx", "Contract-Acme-{}.pdf", "receipt {}.png", "Quarterly report {}.pptx",
-            "README{}", "statement_{}.csv"};
+            "Invoice_2023_{}.pdf", "Meeting notes {}.docx",    "TaxReturn{}_final.pdf",
+            "scan{}.jpg",          "Budget {}.xlsx",           "Contract-Acme-{}.pdf",
+            "receipt {}.png",      "Quarterly report {}.pptx", "README{}",
+            "statement_{}.csv"};
         struct Pending {
             fs::path path;
             int depth;
@@ -62,8 +64,9 @@ public:
             queue.pop_front();
             for (int i = 0; i < branching && made < folderCount && parent.depth < maxDepth; ++i) {
                 const fs::path folder =
-                    parent.path / (std::string(folderWords[static_cast<std::size_t>(made) % folderWords.size()]) + " " +
-                                   std::to_string(made));
+                    parent.path /
+                    (std::string(folderWords[static_cast<std::size_t>(made) % folderWords.size()]) +
+                     " " + std::to_string(made));
                 fs::create_directory(folder);
                 for (int f = 0; f < filesPerFolder; ++f) {
                     std::string name = fileWords[static_cast<std::size_t>(f)];
@@ -97,7 +100,8 @@ double findSeconds(const std::string& root) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = "find", typeFlag = "-type", dirs = "d", rootArg = root;
-    std::array<char*, 5> argv{program.data(), rootArg.data(), typeFlag.data(), dirs.data(), nullptr};
+    std::array<char*, 5> argv{program.data(), rootArg.data(), typeFlag.data(), dirs.data(),
+                              nullptr};
     const auto start = Clock::now();
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ);
@@ -110,7 +114,8 @@ double findSeconds(const std::string& root) {
 
 std::shared_ptr<const qv::Embedder> englishEmbedder() {
     std::vector<fs::path> folders;
-    if (const char* home = std::getenv("HOME")) folders.push_back(fs::path(home) / ".cache" / "quorvantel");
+    if (const char* home = std::getenv("HOME"))
+        folders.push_back(fs::path(home) / ".cache" / "quorvantel");
     return qv::Embedder::english(folders);
 }
 

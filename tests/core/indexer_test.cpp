@@ -1,5 +1,6 @@
 // The folder indexer on generated folder trees.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fcntl.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,14 +44,16 @@ std::vector<std::string> names(const std::vector<IndexedFolder>& rows) {
 }
 
 const IndexedFolder& rowNamed(const std::vector<IndexedFolder>& rows, const std::string& name) {
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
+    const auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
     if (it == rows.end()) throw std::runtime_error("no row named " + name);
     return *it;
 }
 
 class IndexerTest : public ::testing::Test {
 protected:
-    CloudRoot place(const std::string& relative, const std::string& name, CloudProviderKind kind = CloudProviderKind::local) {
+    CloudRoot place(const std::string& relative, const std::string& name,
+                    CloudProviderKind kind = CloudProviderKind::local) {
         return CloudRoot::make(kind, name, tree.path(relative));
     }
     FolderIndexer indexer(int maxDepth = 6, std::size_t cap = 20000) const {
@@ -67,7 +69,8 @@ TEST_F(IndexerTest, ChainGivesRowsWithDepthsAndDisplayPathsButNoPlaceRow) {
     const CloudRoot docs = place("Docs", "Docs");
     const auto result = indexer().index({docs}, {});
     ASSERT_EQ(result.folders.size(), 3u);
-    const std::vector<std::pair<std::string, std::int64_t>> expected{{"A", 1}, {"A / B", 2}, {"A / B / C", 3}};
+    const std::vector<std::pair<std::string, std::int64_t>> expected{
+        {"A", 1}, {"A / B", 2}, {"A / B / C", 3}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const IndexedFolder& row = result.folders[i];
         EXPECT_EQ(row.displayPath, expected[i].first);
@@ -106,11 +109,13 @@ TEST_F(IndexerTest, DepthLimitCountsFromTheStartingPoint) {
     const auto scoped = indexer(0).index({p}, {{p.id, {tree.path("P/A/B")}}}).folders;
     EXPECT_THAT(names(scoped), ElementsAre("B"));
     EXPECT_EQ(scoped.front().depth, 2);
-    EXPECT_THAT(names(indexer(1).index({p}, {{p.id, {tree.path("P/A/B")}}}).folders), ElementsAre("B", "C"));
+    EXPECT_THAT(names(indexer(1).index({p}, {{p.id, {tree.path("P/A/B")}}}).folders),
+                ElementsAre("B", "C"));
 }
 
 TEST_F(IndexerTest, ScopesPickStartingFolders) {
-    for (const char* folder : {"P/Projects/2024/Q1", "P/Projects/2023", "P/Other"}) tree.folder(folder);
+    for (const char* folder : {"P/Projects/2024/Q1", "P/Projects/2023", "P/Other"})
+        tree.folder(folder);
     tree.folder("Elsewhere/X");
     const CloudRoot p = place("P", "P");
     const auto rows = indexer().index({p}, {{p.id, {tree.path("P/Projects/2024")}}}).folders;
@@ -146,21 +151,25 @@ TEST_F(IndexerTest, OverlappingScopesGiveEachFolderOnce) {
     }
     // The deeper starting point still reads its own levels although the outer one reached it
     // with no levels left.
-    const auto rows = indexer(1).index({p}, {{p.id, {tree.path("P/A"), tree.path("P/A/B/C")}}}).folders;
+    const auto rows =
+        indexer(1).index({p}, {{p.id, {tree.path("P/A"), tree.path("P/A/B/C")}}}).folders;
     const std::vector<std::string> found = names(rows);
-    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), (std::set<std::string>{"A", "B", "E", "C", "D"}));
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+              (std::set<std::string>{"A", "B", "E", "C", "D"}));
     EXPECT_EQ(found.size(), 5u);
     EXPECT_EQ(rowNamed(rows, "D").displayPath, "A / B / C / D");
 }
 
 TEST_F(IndexerTest, FolderCapSpansPlacesAndStopsReading) {
-    for (const char* folder : {"One/a", "One/b", "One/c", "One/d", "One/e", "Two/a", "Two/b", "Two/c", "Two/d", "Two/e"}) {
+    for (const char* folder : {"One/a", "One/b", "One/c", "One/d", "One/e", "Two/a", "Two/b",
+                               "Two/c", "Two/d", "Two/e"}) {
         tree.folder(folder);
     }
     const CloudRoot one = place("One", "One");
     const CloudRoot two = place("Two", "Two");
     std::vector<FolderIndexer::Progress> reports;
-    const auto result = indexer(6, 3).index({one, two}, {}, [&](const auto& p) { reports.push_back(p); });
+    const auto result =
+        indexer(6, 3).index({one, two}, {}, [&](const auto& p) { reports.push_back(p); });
     ASSERT_EQ(result.folders.size(), 3u);
     for (const auto& row : result.folders) EXPECT_EQ(row.rootID, one.id);
     EXPECT_THAT(reports, ElementsAre(FolderIndexer::Progress{"One", 3}));
@@ -196,20 +205,23 @@ TEST_F(IndexerTest, ProgressEveryFiftyRowsAndAtTheEnd) {
         local.folder("P");
         for (int i = 0; i < count; ++i) local.folder("P/f" + std::to_string(i));
         std::vector<std::int64_t> seen;
-        const auto result = FolderIndexer(embedder, 6, 24, 20000)
-                                .index({CloudRoot::make(CloudProviderKind::local, "Mine", local.path("P"))}, {},
-                                       [&](const auto& progress) {
-                                           EXPECT_EQ(progress.rootName, "Mine");
-                                           seen.push_back(progress.foldersFound);
-                                       });
+        const auto result =
+            FolderIndexer(embedder, 6, 24, 20000)
+                .index({CloudRoot::make(CloudProviderKind::local, "Mine", local.path("P"))}, {},
+                       [&](const auto& progress) {
+                           EXPECT_EQ(progress.rootName, "Mine");
+                           seen.push_back(progress.foldersFound);
+                       });
         EXPECT_EQ(seen, expected) << count << " folders";
     }
-    EXPECT_THAT(indexer().index({}, {}, [](const auto&) { FAIL() << "no places, no reports"; }).folders, IsEmpty());
+    EXPECT_THAT(
+        indexer().index({}, {}, [](const auto&) { FAIL() << "no places, no reports"; }).folders,
+        IsEmpty());
 }
 
 TEST_F(IndexerTest, NoiseAndHiddenFoldersAreNeitherIndexedNorEntered) {
-    for (const char* folder : {"P/node_modules/pkg", "P/Library/Caches", "P/LIBRARY/x", "P/__pycache__/y",
-                               "P/.git/objects", "P/.cache/z", "P/Keep/Inner"}) {
+    for (const char* folder : {"P/node_modules/pkg", "P/Library/Caches", "P/LIBRARY/x",
+                               "P/__pycache__/y", "P/.git/objects", "P/.cache/z", "P/Keep/Inner"}) {
         tree.folder(folder);
     }
     tree.file("P/Keep/.hidden.pdf");
@@ -249,7 +261,8 @@ TEST_F(IndexerTest, ProfileTexts) {
         setModified(tree.path(std::string("Docs/Same/") + name), 5000);
     }
     const auto rows = indexer().index({place("Docs", "Documents")}, {}).folders;
-    EXPECT_EQ(rowNamed(rows, "Taxes").profile, "Taxes. Finance Taxes. Contains: Tax Return 2023 final, receipt");
+    EXPECT_EQ(rowNamed(rows, "Taxes").profile,
+              "Taxes. Finance Taxes. Contains: Tax Return 2023 final, receipt");
     EXPECT_EQ(rowNamed(rows, "Old").profile, "Old. Archive Old");
     EXPECT_EQ(rowNamed(rows, "Same").profile, "Same. Same. Contains: C, README, a, b");
     EXPECT_EQ(rowNamed(rows, "Same").fileCount, 5);
@@ -265,7 +278,8 @@ TEST_F(IndexerTest, ProfileListsTheTwentyFourNewestOfThirty) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].fileCount, 30);
     std::string expected = "Many. Many. Contains: ";
-    for (int i = 29; i >= 6; --i) expected += "file " + std::to_string(100 + i) + (i > 6 ? ", " : "");
+    for (int i = 29; i >= 6; --i)
+        expected += "file " + std::to_string(100 + i) + (i > 6 ? ", " : "");
     EXPECT_EQ(rows[0].profile, expected);
 }
 
@@ -302,14 +316,17 @@ TEST_F(IndexerTest, UnreadablePlacesAreReportedIncomplete) {
     const CloudRoot p = place("P", "P");
     const CloudRoot gone = place("Unplugged", "Stick");
     std::vector<FolderIndexer::Progress> reports;
-    const auto result = indexer().index({gone, p}, {}, [&](const auto& r) { reports.push_back(r); });
+    const auto result =
+        indexer().index({gone, p}, {}, [&](const auto& r) { reports.push_back(r); });
     EXPECT_THAT(names(result.folders), ElementsAre("A"));
     EXPECT_THAT(result.places, ElementsAre(FolderIndexer::PlaceReport{gone.id, false},
                                            FolderIndexer::PlaceReport{p.id, true}));
-    EXPECT_THAT(reports, ElementsAre(FolderIndexer::Progress{"Stick", 0}, FolderIndexer::Progress{"P", 1}));
+    EXPECT_THAT(reports,
+                ElementsAre(FolderIndexer::Progress{"Stick", 0}, FolderIndexer::Progress{"P", 1}));
 
     // A scoped place on a missing folder is not complete either, nor is one that is a file.
-    EXPECT_FALSE(indexer().index({gone}, {{gone.id, {tree.path("Unplugged/A")}}}).isComplete(gone.id));
+    EXPECT_FALSE(
+        indexer().index({gone}, {{gone.id, {tree.path("Unplugged/A")}}}).isComplete(gone.id));
     tree.file("AFile");
     const CloudRoot file = place("AFile", "AFile");
     EXPECT_FALSE(indexer().index({file}, {}).isComplete(file.id));
@@ -321,7 +338,8 @@ TEST_F(IndexerTest, UnreadablePlacesAreReportedIncomplete) {
 }
 
 TEST_F(IndexerTest, IndexedTextNeverHoldsTheLearnedSeparator) {
-    const std::vector<std::string> awkward{"Notes ", "a . b", "Ends .", "x . . y", "Spaced  . out", " . lead", "ok.fine"};
+    const std::vector<std::string> awkward{"Notes ",        "a . b",   "Ends .", "x . . y",
+                                           "Spaced  . out", " . lead", "ok.fine"};
     for (const std::string& name : awkward) tree.file("P/" + name + "/inner " + "/file.pdf");
     const CloudRoot p = place("P", "My . Place ");
     FolderIndexer folders = indexer();
@@ -350,9 +368,10 @@ TEST(IndexerEmbeddingTest, RowsCarryTheVectorOfTheirProfile) {
     TempTree tree;
     tree.file("P/Taxes/receipt.pdf");
     tree.folder("P/Zzz");
-    const auto rows = FolderIndexer(embedder, 6, 24, 100)
-                          .index({CloudRoot::make(CloudProviderKind::dropbox, "P", tree.path("P"))}, {})
-                          .folders;
+    const auto rows =
+        FolderIndexer(embedder, 6, 24, 100)
+            .index({CloudRoot::make(CloudProviderKind::dropbox, "P", tree.path("P"))}, {})
+            .folders;
     const IndexedFolder& taxes = rowNamed(rows, "Taxes");
     ASSERT_TRUE(taxes.embedding.has_value());
     EXPECT_EQ(taxes.embedding, embedder.embed(taxes.profile));

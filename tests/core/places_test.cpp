@@ -1,5 +1,7 @@
 // Places and drives, the mount table, cloud-storage discovery and the disk access probe.
 
+#include "places/Places.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include "TempTree.h"
 #include "places/CloudDiscovery.h"
 #include "places/DiskAccess.h"
-#include "places/Places.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 
@@ -22,8 +23,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAre;
 using testing::TempTree;
+using ::testing::UnorderedElementsAre;
 namespace fs = std::filesystem;
 
 // Points $HOME at another folder for the life of the object.
@@ -48,8 +49,12 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string driveRoot() { return PlatformLayout::current().volumeRoots.at(0); }
-std::string runDriveRoot() { return PlatformLayout::current().volumeRoots.at(1); }
+std::string driveRoot() {
+    return PlatformLayout::current().volumeRoots.at(0);
+}
+std::string runDriveRoot() {
+    return PlatformLayout::current().volumeRoots.at(1);
+}
 
 // --- mount table ----------------------------------------------------------------------------
 
@@ -70,7 +75,8 @@ TEST(MountInfo, ParsesEntriesAndDecodesEscapes) {
 
 TEST(MountInfo, SystemTableHoldsTheRoot) {
     const auto entries = parseMountInfo(MountTable::system().mountInfo());
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const MountEntry& e) { return e.mountPoint == "/"; }));
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const MountEntry& e) { return e.mountPoint == "/"; }));
 }
 
 // --- places and drives ----------------------------------------------------------------------
@@ -94,7 +100,8 @@ TEST(Places, VolumeNameIsTheFolderRightBelowAVolumeRoot) {
         {"/home/ann/Documents", std::nullopt},
         {"/Volumes/Backup", std::nullopt},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(Places::volumeName(path), expected) << path;
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(Places::volumeName(path), expected) << path;
 }
 
 TEST(Places, DrivePlacesAreAvailableOnlyWhileMounted) {
@@ -117,10 +124,16 @@ TEST(Places, DrivePlacesAreAvailableOnlyWhileMounted) {
 
 TEST(Places, GroupsByWhereThePlaceLives) {
     const std::string backup = driveRoot() + "/Backup/Work";
-    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::other, "X", "/home/ann/CloudStorage/X")), PlaceGroup::cloud());
-    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::dropbox, "D", backup)), PlaceGroup::cloud());
-    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::local, "Work", backup)), PlaceGroup::drive("Backup"));
-    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::local, "Docs", "/home/ann/Documents")), PlaceGroup::mac());
+    EXPECT_EQ(
+        Places::group(CloudRoot::make(CloudProviderKind::other, "X", "/home/ann/CloudStorage/X")),
+        PlaceGroup::cloud());
+    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::dropbox, "D", backup)),
+              PlaceGroup::cloud());
+    EXPECT_EQ(Places::group(CloudRoot::make(CloudProviderKind::local, "Work", backup)),
+              PlaceGroup::drive("Backup"));
+    EXPECT_EQ(
+        Places::group(CloudRoot::make(CloudProviderKind::local, "Docs", "/home/ann/Documents")),
+        PlaceGroup::mac());
 }
 
 TEST(Places, PlaceGroupEqualityAndHashing) {
@@ -138,21 +151,24 @@ TEST(Places, QuickAddsOffersExistingStandardFoldersNotYetAdded) {
     TempTree home;
     home.folder("Documents");
     home.folder("Desktop");
-    EXPECT_THAT(Places::quickAdds(home.root(), {home.path("Documents")}), ElementsAre(home.path("Desktop")));
+    EXPECT_THAT(Places::quickAdds(home.root(), {home.path("Documents")}),
+                ElementsAre(home.path("Desktop")));
     home.folder("Pictures");
     EXPECT_THAT(Places::quickAdds(home.root(), {}),
                 ElementsAre(home.path("Documents"), home.path("Desktop"), home.path("Pictures")));
 }
 
 TEST(Places, MountedDrivesInTheUsersOrder) {
-    const FakeMountTable mounts(mountLine(22, "/") + mountLine(40, driveRoot() + "/Disk 10") +
-                                mountLine(41, driveRoot() + "/Disk 2") + mountLine(42, runDriveRoot() + "/backup") +
-                                mountLine(43, runDriveRoot() + "/backup/inner") + mountLine(44, driveRoot()) +
-                                mountLine(45, "/mnt/data") + mountLine(46, driveRoot() + "/Disk 2"));
+    const FakeMountTable mounts(
+        mountLine(22, "/") + mountLine(40, driveRoot() + "/Disk 10") +
+        mountLine(41, driveRoot() + "/Disk 2") + mountLine(42, runDriveRoot() + "/backup") +
+        mountLine(43, runDriveRoot() + "/backup/inner") + mountLine(44, driveRoot()) +
+        mountLine(45, "/mnt/data") + mountLine(46, driveRoot() + "/Disk 2"));
     EXPECT_THAT(Places::mountedDrives(mounts), ElementsAre("backup", "Disk 2", "Disk 10"));
     EXPECT_THAT(Places::mountedDrives(FakeMountTable("")), IsEmpty());
     // A mount inside a drive folder whose drive is not mounted is no drive.
-    EXPECT_THAT(Places::mountedDrives(FakeMountTable(mountLine(50, driveRoot() + "/Solo/inner"))), IsEmpty());
+    EXPECT_THAT(Places::mountedDrives(FakeMountTable(mountLine(50, driveRoot() + "/Solo/inner"))),
+                IsEmpty());
 }
 
 // --- cloud-storage discovery ----------------------------------------------------------------
@@ -190,7 +206,8 @@ TEST(CloudDiscovery, FriendlyNames) {
         {"Sync-Work-Two", "Sync (Work-Two)"},
     };
     for (const auto& [mount, expected] : cases) {
-        EXPECT_EQ(CloudDiscovery::friendlyName(CloudDiscovery::classify(mount), mount), expected) << mount;
+        EXPECT_EQ(CloudDiscovery::friendlyName(CloudDiscovery::classify(mount), mount), expected)
+            << mount;
     }
 }
 
@@ -225,17 +242,20 @@ TEST(CloudDiscovery, CloudStorageMountsTheirOwnersAllow) {
     tree.folder("CloudStorage/.hidden");
     tree.file("CloudStorage/plain.txt");
     fs::create_directory_symlink(tree.folder("Elsewhere"), tree.path("CloudStorage/Linked"));
-    const CloudDiscovery::OwnerFunction owner = [&](const std::string& folder) -> std::optional<std::string> {
+    const CloudDiscovery::OwnerFunction owner =
+        [&](const std::string& folder) -> std::optional<std::string> {
         if (folder == tree.path("CloudStorage/GoogleDrive-Work")) return "vendor.drive/work";
         if (folder == tree.path("CloudStorage/Left-Behind")) return "gone.app/x";
         return std::nullopt;
     };
     const auto live = CloudDiscovery::cloudStorageRoots(storage, {"vendor.drive"}, owner);
-    EXPECT_THAT(live, UnorderedElementsAre(
-                          CloudRoot::make(CloudProviderKind::googleDrive, "Google Drive \u2014 Work",
-                                          tree.path("CloudStorage/GoogleDrive-Work")),
-                          CloudRoot::make(CloudProviderKind::other, "NoOwner", tree.path("CloudStorage/NoOwner")),
-                          CloudRoot::make(CloudProviderKind::other, "Linked", tree.path("CloudStorage/Linked"))));
+    EXPECT_THAT(
+        live,
+        UnorderedElementsAre(
+            CloudRoot::make(CloudProviderKind::googleDrive, "Google Drive \u2014 Work",
+                            tree.path("CloudStorage/GoogleDrive-Work")),
+            CloudRoot::make(CloudProviderKind::other, "NoOwner", tree.path("CloudStorage/NoOwner")),
+            CloudRoot::make(CloudProviderKind::other, "Linked", tree.path("CloudStorage/Linked"))));
     // Without knowledge of installed providers every folder is offered.
     EXPECT_EQ(CloudDiscovery::cloudStorageRoots(storage, {}, owner).size(), 4u);
     EXPECT_THAT(CloudDiscovery::cloudStorageRoots(tree.path("Missing"), {}), IsEmpty());
@@ -243,9 +263,12 @@ TEST(CloudDiscovery, CloudStorageMountsTheirOwnersAllow) {
 
 TEST(CloudDiscovery, DropboxPathsFromInfoFile) {
     using CloudDiscovery::dropboxPaths;
-    EXPECT_THAT(dropboxPaths(R"json({"business": {"path": "/home/a/Dropbox (Acme)"}, "personal": {"path": "/home/a/Dropbox"}})json"),
-                ElementsAre("/home/a/Dropbox", "/home/a/Dropbox (Acme)"));
-    EXPECT_THAT(dropboxPaths(R"({"personal": {"path": "relative"}, "business": {"path": 3}})"), IsEmpty());
+    EXPECT_THAT(
+        dropboxPaths(
+            R"json({"business": {"path": "/home/a/Dropbox (Acme)"}, "personal": {"path": "/home/a/Dropbox"}})json"),
+        ElementsAre("/home/a/Dropbox", "/home/a/Dropbox (Acme)"));
+    EXPECT_THAT(dropboxPaths(R"({"personal": {"path": "relative"}, "business": {"path": 3}})"),
+                IsEmpty());
     EXPECT_THAT(dropboxPaths("not json"), IsEmpty());
     EXPECT_THAT(dropboxPaths("[1]"), IsEmpty());
     EXPECT_THAT(dropboxPaths(""), IsEmpty());
@@ -259,16 +282,17 @@ TEST(CloudDiscovery, DiscoversMountsThenDropboxEachPathOnce) {
     const HomeGuard guard(home.root());
     // ~/Dropbox links to a mount already found: no second place.
     EXPECT_THAT(CloudDiscovery::discoverRoots(),
-                UnorderedElementsAre(CloudRoot::make(CloudProviderKind::googleDrive, "Google Drive \u2014 Work",
-                                                     home.path("CloudStorage/GoogleDrive-Work")),
-                                     CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", mounted)));
+                UnorderedElementsAre(
+                    CloudRoot::make(CloudProviderKind::googleDrive, "Google Drive \u2014 Work",
+                                    home.path("CloudStorage/GoogleDrive-Work")),
+                    CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", mounted)));
 
     // The info file names the folders; a named folder that is missing adds nothing.
     fs::remove(home.path("Dropbox"));
     const std::string personal = home.folder("Sync/Dropbox");
     const std::string business = home.folder("Sync/Dropbox (Acme)");
-    home.file(".dropbox/info.json", R"({"personal": {"path": ")" + personal + R"("}, "business": {"path": ")" + business +
-                                        R"("}})");
+    home.file(".dropbox/info.json", R"({"personal": {"path": ")" + personal +
+                                        R"("}, "business": {"path": ")" + business + R"("}})");
     auto roots = CloudDiscovery::discoverRoots();
     ASSERT_EQ(roots.size(), 4u);
     EXPECT_EQ(roots[2], CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", personal));

@@ -1,7 +1,5 @@
 // The places watcher: which events change which places, and the watcher on real folders.
 
-#include "places/PlacesWatcher.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "TempTree.h"
+#include "places/PlacesWatcher.h"
 
 namespace qv {
 namespace {
@@ -40,21 +39,37 @@ TEST(PlacesChanged, WhichEventsCountForWhichPlace) {
         {"new folder deep inside", {{"/home/x/Documents/Taxes/2025", newFolder}}, {"docs"}},
         {"new file", {{"/home/x/Documents/Taxes/receipt.pdf", flag::itemCreated}}, {}},
         {"removed file", {{"/home/x/Documents/a.pdf", flag::itemRemoved}}, {}},
-        {"renamed folder", {{"/home/x/Documents/Old", flag::itemRenamed | flag::itemIsDir}}, {"docs"}},
-        {"removed folder", {{"/home/x/CloudStorage/Drive/X", flag::itemRemoved | flag::itemIsDir}}, {"cloud"}},
+        {"renamed folder",
+         {{"/home/x/Documents/Old", flag::itemRenamed | flag::itemIsDir}},
+         {"docs"}},
+        {"removed folder",
+         {{"/home/x/CloudStorage/Drive/X", flag::itemRemoved | flag::itemIsDir}},
+         {"cloud"}},
         {"folder with only the is-folder bit", {{"/home/x/Documents/A", flag::itemIsDir}}, {}},
         {"hidden new folder", {{"/home/x/Documents/.cache", newFolder}}, {}},
         {"inside a hidden folder", {{"/home/x/Documents/.git/objects/ab", newFolder}}, {"docs"}},
-        {"lost events on a hidden path", {{"/home/x/Documents/.git", flag::mustScanSubDirs}}, {"docs"}},
-        {"lost events at the root", {{"/home/x/CloudStorage/Drive", flag::mustScanSubDirs}}, {"cloud"}},
-        {"the place's own folder", {{"/home/x/Documents", flag::itemRenamed | flag::itemIsDir}}, {"docs"}},
+        {"lost events on a hidden path",
+         {{"/home/x/Documents/.git", flag::mustScanSubDirs}},
+         {"docs"}},
+        {"lost events at the root",
+         {{"/home/x/CloudStorage/Drive", flag::mustScanSubDirs}},
+         {"cloud"}},
+        {"the place's own folder",
+         {{"/home/x/Documents", flag::itemRenamed | flag::itemIsDir}},
+         {"docs"}},
         {"nested place goes to the first", {{"/home/x/Documents/Work/New", newFolder}}, {"docs"}},
         {"prefix is not a parent", {{"/home/x/Documents2/New", newFolder}}, {}},
-        {"longer name than a place", {{"/home/x/Doc/New", newFolder}, {"/home/x/Docs/New", newFolder}}, {"doc"}},
-        {"other spelling", {{"/home/x/documents/New", newFolder}, {"/home/x//Documents/New", newFolder}}, {}},
+        {"longer name than a place",
+         {{"/home/x/Doc/New", newFolder}, {"/home/x/Docs/New", newFolder}},
+         {"doc"}},
+        {"other spelling",
+         {{"/home/x/documents/New", newFolder}, {"/home/x//Documents/New", newFolder}},
+         {}},
         {"outside every place", {{"/tmp/New", newFolder}}, {}},
         {"several events, two places",
-         {{"/home/x/Documents/A", newFolder}, {"/home/x/Documents/B", newFolder}, {"/home/x/Doc/C", newFolder}},
+         {{"/home/x/Documents/A", newFolder},
+          {"/home/x/Documents/B", newFolder},
+          {"/home/x/Doc/C", newFolder}},
          {"docs", "doc"}},
     };
     for (const Case& c : cases) {
@@ -109,7 +124,8 @@ TEST(PlacesWatcher, FolderChangesDeepInAPlaceAreReportedAfterTheLatency) {
     tree.folder("Docs/a/b/gone");
     tree.folder("Other");
     Reports reports;
-    PlacesWatcher watcher({{"docs", tree.path("Docs")}, {"other", tree.path("Other")}}, reports.callback(), gather);
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}, {"other", tree.path("Other")}},
+                          reports.callback(), gather);
     watcher.start();
     ASSERT_EQ(watcher.watchedCount(), 2u);
 
@@ -157,10 +173,13 @@ TEST(PlacesWatcher, NothingIsReportedAfterStop) {
     std::atomic<bool> stopped{false};
     std::atomic<int> late{0};
     auto record = reports.callback();
-    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, [&](const Set& changed) {
-        if (stopped) ++late;
-        record(changed);
-    }, gather);
+    PlacesWatcher watcher(
+        {{"docs", tree.path("Docs")}},
+        [&](const Set& changed) {
+            if (stopped) ++late;
+            record(changed);
+        },
+        gather);
     watcher.start();
     tree.folder("Docs/first");
     ASSERT_TRUE(reports.waitForCount(1));
@@ -180,7 +199,9 @@ TEST(PlacesWatcher, PlacesThatCannotBeWatchedAreLeftOut) {
     tree.folder("Docs");
     tree.file("AFile");
     Reports reports;
-    PlacesWatcher watcher({{"missing", tree.path("Missing")}, {"file", tree.path("AFile")}, {"docs", tree.path("Docs")}},
+    PlacesWatcher watcher({{"missing", tree.path("Missing")},
+                           {"file", tree.path("AFile")},
+                           {"docs", tree.path("Docs")}},
                           reports.callback(), gather);
     watcher.start();
     EXPECT_EQ(watcher.watchedCount(), 1u);
@@ -207,12 +228,16 @@ TEST(PlacesWatcher, LostEventsCountAsAChange) {
     std::atomic<int> calls{0};
     Reports reports;
     auto record = reports.callback();
-    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, [&](const Set& changed) {
-        if (++calls == 1) {
-            const std::lock_guard wait(gate);  // keep the stream from reading while its queue fills
-        }
-        record(changed);
-    }, 10ms);
+    PlacesWatcher watcher(
+        {{"docs", tree.path("Docs")}},
+        [&](const Set& changed) {
+            if (++calls == 1) {
+                const std::lock_guard wait(
+                    gate);  // keep the stream from reading while its queue fills
+            }
+            record(changed);
+        },
+        10ms);
     watcher.start();
     tree.folder("Docs/first");
     const auto until = std::chrono::steady_clock::now() + 20s;

@@ -1,16 +1,12 @@
 #include "places/CloudDiscovery.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
-
 #include <nlohmann/json.hpp>
 
+#include "places/FileChecks.h"
 #include "places/PlatformLayout.h"
 #include "support/PathString.h"
 #include "support/Text.h"
@@ -18,24 +14,15 @@
 namespace qv::CloudDiscovery {
 namespace {
 
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::optional<std::string> resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real) return std::nullopt;
-    return std::string(real.get());
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trimmedWhiteSpace(std::string_view text) {
     while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
@@ -45,18 +32,19 @@ std::string_view trimmedWhiteSpace(std::string_view text) {
 
 // Appends `root` unless its path is taken or no folder exists there.
 void offer(CloudRoot root, std::vector<CloudRoot>& roots, std::unordered_set<std::string>& taken) {
-    if (taken.contains(root.path) || !isDirectory(root.path)) return;
+    if (taken.contains(root.path) || !fileChecks::isDirectory(root.path)) return;
     taken.insert(root.path);
     roots.push_back(std::move(root));
 }
 
 // The Dropbox folders to offer, links resolved: those info.json names, else ~/Dropbox.
 std::vector<std::string> dropboxFolders(const std::string& home) {
-    std::vector<std::string> named = dropboxPaths(readFile(path::appending(home, ".dropbox/info.json")));
+    std::vector<std::string> named =
+        dropboxPaths(readFile(path::appending(home, ".dropbox/info.json")));
     if (named.empty()) named.push_back(path::appending(home, "Dropbox"));
     std::vector<std::string> folders;
     for (const std::string& folder : named) {
-        if (auto real = resolved(folder)) folders.push_back(std::move(*real));
+        if (auto real = fileChecks::resolved(folder)) folders.push_back(std::move(*real));
     }
     return folders;
 }
@@ -68,7 +56,8 @@ std::vector<CloudRoot> discoverRoots() {
     const InstalledSet installed = installedProviderExtensions();
     std::vector<CloudRoot> roots;
     std::unordered_set<std::string> taken;
-    for (CloudRoot& root : cloudStorageRoots(path::appending(home, PlatformLayout::current().cloudStorage), installed)) {
+    for (CloudRoot& root : cloudStorageRoots(
+             path::appending(home, PlatformLayout::current().cloudStorage), installed)) {
         offer(std::move(root), roots, taken);
     }
     bool first = true;
@@ -83,7 +72,9 @@ std::vector<CloudRoot> discoverRoots() {
     return roots;
 }
 
-InstalledSet installedProviderExtensions() { return {}; }
+InstalledSet installedProviderExtensions() {
+    return {};
+}
 
 std::vector<CloudRoot> cloudStorageRoots(const std::string& folder, const InstalledSet& installed,
                                          const OwnerFunction& owner) {
@@ -94,7 +85,7 @@ std::vector<CloudRoot> cloudStorageRoots(const std::string& folder, const Instal
         const std::string name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
         const std::string entryPath = path::appending(folder, name);
-        if (!isDirectory(entryPath)) continue;
+        if (!fileChecks::isDirectory(entryPath)) continue;
         if (!isLive(owner ? owner(entryPath) : domainID(entryPath), installed)) continue;
         const CloudProviderKind kind = classify(name);
         roots.push_back(CloudRoot::make(kind, friendlyName(kind, name), entryPath));
@@ -103,7 +94,9 @@ std::vector<CloudRoot> cloudStorageRoots(const std::string& folder, const Instal
     return roots;
 }
 
-std::optional<std::string> domainID(const std::string& /*folder*/) { return std::nullopt; }
+std::optional<std::string> domainID(const std::string& /*folder*/) {
+    return std::nullopt;
+}
 
 std::optional<std::string> providerExtension(const std::optional<std::string>& domainID) {
     if (!domainID) return std::nullopt;
@@ -122,7 +115,9 @@ bool isLive(const std::optional<std::string>& domainID, const InstalledSet& inst
 
 CloudProviderKind classify(std::string_view mountName) {
     const std::string lower = text::lowercased(mountName);
-    const auto contains = [&](std::string_view part) { return lower.find(part) != std::string::npos; };
+    const auto contains = [&](std::string_view part) {
+        return lower.find(part) != std::string::npos;
+    };
     if (contains("googledrive") || contains("google drive")) return CloudProviderKind::googleDrive;
     if (contains("dropbox")) return CloudProviderKind::dropbox;
     if (contains("onedrive")) return CloudProviderKind::oneDrive;
@@ -136,7 +131,8 @@ std::string friendlyName(CloudProviderKind kind, std::string_view mountName) {
     const bool hasSuffix = dash != std::string_view::npos && dash + 1 < mountName.size();
     if (kind == CloudProviderKind::other) {
         if (!hasSuffix) return std::string(mountName);
-        return std::string(mountName.substr(0, dash)) + " (" + std::string(mountName.substr(dash + 1)) + ")";
+        return std::string(mountName.substr(0, dash)) + " (" +
+               std::string(mountName.substr(dash + 1)) + ")";
     }
     std::string name(cloudProviderKind::displayName(kind));
     if (hasSuffix) name += " \u2014 " + std::string(mountName.substr(dash + 1));
@@ -144,7 +140,8 @@ std::string friendlyName(CloudProviderKind kind, std::string_view mountName) {
 }
 
 std::vector<std::string> dropboxPaths(std::string_view infoJson) {
-    const nlohmann::json info = nlohmann::json::parse(infoJson, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json info =
+        nlohmann::json::parse(infoJson, nullptr, /*allow_exceptions=*/false);
     std::vector<std::string> paths;
     if (!info.is_object()) return paths;
     for (const char* account : {"personal", "business"}) {

@@ -1,24 +1,16 @@
 #include "places/DiskAccess.h"
 
-#include <dirent.h>
-
 #include <array>
 
+#include "places/FileChecks.h"
 #include "support/PathString.h"
 
 namespace qv::DiskAccess {
 namespace {
 
-bool canList(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return false;
-    ::closedir(dir);
-    return true;
-}
-
 bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 std::string fileURL(const std::string& path) {
@@ -42,7 +34,7 @@ std::string fileURL(const std::string& path) {
 
 bool hasFullDiskAccess() {
     const std::string home = path::homeDirectory();
-    return canList(home) && canList(path::appending(home, "Downloads"));
+    return fileChecks::canList(home) && fileChecks::canList(path::appending(home, "Downloads"));
 }
 
 const std::string& settingsURL() {

@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <deque>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_set>
 
 #include "capture/CaptureFilter.h"
+#include "places/FileChecks.h"
 #include "places/PathComponents.h"
 #include "ranking/LearnedTerms.h"
 #include "ranking/Tokenizer.h"
@@ -29,7 +27,8 @@ constexpr std::int64_t reportEvery = 50;
 constexpr std::int64_t noDate = std::numeric_limits<std::int64_t>::min();
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string asciiLowercased(std::string_view text) {
@@ -43,19 +42,19 @@ std::string asciiLowercased(std::string_view text) {
 // Lower-case names of folders that are never indexed nor entered.
 bool isNoise(std::string_view name) {
     static const std::unordered_set<std::string> noise{
-        ".git", ".svn", "node_modules", "__pycache__", ".trash", ".tmp",
-        "library", "$recycle.bin", ".ds_store", ".dropbox.cache", ".cache"};
+        ".git",    ".svn",         "node_modules", "__pycache__",    ".trash", ".tmp",
+        "library", "$recycle.bin", ".ds_store",    ".dropbox.cache", ".cache"};
     return noise.contains(isAscii(name) ? asciiLowercased(name) : text::lowercased(name));
 }
 
 struct FileEntry {
     std::string name;
-    std::string key;  // the name in canonical form, for ordering equal dates
+    std::string key;                 // the name in canonical form, for ordering equal dates
     std::int64_t modified = noDate;  // nanoseconds since the epoch
 };
 
 struct Listing {
-    std::vector<std::string> subdirs;  // names, in listing order
+    std::vector<std::string> subdirs;    // names, in listing order
     std::vector<std::string> filenames;  // newest first
 };
 
@@ -105,18 +104,6 @@ std::optional<Listing> contents(const std::string& folder) {
     return listing;
 }
 
-bool canList(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return false;
-    ::closedir(dir);
-    return true;
-}
-
-std::string resolvedPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
-}
-
 std::string joinedComponents(const std::vector<std::string>& parts, std::size_t from) {
     std::string out;
     for (std::size_t i = from; i < parts.size(); ++i) {
@@ -132,8 +119,8 @@ std::string displayPath(const std::string& folder, const CloudRoot& root) {
     std::vector<std::string> place = pathComponents(root.path);
     std::vector<std::string> parts = pathComponents(folder);
     if (!startsWithComponents(parts, place)) {
-        place = pathComponents(resolvedPath(root.path));
-        parts = pathComponents(resolvedPath(folder));
+        place = pathComponents(fileChecks::resolved(root.path).value_or(root.path));
+        parts = pathComponents(fileChecks::resolved(folder).value_or(folder));
     }
     if (parts.size() > place.size()) return joinedComponents(parts, place.size());
     return path::lastComponent(folder);
@@ -155,8 +142,8 @@ std::string withoutSeparator(std::string text) {
         }
         std::size_t end = i;
         while (end < text.size() && text[end] == ' ') ++end;
-        const bool beforeStop =
-            end < text.size() && text[end] == '.' && (end + 1 == text.size() || text[end + 1] == ' ');
+        const bool beforeStop = end < text.size() && text[end] == '.' &&
+                                (end + 1 == text.size() || text[end + 1] == ' ');
         if (!beforeStop) out.append(text, i, end - i);
         i = end;
     }
@@ -205,7 +192,10 @@ bool FolderIndexer::Result::isComplete(std::string_view rootID) const {
 
 FolderIndexer::FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
                              std::size_t folderCap)
-    : embedder_(embedder), maxDepth_(maxDepth), sampleFilenames_(sampleFilenames), folderCap_(folderCap) {}
+    : embedder_(embedder),
+      maxDepth_(maxDepth),
+      sampleFilenames_(sampleFilenames),
+      folderCap_(folderCap) {}
 
 FolderIndexer::Result FolderIndexer::index(
     const std::vector<CloudRoot>& roots,
@@ -241,12 +231,15 @@ FolderIndexer::Result FolderIndexer::index(
     return result;
 }
 
-std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root, const std::vector<Start>& starts,
-                                                    std::size_t budget, const OnProgress& onProgress,
+std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
+                                                    const std::vector<Start>& starts,
+                                                    std::size_t budget,
+                                                    const OnProgress& onProgress,
                                                     bool& complete) const {
     std::vector<IndexedFolder> rows;
     std::deque<QueueEntry> queue;
-    for (const Start& start : starts) queue.push_back(QueueEntry{start.path, start.displayPath, start.depth, start.depth});
+    for (const Start& start : starts)
+        queue.push_back(QueueEntry{start.path, start.displayPath, start.depth, start.depth});
 
     // With several starting points one folder can be reached more than once: it gets one row,
     // and is walked again only when the later visit may read deeper below it.
@@ -255,7 +248,8 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root, const
 
     // A place read from its own folder is read when that listing succeeds; a scoped place needs
     // its folder to be listable too, or a vanished drive would pass for an emptied place.
-    bool placeListed = starts.size() != 1 || starts.front().depth != 0 ? canList(root.path) : false;
+    bool placeListed =
+        starts.size() != 1 || starts.front().depth != 0 ? fileChecks::canList(root.path) : false;
 
     const auto report = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
@@ -278,13 +272,15 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root, const
         if (!listing) continue;
         if (entry.depth == 0) placeListed = true;
         if (entry.depth >= 1 && !seen) {
-            rows.push_back(makeRow(root, entry.path, path::lastComponent(entry.path), entry.displayPath,
-                                   entry.depth, listing->filenames));
-            if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0) report(static_cast<std::int64_t>(rows.size()));
+            rows.push_back(makeRow(root, entry.path, path::lastComponent(entry.path),
+                                   entry.displayPath, entry.depth, listing->filenames));
+            if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
+                report(static_cast<std::int64_t>(rows.size()));
         }
         for (const std::string& name : listing->subdirs) {
             std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
-            queue.push_back(QueueEntry{path::appending(entry.path, name), std::move(shown), entry.depth + 1, entry.from});
+            queue.push_back(QueueEntry{path::appending(entry.path, name), std::move(shown),
+                                       entry.depth + 1, entry.from});
         }
     }
     report(static_cast<std::int64_t>(rows.size()));

@@ -39,7 +39,7 @@ class FolderIndexer final {
 public:
     // Reported while a place is read.
     struct Progress {
-        std::string rootName;        // the place's display name
+        std::string rootName;           // the place's display name
         std::int64_t foldersFound = 0;  // rows made so far for that place
 
         bool operator==(const Progress&) const = default;
@@ -76,7 +76,8 @@ public:
     // `embedder` must outlive the indexer. `maxDepth`: how many levels below a starting point are
     // read; `sampleFilenames`: how many of a folder's newest file names its profile draws on;
     // `folderCap`: the most rows one `index` call returns over all places together.
-    FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames, std::size_t folderCap);
+    FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
+                  std::size_t folderCap);
 
     // Reads the places in order. A place's starting points are the paths `scopes` lists for its
     // identifier that lie strictly below its path (others are ignored), at their depth below the

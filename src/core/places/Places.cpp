@@ -1,10 +1,9 @@
 #include "places/Places.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "model/HashCombine.h"
+#include "places/FileChecks.h"
 #include "places/PathComponents.h"
 #include "places/PlatformLayout.h"
 #include "support/PathString.h"
@@ -24,11 +23,6 @@ std::optional<DriveLocation> driveOf(std::string_view path) {
     // The layout's answer guarantees the path has more components than its volume root.
     const std::string name = pathComponents(path)[pathComponents(parent).size()];
     return DriveLocation{name, path::appending(parent, name)};
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -53,11 +47,12 @@ bool isAvailable(std::string_view path, const MountTable& mounts) {
                        [&](const MountEntry& entry) { return entry.mountPoint == drive->folder; });
 }
 
-std::vector<std::string> quickAdds(std::string_view home, const std::unordered_set<std::string>& added) {
+std::vector<std::string> quickAdds(std::string_view home,
+                                   const std::unordered_set<std::string>& added) {
     std::vector<std::string> result;
     for (const char* name : {"Documents", "Desktop", "Pictures"}) {
         std::string candidate = path::appending(home, name);
-        if (added.contains(candidate) || !exists(candidate)) continue;
+        if (added.contains(candidate) || !fileChecks::exists(candidate)) continue;
         result.push_back(std::move(candidate));
     }
     return result;

@@ -54,7 +54,8 @@ bool isAvailable(std::string_view path, const MountTable& mounts = MountTable::s
 
 // Of home/"Documents", home/"Desktop" and home/"Pictures", in this order, those that exist and
 // are not in `added`.
-std::vector<std::string> quickAdds(std::string_view home, const std::unordered_set<std::string>& added);
+std::vector<std::string> quickAdds(std::string_view home,
+                                   const std::unordered_set<std::string>& added);
 
 // The names of the mounted drives in the user's localised order (numbers by value, so "Disk 2"
 // comes before "Disk 10"), each once.

@@ -10,7 +10,8 @@ constexpr std::uint32_t folderChange =
 
 bool counts(const FileEvent& event) {
     if ((event.flags & fileEventFlag::mustScanSubDirs) != 0) return true;
-    if ((event.flags & folderChange) == 0 || (event.flags & fileEventFlag::itemIsDir) == 0) return false;
+    if ((event.flags & folderChange) == 0 || (event.flags & fileEventFlag::itemIsDir) == 0)
+        return false;
     return !path::lastComponent(event.path).starts_with('.');
 }
 
@@ -21,10 +22,13 @@ bool holds(const std::string& placePath, const std::string& path) {
 
 }  // namespace
 
-PlacesWatcher::PlacesWatcher(std::vector<Place> places, OnChange onChange, std::chrono::milliseconds gather)
+PlacesWatcher::PlacesWatcher(std::vector<Place> places, OnChange onChange,
+                             std::chrono::milliseconds gather)
     : places_(std::move(places)), onChange_(std::move(onChange)), gather_(gather) {}
 
-PlacesWatcher::~PlacesWatcher() { stop(); }
+PlacesWatcher::~PlacesWatcher() {
+    stop();
+}
 
 void PlacesWatcher::start() {
     if (!streams_.empty() || places_.empty()) return;

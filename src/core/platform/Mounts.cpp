@@ -17,7 +17,9 @@ public:
     }
 };
 
-bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool isOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
 
 // The kernel escapes blank, tab, line feed and backslash as a backslash and three octal digits.
 std::string decodeField(std::string_view field) {
@@ -26,7 +28,8 @@ std::string decodeField(std::string_view field) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) &&
             isOctalDigit(field[i + 2]) && isOctalDigit(field[i + 3])) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             out += static_cast<char>(value);
             i += 3;
         } else {
@@ -76,7 +79,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         const std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
         const std::vector<std::string_view> parts = fields(text.substr(start, stop - start));
         start = stop + 1;
-        // id, parent, major:minor, root, mount point, options, optional fields..., "-", type, source
+        // id, parent, major:minor, root, mount point, options, optional fields..., "-", type,
+        // source
         if (parts.size() < 6) continue;
         std::size_t separator = 6;
         while (separator < parts.size() && parts[separator] != "-") ++separator;
