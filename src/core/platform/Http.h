@@ -1,0 +1,49 @@
+#pragma once
+// One synchronous HTTP exchange over libcurl. TLS peers and host names are always verified, only
+// http and https are spoken, redirects are not followed, and nothing persists between requests
+// (no cookies, no cache). The whole exchange, connecting included, ends by its deadline.
+//
+// Thread rules: safe to call from any thread at once; blocks the caller until the response
+// arrives or the deadline passes.
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+struct HttpRequest {
+    std::string url;
+    std::string method = "POST";
+    std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
+    std::string body;
+    std::chrono::milliseconds deadline{10000};  // for the whole exchange
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;  // possibly empty
+};
+
+// No response: the connection failed, broke, or the deadline passed (`timedOut`). `what()` is a
+// readable description ("timed out" for the deadline).
+class HttpTransportError : public std::runtime_error {
+public:
+    HttpTransportError(const std::string& message, bool timedOut)
+        : std::runtime_error(message), timedOut_(timedOut) {}
+    bool timedOut() const { return timedOut_; }
+
+private:
+    bool timedOut_;
+};
+
+namespace http {
+
+// Sends the request and returns the response of any status. Throws HttpTransportError when no
+// response arrives by the deadline or the transfer fails.
+HttpResponse send(const HttpRequest& request);
+
+}  // namespace http
+}  // namespace qv
