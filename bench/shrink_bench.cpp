@@ -32,8 +32,10 @@ struct Inputs {
     Inputs() {
         constexpr int kWidth = 2480;  // A4 at 300 dpi
         constexpr int kHeight = 3508;
-        fixtures::writeScannedPdf(pdf, fixtures::scannedPageJpeg(kWidth, kHeight, 75), kWidth,
-                                  kHeight, 3, 300, 2);
+        fixtures::writeScannedPdf(pdf,
+                                  {fixtures::scannedPageJpeg(kWidth, kHeight, 75, 1),
+                                   fixtures::scannedPageJpeg(kWidth, kHeight, 75, 2)},
+                                  kWidth, kHeight, 3, 300);
         fixtures::writeFile(jpeg, fixtures::photoJpeg(4000, 3000, 92, 3, 1, 10));
     }
 };

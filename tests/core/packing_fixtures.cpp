@@ -134,9 +134,9 @@ std::string photoJpeg(int width, int height, int quality, int bands, int orienta
     return encodeJpeg(image.get(), quality, orientation == 1);
 }
 
-std::string scannedPageJpeg(int width, int height, int quality) {
+std::string scannedPageJpeg(int width, int height, int quality, int seed) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    std::uint32_t state = 88172645u;
+    std::uint32_t state = 88172645u + static_cast<std::uint32_t>(seed);
     const auto next = [&state] {
         state ^= state << 13;
         state ^= state >> 17;
@@ -148,7 +148,8 @@ std::string scannedPageJpeg(int width, int height, int quality) {
     for (int y = 0; y < height; ++y) {
         const int row = y % lineHeight;
         const bool inTextLine = row > lineHeight / 4 && row < lineHeight * 3 / 4;
-        std::uint32_t words = 2166136261u ^ static_cast<std::uint32_t>(y / lineHeight);
+        std::uint32_t words =
+            2166136261u ^ static_cast<std::uint32_t>(y / lineHeight + 1000 * seed);
         int wordEnd = margin;
         bool inWord = false;
         for (int x = 0; x < width; ++x) {
@@ -213,8 +214,9 @@ bool imageHasMetadata(const std::string& path) {
            vips_image_get_typeof(image.get(), "icc-profile-data") != 0;
 }
 
-void writeScannedPdf(const std::string& path, const std::string& jpeg, int width, int height,
-                     int bands, int dpi, int pages) {
+void writeScannedPdf(const std::string& path, const std::vector<std::string>& scans, int width,
+                     int height, int bands, int dpi) {
+    const int pages = static_cast<int>(scans.size());
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     const auto object = [&](const std::string& body) {
@@ -232,6 +234,7 @@ void writeScannedPdf(const std::string& path, const std::string& jpeg, int width
     std::ostringstream draw;
     draw << "q " << pageWidth << " 0 0 " << pageHeight << " 0 0 cm /Im0 Do Q";
     for (int page = 0; page < pages; ++page) {
+        const std::string& jpeg = scans[static_cast<std::size_t>(page)];
         const std::string contents = std::to_string(4 + page * 3);
         const std::string picture = std::to_string(5 + page * 3);
         object("<< /Type /Page /Parent 2 0 R /MediaBox " + box.str() +

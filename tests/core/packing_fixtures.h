@@ -34,7 +34,7 @@ std::string photoJpeg(int width, int height, int quality, int bands = 3, int ori
 
 // A page of printed text as a scanner sees it: off-white paper with a faint grain and rows of
 // dark word-like strokes, encoded as a colour JPEG at `quality`.
-std::string scannedPageJpeg(int width, int height, int quality);
+std::string scannedPageJpeg(int width, int height, int quality, int seed = 0);
 
 // A uniform RGBA PNG whose pixels all have `alpha`, except the pixel (0, 0) which has
 // `cornerAlpha`. Stored without compression so any re-encoding is smaller.
@@ -52,10 +52,10 @@ std::pair<int, int> imageSize(const std::string& path);
 // True when the image carries EXIF data, an orientation tag or an ICC profile.
 bool imageHasMetadata(const std::string& path);
 
-// A PDF of `pages` pages, each filled by the same JPEG scan of `width` x `height` pixels at
-// `dpi`. `bands` is 1 for grey, 3 for colour. Zero pages gives a valid PDF with no pages.
-void writeScannedPdf(const std::string& path, const std::string& jpeg, int width, int height,
-                     int bands, int dpi, int pages);
+// A PDF with one page for each JPEG scan of `width` x `height` pixels at `dpi`, the scan filling
+// the page. `bands` is 1 for grey, 3 for colour. No scans give a valid PDF with no pages.
+void writeScannedPdf(const std::string& path, const std::vector<std::string>& scans, int width,
+                     int height, int bands, int dpi);
 
 struct ZipItem {
     enum class Kind { file, directory, symlink };

@@ -145,7 +145,8 @@ int pageCount(const std::string& path) {
 TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
     // A name Ghostscript must not read as a switch or an output pattern.
     const std::string source = scratch_.file("-scan %d of @them.pdf");
-    fixtures::writeScannedPdf(source, fixtures::photoJpeg(1275, 1650, 95), 1275, 1650, 3, 150, 3);
+    const std::string page = fixtures::photoJpeg(1275, 1650, 95);
+    fixtures::writeScannedPdf(source, {page, page, page}, 1275, 1650, 3, 150);
     const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
 
     const std::optional<std::string> copy = FileProcessor::compressPDF(source, std::nullopt);
@@ -159,7 +160,7 @@ TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
 
 TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
     const std::string source = scratch_.file("scan.pdf");
-    fixtures::writeScannedPdf(source, fixtures::photoJpeg(1275, 1650, 95), 1275, 1650, 3, 150, 1);
+    fixtures::writeScannedPdf(source, {fixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     GhostscriptPdfCompressor ghostscript;
     const auto sizeWith = [&](const ImagePdfSettings& settings) -> std::uintmax_t {
         const std::string copy = scratch_.file("copy.pdf");
@@ -175,7 +176,7 @@ TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
 
 TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
     const std::string empty = scratch_.file("empty.pdf");
-    fixtures::writeScannedPdf(empty, "", 10, 10, 1, 72, 0);
+    fixtures::writeScannedPdf(empty, {}, 10, 10, 1, 72);
     const std::string text = scratch_.file("text.pdf");
     fixtures::writeFile(text, std::string(50000, 'a'));
     for (const std::string& source : {empty, text, scratch_.file("missing.pdf")}) {
@@ -188,7 +189,7 @@ TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
 
 TEST_F(ShrinkTest, PdfWithinTheTargetIsLeftAlone) {
     const std::string source = scratch_.file("scan.pdf");
-    fixtures::writeScannedPdf(source, fixtures::photoJpeg(600, 800, 95), 600, 800, 3, 100, 1);
+    fixtures::writeScannedPdf(source, {fixtures::photoJpeg(600, 800, 95)}, 600, 800, 3, 100);
     const std::string before = fixtures::readFile(source);
     EXPECT_FALSE(
         FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size())).has_value());
