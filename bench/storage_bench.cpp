@@ -27,8 +27,8 @@ std::vector<qv::IndexedFolder> makeFolders() {
     folders.reserve(kFolders);
     for (int i = 0; i < kFolders; ++i) {
         qv::IndexedFolder folder;
-        folder.id = "/home/user/Documents/Area " + std::to_string(i / 100) + "/Folder " +
-                    std::to_string(i);
+        folder.id =
+            "/home/user/Documents/Area " + std::to_string(i / 100) + "/Folder " + std::to_string(i);
         folder.rootID = "local:/home/user/Documents";
         folder.path = folder.id;
         folder.name = "Folder " + std::to_string(i);
@@ -79,7 +79,10 @@ void BM_UpsertFolders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFolders);
 }
-BENCHMARK(BM_UpsertFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+BENCHMARK(BM_UpsertFolders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 void BM_AllFolders(benchmark::State& state) {
@@ -95,7 +98,10 @@ void BM_AllFolders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFolders);
 }
-BENCHMARK(BM_AllFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+BENCHMARK(BM_AllFolders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

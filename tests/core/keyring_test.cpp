@@ -55,7 +55,8 @@ TEST(Keychain, TheKeyIsStoredTrimmedUnderItsFixedIdentity) {
               std::optional<std::string>("sk-ant-123"));
     EXPECT_EQ(Keychain::apiKey(store), std::optional<std::string>("sk-ant-123"));
 
-    Keychain::setAPIKey(store, "\xC2\xA0sk-ant-nbsp\xE2\x80\xA8");  // no-break space, line separator
+    Keychain::setAPIKey(store,
+                        "\xC2\xA0sk-ant-nbsp\xE2\x80\xA8");  // no-break space, line separator
     EXPECT_EQ(Keychain::apiKey(store), std::optional<std::string>("sk-ant-nbsp"));
 }
 
@@ -102,9 +103,9 @@ TEST(Keychain, ResolvingPrefersTheStoredKeyThenTheEnvironment) {
         {std::nullopt, "", std::nullopt},
         {std::nullopt, "sk-env ", "sk-env "},  // taken unchanged
         {"sk-stored", "sk-env", "sk-stored"},
-        {"", "sk-env", "sk-env"},                   // an empty item counts as none
-        {"sk-\xff\xfe", "sk-env", "sk-env"},        // so does one that is not UTF-8
-        {" sk-spaced ", nullptr, " sk-spaced "},    // read as stored, not trimmed
+        {"", "sk-env", "sk-env"},                 // an empty item counts as none
+        {"sk-\xff\xfe", "sk-env", "sk-env"},      // so does one that is not UTF-8
+        {" sk-spaced ", nullptr, " sk-spaced "},  // read as stored, not trimmed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment ? c.environment : "(unset)");
@@ -198,8 +199,8 @@ TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
         const std::string variable = *entry;
         const std::string name = variable.substr(0, variable.find('='));
         if (name == "HOME" || name.starts_with("XDG_") || name.starts_with("DBUS_") ||
-            name.starts_with("GNOME_KEYRING") || name == "DISPLAY" ||
-            name == "WAYLAND_DISPLAY" || name == kChildVariable) {
+            name.starts_with("GNOME_KEYRING") || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
+            name == kChildVariable) {
             continue;
         }
         environment.push_back(variable);
@@ -209,7 +210,10 @@ TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
     // test program then runs this test again inside the same private bus.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> arguments = {
-        "dbus-run-session", "--", "/bin/sh", "-c",
+        "dbus-run-session",
+        "--",
+        "/bin/sh",
+        "-c",
         "printf %s qv-test-password | gnome-keyring-daemon --unlock --components=secrets "
         ">/dev/null || exit 90; exec \"$0\" --gtest_filter=KeyringRoundTrip.*",
         self};
@@ -221,9 +225,8 @@ TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
     envp.push_back(nullptr);
 
     pid_t child = 0;
-    ASSERT_EQ(::posix_spawnp(&child, "dbus-run-session", nullptr, nullptr, argv.data(),
-                             envp.data()),
-              0);
+    ASSERT_EQ(
+        ::posix_spawnp(&child, "dbus-run-session", nullptr, nullptr, argv.data(), envp.data()), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the session ended by a signal";

@@ -27,10 +27,10 @@ std::vector<Filing> concat(std::initializer_list<std::vector<Filing>> parts) {
     return all;
 }
 
-std::vector<KeywordProposal> propose(const std::vector<Filing>& filings,
-                                     const std::unordered_map<std::string,
-                                                              std::vector<std::string>>& keywords = {},
-                                     const std::unordered_set<std::string>& declined = {}) {
+std::vector<KeywordProposal> propose(
+    const std::vector<Filing>& filings,
+    const std::unordered_map<std::string, std::vector<std::string>>& keywords = {},
+    const std::unordered_set<std::string>& declined = {}) {
     return KeywordProposals::candidates(filings, keywords, declined,
                                         [](const std::string&) { return false; });
 }
@@ -98,17 +98,17 @@ TEST(KeywordProposals, DeclinedWordsAndTheFoldersOwnKeywordsAreLeftOut) {
     more.push_back({"/F", {"harbour", "dock"}});
     EXPECT_THAT(propose(more, keywords), ElementsAre(KeywordProposal{"/F", "harbour", 4, 4}));
     // Keywords of another folder do not count for this one.
-    EXPECT_THAT(propose(filings, {{"/G", {"acme"}}}),
-                ElementsAre(KeywordProposal{"/F", "acme", 3, 3},
-                            KeywordProposal{"/F", "harbour", 3, 3}));
+    EXPECT_THAT(
+        propose(filings, {{"/G", {"acme"}}}),
+        ElementsAre(KeywordProposal{"/F", "acme", 3, 3}, KeywordProposal{"/F", "harbour", 3, 3}));
 }
 
 TEST(KeywordProposals, MoreFilingsFirstThenNamesBeforeDictionaryWordsThenTextOrder) {
     const auto filings = concat({repeat("/F", {"zephyr", "garden", "beach", "acme"}, 3),
                                  repeat("/G", {"maple"}, 4), repeat("/H", {"birch", "ash"}, 3)});
     std::vector<std::string> asked;
-    const auto proposals = KeywordProposals::candidates(
-        filings, {}, {}, [&](const std::string& word) {
+    const auto proposals =
+        KeywordProposals::candidates(filings, {}, {}, [&](const std::string& word) {
             asked.push_back(word);
             return word == "garden" || word == "beach" || word == "birch";
         });

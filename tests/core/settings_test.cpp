@@ -1,5 +1,7 @@
 // Settings over a real preferences file in a private temporary folder, with a fixed clock.
 
+#include "storage/Settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 
 #include "core/TempTree.h"
 #include "storage/Preferences.h"
-#include "storage/Settings.h"
 #include "support/PathString.h"
 
 namespace qv {
@@ -110,10 +111,14 @@ TEST_F(SettingsTest, StrictKeysTakeOnlyTheirOwnKindAndLenientKeysConvert) {
         std::int64_t asInt;
     };
     const std::vector<Lenient> cases = {
-        {true, true, 1},           {std::int64_t{2}, true, 2},
-        {std::int64_t{0}, false, 0}, {std::string("YES"), true, 0},
-        {std::string("true"), true, 0}, {std::string("12abc"), true, 12},
-        {std::string("no"), false, 0}, {3.9, true, 3},
+        {true, true, 1},
+        {std::int64_t{2}, true, 2},
+        {std::int64_t{0}, false, 0},
+        {std::string("YES"), true, 0},
+        {std::string("true"), true, 0},
+        {std::string("12abc"), true, 12},
+        {std::string("no"), false, 0},
+        {3.9, true, 3},
         {std::vector<std::string>{"1"}, false, 0},
     };
     for (const Lenient& c : cases) {
@@ -148,8 +153,9 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     EXPECT_EQ(reopened.appearance(), "light");
     EXPECT_EQ(reopened.defaultRootID(), std::optional<std::string>("root-1"));
     EXPECT_EQ(reopened.learningSince(), TimePoint(1700000000s));
-    EXPECT_EQ(reopened.cloudScopes(),
-              (std::map<std::string, std::vector<std::string>>{{"gdrive", {"/g/Work", "/g/Home"}}}));
+    EXPECT_EQ(
+        reopened.cloudScopes(),
+        (std::map<std::string, std::vector<std::string>>{{"gdrive", {"/g/Work", "/g/Home"}}}));
     EXPECT_EQ(reopened.hiddenRootIDs(), (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(reopened.sourceRules(),
               (std::map<std::string, std::string>{{"bank.example", "/home/u/Bank"}}));
@@ -312,7 +318,8 @@ TEST_F(SettingsTest, AnEarlierDaysCountReadsZeroAndStartsOverAtTheNextCall) {
     put("hostedCallCount", std::int64_t{57});
     EXPECT_EQ(settings.hostedCallsToday(), 0);
     settings.recordHostedCall();
-    EXPECT_EQ(settings.defaults().string("hostedCallDay"), std::optional<std::string>("2026-03-14"));
+    EXPECT_EQ(settings.defaults().string("hostedCallDay"),
+              std::optional<std::string>("2026-03-14"));
     EXPECT_EQ(settings.defaults().integer("hostedCallCount"), 1);
     EXPECT_EQ(settings.hostedCallsToday(), 1);
 
@@ -343,13 +350,15 @@ TEST_F(SettingsTest, TheBudgetStartsAgainAtLocalMidnight) {
     settings.recordHostedCall();
     settings.recordHostedCall();
     EXPECT_FALSE(settings.canUseHostedToday());
-    EXPECT_EQ(settings.defaults().string("hostedCallDay"), std::optional<std::string>("2026-12-31"));
+    EXPECT_EQ(settings.defaults().string("hostedCallDay"),
+              std::optional<std::string>("2026-12-31"));
 
     clock->advance(45s);  // 00:00:15 on the next day
     EXPECT_EQ(settings.hostedCallsToday(), 0);
     EXPECT_TRUE(settings.canUseHostedToday());
     settings.recordHostedCall();
-    EXPECT_EQ(settings.defaults().string("hostedCallDay"), std::optional<std::string>("2027-01-01"));
+    EXPECT_EQ(settings.defaults().string("hostedCallDay"),
+              std::optional<std::string>("2027-01-01"));
     EXPECT_EQ(settings.hostedCallsToday(), 1);
 
     clock->set(localTime(2026, 12, 31, 23, 59, 59));  // a clock set back is a new day too

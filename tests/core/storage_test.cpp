@@ -27,8 +27,8 @@ using Row = Database::Row;
 using namespace std::chrono_literals;
 
 TimePoint at(double seconds) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double>(seconds)));
+    return TimePoint(
+        std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds)));
 }
 
 IndexedFolder makeFolder(const std::string& id, const std::string& rootID = "root") {
@@ -46,13 +46,19 @@ IndexedFolder makeFolder(const std::string& id, const std::string& rootID = "roo
 
 FilingEvent makeEvent(const std::string& id, double seconds, const std::string& source,
                       const std::string& folderID, FilingAction action = FilingAction::filed) {
-    return {id, at(seconds), source, folderID, "Documents / F", folderID + "/" + source,
-            "/home/u/Downloads/" + source, action};
+    return {id,
+            at(seconds),
+            source,
+            folderID,
+            "Documents / F",
+            folderID + "/" + source,
+            "/home/u/Downloads/" + source,
+            action};
 }
 
 std::int64_t countRows(Database& db, const std::string& table) {
-    return db.query("SELECT COUNT(*) FROM " + table, {},
-                    [](const Row& row) { return row.integer(0); })
+    return db
+        .query("SELECT COUNT(*) FROM " + table, {}, [](const Row& row) { return row.integer(0); })
         .front();
 }
 
@@ -66,18 +72,17 @@ protected:
 
 TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
     const auto schemaOf = [&](Database& db) {
-        return db.query("SELECT type, name, sql FROM sqlite_master ORDER BY name", {},
-                        [](const Row& row) {
-                            return row.text(0) + " " + row.text(1) + " " + row.text(2);
-                        });
+        return db.query(
+            "SELECT type, name, sql FROM sqlite_master ORDER BY name", {},
+            [](const Row& row) { return row.text(0) + " " + row.text(1) + " " + row.text(2); });
     };
     std::vector<std::string> first;
     {
         Database db(file());
         first = schemaOf(db);
-        const auto names = db.query(
-            "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name", {},
-            [](const Row& row) { return row.text(0); });
+        const auto names =
+            db.query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name",
+                     {}, [](const Row& row) { return row.text(0); });
         EXPECT_THAT(names, ElementsAre("events", "filing_words", "folders", "guesses",
                                        "idx_events_ts", "idx_folders_root"));
         const auto guesses = db.query("SELECT sql FROM sqlite_master WHERE name='guesses'", {},
@@ -85,15 +90,15 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
         EXPECT_EQ(guesses.front(),
                   "CREATE TABLE guesses (\n    event_id  TEXT PRIMARY KEY,\n"
                   "    folder_id TEXT NOT NULL,\n    sure      INTEGER NOT NULL\n)");
-        const auto columns = db.query("PRAGMA table_info(folders)", {},
-                                      [](const Row& row) { return row.text(1); });
+        const auto columns =
+            db.query("PRAGMA table_info(folders)", {}, [](const Row& row) { return row.text(1); });
         EXPECT_EQ(columns.size(), 12u);
         EXPECT_EQ(columns.back(), "keywords");
-        const auto journal = db.query("PRAGMA journal_mode", {},
-                                      [](const Row& row) { return row.text(0); });
+        const auto journal =
+            db.query("PRAGMA journal_mode", {}, [](const Row& row) { return row.text(0); });
         EXPECT_EQ(journal.front(), "wal");
-        const auto foreignKeys = db.query("PRAGMA foreign_keys", {},
-                                          [](const Row& row) { return row.integer(0); });
+        const auto foreignKeys =
+            db.query("PRAGMA foreign_keys", {}, [](const Row& row) { return row.integer(0); });
         EXPECT_EQ(foreignKeys.front(), 1);
     }
     Database again(file());
@@ -103,15 +108,16 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
 TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TABLE folders (id TEXT PRIMARY KEY, root_id TEXT NOT NULL, "
-                           "path TEXT NOT NULL, name TEXT NOT NULL, display_path TEXT NOT NULL, "
-                           "depth INTEGER NOT NULL, file_count INTEGER NOT NULL, profile TEXT NOT "
-                           "NULL, embedding BLOB, last_filed_at REAL, filed_count INTEGER NOT NULL "
-                           "DEFAULT 0);"
-                           "INSERT INTO folders VALUES ('/a','r','/a','a','a',0,1,'p',NULL,NULL,3);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+                     "CREATE TABLE folders (id TEXT PRIMARY KEY, root_id TEXT NOT NULL, "
+                     "path TEXT NOT NULL, name TEXT NOT NULL, display_path TEXT NOT NULL, "
+                     "depth INTEGER NOT NULL, file_count INTEGER NOT NULL, profile TEXT NOT "
+                     "NULL, embedding BLOB, last_filed_at REAL, filed_count INTEGER NOT NULL "
+                     "DEFAULT 0);"
+                     "INSERT INTO folders VALUES ('/a','r','/a','a','a',0,1,'p',NULL,NULL,3);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
 
     auto db = std::make_shared<Database>(file());
@@ -120,10 +126,10 @@ TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->keywords.empty());
     EXPECT_EQ(folder->filedCount, 3);
-    EXPECT_EQ(db->query("SELECT keywords FROM folders", {}, [](const Row& row) {
-                    return row.optText(0);
-                }).front(),
-              std::optional<std::string>(""));
+    EXPECT_EQ(
+        db->query("SELECT keywords FROM folders", {}, [](const Row& row) { return row.optText(0); })
+            .front(),
+        std::optional<std::string>(""));
 }
 
 TEST_F(DatabaseTest, AFileThatCannotBeCreatedFailsWithTheOpenError) {
@@ -146,8 +152,8 @@ TEST_F(DatabaseTest, ErrorsCarryTheirKindAndSQLitesMessage) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"INSRT INTO guesses VALUES (1)", DBError::Kind::prepare, "sqlite prepare failed: ",
-         "syntax error"},
+        {"INSRT INTO guesses VALUES (1)", DBError::Kind::prepare,
+         "sqlite prepare failed: ", "syntax error"},
         {"INSERT INTO guesses (event_id, folder_id, sure) VALUES ('e', NULL, 1)",
          DBError::Kind::step, "sqlite step failed: ", "NOT NULL constraint failed"},
         {"SELECT 1", DBError::Kind::step, "sqlite step failed: ", ""},
@@ -169,16 +175,17 @@ TEST_F(DatabaseTest, ErrorsCarryTheirKindAndSQLitesMessage) {
 TEST_F(DatabaseTest, AScriptStopsAtTheFailingStatementKeepingTheEarlierOnes) {
     Database db(file());
     try {
-        db.exec("INSERT INTO guesses VALUES ('a','f',1); INSERT INTO nowhere VALUES (1); "
-                "INSERT INTO guesses VALUES ('b','f',1);");
+        db.exec(
+            "INSERT INTO guesses VALUES ('a','f',1); INSERT INTO nowhere VALUES (1); "
+            "INSERT INTO guesses VALUES ('b','f',1);");
         FAIL() << "no error";
     } catch (const DBError& error) {
         EXPECT_EQ(error.kind(), DBError::Kind::step);
         EXPECT_THAT(error.what(), HasSubstr("no such table: nowhere"));
     }
-    EXPECT_EQ(db.query("SELECT event_id FROM guesses", {},
-                       [](const Row& row) { return row.text(0); }),
-              std::vector<std::string>{"a"});
+    EXPECT_EQ(
+        db.query("SELECT event_id FROM guesses", {}, [](const Row& row) { return row.text(0); }),
+        std::vector<std::string>{"a"});
 }
 
 TEST_F(DatabaseTest, RunGivesTheChangedRowsAndIgnoresTextAfterTheFirstStatement) {
@@ -201,11 +208,8 @@ TEST_F(DatabaseTest, ValuesBindAndReadBackAsTheyShould) {
     db.run("INSERT INTO t VALUES (6, ?)", {Value(std::int64_t{-7})});
 
     const auto types = db.query("SELECT typeof(v), length(v) FROM t ORDER BY n", {},
-                                [](const Row& row) {
-                                    return row.text(0) + ":" + row.text(1);
-                                });
-    EXPECT_THAT(types, ElementsAre("text:2", "blob:0", "null:", "real:3", "blob:3",
-                                   "integer:2"));
+                                [](const Row& row) { return row.text(0) + ":" + row.text(1); });
+    EXPECT_THAT(types, ElementsAre("text:2", "blob:0", "null:", "real:3", "blob:3", "integer:2"));
 
     struct Read {
         std::string text;
@@ -242,8 +246,8 @@ TEST_F(DatabaseTest, AQueryWhoseStepFailsPartWayThrowsTheStepError) {
     int mapped = 0;
     try {
         // abs() of the smallest integer overflows at run time, on the third row only.
-        db.query("SELECT CASE WHEN n < 3 THEN n ELSE abs(-9223372036854775807 - 1) END FROM t",
-                 {}, [&](const Row& row) {
+        db.query("SELECT CASE WHEN n < 3 THEN n ELSE abs(-9223372036854775807 - 1) END FROM t", {},
+                 [&](const Row& row) {
                      ++mapped;
                      return row.integer(0);
                  });
@@ -323,8 +327,8 @@ TEST_F(StoreTest, VectorsReadBackAsAbsentEmptyOrWholeFloats) {
         std::optional<std::vector<float>> expected;
     };
     const std::vector<Case> cases = {
-        {"0000", std::vector<float>{}},                       // fewer than 4 bytes
-        {"0000803F00", std::vector<float>{1.0f}},             // a partial group is ignored
+        {"0000", std::vector<float>{}},            // fewer than 4 bytes
+        {"0000803F00", std::vector<float>{1.0f}},  // a partial group is ignored
         {"0000803F0000C0BF", std::vector<float>{1.0f, -1.5f}},
     };
     for (const Case& c : cases) {
@@ -454,8 +458,8 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
     store.appendEvent(makeEvent("E5", 300, "Dentist_2024-Acme.pdf", "/F"));
     store.recordFilingWords("E5", {"zeta", "alpha", "acme"});
 
-    const auto raw = db->query("SELECT words FROM filing_words", {},
-                               [](const Row& row) { return row.text(0); });
+    const auto raw =
+        db->query("SELECT words FROM filing_words", {}, [](const Row& row) { return row.text(0); });
     EXPECT_THAT(raw, ElementsAre("acme alpha zeta"));
 
     auto words = store.filingWords(std::nullopt);
@@ -466,12 +470,11 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
     // No stored words: the words of the file name.
     EXPECT_EQ(words[1], (Store::FilingWords{"/G", {"dentist"}}));
 
-    EXPECT_THAT(store.filingWords(at(250)), ElementsAre(Store::FilingWords{
-                                                "/F", {"acme", "alpha", "zeta"}}));
+    EXPECT_THAT(store.filingWords(at(250)),
+                ElementsAre(Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
     // Stored empty words fall back to the file name too.
     store.recordFilingWords("E5", {});
-    EXPECT_EQ(store.filingWords(at(250)).front().words,
-              (std::set<std::string>{"acme", "dentist"}));
+    EXPECT_EQ(store.filingWords(at(250)).front().words, (std::set<std::string>{"acme", "dentist"}));
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {
@@ -490,8 +493,8 @@ TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {
 // --- Store: folders of a place ---------------------------------------------------------------
 
 TEST_F(StoreTest, PruneDeletesOnlyTheUnkeptFoldersOfThePlace) {
-    store.upsertFolders({makeFolder("/a/1", "A"), makeFolder("/a/2", "A"),
-                         makeFolder("/a/3", "A"), makeFolder("/b/1", "B")});
+    store.upsertFolders({makeFolder("/a/1", "A"), makeFolder("/a/2", "A"), makeFolder("/a/3", "A"),
+                         makeFolder("/b/1", "B")});
     store.pruneFoldersNotIn({"/a/2", "/b/1", "/elsewhere"}, "A");
     auto ids = db->query("SELECT id FROM folders ORDER BY id", {},
                          [](const Row& row) { return row.text(0); });
@@ -509,13 +512,15 @@ TEST_F(StoreTest, UpsertFoldersRollsBackWholeAndThrowsTheFailingUpsertsError) {
     IndexedFolder kept = makeFolder("/kept");
     kept.name = "Before";
     store.upsertFolder(kept);
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
-             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    db->exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
 
     IndexedFolder changed = makeFolder("/kept");
     changed.name = "After";
     try {
-        store.upsertFolders({makeFolder("/new1"), changed, makeFolder("/bad"), makeFolder("/new2")});
+        store.upsertFolders(
+            {makeFolder("/new1"), changed, makeFolder("/bad"), makeFolder("/new2")});
         FAIL() << "no error";
     } catch (const DBError& error) {
         EXPECT_EQ(error.kind(), DBError::Kind::step);
@@ -532,8 +537,9 @@ TEST_F(StoreTest, UpsertFoldersRollsBackWholeAndThrowsTheFailingUpsertsError) {
 }
 
 TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    db->exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON folders WHEN NEW.id = '/bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     std::vector<IndexedFolder> batch;
     for (int i = 0; i < 10; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
     batch.push_back(makeFolder("/bad"));
@@ -611,8 +617,9 @@ TEST_F(StoreTest, ForgetLearnedLeavesNothingBehindWhenAStepFails) {
     store.appendEvent(makeEvent("E1", 50, "x.pdf", "/a"));
     store.recordFilingWords("E1", {"acme"});
     store.recordGuess("E1", "/a", true);
-    db->exec("CREATE TRIGGER keep BEFORE DELETE ON filing_words "
-             "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    db->exec(
+        "CREATE TRIGGER keep BEFORE DELETE ON filing_words "
+        "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
 
     EXPECT_THROW(store.forgetLearned({makeFolder("/a")}), DBError);
     const auto folder = store.folder("/a");

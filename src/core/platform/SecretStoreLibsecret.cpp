@@ -32,8 +32,7 @@ struct ErrorFree {
 
 // The attribute table of an item. The strings are borrowed from `item`, which outlives it.
 std::unique_ptr<GHashTable, HashTableUnref> attributesOf(const SecretItem& item) {
-    std::unique_ptr<GHashTable, HashTableUnref> table(
-        g_hash_table_new(g_str_hash, g_str_equal));
+    std::unique_ptr<GHashTable, HashTableUnref> table(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(table.get(), const_cast<char*>("service"),
                         const_cast<char*>(item.service.c_str()));
     g_hash_table_insert(table.get(), const_cast<char*>("account"),
@@ -50,9 +49,9 @@ bool LibsecretSecretStore::store(const SecretItem& item, std::string_view secret
     const std::string label = item.service + " " + item.account;
     GError* raw = nullptr;
     // The service replaces an item with the same attributes, so a reader never finds none.
-    const gboolean stored = secret_password_storev_binary_sync(
-        &schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
-        nullptr, &raw);
+    const gboolean stored =
+        secret_password_storev_binary_sync(&schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                           label.c_str(), value.get(), nullptr, &raw);
     const std::unique_ptr<GError, ErrorFree> error(raw);
     return stored && !error;
 }

@@ -23,8 +23,7 @@ bool holdsLetter(const icu::UnicodeString& word) {
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) return false;
     characters->setText(word);
-    for (int32_t start = characters->first(); start < word.length();
-         start = characters->next()) {
+    for (int32_t start = characters->first(); start < word.length(); start = characters->next()) {
         if (u_hasBinaryProperty(word.char32At(start), UCHAR_ALPHABETIC)) return true;
     }
     return false;
@@ -64,21 +63,23 @@ struct WordCounts {
 
 }  // namespace
 
-std::string KeywordProposal::key() const { return folderID + "|" + word; }
+std::string KeywordProposal::key() const {
+    return folderID + "|" + word;
+}
 
 namespace KeywordProposals {
 
 const std::unordered_set<std::string>& noise() {
     // A function-local static is made once, under the compiler's own once-only guard.
     static const std::unordered_set<std::string> words{
-        "chatgpt", "chat",     "gpt",      "screenshot", "screen",    "shot",      "image",
-        "img",     "photo",    "picture",  "scan",       "untitled",  "copy",      "download",
-        "downloads", "export", "exported", "generated",  "generate",  "texture",   "final",
-        "edit",    "jan",      "feb",      "mar",        "apr",       "may",       "jun",
-        "jul",     "aug",      "sep",      "sept",       "oct",       "nov",       "dec",
-        "january", "february", "march",    "april",      "june",      "july",      "august",
-        "september", "october", "november", "december",  "am",        "pm",        "mon",
-        "tue",     "wed",      "thu",      "fri",        "sat",       "sun"};
+        "chatgpt",   "chat",     "gpt",      "screenshot", "screen",   "shot",    "image",
+        "img",       "photo",    "picture",  "scan",       "untitled", "copy",    "download",
+        "downloads", "export",   "exported", "generated",  "generate", "texture", "final",
+        "edit",      "jan",      "feb",      "mar",        "apr",      "may",     "jun",
+        "jul",       "aug",      "sep",      "sept",       "oct",      "nov",     "dec",
+        "january",   "february", "march",    "april",      "june",     "july",    "august",
+        "september", "october",  "november", "december",   "am",       "pm",      "mon",
+        "tue",       "wed",      "thu",      "fri",        "sat",      "sun"};
     return words;
 }
 

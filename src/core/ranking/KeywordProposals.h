@@ -19,8 +19,8 @@
 namespace qv {
 
 struct KeywordProposal {
-    std::string folderID;   // the folder the word belongs to
-    std::string word;       // as written in the filings' word sets
+    std::string folderID;      // the folder the word belongs to
+    std::string word;          // as written in the filings' word sets
     std::int64_t filings = 0;  // filings holding the word that went into that folder
     std::int64_t outOf = 0;    // filings, into any folder, that held the word
 

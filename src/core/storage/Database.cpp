@@ -116,11 +116,11 @@ Database::Database(const std::string& path) {
         const std::lock_guard guard(mutex_);
         // The handle is kept even when opening fails, so the destructor closes it.
         const int result = sqlite3_open_v2(
-            path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-            nullptr);
+            path.c_str(), &handle_,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (result != SQLITE_OK) {
-            DBError error(DBError::Kind::open, handle_ ? currentMessage(handle_)
-                                                       : std::string(sqlite3_errstr(result)));
+            DBError error(DBError::Kind::open,
+                          handle_ ? currentMessage(handle_) : std::string(sqlite3_errstr(result)));
             sqlite3_close_v2(handle_);
             handle_ = nullptr;
             throw error;
@@ -168,7 +168,7 @@ std::int64_t Database::run(const std::string& sql, const std::vector<Value>& val
 }
 
 std::int64_t Database::runEach(const std::string& sql,
-                              const std::vector<std::vector<Value>>& rows) {
+                               const std::vector<std::vector<Value>>& rows) {
     const std::lock_guard guard(mutex_);
     sqlite3_stmt* stmt = prepare(sql);
     std::int64_t changed = 0;

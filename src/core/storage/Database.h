@@ -61,8 +61,8 @@ public:
         Value(std::string_view text) : storage_(std::string(text)) {}
         Value(const char* text) : storage_(std::string(text)) {}
         template <std::integral T>
-            requires(!std::same_as<T, bool>)
-        Value(T number) : storage_(static_cast<std::int64_t>(number)) {}
+        requires(!std::same_as<T, bool>) Value(T number)
+            : storage_(static_cast<std::int64_t>(number)) {}
         Value(double number) : storage_(number) {}
         Value(Blob bytes) : storage_(std::move(bytes)) {}
 

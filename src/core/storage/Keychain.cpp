@@ -47,7 +47,9 @@ void setAPIKey(SecretStore& store, std::string_view key) {
     store.store(apiKeyItem(), value);
 }
 
-void deleteAPIKey(SecretStore& store) { store.remove(apiKeyItem()); }
+void deleteAPIKey(SecretStore& store) {
+    store.remove(apiKeyItem());
+}
 
 std::optional<std::string> apiKey(SecretStore& store) {
     auto value = store.lookup(apiKeyItem());

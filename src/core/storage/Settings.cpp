@@ -91,7 +91,9 @@ void Settings::setStrings(const char* key, const std::vector<std::string>& value
 
 // --- Properties ---
 
-bool Settings::closeInboxWindow() const { return strictBool(kCloseInboxWindow, true); }
+bool Settings::closeInboxWindow() const {
+    return strictBool(kCloseInboxWindow, true);
+}
 void Settings::setCloseInboxWindow(bool value) {
     defaults_->set(kCloseInboxWindow, PreferenceValue{value});
 }
@@ -110,7 +112,9 @@ void Settings::setFollowSystemAppearance(bool value) {
     defaults_->set(kFollowSystemAppearance, PreferenceValue{value});
 }
 
-bool Settings::showMenuBarItem() const { return strictBool(kShowMenuBarItem, true); }
+bool Settings::showMenuBarItem() const {
+    return strictBool(kShowMenuBarItem, true);
+}
 void Settings::setShowMenuBarItem(bool value) {
     defaults_->set(kShowMenuBarItem, PreferenceValue{value});
 }
@@ -126,12 +130,16 @@ void Settings::setDefaultRootID(const std::optional<std::string>& value) {
     }
 }
 
-bool Settings::revealAfterFiling() const { return strictBool(kRevealAfterFiling, true); }
+bool Settings::revealAfterFiling() const {
+    return strictBool(kRevealAfterFiling, true);
+}
 void Settings::setRevealAfterFiling(bool value) {
     defaults_->set(kRevealAfterFiling, PreferenceValue{value});
 }
 
-bool Settings::reduceSizeByDefault() const { return defaults_->boolean(kReduceSizeByDefault); }
+bool Settings::reduceSizeByDefault() const {
+    return defaults_->boolean(kReduceSizeByDefault);
+}
 void Settings::setReduceSizeByDefault(bool value) {
     defaults_->set(kReduceSizeByDefault, PreferenceValue{value});
 }
@@ -168,7 +176,9 @@ void Settings::setWatchFolderPaths(const std::vector<std::string>& value) {
     setStrings(kWatchFolderPaths, value);
 }
 
-std::vector<std::string> Settings::recentFolderIDs() const { return stringList(kRecentFolderIDs); }
+std::vector<std::string> Settings::recentFolderIDs() const {
+    return stringList(kRecentFolderIDs);
+}
 void Settings::setRecentFolderIDs(const std::vector<std::string>& value) {
     setStrings(kRecentFolderIDs, value);
 }
@@ -222,12 +232,16 @@ void Settings::setDeclinedProposals(const std::vector<std::string>& value) {
     setStrings(kDeclinedProposals, value);
 }
 
-std::int64_t Settings::indexFormat() const { return defaults_->integer(kIndexFormat); }
+std::int64_t Settings::indexFormat() const {
+    return defaults_->integer(kIndexFormat);
+}
 void Settings::setIndexFormat(std::int64_t value) {
     defaults_->set(kIndexFormat, PreferenceValue{value});
 }
 
-std::vector<std::string> Settings::pinnedFolderIDs() const { return stringList(kPinnedFolderIDs); }
+std::vector<std::string> Settings::pinnedFolderIDs() const {
+    return stringList(kPinnedFolderIDs);
+}
 void Settings::setPinnedFolderIDs(const std::vector<std::string>& value) {
     const auto limit = static_cast<std::size_t>(pinLimit);
     setStrings(kPinnedFolderIDs,
@@ -260,13 +274,19 @@ void Settings::setCustomCloudRoots(const std::vector<CustomCloudRoot>& value) {
     setStrings(kCustomCloudRoots, entries);
 }
 
-bool Settings::watchDownloads() const { return strictBool(kWatchDownloads, true); }
+bool Settings::watchDownloads() const {
+    return strictBool(kWatchDownloads, true);
+}
 void Settings::setWatchDownloads(bool value) {
     defaults_->set(kWatchDownloads, PreferenceValue{value});
 }
 
-bool Settings::useHostedLLM() const { return defaults_->boolean(kUseHostedLLM); }
-void Settings::setUseHostedLLM(bool value) { defaults_->set(kUseHostedLLM, PreferenceValue{value}); }
+bool Settings::useHostedLLM() const {
+    return defaults_->boolean(kUseHostedLLM);
+}
+void Settings::setUseHostedLLM(bool value) {
+    defaults_->set(kUseHostedLLM, PreferenceValue{value});
+}
 
 std::int64_t Settings::maxIndexDepth() const {
     return orDefault(defaults_->integer(kMaxIndexDepth), kDefaultMaxIndexDepth);
@@ -275,12 +295,16 @@ void Settings::setMaxIndexDepth(std::int64_t value) {
     defaults_->set(kMaxIndexDepth, PreferenceValue{value});
 }
 
-bool Settings::onboardingDone() const { return defaults_->boolean(kOnboardingDone); }
+bool Settings::onboardingDone() const {
+    return defaults_->boolean(kOnboardingDone);
+}
 void Settings::setOnboardingDone(bool value) {
     defaults_->set(kOnboardingDone, PreferenceValue{value});
 }
 
-bool Settings::renameEnabled() const { return strictBool(kRenameEnabled, true); }
+bool Settings::renameEnabled() const {
+    return strictBool(kRenameEnabled, true);
+}
 void Settings::setRenameEnabled(bool value) {
     defaults_->set(kRenameEnabled, PreferenceValue{value});
 }
@@ -312,7 +336,9 @@ void Settings::setSourceRules(const std::map<std::string, std::string>& value) {
     defaults_->set(kSourceRules, PreferenceValue{PreferenceData(text.begin(), text.end())});
 }
 
-bool Settings::hasOnboarded() const { return defaults_->boolean(kHasOnboarded); }
+bool Settings::hasOnboarded() const {
+    return defaults_->boolean(kHasOnboarded);
+}
 void Settings::setHasOnboarded(bool value) {
     defaults_->set(kHasOnboarded, PreferenceValue{value});
 }
@@ -451,8 +477,7 @@ void Settings::recordHostedCall() {
         defaults_->set(kHostedCallDay, PreferenceValue{stamp});
         defaults_->set(kHostedCallCount, PreferenceValue{std::int64_t{0}});
     }
-    defaults_->set(kHostedCallCount,
-                   PreferenceValue{defaults_->integer(kHostedCallCount) + 1});
+    defaults_->set(kHostedCallCount, PreferenceValue{defaults_->integer(kHostedCallCount) + 1});
 }
 
 }  // namespace qv

@@ -60,9 +60,9 @@ public:
     void setFollowSystemAppearance(bool value);
     bool showMenuBarItem() const;  // strict; true
     void setShowMenuBarItem(bool value);
-    std::optional<std::string> defaultRootID() const;  // absent by default
+    std::optional<std::string> defaultRootID() const;                // absent by default
     void setDefaultRootID(const std::optional<std::string>& value);  // absent removes the key
-    bool revealAfterFiling() const;  // strict; true
+    bool revealAfterFiling() const;                                  // strict; true
     void setRevealAfterFiling(bool value);
     bool reduceSizeByDefault() const;  // lenient; false
     void setReduceSizeByDefault(bool value);
@@ -82,7 +82,7 @@ public:
     // stored value is a dictionary whose every value is a list of strings.
     std::map<std::string, std::vector<std::string>> cloudScopes() const;
     void setCloudScopes(const std::map<std::string, std::vector<std::string>>& value);
-    std::optional<TimePoint> learningSince() const;  // the stored date, else absent
+    std::optional<TimePoint> learningSince() const;                // the stored date, else absent
     void setLearningSince(const std::optional<TimePoint>& value);  // absent removes the key
     std::vector<std::string> declinedProposals() const;
     void setDeclinedProposals(const std::vector<std::string>& value);
@@ -90,7 +90,7 @@ public:
     void setIndexFormat(std::int64_t value);
     std::vector<std::string> pinnedFolderIDs() const;
     void setPinnedFolderIDs(const std::vector<std::string>& value);  // keeps the first 3
-    std::set<std::string> hiddenRootIDs() const;  // key "enabledRootIDs"
+    std::set<std::string> hiddenRootIDs() const;                     // key "enabledRootIDs"
     void setHiddenRootIDs(const std::set<std::string>& value);
     std::vector<CustomCloudRoot> customCloudRoots() const;  // stored as kind + "|" + path
     void setCustomCloudRoots(const std::vector<CustomCloudRoot>& value);

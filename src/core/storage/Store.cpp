@@ -37,8 +37,8 @@ double encodeTime(TimePoint time) {
 }
 
 TimePoint decodeTime(double seconds) {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double>(seconds)));
+    return TimePoint(
+        std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds)));
 }
 
 Value encodeVector(const std::optional<std::vector<float>>& vector) {
@@ -106,10 +106,10 @@ std::string actionText(FilingAction action) {
 std::vector<Value> folderValues(const IndexedFolder& folder) {
     Value lastFiled;
     if (folder.lastFiledAt) lastFiled = Value(encodeTime(*folder.lastFiledAt));
-    return {folder.id,         folder.rootID,        folder.path,
-            folder.name,       folder.displayPath,   folder.depth,
-            folder.fileCount,  folder.profile,       encodeVector(folder.embedding),
-            lastFiled,         folder.filedCount,    encodeKeywords(folder.keywords)};
+    return {folder.id,        folder.rootID,      folder.path,
+            folder.name,      folder.displayPath, folder.depth,
+            folder.fileCount, folder.profile,     encodeVector(folder.embedding),
+            lastFiled,        folder.filedCount,  encodeKeywords(folder.keywords)};
 }
 
 IndexedFolder readFolder(const Row& row) {
@@ -205,9 +205,9 @@ std::vector<FilingEvent> Store::recentEvents(std::int64_t limit) {
 }
 
 std::int64_t Store::eventCount(FilingAction action) {
-    const auto counts = db_->query("SELECT COUNT(*) FROM events WHERE action = ?",
-                                   {actionText(action)},
-                                   [](const Row& row) { return row.integer(0); });
+    const auto counts =
+        db_->query("SELECT COUNT(*) FROM events WHERE action = ?", {actionText(action)},
+                   [](const Row& row) { return row.integer(0); });
     return counts.empty() ? 0 : counts.front();
 }
 
@@ -314,8 +314,9 @@ Store::GuessRecord Store::guessRecord() {
         "SELECT COALESCE(SUM(e.dest_folder_id = g.folder_id), 0), COUNT(*)\n"
         "FROM guesses g JOIN events e ON e.id = g.event_id\n"
         "WHERE g.sure = 1 AND e.action = ?",
-        {actionText(FilingAction::filed)},
-        [](const Row& row) { return GuessRecord{row.integer(0), row.integer(1)}; });
+        {actionText(FilingAction::filed)}, [](const Row& row) {
+            return GuessRecord{row.integer(0), row.integer(1)};
+        });
     return records.empty() ? GuessRecord{} : records.front();
 }
 
