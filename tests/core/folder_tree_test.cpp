@@ -73,6 +73,26 @@ TEST(FolderTree, RootFolderIsNotCountedTwice) {
     EXPECT_EQ(FolderTree::parentPath(root), "/");
 }
 
+TEST(FolderTree, TrailStopsWhenAParentRepeats) {
+    const IndexedFolder root = treeFolder("/", 0, 0, 0);
+    const IndexedFolder a = treeFolder("/A", 1, 0, 0);
+    const IndexedFolder b = treeFolder("/A/B", 2, 0, 0);
+    const IndexedFolder c = treeFolder("/A/B/C", 3, 0, 0);
+    std::vector<std::string> paths;
+    for (const auto& f : FolderTree::trail(c, {c, root, b, a})) paths.push_back(f.path);
+    EXPECT_THAT(paths, ElementsAre("/", "/A", "/A/B", "/A/B/C"));
+    paths.clear();
+    for (const auto& f : FolderTree::trail(root, {root})) paths.push_back(f.path);
+    EXPECT_THAT(paths, ElementsAre("/"));
+    paths.clear();
+    // A gap in the listed ancestors ends the chain; the first listed copy of a path is taken.
+    IndexedFolder otherB = b;
+    otherB.name = "second copy";
+    const auto chain = FolderTree::trail(c, {otherB, b, root});
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0].name, "second copy");
+}
+
 TEST(FolderTree, ChildrenInInputOrder) {
     const IndexedFolder z = treeFolder("/p/Z", 1, 0, 0);
     const IndexedFolder a = treeFolder("/p/A", 1, 0, 0);

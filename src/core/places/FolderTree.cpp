@@ -1,6 +1,7 @@
 #include "places/FolderTree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "places/FolderOrder.h"
 #include "places/TextKeys.h"
@@ -91,6 +92,22 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
 }
 
 std::string FolderTree::parentPath(const IndexedFolder& folder) { return path::parent(folder.path); }
+
+std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
+                                             const std::vector<IndexedFolder>& folders) {
+    std::unordered_map<std::string, const IndexedFolder*> byPath;
+    for (const IndexedFolder& folder : folders) byPath.try_emplace(folder.path, &folder);
+    std::vector<IndexedFolder> chain{open};
+    std::unordered_set<std::string> seen{open.path};
+    while (true) {
+        const std::string parent = parentPath(chain.front());
+        if (!seen.insert(parent).second) break;
+        const auto found = byPath.find(parent);
+        if (found == byPath.end()) break;
+        chain.insert(chain.begin(), *found->second);
+    }
+    return chain;
+}
 
 const std::vector<IndexedFolder>& FolderTree::children(std::string_view path) const {
     static const std::vector<IndexedFolder> none;

@@ -44,6 +44,13 @@ public:
     // The folder's path without its last component; "/" is its own parent.
     static std::string parentPath(const IndexedFolder& folder);
 
+    // The chain of folders from the highest listed ancestor down to `open`: starting from `open`
+    // alone, the first folder of `folders` whose path is exactly the parent path of the chain's
+    // first folder is put in front, as long as there is one. The walk ends when a parent path
+    // comes round again, so a folder at "/" (its own parent) ends it instead of looping.
+    static std::vector<IndexedFolder> trail(const IndexedFolder& open,
+                                            const std::vector<IndexedFolder>& folders);
+
     // The folders whose parent path is `path`, in the order of the input list.
     const std::vector<IndexedFolder>& children(std::string_view path) const;
     bool hasChildren(const IndexedFolder& folder) const;
