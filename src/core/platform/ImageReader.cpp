@@ -2,7 +2,9 @@
 
 #include <vips/vips.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <memory>
 #include <mutex>
 
@@ -29,9 +31,23 @@ bool startVips() {
 // the end of a file name, and a downloaded file's name must not choose them.
 Source openSource(const std::string& path) { return Source(vips_source_new_from_file(path.c_str())); }
 
+// Only the decoders of picture formats may read a caught file: libvips also hands files to
+// decoders of documents and data (PDF, SVG, FITS, slides, matrices), which have no business
+// with a file that claims to be a picture.
+bool hasPictureDecoder(VipsSource* source) {
+    static constexpr std::array<std::string_view, 7> pictureLoaders = {
+        "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",  "VipsForeignLoadWebpSource",
+        "VipsForeignLoadTiffSource", "VipsForeignLoadNsgifSource", "VipsForeignLoadHeifSource",
+        "VipsForeignLoadJxlSource"};
+    const char* loader = vips_foreign_find_load_source(source);
+    return loader != nullptr && std::find(pictureLoaders.begin(), pictureLoaders.end(),
+                                          std::string_view(loader)) != pictureLoaders.end();
+}
+
 bool declaresReasonableSize(const std::string& path) {
     const Source source = openSource(path);
-    if (!source) return false;
+    if (!source || !hasPictureDecoder(source.get()) || vips_source_rewind(source.get()) != 0)
+        return false;
     const Image header(vips_image_new_from_source(source.get(), "", "access",
                                                   VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!header) return false;

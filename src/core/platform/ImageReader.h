@@ -30,8 +30,10 @@ namespace ImageReader {
 inline constexpr std::uint64_t maxSourcePixels = 250'000'000;
 
 // The first image of the file at `path`, scaled down so that its longer side is at most
-// `maxSide` pixels; none when the path is no regular file, no image libvips can decode (HEIC
-// only where libvips was built with it), or declares more than `maxSourcePixels`.
+// `maxSide` pixels; none when the path is no regular file, no picture (JPEG, PNG, WebP, TIFF,
+// GIF, and HEIC/HEIF and JPEG XL where libvips was built with them; documents such as PDF or SVG
+// are refused, and so is BMP, which only ImageMagick would decode), or declares more than
+// `maxSourcePixels`.
 std::optional<GrayImage> firstImage(const std::string& path, int maxSide);
 
 }  // namespace ImageReader

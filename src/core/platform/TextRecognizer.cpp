@@ -41,9 +41,13 @@ std::string codeForModel(std::string_view model) {
     return std::string(model);
 }
 
+// The model of a code, exactly ("zh-Hant") or by its language alone ("en-US" -> "eng").
 std::string modelForCode(std::string_view code) {
-    for (const auto& [file, known] : modelLanguages) {
-        if (known == code) return std::string(file);
+    const std::string_view language = code.substr(0, code.find('-'));
+    for (const std::string_view wanted : {code, language}) {
+        for (const auto& [file, known] : modelLanguages) {
+            if (known == wanted) return std::string(file);
+        }
     }
     return std::string(code);
 }

@@ -38,7 +38,8 @@ int imageSide(RecognitionLevel level);
 std::vector<std::string> supportedLanguages();
 
 // The lines recognised in `image` in reading order, using the models of `languages` (codes from
-// `supportedLanguages`; unknown codes are ignored) with the dictionary correction on. Lines the
+// `supportedLanguages`; a code with a region such as "en-US" uses its language's model; unknown
+// codes are ignored) with the dictionary correction on. Lines the
 // recogniser itself doubts are left out. Empty when no model loads or nothing is read.
 std::vector<RecognizedLine> recognize(const GrayImage& image,
                                       const std::vector<std::string>& languages,

@@ -1,0 +1,136 @@
+#include "core/features_fixtures.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <vips/vips.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace qv::testing {
+
+namespace {
+
+std::string escaped(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string pageContent(const std::vector<std::string>& lines, bool textLayer) {
+    std::ostringstream content;
+    if (!textLayer) {
+        content << "0.2 g 72 300 468 400 re f\n";
+        return content.str();
+    }
+    content << "BT /F1 11 Tf 14 TL 72 720 Td\n";
+    for (const std::string& line : lines) content << "(" << escaped(line) << ") Tj T*\n";
+    content << "ET\n";
+    return content.str();
+}
+
+}  // namespace
+
+std::string pdfWithPages(const std::vector<std::vector<std::string>>& pages, bool textLayer) {
+    // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content stream per page.
+    std::vector<std::string> objects;
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string content = pageContent(pages[i], textLayer);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+bool runProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool encryptPdf(const std::string& source, const std::string& target) {
+    return runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                       "-sOwnerPassword=owner-secret", "-sUserPassword=user-secret",
+                       "-sOutputFile=" + target, source});
+}
+
+bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin) {
+    if (VIPS_INIT("features-test") != 0) return false;
+    VipsImage* text = nullptr;
+    if (vips_text(&text, markup.c_str(), "dpi", dpi, "font", "Noto Sans", nullptr) != 0) return false;
+    VipsImage* inverted = nullptr;
+    const int invertFailed = vips_invert(text, &inverted, nullptr);
+    g_object_unref(text);
+    if (invertFailed != 0) return false;
+    VipsImage* framed = nullptr;
+    double white[] = {255.0};
+    VipsArrayDouble* background = vips_array_double_new(white, 1);
+    const int embedFailed = vips_embed(inverted, &framed, margin, margin,
+                                       vips_image_get_width(inverted) + 2 * margin,
+                                       vips_image_get_height(inverted) + 2 * margin, "extend",
+                                       VIPS_EXTEND_BACKGROUND, "background", background, nullptr);
+    vips_area_unref(VIPS_AREA(background));
+    g_object_unref(inverted);
+    if (embedFailed != 0) return false;
+    const int saveFailed = vips_pngsave(framed, path.c_str(), nullptr);
+    g_object_unref(framed);
+    return saveFailed == 0;
+}
+
+bool blankPng(const std::string& path, int width, int height) {
+    if (VIPS_INIT("features-test") != 0) return false;
+    VipsImage* black = nullptr;
+    if (vips_black(&black, width, height, nullptr) != 0) return false;
+    VipsImage* grey = nullptr;
+    const int failed = vips_linear1(black, &grey, 1.0, 200.0, "uchar", TRUE, nullptr);
+    g_object_unref(black);
+    if (failed != 0) return false;
+    const int saveFailed = vips_pngsave(grey, path.c_str(), "compression", 1, nullptr);
+    g_object_unref(grey);
+    return saveFailed == 0;
+}
+
+bool setOrigin(const std::string& path, const std::string& address) {
+    return ::setxattr(path.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0) == 0;
+}
+
+}  // namespace qv::testing

@@ -1,0 +1,35 @@
+#pragma once
+// Small generated documents for the feature-extraction tests and benchmark: text PDFs written
+// by hand, an encrypted copy made by Ghostscript, PNG pictures of rendered text, and the origin
+// attribute of a download.
+
+#include <string>
+#include <vector>
+
+namespace qv::testing {
+
+// A PDF with one page per entry, each page showing its lines in Helvetica (ASCII text).
+// `textLayer` false draws a filled rectangle instead of text, like a scan without recognition.
+std::string pdfWithPages(const std::vector<std::vector<std::string>>& pages, bool textLayer = true);
+
+// Writes `content` to `path`; true on success.
+bool writeFile(const std::string& path, const std::string& content);
+
+// Runs a program with its arguments (no shell) and waits; true when it exits with 0.
+bool runProgram(const std::vector<std::string>& arguments);
+
+// Encrypts the PDF at `source` into `target` with a user password; false when Ghostscript is
+// missing or fails.
+bool encryptPdf(const std::string& source, const std::string& target);
+
+// Renders Pango `markup` black on white into a PNG at `path` with a white margin; false on
+// failure. `dpi` sets the size of the type.
+bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin = 40);
+
+// Writes a blank grey PNG of the given size.
+bool blankPng(const std::string& path, int width, int height);
+
+// Sets the origin attribute of the file; false when the file system refuses user attributes.
+bool setOrigin(const std::string& path, const std::string& address);
+
+}  // namespace qv::testing

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture/FeatureExtractor.h"
+#include "core/TempTree.h"
+#include "core/features_fixtures.h"
+#include "platform/ImageReader.h"
+#include "platform/TextRecognizer.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+using testing::TempTree;
+
+const char* const posterMarkup =
+    "<span size='30000'>Garden Party</span>\n"
+    "<span size='9000'>Saturday afternoon in the courtyard</span>\n"
+    "<span size='9000'>Please bring something to share</span>";
+
+bool holdsWord(const std::string& text, const std::string& word) {
+    return text::lowercased(text).find(text::lowercased(word)) != std::string::npos;
+}
+
+TEST(Recognition, ImageTextIsReadAtTheFastLevel) {
+    TempTree tree;
+    const std::string png = tree.path("poster.png");
+    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    const std::string text = FeatureExtractor::ocrText(png, 2000);
+    for (const char* word : {"Garden", "Party", "courtyard", "share"}) {
+        EXPECT_TRUE(holdsWord(text, word)) << word << " in: " << text;
+    }
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_LE(text::graphemeCount(FeatureExtractor::ocrText(png, 12)), 12U);
+
+    const FileFeatures features = FeatureExtractor::features(png, 2000);
+    EXPECT_EQ(features.kind, FileKind::image);
+    EXPECT_EQ(features.textSnippet, text);
+}
+
+TEST(Recognition, ImageTitleIsTheLargeLineAtTheTop) {
+    TempTree tree;
+    const std::string png = tree.path("poster.png");
+    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    EXPECT_EQ(FeatureExtractor::imageTitle(png), "Garden Party");
+}
+
+TEST(Recognition, AnImageWithoutAnExtensionIsStillRead) {
+    TempTree tree;
+    const std::string picture = tree.path("scan-0001");
+    ASSERT_TRUE(testing::renderTextPng(picture, "<span size='20000'>Receipt Total</span>", 150));
+    const FileFeatures features = FeatureExtractor::features(picture, 2000);
+    EXPECT_EQ(features.kind, FileKind::image);
+    EXPECT_TRUE(holdsWord(features.textSnippet, "Receipt")) << features.textSnippet;
+}
+
+TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
+    TempTree tree;
+    const std::string png = tree.path("poster.png");
+    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    const std::string bytes = testing::readFile(png);
+    const std::string files[] = {
+        tree.file("empty.png", ""),
+        tree.file("junk.jpg", std::string(4096, '\x5A')),
+        tree.file("truncated.png", bytes.substr(0, 60)),
+        tree.file("photo.heic", "\x00\x00\x00\x18" "ftypheic not really an image"),
+        tree.file("document.png", testing::pdfWithPages({{"Garden Party"}})),
+        tree.folder("folder.png"),
+    };
+    for (const std::string& file : files) {
+        EXPECT_EQ(FeatureExtractor::ocrText(file, 2000), "") << file;
+        EXPECT_EQ(FeatureExtractor::imageTitle(file), std::nullopt) << file;
+    }
+}
+
+TEST(Recognition, AHundredMegapixelImageIsScaledDownBeforeReading) {
+    TempTree tree;
+    const std::string huge = tree.path("huge.png");
+    ASSERT_TRUE(testing::blankPng(huge, 10000, 10000));
+    const std::optional<GrayImage> image =
+        ImageReader::firstImage(huge, TextRecognizer::imageSide(RecognitionLevel::fast));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 2000);
+    EXPECT_EQ(image->height, 2000);
+    EXPECT_EQ(FeatureExtractor::features(huge, 2000).textSnippet, "");
+}
+
+TEST(Recognition, ReaderScalesDownNeverUp) {
+    TempTree tree;
+    const std::string png = tree.path("small.png");
+    ASSERT_TRUE(testing::blankPng(png, 300, 120));
+    const std::optional<GrayImage> image = ImageReader::firstImage(png, 2000);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 300);
+    EXPECT_EQ(image->height, 120);
+    EXPECT_EQ(image->pixels.size(), 300U * 120U);
+    EXPECT_EQ(image->pixels.front(), 200);
+}
+
+TEST(Recognition, RecognizerRefusesMalformedImagesAndUnknownLanguages) {
+    GrayImage wrongSize{10, 10, std::vector<std::uint8_t>(50, 255)};
+    EXPECT_TRUE(TextRecognizer::recognize(wrongSize, {"en"}, std::chrono::seconds(5)).empty());
+    GrayImage white{64, 64, std::vector<std::uint8_t>(64 * 64, 255)};
+    EXPECT_TRUE(TextRecognizer::recognize(white, {"xx-unknown"}, std::chrono::seconds(5)).empty());
+    const auto languages = TextRecognizer::supportedLanguages();
+    EXPECT_NE(std::find(languages.begin(), languages.end(), "en"), languages.end());
+}
+
+}  // namespace
+}  // namespace qv
