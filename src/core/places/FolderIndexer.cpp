@@ -248,8 +248,8 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
 
     // A place read from its own folder is read when that listing succeeds; a scoped place needs
     // its folder to be listable too, or a vanished drive would pass for an emptied place.
-    bool placeListed =
-        starts.size() != 1 || starts.front().depth != 0 ? fileChecks::canList(root.path) : false;
+    const bool fromOwnFolder = starts.size() == 1 && starts.front().depth == 0;
+    bool placeListed = !fromOwnFolder && fileChecks::canList(root.path);
 
     const auto report = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
