@@ -38,6 +38,10 @@ public:
         std::filesystem::create_directories(made);
         return made;
     }
+    // Writes `content` to the file at the absolute `path`, replacing what is there.
+    static void writeFile(const std::string& path, std::string_view content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
     // Writes `content` to the file below the root, creating parents; returns its path.
     std::string file(std::string_view relative, std::string_view content = "x") const {
         const std::string made = path(relative);

@@ -1,0 +1,192 @@
+#include "platform/FileOperations.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "support/PathString.h"
+#include "support/Uuid.h"
+
+namespace qv::fileops {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// One rename on one file system that never replaces an item at `to`.
+std::error_code renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return renameReserving(from, to);
+    return lastError();
+}
+
+void setTimes(const std::string& path, const struct stat& status) {
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::error_code copyFile(const std::string& from, const std::string& to,
+                         const struct stat& status) {
+    const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (source.fd < 0) return lastError();
+    const Descriptor target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+    if (target.fd < 0) return lastError();
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(source.fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (got == 0) break;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(target.fd, buffer.data() + written,
+                                        static_cast<std::size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return lastError();
+            }
+            written += put;
+        }
+    }
+    if (::fchmod(target.fd, status.st_mode & 07777) != 0) return lastError();
+    // The source is removed once the copy is in place, so the copy must be on disk first.
+    if (::fsync(target.fd) != 0) return lastError();
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ::futimens(target.fd, times);
+    return {};
+}
+
+// Copies the item at `from` to `to` (which must not exist), folders with everything in them.
+std::error_code copyItem(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (::lstat(from.c_str(), &status) != 0) return lastError();
+    if (S_ISREG(status.st_mode)) return copyFile(from, to, status);
+    if (S_ISLNK(status.st_mode)) {
+        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        if (length < 0) return lastError();
+        target.resize(static_cast<std::size_t>(length));
+        if (::symlink(target.c_str(), to.c_str()) != 0) return lastError();
+        setTimes(to, status);
+        return {};
+    }
+    if (!S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::not_supported);
+
+    if (::mkdir(to.c_str(), 0700) != 0) return lastError();
+    DIR* directory = ::opendir(from.c_str());
+    if (directory == nullptr) return lastError();
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(directory);
+    for (const auto& name : names) {
+        if (auto error = copyItem(path::appending(from, name), path::appending(to, name))) {
+            return error;
+        }
+    }
+    if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return lastError();
+    const Descriptor folder(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) ::fsync(folder.fd);
+    setTimes(to, status);
+    return {};
+}
+
+void removeItem(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::error_code moveAcrossFileSystems(const std::string& from, const std::string& to) {
+    if (existsNoFollow(to)) return std::make_error_code(std::errc::file_exists);
+    const std::string temporary =
+        path::appending(path::parent(to), ".quorvantel-move-" + makeUuid());
+    if (auto error = copyItem(from, temporary)) {
+        removeItem(temporary);
+        return error;
+    }
+    if (auto error = renameNoReplace(temporary, to)) {
+        removeItem(temporary);
+        return error;
+    }
+    struct stat status {};
+    const bool isFolder = ::lstat(from.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (isFolder) {
+        // A folder that cannot be removed completely keeps what remains; the copy is complete.
+        removeItem(from);
+        return {};
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const auto error = lastError();
+        ::unlink(to.c_str());  // the source stays where it was: undo the copy
+        return error;
+    }
+    return {};
+}
+
+}  // namespace
+
+// A rename may replace only what this function itself just created as a reservation.
+std::error_code renameReserving(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (::lstat(from.c_str(), &status) != 0) return lastError();
+    if (S_ISDIR(status.st_mode)) {
+        if (::mkdir(to.c_str(), 0700) != 0) return lastError();
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            const auto error = lastError();
+            ::rmdir(to.c_str());
+            return error;
+        }
+        return {};
+    }
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) != 0) {
+            const auto error = lastError();
+            ::unlink(to.c_str());
+            return error;
+        }
+        return {};
+    }
+    if (errno == EEXIST || errno == ENOENT) return lastError();
+    const int reserved = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (reserved < 0) return lastError();
+    ::close(reserved);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const auto error = lastError();
+        ::unlink(to.c_str());
+        return error;
+    }
+    return {};
+}
+
+bool existsNoFollow(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::error_code moveNoReplace(const std::string& from, const std::string& to) {
+    const auto error = renameNoReplace(from, to);
+    if (error.value() == EXDEV) return moveAcrossFileSystems(from, to);
+    return error;
+}
+
+}  // namespace qv::fileops

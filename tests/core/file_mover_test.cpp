@@ -1,0 +1,476 @@
+#include "capture/FileMover.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "core/TempTree.h"
+#include "platform/FileOperations.h"
+#include "storage/Database.h"
+#include "storage/Store.h"
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::exists;
+using testing::readFile;
+using testing::TempTree;
+using Kind = FileMover::MoveError::Kind;
+
+const TimePoint start = std::chrono::system_clock::from_time_t(1'760'000'000);
+
+// A real database in a temporary folder, a store over it, a fixed clock and the mover, with an
+// inbox folder of documents and an indexed destination folder "Taxes".
+class FileMoverTest : public ::testing::Test {
+protected:
+    TempTree tree;
+    std::shared_ptr<Database> db = std::make_shared<Database>(tree.path("index.sqlite"));
+    std::shared_ptr<Store> store = std::make_shared<Store>(db);
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(start);
+    FileMover mover{store, clock};
+    std::string inbox = tree.folder("Downloads");
+    IndexedFolder taxes = indexed("Documents/Taxes");
+
+    IndexedFolder indexed(const std::string& relative) {
+        IndexedFolder folder;
+        folder.path = tree.folder(relative);
+        folder.id = folder.path;
+        folder.rootID = tree.path("Documents");
+        folder.name = path::lastComponent(folder.path);
+        folder.displayPath = "Documents / " + folder.name;
+        store->upsertFolder(folder);
+        return folder;
+    }
+    std::string download(const std::string& name, const std::string& content = "") {
+        return tree.file("Downloads/" + name, content.empty() ? name : content);
+    }
+    std::int64_t filedCount(const IndexedFolder& folder) { return store->folder(folder.id)->filedCount; }
+    std::vector<FilingEvent> history() { return store->recentEvents(100); }
+    // Makes every insert into the events table fail, as a full disk would.
+    void failEventInserts() {
+        db->exec("CREATE TRIGGER no_events BEFORE INSERT ON events "
+                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+};
+
+template <typename Call>
+std::optional<Kind> moveErrorOf(Call&& call) {
+    try {
+        call();
+    } catch (const FileMover::MoveError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+TEST_F(FileMoverTest, FilesUnderAFreeName) {
+    tree.file("Documents/Taxes/Invoice.pdf");
+    tree.file("Documents/Taxes/Invoice 2.pdf");
+    tree.file("Documents/Taxes/archive.tar.gz");
+    tree.file("Documents/Taxes/README");
+    tree.folder("Documents/Taxes/Photos");
+    tree.folder("Documents/Taxes/Tool.app");
+    tree.folder("Downloads/Photos");
+    tree.file("Downloads/Photos/one.jpg", "one");
+    tree.folder("Downloads/Tool.app");
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"Invoice.pdf", "Invoice 3.pdf"}, {"archive.tar.gz", "archive.tar 2.gz"},
+        {"README", "README 2"},           {"Photos", "Photos 2"},
+        {"Tool.app", "Tool.app 2"},       {"Fresh.pdf", "Fresh.pdf"},
+    };
+    for (const auto& [name, expected] : cases) {
+        const std::string source = tree.path("Downloads/" + name);
+        if (!exists(source)) download(name);
+        const FilingEvent event = mover.file(source, taxes);
+        EXPECT_EQ(event.movedToPath, taxes.path + "/" + expected) << name;
+        EXPECT_TRUE(exists(event.movedToPath)) << name;
+        EXPECT_FALSE(exists(source)) << name;
+    }
+    EXPECT_EQ(readFile(taxes.path + "/Photos 2/one.jpg"), "one");
+    EXPECT_EQ(readFile(taxes.path + "/Invoice.pdf"), "x");  // never replaced
+}
+
+TEST_F(FileMoverTest, RenamesAreSanitisedAndKeepTheExtension) {
+    struct Case {
+        std::string item;
+        std::optional<std::string> rename;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a.pdf", "Tax: 2024/Q1", "Tax- 2024-Q1.pdf"},
+        {"b.pdf", "  Spaced out \t", "Spaced out.pdf"},
+        {"c.pdf", std::nullopt, "c.pdf"},
+        {"d.pdf", "", "d.pdf"},
+        {"notes", "Meeting notes", "Meeting notes"},
+        {"e.pdf", "Invoice.pdf", "Invoice.pdf.pdf"},
+        {"f.pdf", "   ", "f.pdf"},
+        {"g.pdf", "\n\t\r", "g.pdf"},
+        {"h.pdf", "Tax\nReturn\x01 2024\x7F", "Tax Return  2024.pdf"},
+        {"i.pdf", "Caf\xC3\xA9\xC2\x85 bill\xC2\xA0", "Caf\xC3\xA9  bill.pdf"},
+        {"j.pdf", "..", "...pdf"},
+    };
+    for (const auto& c : cases) {
+        const FilingEvent event = mover.file(download(c.item), taxes, c.rename);
+        EXPECT_EQ(path::lastComponent(event.movedToPath), c.expected) << c.item;
+        EXPECT_EQ(event.sourceName, c.item);
+    }
+}
+
+TEST_F(FileMoverTest, AFolderRenamedToNothingUsableKeepsItsName) {
+    tree.folder("Downloads/Scans 2024");
+    for (const std::string rename : {"..", ".", " \n "}) {
+        const std::string source = tree.folder("Downloads/Scans 2024");
+        const FilingEvent event = mover.file(source, taxes, rename);
+        EXPECT_EQ(path::parent(event.movedToPath), taxes.path) << rename;
+        EXPECT_TRUE(path::lastComponent(event.movedToPath).starts_with("Scans 2024")) << rename;
+        EXPECT_TRUE(FileMover::isFolder(event.movedToPath));
+    }
+}
+
+TEST(FileMoverSanitize, ReplacesForbiddenAndControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b\\c:d?e%f*g|h\"i<j>k", "a-b-c-d-e-f-g-h-i-j-k"},
+        {"::", "--"},
+        {"\xE3\x80\x80 wide \xE2\x80\x83", "wide"},
+        {"line\xE2\x80\xA8sep", "line\xE2\x80\xA8sep"},
+        {"\x1B[31mred", "[31mred"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(FileMover::sanitize(text), expected) << text;
+}
+
+TEST_F(FileMoverTest, EventRecordsTheFilingAndCountsIt) {
+    const std::string source = download("scan.pdf");
+    const FilingEvent event = mover.file(source, taxes, "March rent");
+    EXPECT_EQ(event.id.size(), 36U);
+    EXPECT_EQ(event.timestamp, start);
+    EXPECT_EQ(event.sourceName, "scan.pdf");
+    EXPECT_EQ(event.destinationFolderID, taxes.id);
+    EXPECT_EQ(event.destinationPath, "Documents / Taxes");
+    EXPECT_EQ(event.movedToPath, taxes.path + "/March rent.pdf");
+    EXPECT_EQ(event.originalPath, source);
+    EXPECT_EQ(event.action, FilingAction::filed);
+
+    const auto stored = history();
+    ASSERT_EQ(stored.size(), 1U);
+    EXPECT_EQ(stored[0].id, event.id);
+    EXPECT_EQ(stored[0].movedToPath, event.movedToPath);
+    EXPECT_EQ(filedCount(taxes), 1);
+    EXPECT_EQ(store->folder(taxes.id)->lastFiledAt, start);
+}
+
+TEST_F(FileMoverTest, FilingIntoItsOwnFolderTakesTheNextFreeName) {
+    const std::string source = tree.file("Documents/Taxes/Invoice.pdf", "mine");
+    const FilingEvent event = mover.file(source, taxes);
+    EXPECT_EQ(event.movedToPath, taxes.path + "/Invoice 2.pdf");
+    EXPECT_EQ(readFile(event.movedToPath), "mine");
+    EXPECT_FALSE(exists(source));
+}
+
+TEST_F(FileMoverTest, MissingSourceOrDestinationMovesNothing) {
+    const std::string source = download("a.pdf");
+    EXPECT_EQ(moveErrorOf([&] { mover.file(inbox + "/gone.pdf", taxes); }), Kind::sourceMissing);
+
+    IndexedFolder deleted = indexed("Documents/Old");
+    std::filesystem::remove(deleted.path);
+    EXPECT_EQ(moveErrorOf([&] { mover.file(source, deleted); }), Kind::destinationMissing);
+    IndexedFolder isFile = deleted;
+    isFile.path = tree.file("Documents/plain");
+    EXPECT_EQ(moveErrorOf([&] { mover.file(source, isFile); }), Kind::destinationMissing);
+
+    EXPECT_TRUE(exists(source));
+    EXPECT_TRUE(history().empty());
+    try {
+        mover.file(inbox + "/gone.pdf", taxes);
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "The file no longer exists.");
+    }
+    try {
+        mover.file(source, deleted);
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "That folder no longer exists.");
+    }
+}
+
+TEST_F(FileMoverTest, FolderOutsideTheIndexIsRecordedAllTheSame) {
+    IndexedFolder found;
+    found.path = tree.folder("Elsewhere/Found");
+    found.id = found.path;
+    found.displayPath = "Elsewhere / Found";
+    const FilingEvent event = mover.file(download("a.pdf"), found);
+    EXPECT_TRUE(exists(event.movedToPath));
+    EXPECT_EQ(history().size(), 1U);
+    EXPECT_FALSE(store->folder(found.id).has_value());
+}
+
+TEST(FileOperations, AMoveNeverReplacesAnItemAtTheTarget) {
+    TempTree tree;
+    const std::string from = tree.file("a/Invoice.pdf", "mine");
+    const std::string to = tree.file("b/Invoice.pdf", "theirs");
+    EXPECT_EQ(fileops::moveNoReplace(from, to), std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(readFile(from), "mine");
+    EXPECT_EQ(readFile(to), "theirs");
+    const std::string folder = tree.folder("c/Photos");
+    tree.folder("d/Photos");
+    EXPECT_EQ(fileops::moveNoReplace(folder, tree.path("d/Photos")),
+              std::make_error_code(std::errc::file_exists));
+    EXPECT_TRUE(exists(folder));
+}
+
+TEST(FileOperations, TheReservingFallbackNeverReplacesEither) {
+    TempTree tree;
+    const std::string from = tree.file("a/Invoice.pdf", "mine");
+    const std::string taken = tree.file("b/Invoice.pdf", "theirs");
+    EXPECT_EQ(fileops::renameReserving(from, taken), std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(readFile(taken), "theirs");
+    EXPECT_FALSE(fileops::renameReserving(from, tree.path("b/Free.pdf")));
+    EXPECT_EQ(readFile(tree.path("b/Free.pdf")), "mine");
+    EXPECT_FALSE(exists(from));
+
+    tree.file("c/Photos/one.jpg", "one");
+    const std::string takenFolder = tree.folder("d/Photos");
+    EXPECT_EQ(fileops::renameReserving(tree.path("c/Photos"), takenFolder),
+              std::make_error_code(std::errc::file_exists));
+    EXPECT_TRUE(std::filesystem::is_empty(takenFolder));
+    EXPECT_FALSE(fileops::renameReserving(tree.path("c/Photos"), tree.path("d/Photos 2")));
+    EXPECT_EQ(readFile(tree.path("d/Photos 2/one.jpg")), "one");
+    EXPECT_EQ(fileops::renameReserving(tree.path("c/missing"), tree.path("d/x")),
+              std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_FALSE(exists(tree.path("d/x")));
+}
+
+// The free name is chosen, then the item is moved: another program that takes the chosen name in
+// between must lose nothing. A racer keeps creating the next free name while documents are filed.
+TEST_F(FileMoverTest, ANameTakenBetweenChoosingAndMovingIsNeverReplaced) {
+    std::atomic<bool> racing{true};
+    std::atomic<int> racerFiles{0};
+    std::thread racer([&] {
+        while (racing) {
+            const std::string name = FileMover::uniqueName("Invoice.pdf", taxes.path, true);
+            const int fd = ::open((taxes.path + "/" + name).c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) continue;
+            const std::string content = "racer " + std::to_string(racerFiles++);
+            EXPECT_EQ(::write(fd, content.data(), content.size()),
+                      static_cast<ssize_t>(content.size()));
+            ::close(fd);
+        }
+    });
+    int filed = 0;
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string content = "mover " + std::to_string(i);
+        const std::string source = download("Invoice.pdf", content);
+        try {
+            const FilingEvent event = mover.file(source, taxes);
+            ++filed;
+            EXPECT_FALSE(exists(source));
+        } catch (const FileMover::MoveError& error) {
+            EXPECT_EQ(error.kind(), Kind::copyFailed);
+            EXPECT_EQ(readFile(source), content);  // left where it was
+            std::filesystem::remove(source);
+            ++refused;
+        }
+    }
+    racing = false;
+    racer.join();
+
+    std::map<std::string, int> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
+        ++contents[readFile(entry.path().string())];
+    }
+    EXPECT_EQ(contents.size(), static_cast<std::size_t>(filed + racerFiles.load()));
+    for (int k = 0; k < racerFiles; ++k) EXPECT_EQ(contents["racer " + std::to_string(k)], 1) << k;
+    EXPECT_EQ(store->eventCount(FilingAction::filed), filed);
+    EXPECT_EQ(filed + refused, 300);
+}
+
+TEST_F(FileMoverTest, WhenRecordingFailsTheFileGoesBack) {
+    const std::string source = download("receipt.pdf", "receipt");
+    failEventInserts();
+    EXPECT_THROW(mover.file(source, taxes, "Renamed"), DBError);
+    EXPECT_EQ(readFile(source), "receipt");
+    EXPECT_FALSE(exists(taxes.path + "/Renamed.pdf"));
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(filedCount(taxes), 0);
+    EXPECT_FALSE(mover.producedRecently(taxes.path + "/Renamed.pdf"));
+}
+
+TEST_F(FileMoverTest, PutBackReturnsTheFileAndRecordsIt) {
+    const std::string source = download("scan.pdf", "scan");
+    const FilingEvent filed = mover.file(source, taxes, "Scan 2024");
+    clock->advance(60s);
+    const FilingEvent back = mover.undo(filed);
+    EXPECT_EQ(readFile(source), "scan");
+    EXPECT_FALSE(exists(filed.movedToPath));
+    EXPECT_EQ(back.action, FilingAction::undone);
+    EXPECT_EQ(back.timestamp, start + 60s);
+    EXPECT_EQ(back.movedToPath, source);
+    EXPECT_EQ(back.originalPath, filed.movedToPath);
+    EXPECT_EQ(back.sourceName, "scan.pdf");
+    EXPECT_EQ(back.destinationFolderID, taxes.id);
+    EXPECT_EQ(back.destinationPath, filed.destinationPath);
+    EXPECT_NE(back.id, filed.id);
+    EXPECT_EQ(history().size(), 2U);
+    EXPECT_EQ(filedCount(taxes), 1);  // a put-back does not count down
+}
+
+TEST_F(FileMoverTest, PutBackRecreatesTheFolderOfOriginAndTakesAFreeName) {
+    const std::string deep = tree.file("Downloads/Mail/2024/bill.pdf", "bill");
+    const FilingEvent first = mover.file(deep, taxes);
+    std::filesystem::remove_all(tree.path("Downloads/Mail"));
+    clock->advance(1s);
+    mover.undo(first);
+    EXPECT_EQ(readFile(deep), "bill");
+    clock->advance(1s);
+
+    const std::string source = download("bill.pdf", "filed");
+    const FilingEvent second = mover.file(source, taxes);
+    download("bill.pdf", "new download");
+    const FilingEvent back = mover.undo(second);
+    EXPECT_EQ(back.movedToPath, inbox + "/bill 2.pdf");
+    EXPECT_EQ(readFile(inbox + "/bill 2.pdf"), "filed");
+    EXPECT_EQ(readFile(source), "new download");
+}
+
+TEST_F(FileMoverTest, PutBackOfAFileThatIsGoneRecordsNothing) {
+    const FilingEvent filed = mover.file(download("a.pdf"), taxes);
+    std::filesystem::remove(filed.movedToPath);
+    EXPECT_EQ(moveErrorOf([&] { mover.undo(filed); }), Kind::sourceMissing);
+    EXPECT_EQ(store->eventCount(FilingAction::undone), 0);
+}
+
+TEST_F(FileMoverTest, AFilingCanBePutBackOnlyOnce) {
+    const std::string source = download("a.pdf", "first");
+    const FilingEvent filed = mover.file(source, taxes);
+    clock->advance(5s);
+    mover.undo(filed);
+    // Something else now lies where the document had been filed: it must not be moved.
+    tree.file("Documents/Taxes/a.pdf", "someone else's");
+    clock->advance(5s);
+    try {
+        mover.undo(filed);
+        ADD_FAILURE() << "a second put-back was allowed";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), Kind::alreadyPutBack);
+        EXPECT_STREQ(error.what(), "This filing was already put back.");
+    }
+    EXPECT_EQ(readFile(taxes.path + "/a.pdf"), "someone else's");
+    EXPECT_EQ(readFile(source), "first");
+    EXPECT_EQ(store->eventCount(FilingAction::undone), 1);
+
+    // Filing the document again to the same place makes a new filing that can be put back.
+    std::filesystem::remove(taxes.path + "/a.pdf");
+    const FilingEvent again = mover.file(source, taxes);
+    ASSERT_EQ(again.movedToPath, filed.movedToPath);
+    clock->advance(5s);
+    EXPECT_NO_THROW(mover.undo(again));
+}
+
+TEST_F(FileMoverTest, WhenRecordingAPutBackFailsTheFileStaysFiled) {
+    const std::string source = download("a.pdf", "doc");
+    const FilingEvent filed = mover.file(source, taxes);
+    failEventInserts();
+    EXPECT_THROW(mover.undo(filed), DBError);
+    EXPECT_EQ(readFile(filed.movedToPath), "doc");
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(store->eventCount(FilingAction::undone), 0);
+}
+
+TEST_F(FileMoverTest, RemembersItsOwnMovesForAFewSeconds) {
+    const std::string source = download("a.pdf");
+    const FilingEvent filed = mover.file(source, taxes);
+    EXPECT_TRUE(mover.producedRecently(filed.movedToPath));
+    EXPECT_FALSE(mover.producedRecently(source));
+    clock->advance(FileMover::ownMovesMemory + 1s);
+    EXPECT_FALSE(mover.producedRecently(filed.movedToPath));
+    const FilingEvent back = mover.undo(filed);
+    EXPECT_TRUE(mover.producedRecently(back.movedToPath));
+}
+
+// Moves between two file systems copy, then remove the source; a failed copy leaves nothing.
+class CrossDeviceTest : public FileMoverTest {
+protected:
+    void SetUp() override {
+        struct stat shm {};
+        struct stat here {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(tree.root().c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0) {
+            GTEST_SKIP() << "no second writable file system at /dev/shm";
+        }
+        char pattern[] = "/dev/shm/qv-move-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        other = pattern;
+    }
+    void TearDown() override {
+        if (!other.empty()) std::filesystem::remove_all(other);
+    }
+    std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string other;
+};
+
+TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
+    const std::string file = other + "/report.pdf";
+    testing::TempTree::writeFile(file, "report");
+    ::chmod(file.c_str(), 0640);
+    const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), old, 0);
+    const FilingEvent event = mover.file(file, taxes);
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(readFile(event.movedToPath), "report");
+    struct stat moved {};
+    ASSERT_EQ(::stat(event.movedToPath.c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 07777, 0640U);
+    EXPECT_EQ(moved.st_mtim.tv_sec, 1'600'000'000);
+
+    std::filesystem::create_directories(other + "/Album/inner");
+    testing::TempTree::writeFile(other + "/Album/inner/photo.jpg", "photo");
+    std::filesystem::create_symlink("inner/photo.jpg", other + "/Album/cover.jpg");
+    const FilingEvent folder = mover.file(other + "/Album", taxes);
+    EXPECT_FALSE(exists(other + "/Album"));
+    EXPECT_EQ(readFile(folder.movedToPath + "/inner/photo.jpg"), "photo");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.movedToPath + "/cover.jpg"));
+    EXPECT_EQ(readFile(folder.movedToPath + "/cover.jpg"), "photo");
+    EXPECT_EQ(namesIn(taxes.path), (std::vector<std::string>{"Album", "report.pdf"}));
+
+    mover.undo(event);  // and back across
+    EXPECT_EQ(readFile(file), "report");
+}
+
+TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {
+    std::filesystem::create_directories(other + "/Mixed");
+    testing::TempTree::writeFile(other + "/Mixed/a.txt", "a");
+    ASSERT_EQ(::mkfifo((other + "/Mixed/pipe").c_str(), 0600), 0);  // cannot be copied
+    EXPECT_EQ(moveErrorOf([&] { mover.file(other + "/Mixed", taxes); }), Kind::copyFailed);
+    EXPECT_EQ(readFile(other + "/Mixed/a.txt"), "a");
+    EXPECT_TRUE(namesIn(taxes.path).empty());
+    EXPECT_TRUE(history().empty());
+
+    // A name already taken across file systems is refused too.
+    testing::TempTree::writeFile(other + "/x.pdf", "mine");
+    tree.file("Documents/Taxes/x.pdf", "theirs");
+    EXPECT_EQ(fileops::moveNoReplace(other + "/x.pdf", taxes.path + "/x.pdf"),
+              std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(readFile(other + "/x.pdf"), "mine");
+    EXPECT_EQ(readFile(taxes.path + "/x.pdf"), "theirs");
+    EXPECT_EQ(namesIn(taxes.path), std::vector<std::string>{"x.pdf"});
+}
+
+}  // namespace
+}  // namespace qv
