@@ -87,6 +87,23 @@ TEST(FolderSearchOffering, LinuxLayoutPathsOfferedAndRefused) {
     }
 }
 
+TEST(FolderSearchOffering, HomeBelowASystemFolderIsStillHome) {
+    const OfferCase cases[] = {
+        {"/var/home/u/Documents/Taxes", true},
+        {"/var/home/u", true},
+        {"/var/home/u/.cache/x", false},
+        {"/var/home/u/CloudStorage/Box", false},
+        {"/var/home/other/Documents", false},
+        {"/var/lib/x", false},
+    };
+    for (const OfferCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FolderSearch::isOffered(c.path, "/var/home/u", false, linuxLayout), c.offered);
+    }
+    // An empty home opens no exception.
+    EXPECT_FALSE(FolderSearch::isOffered("/usr/share", "", false, linuxLayout));
+}
+
 TEST(FolderSearchOffering, BuildFolderNeedsLookingAndNoProjectMarker) {
     testing::TempTree tree;
     // The temporary tree stands in for a drive, so its system-folder location does not matter.

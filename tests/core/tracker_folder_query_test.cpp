@@ -20,6 +20,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
+// Runs before the store tests below start any library threads, so changing the environment is
+// safe here.
+TEST(TrackerFileIndex, NoSessionBusMeansNoService) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-no-bus", 1);
+    ManualScheduler scheduler;
+    EXPECT_EQ(TrackerFolderQuery::connectToFileIndex(scheduler), nullptr);
+}
+
 class TrackerStore : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,12 +137,6 @@ TEST_F(TrackerStore, StoppedRunNeverAnswers) {
     scheduler_.waitForReady(200ms);
     scheduler_.runReady();
     EXPECT_FALSE(answered);
-}
-
-TEST(TrackerFileIndex, NoSessionBusMeansNoService) {
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qv-no-bus", 1);
-    ManualScheduler scheduler;
-    EXPECT_EQ(TrackerFolderQuery::connectToFileIndex(scheduler), nullptr);
 }
 
 }  // namespace

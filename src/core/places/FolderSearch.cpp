@@ -56,7 +56,11 @@ bool passesAreaRules(const std::vector<std::string>& parts, std::string_view pat
         return parts.size() > pathComponents(volumeRoot).size() + 1;
     }
     if (layout.isVolumeRootOrAbove(path)) return false;
-    if (contains(layout.refusedTopLevelNames, parts.front())) return false;
+    // The user's own home is never a system folder, even where it lives below one
+    // ("/var/home/u" on some systems).
+    const std::vector<std::string> homeParts = pathComponents(home);
+    const bool inHome = !homeParts.empty() && startsWithComponents(parts, homeParts);
+    if (!inHome && contains(layout.refusedTopLevelNames, parts.front())) return false;
 
     if (const auto cloud = underHome(home, layout.cloudStorage);
         !layout.cloudStorage.empty() && startsWithComponents(parts, cloud)) {

@@ -42,10 +42,10 @@ PlatformLayout PlatformLayout::forLinux(std::string_view userName) {
     }
     // The file-system hierarchy's system folders; "media" and "run" are refused too, except the
     // drives below the user's own volume roots.
-    layout.refusedTopLevelNames = {"bin",  "boot",  "dev",   "etc",        "lib",   "lib32",
+    layout.refusedTopLevelNames = {"bin",   "boot",   "dev",        "etc",   "lib",  "lib32",
                                    "lib64", "libx32", "lost+found", "media", "opt",  "proc",
-                                   "run",  "sbin",  "snap",  "srv",        "sys",   "tmp",
-                                   "usr",  "var"};
+                                   "root",  "run",    "sbin",       "snap",  "srv",  "sys",
+                                   "tmp",   "usr",    "var"};
     layout.cloudStorage = "CloudStorage";
     return layout;
 }
