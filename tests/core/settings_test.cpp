@@ -206,6 +206,23 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_TRUE(partly.sourceRules().empty());
 }
 
+TEST_F(SettingsTest, AnOutsideEditWhileRunningIsSeenAndKept) {
+    settings.setAppearance("dark");
+    EXPECT_FALSE(settings.useHostedLLM());
+    // Another program replaces the file, as an editor does.
+    const std::string edited =
+        tree.file("config/Quorvantel/edited.json",
+                  R"({"appearance": {"string": "dark"}, "useHostedLLM": {"bool": true}})");
+    std::filesystem::rename(edited, file());
+    EXPECT_TRUE(settings.useHostedLLM());
+
+    settings.setRenameEnabled(false);
+    Settings reopened(file(), clock);
+    EXPECT_TRUE(reopened.useHostedLLM());
+    EXPECT_FALSE(reopened.renameEnabled());
+    EXPECT_EQ(reopened.appearance(), "dark");
+}
+
 TEST_F(SettingsTest, CloudScopesWithOneMalformedPlaceReadAsEmpty) {
     PreferenceDictionary scopes;
     scopes.emplace("good", PreferenceValue{std::vector<std::string>{"/a"}});

@@ -1,5 +1,6 @@
 #include "storage/Preferences.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -186,17 +187,13 @@ bool PreferenceValue::operator==(const PreferenceValue& other) const {
 }
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) {
-    std::ifstream file(path_, std::ios::binary);
-    if (!file) return;
-    const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
-    if (!json.is_object()) return;
-    for (const auto& [key, stored] : json.items()) {
-        if (auto value = fromJson(stored)) values_.emplace(key, std::move(*value));
-    }
+    const std::lock_guard guard(mutex_);
+    reloadLocked();
 }
 
 std::optional<PreferenceValue> Preferences::object(const std::string& key) const {
     const std::lock_guard guard(mutex_);
+    refreshLocked();
     const auto found = values_.find(key);
     if (found == values_.end()) return std::nullopt;
     return found->second;
@@ -204,14 +201,41 @@ std::optional<PreferenceValue> Preferences::object(const std::string& key) const
 
 void Preferences::set(const std::string& key, PreferenceValue value) {
     const std::lock_guard guard(mutex_);
+    refreshLocked();
     values_.insert_or_assign(key, std::move(value));
     writeLocked();
 }
 
 void Preferences::remove(const std::string& key) {
     const std::lock_guard guard(mutex_);
+    refreshLocked();
     values_.erase(key);
     writeLocked();
+}
+
+Preferences::FileStamp Preferences::stampLocked() const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) return {};
+    return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+void Preferences::refreshLocked() const {
+    if (stampLocked() != stamp_) reloadLocked();
+}
+
+void Preferences::reloadLocked() const {
+    stamp_ = stampLocked();
+    values_.clear();
+    std::ifstream file(path_, std::ios::binary);
+    if (!file) return;
+    const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return;
+    for (const auto& [key, stored] : json.items()) {
+        if (auto value = fromJson(stored)) values_.emplace(key, std::move(*value));
+    }
 }
 
 bool Preferences::boolean(const std::string& key) const {
@@ -290,7 +314,11 @@ void Preferences::writeLocked() const {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) ::unlink(temporary.c_str());
+    if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return;
+    }
+    stamp_ = stampLocked();
 }
 
 }  // namespace qv

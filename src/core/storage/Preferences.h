@@ -10,9 +10,13 @@
 //    "cloudScopes": {"dictionary": {"root": {"strings": ["/x"]}}}, "sourceRules": {"data": "e30="}}
 // Members the reader does not understand are left out (read as absent).
 //
-// Thread safety: any thread. Reads come from memory; every write replaces the file atomically
-// (a temporary file in the same folder, then a rename), under the object's mutex. A failure to
-// write the file is not reported: the value stays in memory for this process.
+// The file may be edited from outside while the program runs: every read and write first checks
+// whether the file changed (device, inode, size, modification time) and reads it again if so, so
+// outside edits are seen and never overwritten by an older copy.
+//
+// Thread safety: any thread, under the object's mutex. Every write replaces the file atomically
+// (a temporary file in the same folder, then a rename). A failure to write the file is not
+// reported: the value stays in memory for this process.
 
 #include <chrono>
 #include <cstdint>
@@ -67,11 +71,25 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // What identifies one version of the file; `exists` false when there is none.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    FileStamp stampLocked() const;
+    void refreshLocked() const;
+    void reloadLocked() const;
     void writeLocked() const;
 
     std::string path_;
     mutable std::mutex mutex_;
-    std::map<std::string, PreferenceValue> values_;
+    mutable std::map<std::string, PreferenceValue> values_;
+    mutable FileStamp stamp_;
 };
 
 }  // namespace qv
