@@ -1,0 +1,160 @@
+// Time to read the features of three typical downloads: a 20-page text PDF (goal: 30 ms median),
+// a 12-megapixel photo with some text, and a 300-dpi scanned A4 page; and the accurate title
+// reading of the last two. Each benchmark reports the median of its repetitions.
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture/FeatureExtractor.h"
+#include "core/features_fixtures.h"
+
+namespace {
+
+// A private folder for the generated files, removed when the program ends.
+struct BenchFolder {
+    std::filesystem::path path;
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-features-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& folder() {
+    static const BenchFolder made;
+    return made.path;
+}
+
+// A 20-page letter-and-table document with about 45 lines per page.
+std::string twentyPagePdf() {
+    const std::string path = (folder() / "Annual Statement 2024.pdf").string();
+    std::vector<std::vector<std::string>> pages;
+    for (int page = 1; page <= 20; ++page) {
+        std::vector<std::string> lines = {"Harbour Mutual Bank - Annual Statement 2024 - page " + std::to_string(page),
+                                          "Mr Alan Pritchard, 41 Cedar Close, Bristol BS6 5TL"};
+        for (int line = 0; line < 43; ++line) {
+            lines.push_back(std::to_string(1 + line % 28) + " May 2024  Card payment Tesco Stores 3107  " +
+                            std::to_string(10 + line) + ".20  balance 2,286.98");
+        }
+        pages.push_back(std::move(lines));
+    }
+    if (!qv::testing::writeFile(path, qv::testing::pdfWithPages(pages))) std::abort();
+    return path;
+}
+
+// Saves `image` as `path` (type from the extension) and releases it.
+void save(VipsImage* image, const std::string& path, int quality) {
+    const int failed = path.ends_with(".jpg") ? vips_jpegsave(image, path.c_str(), "Q", quality, nullptr)
+                                              : vips_pngsave(image, path.c_str(), nullptr);
+    g_object_unref(image);
+    if (failed != 0) std::abort();
+}
+
+VipsImage* renderedText(const char* markup, int dpi, int width) {
+    VipsImage* text = nullptr;
+    VipsImage* inverted = nullptr;
+    if (vips_text(&text, markup, "dpi", dpi, "width", width, "font", "Noto Sans", nullptr) != 0 ||
+        vips_invert(text, &inverted, nullptr) != 0) {
+        std::abort();
+    }
+    g_object_unref(text);
+    return inverted;
+}
+
+// A 4000 x 3000 noisy "photo" with a sign of text in the middle, saved as JPEG.
+std::string twelveMegapixelPhoto() {
+    const std::string path = (folder() / "IMG_20240614_101512.jpg").string();
+    VipsImage* noise = nullptr;
+    VipsImage* smooth = nullptr;
+    VipsImage* sign = renderedText("<span size='40000'>OPEN HOUSE\nSaturday 10 to 4</span>", 300, 2400);
+    VipsImage* photo = nullptr;
+    if (vips_gaussnoise(&noise, 4000, 3000, "mean", 110.0, "sigma", 40.0, nullptr) != 0 ||
+        vips_gaussblur(noise, &smooth, 3.0, nullptr) != 0 ||
+        vips_insert(smooth, sign, &photo, 800, 1000, nullptr) != 0) {
+        std::abort();
+    }
+    g_object_unref(noise);
+    g_object_unref(smooth);
+    g_object_unref(sign);
+    VipsImage* bytes = nullptr;
+    if (vips_cast_uchar(photo, &bytes, nullptr) != 0) std::abort();
+    g_object_unref(photo);
+    save(bytes, path, 90);
+    return path;
+}
+
+// An A4 page at 300 dpi (2480 x 3508) with a heading and about 40 lines of 11-point text.
+std::string scannedA4Page() {
+    const std::string path = (folder() / "scan0001.png").string();
+    std::string markup = "<span size='20000'>Tenancy Agreement</span>\n<span size='11000'>";
+    for (int line = 0; line < 40; ++line) {
+        markup += "The tenant shall pay the rent of 1,150 pounds on the first day of each month.\n";
+    }
+    markup += "</span>";
+    VipsImage* text = renderedText(markup.c_str(), 300, 2100);
+    VipsImage* page = nullptr;
+    double white[] = {255.0};
+    VipsArrayDouble* background = vips_array_double_new(white, 1);
+    if (vips_embed(text, &page, 190, 200, 2480, 3508, "extend", VIPS_EXTEND_BACKGROUND, "background",
+                   background, nullptr) != 0) {
+        std::abort();
+    }
+    vips_area_unref(VIPS_AREA(background));
+    g_object_unref(text);
+    save(page, path, 0);
+    return path;
+}
+
+struct Files {
+    std::string pdf;
+    std::string photo;
+    std::string scan;
+};
+
+const Files& files() {
+    static const Files made = [] {
+        if (VIPS_INIT("features-bench") != 0) std::abort();
+        return Files{twentyPagePdf(), twelveMegapixelPhoto(), scannedA4Page()};
+    }();
+    return made;
+}
+
+void readFeatures(benchmark::State& state, const std::string& path) {
+    // The recognition models and the word lists load once per process, as in the application.
+    benchmark::DoNotOptimize(qv::FeatureExtractor::features(path, 2000));
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        const qv::FileFeatures features = qv::FeatureExtractor::features(path, 2000);
+        characters = features.textSnippet.size();
+        benchmark::DoNotOptimize(features);
+    }
+    state.counters["snippet_bytes"] = static_cast<double>(characters);
+}
+
+void readTitle(benchmark::State& state, const std::string& path) {
+    benchmark::DoNotOptimize(qv::FeatureExtractor::imageTitle(path));
+    for (auto _ : state) benchmark::DoNotOptimize(qv::FeatureExtractor::imageTitle(path));
+}
+
+void BM_FeaturesOf20PageTextPdf(benchmark::State& state) { readFeatures(state, files().pdf); }
+void BM_FeaturesOf12MegapixelPhoto(benchmark::State& state) { readFeatures(state, files().photo); }
+void BM_FeaturesOfScannedA4Page(benchmark::State& state) { readFeatures(state, files().scan); }
+void BM_TitleOf12MegapixelPhoto(benchmark::State& state) { readTitle(state, files().photo); }
+void BM_TitleOfScannedA4Page(benchmark::State& state) { readTitle(state, files().scan); }
+
+BENCHMARK(BM_FeaturesOf20PageTextPdf)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOf12MegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOfScannedA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleOf12MegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleOfScannedA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
