@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const words[] = {"Tax",     "Invoices", "Clients", "Acme",    "Receipts", "Bank",
+const char* const words[] = {"Tax",     "Invoices", "Clients", "Acme",    "Receipts",  "Bank",
                              "Project", "Photos",   "Archive", "Reports", "Contracts", "Travel"};
 
 // `count` folders in a tree four levels deep, with names mixing words and numbers.
@@ -26,7 +26,8 @@ std::vector<qv::IndexedFolder> folders(int count) {
         std::string path = "/home/u/Documents";
         std::string shown = "Documents";
         for (int level = 0; level < depth; ++level) {
-            const std::string part = std::string(words[(i / (level + 1)) % 12]) + " " + std::to_string(i % (97 + level));
+            const std::string part =
+                std::string(words[(i / (level + 1)) % 12]) + " " + std::to_string(i % (97 + level));
             path += "/" + part;
             shown += " / " + part;
         }
@@ -65,7 +66,8 @@ void offerIndexAnswer(benchmark::State& state) {
     const qv::PlatformLayout layout = qv::PlatformLayout::forLinux("u");
     for (auto _ : state) {
         int offered = 0;
-        for (const auto& folder : index) offered += qv::FolderSearch::isOffered(folder.path, "/home/u", false, layout);
+        for (const auto& folder : index)
+            offered += qv::FolderSearch::isOffered(folder.path, "/home/u", false, layout);
         benchmark::DoNotOptimize(offered);
     }
     state.SetItemsProcessed(state.iterations() * 5000);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "core/FolderRows.h"
 #include "core/TempTree.h"
@@ -13,8 +13,8 @@ namespace qv {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::folderRow;
+using ::testing::IsEmpty;
 using testing::namesOf;
 
 const PlatformLayout mac = PlatformLayout::forMac();
@@ -89,12 +89,9 @@ TEST(FolderSearchOffering, LinuxLayoutPathsOfferedAndRefused) {
 
 TEST(FolderSearchOffering, HomeBelowASystemFolderIsStillHome) {
     const OfferCase cases[] = {
-        {"/var/home/u/Documents/Taxes", true},
-        {"/var/home/u", true},
-        {"/var/home/u/.cache/x", false},
-        {"/var/home/u/CloudStorage/Box", false},
-        {"/var/home/other/Documents", false},
-        {"/var/lib/x", false},
+        {"/var/home/u/Documents/Taxes", true}, {"/var/home/u", true},
+        {"/var/home/u/.cache/x", false},       {"/var/home/u/CloudStorage/Box", false},
+        {"/var/home/other/Documents", false},  {"/var/lib/x", false},
     };
     for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -300,7 +297,8 @@ TEST(FolderNameRanking, CafeCases) {
     EXPECT_THAT(namesOf(WhereItGoes::search("cafe paris", {cafe, cafeParis}, 10)),
                 ElementsAre("Café Paris"));
     // Canonically equivalent spellings match exactly.
-    EXPECT_THAT(namesOf(WhereItGoes::search("café", {decomposed}, 10)), ElementsAre("Cafe\u0301 Nord"));
+    EXPECT_THAT(namesOf(WhereItGoes::search("café", {decomposed}, 10)),
+                ElementsAre("Cafe\u0301 Nord"));
 }
 
 TEST(FolderNameRanking, EmptyNameUsesDisplayPathButSortsAsLengthZero) {
@@ -318,10 +316,13 @@ TEST(FolderNameRanking, TieBreaksInOrder) {
     const Case cases[] = {
         {"filed count", folderRow("/a/Tax Zeta Long", "Tax Zeta Long", "x", 3),
          folderRow("/a/Tax", "Tax", "x", 1)},
-        {"name length", folderRow("/a/b/c/Tax A", "Tax A", "x"), folderRow("/a/Tax AB", "Tax AB", "x")},
+        {"name length", folderRow("/a/b/c/Tax A", "Tax A", "x"),
+         folderRow("/a/Tax AB", "Tax AB", "x")},
         {"path depth", folderRow("/a/Tax B", "Tax B", "x"), folderRow("/a/b/Tax A", "Tax A", "x")},
-        {"localized name", folderRow("/a/Tax 9b", "Tax 9b", "x"), folderRow("/b/Tax 10", "Tax 10", "x")},
-        {"case-insensitive name", folderRow("/a/tax a", "tax a", "x"), folderRow("/b/Tax B", "Tax B", "x")},
+        {"localized name", folderRow("/a/Tax 9b", "Tax 9b", "x"),
+         folderRow("/b/Tax 10", "Tax 10", "x")},
+        {"case-insensitive name", folderRow("/a/tax a", "tax a", "x"),
+         folderRow("/b/Tax B", "Tax B", "x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,10 +335,12 @@ TEST(FolderNameRanking, TieBreaksInOrder) {
 
 TEST(FolderNameRanking, EqualFoldersKeepTheirInputOrder) {
     std::vector<IndexedFolder> folders;
-    for (int i = 0; i < 40; ++i) folders.push_back(folderRow("/x/Tax", "Tax", "d" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i)
+        folders.push_back(folderRow("/x/Tax", "Tax", "d" + std::to_string(i)));
     const auto result = WhereItGoes::search("tax", folders, 40);
     ASSERT_EQ(result.size(), 40u);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(result[static_cast<std::size_t>(i)].displayPath, "d" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(result[static_cast<std::size_t>(i)].displayPath, "d" + std::to_string(i));
 }
 
 TEST(FolderSearchTextKeys, FastKeysEqualTheUnicodeOnes) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +18,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::namesOf;
 
-MountedVolume volume(const std::string& path, bool readOnly = false, std::optional<bool> local = true) {
+MountedVolume volume(const std::string& path, bool readOnly = false,
+                     std::optional<bool> local = true) {
     return MountedVolume{path, readOnly, path == "/", local};
 }
 
@@ -28,7 +29,8 @@ struct Harness {
     FakeFolderNameQuery index;
     bool fullDiskAccess = true;
     std::vector<MountedVolume> volumes = {volume("/"), volume("/Volumes/Backup"),
-                                          volume("/Volumes/Xerox"), volume("/Volumes/Archive", true)};
+                                          volume("/Volumes/Xerox"),
+                                          volume("/Volumes/Archive", true)};
     std::optional<FolderSpotlight> spotlight;
     std::vector<std::vector<IndexedFolder>> answers;
 
@@ -96,7 +98,8 @@ TEST(FolderSpotlightSearch, OneCharacterAsksForTheExactNameButDrivesStillMatch) 
     EXPECT_THAT(namesOf(h.answers.at(0)), ElementsAre("x", "Xerox"));
     EXPECT_EQ(FolderSpotlight::criteria("é").exactName, "é");
     EXPECT_EQ(FolderSpotlight::criteria("e\u0301").exactName, "e\u0301");
-    EXPECT_EQ(FolderSpotlight::criteria("tax  2023").words, (std::vector<std::string>{"tax", "2023"}));
+    EXPECT_EQ(FolderSpotlight::criteria("tax  2023").words,
+              (std::vector<std::string>{"tax", "2023"}));
 }
 
 TEST(FolderSpotlightSearch, RefusedPathsAreDroppedAndRowsRanked) {
@@ -157,12 +160,17 @@ TEST(FolderSpotlightSearch, DestroyingCancelsPendingWorkAndRunningQueries) {
 }
 
 TEST(FolderSpotlightVolumes, WritableVolumesUnderTheVolumeRootsOnly) {
-    const std::vector<MountedVolume> volumes = {
-        volume("/"), volume("/Volumes/Data"), volume("/Volumes/CD", true), volume("/mnt/Other"),
-        volume("/Volumes/.hidden"), volume("/Volumes"), volume("/Volumes/Net", false, false)};
+    const std::vector<MountedVolume> volumes = {volume("/"),
+                                                volume("/Volumes/Data"),
+                                                volume("/Volumes/CD", true),
+                                                volume("/mnt/Other"),
+                                                volume("/Volumes/.hidden"),
+                                                volume("/Volumes"),
+                                                volume("/Volumes/Net", false, false)};
     EXPECT_THAT(FolderSpotlight::writableVolumes(volumes, PlatformLayout::forMac()),
                 ElementsAre("/Volumes/Data", "/Volumes/Net"));
-    const std::vector<MountedVolume> linuxVolumes = {volume("/media/u/Stick"), volume("/run/media/u/Disk"),
+    const std::vector<MountedVolume> linuxVolumes = {volume("/media/u/Stick"),
+                                                     volume("/run/media/u/Disk"),
                                                      volume("/media/other/Disk"), volume("/home")};
     EXPECT_THAT(FolderSpotlight::writableVolumes(linuxVolumes, PlatformLayout::forLinux("u")),
                 ElementsAre("/media/u/Stick", "/run/media/u/Disk"));
@@ -174,7 +182,8 @@ TEST(FolderSpotlightVolumes, WritableVolumesUnderTheVolumeRootsOnly) {
 TEST(FolderSpotlightVolumes, UnindexedPlaces) {
     Harness h;
     h.volumes = {volume("/Volumes/Indexed"), volume("/Volumes/Plain"),
-                 volume("/Volumes/Share", false, false), volume("/Volumes/Unknown", false, std::nullopt)};
+                 volume("/Volumes/Share", false, false),
+                 volume("/Volumes/Unknown", false, std::nullopt)};
     h.index.coveredFolders = {"/Users/u", "/Volumes/Indexed", "/Volumes/Share"};
     EXPECT_THAT(h.spotlight->unindexedVolumes(),
                 ElementsAre("/Volumes/Plain", "/Volumes/Share", "/Volumes/Unknown"));
@@ -197,7 +206,8 @@ struct ScanTree {
         layout = PlatformLayout::forMac();
         layout.volumeRoots = {tree.root()};
     }
-    std::vector<IndexedFolder> scan(const std::string& text, const std::vector<std::string>& roots) {
+    std::vector<IndexedFolder> scan(const std::string& text,
+                                    const std::vector<std::string>& roots) {
         std::vector<std::string> absolute;
         for (const auto& root : roots) absolute.push_back(tree.path(root));
         return FolderSpotlight::scan(absolute, text, "/Users/u", layout);
@@ -250,7 +260,8 @@ TEST(FolderSpotlightScan, SkipsHiddenRefusedAndLinkedFolders) {
     t.tree.file("Drive/report file");
     const std::string outside = t.tree.folder("Elsewhere/report linked");
     std::filesystem::create_directory_symlink(t.tree.path("Elsewhere"), t.tree.path("Drive/link"));
-    std::filesystem::create_directory_symlink(t.tree.path("Drive"), t.tree.path("Drive/loop report"));
+    std::filesystem::create_directory_symlink(t.tree.path("Drive"),
+                                              t.tree.path("Drive/loop report"));
     t.tree.folder("Drive/Reports");
     EXPECT_THAT(sortedNames(t.scan("report", {"Drive"})), ElementsAre("Reports"));
     // An unreadable or missing root is passed over.

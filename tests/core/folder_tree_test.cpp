@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -13,9 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::fixedNow;
 using testing::folderRow;
+using ::testing::IsEmpty;
 using testing::namesOf;
 
 IndexedFolder treeFolder(const std::string& path, std::int64_t depth, std::int64_t filed,
@@ -127,10 +127,11 @@ TEST(FolderTree, SortOrders) {
 }
 
 TEST(FolderSortNames, RawValuesAndTitles) {
-    const std::pair<FolderSort, const char*> titles[] = {{FolderSort::alphabetical, "A to Z"},
-                                                         {FolderSort::mostFiled, "Most filed"},
-                                                         {FolderSort::recent, "Filed most recently"},
-                                                         {FolderSort::documents, "Most documents"}};
+    const std::pair<FolderSort, const char*> titles[] = {
+        {FolderSort::alphabetical, "A to Z"},
+        {FolderSort::mostFiled, "Most filed"},
+        {FolderSort::recent, "Filed most recently"},
+        {FolderSort::documents, "Most documents"}};
     for (const auto& [sort, title] : titles) {
         EXPECT_EQ(FolderSorts::title(sort), title);
         EXPECT_EQ(FolderSorts::fromRawValue(FolderSorts::rawValue(sort)), sort);
@@ -187,8 +188,9 @@ TEST(FolderPaths, SanitizedRelativePath) {
 }
 
 TEST(FolderPaths, Levels) {
-    EXPECT_THAT(FolderPaths::levels("A/B/C", "/Users/x/Documents"),
-                ElementsAre("/Users/x/Documents/A", "/Users/x/Documents/A/B", "/Users/x/Documents/A/B/C"));
+    EXPECT_THAT(
+        FolderPaths::levels("A/B/C", "/Users/x/Documents"),
+        ElementsAre("/Users/x/Documents/A", "/Users/x/Documents/A/B", "/Users/x/Documents/A/B/C"));
     EXPECT_THAT(FolderPaths::levels("", "/base"), IsEmpty());
     EXPECT_THAT(FolderPaths::levels("/A//B/", "/base/"), ElementsAre("/base/A", "/base/A/B"));
 }
@@ -201,7 +203,8 @@ TEST(FolderPaths, RootContaining) {
     EXPECT_EQ(FolderPaths::root("/Volumes/Drive/Other", places), drive);
     EXPECT_EQ(FolderPaths::root("/Volumes/Drive", places), std::nullopt);
     EXPECT_EQ(FolderPaths::root("/Volumes/DriveX/a", places), std::nullopt);
-    const CloudRoot twin = CloudRoot::make(CloudProviderKind::dropbox, "Twin", "/Volumes/Drive/Work");
+    const CloudRoot twin =
+        CloudRoot::make(CloudProviderKind::dropbox, "Twin", "/Volumes/Drive/Work");
     EXPECT_EQ(FolderPaths::root("/Volumes/Drive/Work/Tax", {drive, work, twin}), work);
 }
 

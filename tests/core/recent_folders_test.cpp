@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -12,8 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::fixedNow;
+using ::testing::IsEmpty;
 using testing::letterFolder;
 using testing::suggestion;
 
@@ -22,7 +22,8 @@ std::vector<std::string> describe(const std::vector<Suggestion>& rows) {
     std::vector<std::string> out;
     for (const Suggestion& row : rows) {
         std::string text = row.folder.name + " " + std::to_string(row.score).substr(0, 4);
-        for (std::size_t i = 0; i < row.reasons.size(); ++i) text += (i == 0 ? " " : "|") + row.reasons[i];
+        for (std::size_t i = 0; i < row.reasons.size(); ++i)
+            text += (i == 0 ? " " : "|") + row.reasons[i];
         out.push_back(text);
     }
     return out;
@@ -69,9 +70,18 @@ TEST(RecentFoldersArrange, Examples) {
          {filedAgo("A", 2h)},
          {suggestion(c, 0.5)},
          {"C 0.50", "A 0.00 Last used"}},
-        {"fresh last-used folder holds", {filedAgo("A", 5min)}, {suggestion(c, 0.5)}, {"A 0.00 Last used", "C 0.50"}},
-        {"exactly 1800 s holds", {filedAgo("A", 1800s)}, {suggestion(c, 0.5)}, {"A 0.00 Last used", "C 0.50"}},
-        {"never filed holds", {filedAgo("A", std::nullopt)}, {suggestion(c, 0.5)}, {"A 0.00 Last used", "C 0.50"}},
+        {"fresh last-used folder holds",
+         {filedAgo("A", 5min)},
+         {suggestion(c, 0.5)},
+         {"A 0.00 Last used", "C 0.50"}},
+        {"exactly 1800 s holds",
+         {filedAgo("A", 1800s)},
+         {suggestion(c, 0.5)},
+         {"A 0.00 Last used", "C 0.50"}},
+        {"never filed holds",
+         {filedAgo("A", std::nullopt)},
+         {suggestion(c, 0.5)},
+         {"A 0.00 Last used", "C 0.50"}},
         {"recent row of the best match moves up without Recent",
          {filedAgo("A", 2h), b},
          {suggestion(b, 0.5, {"m"})},
@@ -114,7 +124,8 @@ TEST(RecentFoldersAlternates, RecentAndUpToThreeWithEvidence) {
                                     suggestion(letterFolder("T"), 0.5, {"Chosen by Claude"}),
                                     suggestion(letterFolder("U"), 0.4, evidence),
                                     suggestion(letterFolder("V"), 0.3, {"Possible match"})};
-    EXPECT_THAT(testing::namesOf(RecentFolders::alternates(list, {"/f/Q"})), ElementsAre("Q", "R", "S", "T"));
+    EXPECT_THAT(testing::namesOf(RecentFolders::alternates(list, {"/f/Q"})),
+                ElementsAre("Q", "R", "S", "T"));
     EXPECT_THAT(RecentFolders::alternates({list.front()}, {"/f/P"}), IsEmpty());
     // Recent folders never count toward the three.
     EXPECT_THAT(testing::namesOf(RecentFolders::alternates(list, {"/f/Q", "/f/R", "/f/V"})),
@@ -127,8 +138,8 @@ TEST(RecentFoldersRows, BalancedRows) {
         std::size_t width;
         std::vector<std::size_t> lengths;
     };
-    const Case cases[] = {{7, 3, {3, 2, 2}}, {10, 4, {4, 3, 3}}, {2, 5, {2}}, {0, 3, {}}, {6, 3, {3, 3}},
-                          {5, 1, {1, 1, 1, 1, 1}}};
+    const Case cases[] = {{7, 3, {3, 2, 2}}, {10, 4, {4, 3, 3}}, {2, 5, {2}},
+                          {0, 3, {}},        {6, 3, {3, 3}},     {5, 1, {1, 1, 1, 1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         std::vector<int> items;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -13,9 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::fixedNow;
 using testing::folderRow;
+using ::testing::IsEmpty;
 using testing::letterFolder;
 using testing::namesOf;
 using testing::suggestion;
@@ -37,8 +37,10 @@ TEST(SuggestionRulesSure, Boundaries) {
         {"none", std::nullopt, false},
         {"score exactly 0.34", suggestion(a, 0.34), true},
         {"score 0.3399, no reason", suggestion(a, 0.3399), false},
-        {"last used 1800 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1800s), true},
-        {"last used 1801 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1801s), false},
+        {"last used 1800 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1800s),
+         true},
+        {"last used 1801 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1801s),
+         false},
         {"last used in the future", withFiled(suggestion(a, 0.0, {"Last used"}), now + 1h), true},
         {"last used never filed", suggestion(a, 0.1, {"Last used"}), false},
         {"other letter case", withFiled(suggestion(a, 0.1, {"last used"}), now - 10s), false},
@@ -71,20 +73,24 @@ TEST(SuggestionRulesEvidence, ReasonTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.reasons));
-        EXPECT_EQ(WhereItGoes::hasEvidence(suggestion(letterFolder("a"), 0.1, c.reasons)), c.evidence);
+        EXPECT_EQ(WhereItGoes::hasEvidence(suggestion(letterFolder("a"), 0.1, c.reasons)),
+                  c.evidence);
     }
 }
 
 TEST(SuggestionRulesReasonTexts, ExactCharacters) {
     EXPECT_EQ(reasons::matches("Tax"), "Matches \u201CTax\u201D");
-    EXPECT_EQ(reasons::youSaid("acme"), "You said \u201C" "acme\u201D belongs here");
+    EXPECT_EQ(reasons::youSaid("acme"),
+              "You said \u201C"
+              "acme\u201D belongs here");
     EXPECT_EQ(reasons::from("bank.example"), "From bank.example");
 }
 
 TEST(SuggestionRulesGroups, EvidenceRecentAndPinned) {
     const std::vector<std::string> matches = {reasons::matches("x")};
     std::vector<Suggestion> list;
-    for (const char* id : {"p", "q", "r", "s", "t"}) list.push_back(suggestion(letterFolder(id), 0.5, matches));
+    for (const char* id : {"p", "q", "r", "s", "t"})
+        list.push_back(suggestion(letterFolder(id), 0.5, matches));
     list.push_back(suggestion(letterFolder("a"), 0.2, {"Recent"}));
     list.push_back(suggestion(letterFolder("b"), 0.2, {"Last used"}));
 
@@ -128,7 +134,8 @@ TEST(SuggestionRulesLocation, MacLayout) {
          "/Users/u/Work", "Work / Clients"},
         {folderRow("/Users/u/Taxes", "Taxes", "Taxes"), std::nullopt, std::nullopt, "Home"},
         {folderRow("/opt/Taxes", "Taxes", "Taxes"), std::nullopt, std::nullopt, "Top level"},
-        {folderRow("/Users/u/Taxes", "Taxes", "Taxes"), "Documents", "/Users/u/Documents", "Documents"},
+        {folderRow("/Users/u/Taxes", "Taxes", "Taxes"), "Documents", "/Users/u/Documents",
+         "Documents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.path);
@@ -157,8 +164,9 @@ TEST(SuggestionRulesShortReason, Phrases) {
     const IndexedFolder a = letterFolder("a");
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {reasons::matches("Invoices")})),
               "\u201Cinvoices\u201D");
-    EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {reasons::matches(""), "You file here often"})),
-              "filed here often");
+    EXPECT_EQ(
+        WhereItGoes::shortReason(suggestion(a, 0, {reasons::matches(""), "You file here often"})),
+        "filed here often");
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {"Shares words with what's in it"})),
               "shares words");
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {reasons::youSaid("ACME Ltd")})),
@@ -178,7 +186,8 @@ TEST(SuggestionRulesSentence, Sentences) {
         const char* sentence;
     };
     const Case cases[] = {
-        {filed, {"Last used", reasons::matches("Invoices")},
+        {filed,
+         {"Last used", reasons::matches("Invoices")},
          "You filed here just now, and matches \u201CInvoices\u201D."},
         {filed, {"Recent", "Last used"}, "You filed here just now."},
         {never, {"Recent", "You filed here recently"}, "You filed here recently."},
@@ -186,7 +195,8 @@ TEST(SuggestionRulesSentence, Sentences) {
         {never, {}, ""},
         {never, {"Best fit.", "Chosen by Claude"}, "Best fit., and chosen by Claude."},
         {never, {"Chosen by Claude", "Ends here."}, "Chosen by Claude, and ends here."},
-        {never, {"Possible match", "Shares words", "You file here often"},
+        {never,
+         {"Possible match", "Shares words", "You file here often"},
          "Possible match, shares words, and you file here often."},
         {never, {"Possible match", "PDF2 copies"}, "Possible match, and pDF2 copies."},
         {never, {"Possible match", "ID card"}, "Possible match, and ID card."},
@@ -196,7 +206,8 @@ TEST(SuggestionRulesSentence, Sentences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.reasons));
-        EXPECT_EQ(WhereItGoes::reasonSentence(suggestion(c.folder, 0.3, c.reasons), now), c.sentence);
+        EXPECT_EQ(WhereItGoes::reasonSentence(suggestion(c.folder, 0.3, c.reasons), now),
+                  c.sentence);
     }
 }
 
@@ -207,17 +218,10 @@ TEST(SuggestionRulesSentence, RelativeTimesInAustralianEnglish) {
         const char* text;
     };
     const Case cases[] = {
-        {-120s, "just now"},
-        {59s, "just now"},
-        {60s, "1 minute ago"},
-        {5min, "5 minutes ago"},
-        {2h + 10min, "2 hours ago"},
-        {26h, "yesterday"},
-        {3 * 24h, "3 days ago"},
-        {8 * 24h, "last week"},
-        {15 * 24h, "2 weeks ago"},
-        {40 * 24h, "last month"},
-        {400 * 24h, "last year"},
+        {-120s, "just now"},      {59s, "just now"},           {60s, "1 minute ago"},
+        {5min, "5 minutes ago"},  {2h + 10min, "2 hours ago"}, {26h, "yesterday"},
+        {3 * 24h, "3 days ago"},  {8 * 24h, "last week"},      {15 * 24h, "2 weeks ago"},
+        {40 * 24h, "last month"}, {400 * 24h, "last year"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -225,8 +229,9 @@ TEST(SuggestionRulesSentence, RelativeTimesInAustralianEnglish) {
     }
     IndexedFolder folder = letterFolder("a");
     folder.lastFiledAt = now - 26h;
-    EXPECT_EQ(WhereItGoes::reasonSentence(suggestion(folder, 0.1, {"You filed here recently"}), now),
-              "You filed here yesterday.");
+    EXPECT_EQ(
+        WhereItGoes::reasonSentence(suggestion(folder, 0.1, {"You filed here recently"}), now),
+        "You filed here yesterday.");
 }
 
 }  // namespace

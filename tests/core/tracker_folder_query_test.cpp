@@ -1,9 +1,8 @@
 // The Tracker query against a private in-memory store with the Nepomuk ontology, filled the way
 // the desktop's file miner fills its store: real SPARQL, real parameter binding.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
-
+#include <gtest/gtest.h>
 #include <libtracker-sparql/tracker-sparql.h>
 
 #include <algorithm>
@@ -42,10 +41,11 @@ protected:
                                  "/data/Invoices", "/media/u/Backup", "/data/x", "/data/X-ray"}) {
             addFolder(path, ++n);
         }
-        update("INSERT DATA { GRAPH tracker:FileSystem { "
-               "<file:///data/Tax%20notes.pdf> a nfo:FileDataObject ; "
-               "nie:url \"file:///data/Tax%20notes.pdf\" ; nfo:fileName \"Tax notes.pdf\" ; "
-               "nie:interpretedAs <urn:doc:1> . <urn:doc:1> a nfo:Document . } }");
+        update(
+            "INSERT DATA { GRAPH tracker:FileSystem { "
+            "<file:///data/Tax%20notes.pdf> a nfo:FileDataObject ; "
+            "nie:url \"file:///data/Tax%20notes.pdf\" ; nfo:fileName \"Tax notes.pdf\" ; "
+            "nie:interpretedAs <urn:doc:1> . <urn:doc:1> a nfo:Document . } }");
         query_.emplace(connection_, scheduler_);
     }
     void TearDown() override {
@@ -84,7 +84,8 @@ protected:
 
     std::vector<std::string> run(const FolderNameCriteria& criteria, std::size_t max = 100) {
         std::optional<std::vector<std::string>> answer;
-        auto handle = query_->start(criteria, max, [&](std::vector<std::string> paths) { answer = paths; });
+        auto handle =
+            query_->start(criteria, max, [&](std::vector<std::string> paths) { answer = paths; });
         while (!answer && scheduler_.waitForReady(20s)) scheduler_.runReady();
         EXPECT_TRUE(answer.has_value()) << "no answer";
         return answer.value_or(std::vector<std::string>{});
@@ -96,7 +97,8 @@ protected:
 };
 
 TEST_F(TrackerStore, FindsFoldersWhoseNamesHoldEveryWord) {
-    EXPECT_THAT(run({std::nullopt, {"tax"}}), UnorderedElementsAre("/data/Taxes", "/data/Taxes/Tax 2023"));
+    EXPECT_THAT(run({std::nullopt, {"tax"}}),
+                UnorderedElementsAre("/data/Taxes", "/data/Taxes/Tax 2023"));
     EXPECT_THAT(run({std::nullopt, {"TAX", "2023"}}), ElementsAre("/data/Taxes/Tax 2023"));
     EXPECT_THAT(run({std::nullopt, {"cafe", "paris"}}), ElementsAre("/data/Café Paris"));
     EXPECT_THAT(run({std::nullopt, {"nothing"}}), IsEmpty());
@@ -118,7 +120,8 @@ TEST_F(TrackerStore, TypedTextCannotChangeTheQuery) {
         SCOPED_TRACE(text);
         EXPECT_THAT(run({std::nullopt, {text}}), IsEmpty());
         EXPECT_THAT(run({text, {}}), IsEmpty());
-        EXPECT_EQ(TrackerFolderQuery::queryText({std::nullopt, {text}}, 10).find(text), std::string::npos);
+        EXPECT_EQ(TrackerFolderQuery::queryText({std::nullopt, {text}}, 10).find(text),
+                  std::string::npos);
     }
     EXPECT_EQ(run({std::nullopt, {"tax"}}).size(), 2u);
 }
@@ -132,7 +135,8 @@ TEST_F(TrackerStore, CoversIndexedFoldersOnly) {
 
 TEST_F(TrackerStore, StoppedRunNeverAnswers) {
     bool answered = false;
-    auto handle = query_->start({std::nullopt, {"tax"}}, 10, [&](std::vector<std::string>) { answered = true; });
+    auto handle = query_->start({std::nullopt, {"tax"}}, 10,
+                                [&](std::vector<std::string>) { answered = true; });
     handle.reset();
     scheduler_.waitForReady(200ms);
     scheduler_.runReady();

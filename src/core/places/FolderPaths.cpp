@@ -26,7 +26,8 @@ std::string cleaned(std::string_view piece) {
         const std::string_view character =
             piece.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start));
         if (scalar >= 0 && u_charType(scalar) == U_CONTROL_CHAR) continue;
-        if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos) continue;
+        if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos)
+            continue;
         out.append(character);
     }
     return out;

@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& codeProjectMarkers() {
-    static const std::vector<std::string> markers = {
-        "Package.swift", "package.json", "Makefile",       "CMakeLists.txt", "build.gradle",
-        "Cargo.toml",    "pyproject.toml", "setup.py",     "go.mod"};
+    static const std::vector<std::string> markers = {"Package.swift",  "package.json", "Makefile",
+                                                     "CMakeLists.txt", "build.gradle", "Cargo.toml",
+                                                     "pyproject.toml", "setup.py",     "go.mod"};
     return markers;
 }
 
@@ -97,19 +97,18 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 const std::unordered_set<std::string>& skippedNames() {
     static const std::unordered_set<std::string> names = {
-        "node_modules", "DerivedData", "Pods",       "Carthage",     "__pycache__",
-        "venv",         "Intermediates.noindex",     "xcuserdata",   "site-packages"};
+        "node_modules", "DerivedData",           "Pods",       "Carthage",     "__pycache__",
+        "venv",         "Intermediates.noindex", "xcuserdata", "site-packages"};
     return names;
 }
 
 const std::vector<std::string>& skippedSuffixes() {
     static const std::vector<std::string> suffixes = {
-        ".app",       ".framework",   ".bundle",    ".plugin",         ".kext",
-        ".xcassets",  ".xcodeproj",   ".xcworkspace", ".photoslibrary", ".library",
-        ".noindex",   ".lproj",       ".imageset",  ".appiconset",     ".colorset",
-        ".dsym",      ".playground",  ".swiftpm",   ".rtfd",           ".pages",
-        ".numbers",   ".key",         ".logicx",    ".band",           ".fcpbundle",
-        ".tvlibrary", ".musiclibrary"};
+        ".app",       ".framework",   ".bundle",        ".plugin",  ".kext",       ".xcassets",
+        ".xcodeproj", ".xcworkspace", ".photoslibrary", ".library", ".noindex",    ".lproj",
+        ".imageset",  ".appiconset",  ".colorset",      ".dsym",    ".playground", ".swiftpm",
+        ".rtfd",      ".pages",       ".numbers",       ".key",     ".logicx",     ".band",
+        ".fcpbundle", ".tvlibrary",   ".musiclibrary"};
     return suffixes;
 }
 
@@ -127,7 +126,8 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
         }
         if (lower == "build") {
             if (!canLook) return false;
-            const std::vector<std::string> above(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i));
+            const std::vector<std::string> above(parts.begin(),
+                                                 parts.begin() + static_cast<std::ptrdiff_t>(i));
             if (isCodeProject("/" + joined(above, "/"))) return false;
         }
     }
@@ -198,8 +198,10 @@ std::string displayPath(std::string_view path, std::string_view home,
         const auto cloud = pathComponents(layout.cloudStorage);
         const auto mobile = pathComponents(layout.mobileDocuments);
         const auto tail = [&rest](std::size_t from) {
-            return from >= rest.size() ? std::vector<std::string>{}
-                                       : std::vector<std::string>(rest.begin() + static_cast<std::ptrdiff_t>(from), rest.end());
+            return from >= rest.size()
+                       ? std::vector<std::string>{}
+                       : std::vector<std::string>(rest.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  rest.end());
         };
         std::vector<std::string> shown;
         if (!cloud.empty() && rest.size() > cloud.size() && startsWithComponents(rest, cloud)) {
@@ -226,7 +228,8 @@ std::string displayPath(std::string_view path, std::string_view home,
                 for (std::string& part : tail(mobile.size() + 1)) shown.push_back(std::move(part));
             } else {
                 const auto tilde = container.rfind('~');
-                std::string app = tilde == std::string::npos ? container : container.substr(tilde + 1);
+                std::string app =
+                    tilde == std::string::npos ? container : container.substr(tilde + 1);
                 if (app.empty()) app = container;
                 shown.push_back(upperFirst(app));
                 for (std::string& part : tail(mobile.size() + 2)) shown.push_back(std::move(part));
@@ -238,7 +241,8 @@ std::string displayPath(std::string_view path, std::string_view home,
     for (const std::string& root : layout.volumeRoots) {
         const std::vector<std::string> rootParts = pathComponents(root);
         if (!rootParts.empty() && startsWithComponents(parts, rootParts)) {
-            parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(rootParts.size()));
+            parts.erase(parts.begin(),
+                        parts.begin() + static_cast<std::ptrdiff_t>(rootParts.size()));
             break;
         }
     }

@@ -41,7 +41,9 @@ void FolderSpotlight::search(std::string_view text, Done done) {
         });
 }
 
-void FolderSpotlight::stop() { running_.reset(); }
+void FolderSpotlight::stop() {
+    running_.reset();
+}
 
 void FolderSpotlight::start(const std::string& text, Done done) {
     const bool canLook = setup_.hasFullDiskAccess ? setup_.hasFullDiskAccess() : false;
@@ -82,12 +84,14 @@ std::vector<std::string> FolderSpotlight::unindexedVolumes() const {
     if (!setup_.home.empty() && (setup_.index == nullptr || !setup_.index->covers(setup_.home))) {
         roots.push_back(setup_.home);
     }
-    const std::vector<MountedVolume> volumes = setup_.volumes ? setup_.volumes() : std::vector<MountedVolume>{};
+    const std::vector<MountedVolume> volumes =
+        setup_.volumes ? setup_.volumes() : std::vector<MountedVolume>{};
     for (const std::string& path : writableVolumes(volumes, setup_.layout)) {
         const auto volume = std::find_if(volumes.begin(), volumes.end(),
                                          [&](const MountedVolume& v) { return v.path == path; });
         const bool network = volume != volumes.end() && volume->local == false;
-        if (network || setup_.index == nullptr || !setup_.index->covers(path)) roots.push_back(path);
+        if (network || setup_.index == nullptr || !setup_.index->covers(path))
+            roots.push_back(path);
     }
     return roots;
 }

@@ -90,14 +90,14 @@ public:
     // Folders whose names hold every word of `text`, found by walking `roots` breadth-first,
     // skipping hidden and refused folders and symbolic links. Empty for a text of fewer than two
     // characters. Bounded by the scan limits above, tested before each folder is listed.
-    static std::vector<IndexedFolder> scan(const std::vector<std::string>& roots,
-                                           std::string_view text, std::string_view home,
-                                           const PlatformLayout& layout = PlatformLayout::current());
+    static std::vector<IndexedFolder> scan(
+        const std::vector<std::string>& roots, std::string_view text, std::string_view home,
+        const PlatformLayout& layout = PlatformLayout::current());
 
 private:
     void start(const std::string& text, Done done);
-    std::vector<IndexedFolder> rowsFor(const std::string& text, const std::vector<std::string>& paths,
-                                       bool canLook) const;
+    std::vector<IndexedFolder> rowsFor(const std::string& text,
+                                       const std::vector<std::string>& paths, bool canLook) const;
 
     Setup setup_;
     std::optional<Scheduler::TaskID> pending_;

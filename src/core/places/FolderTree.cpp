@@ -10,7 +10,8 @@
 namespace qv {
 namespace {
 
-std::optional<TimePoint> later(const std::optional<TimePoint>& a, const std::optional<TimePoint>& b) {
+std::optional<TimePoint> later(const std::optional<TimePoint>& a,
+                               const std::optional<TimePoint>& b) {
     if (!a) return b;
     if (!b) return a;
     return std::max(*a, *b);
@@ -28,7 +29,8 @@ double sortKey(const FolderTree::Totals& totals, FolderSort by) {
             return static_cast<double>(totals.filed);
         case FolderSort::recent:
             return totals.lastFiledAt
-                       ? std::chrono::duration<double>(totals.lastFiledAt->time_since_epoch()).count()
+                       ? std::chrono::duration<double>(totals.lastFiledAt->time_since_epoch())
+                             .count()
                        : 0.0;
         case FolderSort::documents:
             return static_cast<double>(totals.documents);
@@ -44,10 +46,14 @@ namespace FolderSorts {
 
 std::string_view rawValue(FolderSort sort) {
     switch (sort) {
-        case FolderSort::alphabetical: return "alphabetical";
-        case FolderSort::mostFiled: return "mostFiled";
-        case FolderSort::recent: return "recent";
-        case FolderSort::documents: return "documents";
+        case FolderSort::alphabetical:
+            return "alphabetical";
+        case FolderSort::mostFiled:
+            return "mostFiled";
+        case FolderSort::recent:
+            return "recent";
+        case FolderSort::documents:
+            return "documents";
     }
     return "alphabetical";
 }
@@ -61,10 +67,14 @@ std::optional<FolderSort> fromRawValue(std::string_view raw) {
 
 std::string_view title(FolderSort sort) {
     switch (sort) {
-        case FolderSort::alphabetical: return "A to Z";
-        case FolderSort::mostFiled: return "Most filed";
-        case FolderSort::recent: return "Filed most recently";
-        case FolderSort::documents: return "Most documents";
+        case FolderSort::alphabetical:
+            return "A to Z";
+        case FolderSort::mostFiled:
+            return "Most filed";
+        case FolderSort::recent:
+            return "Filed most recently";
+        case FolderSort::documents:
+            return "Most documents";
     }
     return "A to Z";
 }
@@ -77,8 +87,9 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
     }
     std::vector<const IndexedFolder*> deepestFirst;
     for (const IndexedFolder& folder : folders) deepestFirst.push_back(&folder);
-    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
-                     [](const IndexedFolder* a, const IndexedFolder* b) { return a->depth > b->depth; });
+    std::stable_sort(
+        deepestFirst.begin(), deepestFirst.end(),
+        [](const IndexedFolder* a, const IndexedFolder* b) { return a->depth > b->depth; });
     for (const IndexedFolder* folder : deepestFirst) {
         const std::string key = textkeys::nfc(folder->path);
         Totals& own = totals_[key];
@@ -91,7 +102,9 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
     }
 }
 
-std::string FolderTree::parentPath(const IndexedFolder& folder) { return path::parent(folder.path); }
+std::string FolderTree::parentPath(const IndexedFolder& folder) {
+    return path::parent(folder.path);
+}
 
 std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
                                              const std::vector<IndexedFolder>& folders) {

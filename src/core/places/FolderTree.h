@@ -33,8 +33,8 @@ std::string_view title(FolderSort sort);
 class FolderTree final {
 public:
     struct Totals {
-        std::int64_t filed = 0;      // filings into the folder and everything below it
-        std::int64_t documents = 0;  // documents in the folder and everything below it
+        std::int64_t filed = 0;                // filings into the folder and everything below it
+        std::int64_t documents = 0;            // documents in the folder and everything below it
         std::optional<TimePoint> lastFiledAt;  // latest filing anywhere in the subtree
         bool operator==(const Totals&) const = default;
     };
@@ -60,7 +60,8 @@ public:
     bool isWorthShowing(const IndexedFolder& folder) const;
     // The folders in the given order: A to Z, or by the order's total (largest first) with
     // ties in A-to-Z order.
-    std::vector<IndexedFolder> sorted(const std::vector<IndexedFolder>& folders, FolderSort by) const;
+    std::vector<IndexedFolder> sorted(const std::vector<IndexedFolder>& folders,
+                                      FolderSort by) const;
 
 private:
     std::unordered_map<std::string, std::vector<IndexedFolder>> byParent_;

@@ -23,7 +23,7 @@ std::string currentUserName() {
 PlatformLayout PlatformLayout::forMac() {
     PlatformLayout layout;
     layout.volumeRoots = {"/Volumes"};
-    layout.refusedTopLevelNames = {"System", "Library", "Applications", "usr", "bin",
+    layout.refusedTopLevelNames = {"System", "Library", "Applications", "usr",   "bin",
                                    "sbin",   "private", "opt",          "cores", "dev",
                                    "etc",    "tmp",     "var"};
     layout.userLibrary = "Library";
@@ -42,10 +42,9 @@ PlatformLayout PlatformLayout::forLinux(std::string_view userName) {
     }
     // The file-system hierarchy's system folders; "media" and "run" are refused too, except the
     // drives below the user's own volume roots.
-    layout.refusedTopLevelNames = {"bin",   "boot",   "dev",        "etc",   "lib",  "lib32",
-                                   "lib64", "libx32", "lost+found", "media", "opt",  "proc",
-                                   "root",  "run",    "sbin",       "snap",  "srv",  "sys",
-                                   "tmp",   "usr",    "var"};
+    layout.refusedTopLevelNames = {"bin",    "boot",       "dev",   "etc", "lib",  "lib32", "lib64",
+                                   "libx32", "lost+found", "media", "opt", "proc", "root",  "run",
+                                   "sbin",   "snap",       "srv",   "sys", "tmp",  "usr",   "var"};
     layout.cloudStorage = "CloudStorage";
     return layout;
 }

@@ -19,8 +19,8 @@ public:
         std::size_t maxResults = 0;
     };
 
-    std::unique_ptr<FolderQueryRun> start(const FolderNameCriteria& criteria, std::size_t maxResults,
-                                          Finished finished) override {
+    std::unique_ptr<FolderQueryRun> start(const FolderNameCriteria& criteria,
+                                          std::size_t maxResults, Finished finished) override {
         started.push_back({criteria, maxResults});
         auto state = std::make_shared<State>();
         state->finished = std::move(finished);

@@ -2,9 +2,9 @@
 // A Scheduler whose time moves only when told; for tests. Tasks run on the thread that calls
 // `advance` or `runReady`, in order of due time, then of scheduling.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>

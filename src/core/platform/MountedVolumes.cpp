@@ -11,7 +11,8 @@ namespace {
 // File-system types whose data lives on another machine.
 bool isNetworkType(std::string_view type) {
     static constexpr std::string_view network[] = {
-        "nfs",  "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs",
+        "nfs",        "nfs4",        "cifs",        "smb3",  "smbfs",
+        "ncpfs",      "afs",         "9p",          "ceph",  "glusterfs",
         "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "davfs", "fuse.gvfsd-fuse"};
     for (std::string_view candidate : network) {
         if (type == candidate) return true;

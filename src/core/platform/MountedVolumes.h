@@ -10,7 +10,7 @@
 namespace qv {
 
 struct MountedVolume {
-    std::string path;             // the mount point
+    std::string path;  // the mount point
     bool readOnly = false;
     bool rootFileSystem = false;  // mounted at "/"
     std::optional<bool> local;    // false for network file systems; absent when unknown

@@ -23,7 +23,9 @@ std::string folded(const std::string& expression) {
     return "LCASE(tracker:unaccent(" + expression + "))";
 }
 
-std::string wordParameter(std::size_t index) { return "word" + std::to_string(index); }
+std::string wordParameter(std::size_t index) {
+    return "word" + std::to_string(index);
+}
 
 struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
@@ -70,7 +72,8 @@ std::vector<std::string> runQuery(TrackerSparqlConnection* connection,
         tracker_sparql_statement_execute(statement.get(), cancellable, &rawError));
     error.reset(rawError);
     if (!cursor) return paths;
-    while (paths.size() < maxResults && tracker_sparql_cursor_next(cursor.get(), cancellable, nullptr)) {
+    while (paths.size() < maxResults &&
+           tracker_sparql_cursor_next(cursor.get(), cancellable, nullptr)) {
         std::string path = pathOfURL(tracker_sparql_cursor_get_string(cursor.get(), 0, nullptr));
         if (!path.empty()) paths.push_back(std::move(path));
     }
@@ -113,7 +116,8 @@ std::unique_ptr<TrackerFolderQuery> TrackerFolderQuery::connectToFileIndex(Sched
     // A connection object can exist without anyone behind it: ask one small question.
     rawError = nullptr;
     ObjectPtr<TrackerSparqlCursor> cursor(tracker_sparql_connection_query(
-        query->connection_, "SELECT ?f WHERE { ?f a nfo:FileDataObject } LIMIT 1", nullptr, &rawError));
+        query->connection_, "SELECT ?f WHERE { ?f a nfo:FileDataObject } LIMIT 1", nullptr,
+        &rawError));
     error.reset(rawError);
     if (!cursor) return nullptr;
     tracker_sparql_cursor_next(cursor.get(), nullptr, &rawError);
@@ -126,9 +130,12 @@ std::unique_ptr<TrackerFolderQuery> TrackerFolderQuery::connectToFileIndex(Sched
 TrackerFolderQuery::TrackerFolderQuery(TrackerSparqlConnection* connection, Scheduler& scheduler)
     : connection_(TRACKER_SPARQL_CONNECTION(g_object_ref(connection))), scheduler_(scheduler) {}
 
-TrackerFolderQuery::~TrackerFolderQuery() { g_object_unref(connection_); }
+TrackerFolderQuery::~TrackerFolderQuery() {
+    g_object_unref(connection_);
+}
 
-std::string TrackerFolderQuery::queryText(const FolderNameCriteria& criteria, std::size_t maxResults) {
+std::string TrackerFolderQuery::queryText(const FolderNameCriteria& criteria,
+                                          std::size_t maxResults) {
     std::string filters;
     if (criteria.exactName) {
         filters = folded("?name") + " = " + folded("~exact");
@@ -146,7 +153,8 @@ std::string TrackerFolderQuery::queryText(const FolderNameCriteria& criteria, st
 }
 
 std::unique_ptr<FolderQueryRun> TrackerFolderQuery::start(const FolderNameCriteria& criteria,
-                                                          std::size_t maxResults, Finished finished) {
+                                                          std::size_t maxResults,
+                                                          Finished finished) {
     auto state = std::make_shared<RunState>();
     state->finished = std::move(finished);
     auto run = std::make_unique<TrackerRun>(state);
@@ -157,9 +165,10 @@ std::unique_ptr<FolderQueryRun> TrackerFolderQuery::start(const FolderNameCriter
             runQuery(connection, criteria, maxResults, state->cancellable.get());
         g_object_unref(connection);
         if (state->cancelled) return;
-        scheduler->schedule(std::chrono::milliseconds(0), [state, paths = std::move(paths)]() mutable {
-            if (!state->cancelled) state->finished(std::move(paths));
-        });
+        scheduler->schedule(std::chrono::milliseconds(0),
+                            [state, paths = std::move(paths)]() mutable {
+                                if (!state->cancelled) state->finished(std::move(paths));
+                            });
     }));
     return run;
 }
@@ -167,8 +176,8 @@ std::unique_ptr<FolderQueryRun> TrackerFolderQuery::start(const FolderNameCriter
 bool TrackerFolderQuery::covers(std::string_view folderPath) {
     gchar* url = g_filename_to_uri(std::string(folderPath).c_str(), nullptr, nullptr);
     if (url == nullptr) return false;
-    const std::string text = std::string("SELECT ?file WHERE { ") + folderPattern +
-                             "FILTER (?url = ~url) } LIMIT 1";
+    const std::string text =
+        std::string("SELECT ?file WHERE { ") + folderPattern + "FILTER (?url = ~url) } LIMIT 1";
     GError* rawError = nullptr;
     ObjectPtr<TrackerSparqlStatement> statement(
         tracker_sparql_connection_query_statement(connection_, text.c_str(), nullptr, &rawError));

@@ -30,8 +30,8 @@ public:
     TrackerFolderQuery(const TrackerFolderQuery&) = delete;
     TrackerFolderQuery& operator=(const TrackerFolderQuery&) = delete;
 
-    std::unique_ptr<FolderQueryRun> start(const FolderNameCriteria& criteria, std::size_t maxResults,
-                                          Finished finished) override;
+    std::unique_ptr<FolderQueryRun> start(const FolderNameCriteria& criteria,
+                                          std::size_t maxResults, Finished finished) override;
     bool covers(std::string_view folderPath) override;
 
     // The query text for `criteria`: its shape depends only on the number of words, whose texts

@@ -88,7 +88,8 @@ std::vector<IndexedFolder> search(std::string_view query, const std::vector<Inde
     const std::string trimmed = textkeys::lowerNFC(FolderSearch::trimmedBlanks(query));
     if (trimmed.empty() || limit == 0) return {};
     std::vector<std::string> words;
-    for (const std::string& word : FolderSearch::words(trimmed)) words.push_back(textkeys::folded(word));
+    for (const std::string& word : FolderSearch::words(trimmed))
+        words.push_back(textkeys::folded(word));
 
     std::vector<Ranked> ranked;
     for (const IndexedFolder& folder : folders) {

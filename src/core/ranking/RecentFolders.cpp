@@ -12,7 +12,9 @@
 namespace qv::RecentFolders {
 namespace {
 
-bool sameFolder(const std::string& a, const std::string& b) { return text::canonicallyEqual(a, b); }
+bool sameFolder(const std::string& a, const std::string& b) {
+    return text::canonicallyEqual(a, b);
+}
 
 }  // namespace
 
@@ -63,9 +65,9 @@ std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
         result.insert(result.end(), others.begin(), others.end());
         return result;
     }
-    const auto liftedRow = std::find_if(recentRows.begin(), recentRows.end(), [&](const Suggestion& s) {
-        return sameFolder(s.id(), best->id());
-    });
+    const auto liftedRow =
+        std::find_if(recentRows.begin(), recentRows.end(),
+                     [&](const Suggestion& s) { return sameFolder(s.id(), best->id()); });
     if (liftedRow != recentRows.end()) {
         result.push_back(*liftedRow);
         recentRows.erase(liftedRow);

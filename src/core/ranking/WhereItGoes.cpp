@@ -62,7 +62,9 @@ std::string lowerFirst(const std::string& value) {
                                       [](const std::string& c) { return isUpperCaseCharacter(c); });
     if (wordChars.size() >= 2 && allUpper) return value;
     std::string lowered;
-    icu::UnicodeString::fromUTF8(chars.front()).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    icu::UnicodeString::fromUTF8(chars.front())
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
     return lowered + value.substr(chars.front().size());
 }
 
@@ -77,8 +79,8 @@ bool isSure(const std::optional<Suggestion>& suggestion, TimePoint now) {
     if (!suggestion) return false;
     if (suggestion->score >= sureScore) return true;
     const auto& reasonList = suggestion->reasons;
-    const bool lastUsed = std::find(reasonList.begin(), reasonList.end(), reasons::lastUsed) !=
-                          reasonList.end();
+    const bool lastUsed =
+        std::find(reasonList.begin(), reasonList.end(), reasons::lastUsed) != reasonList.end();
     const auto& filedAt = suggestion->folder.lastFiledAt;
     return lastUsed && filedAt && secondsBetween(*filedAt, now) <= lastUsedSureSeconds;
 }
@@ -112,7 +114,8 @@ Groups groups(const std::vector<Suggestion>& suggestions,
     }
 
     std::unordered_map<std::string, std::size_t> position;
-    for (std::size_t i = 0; i < recentIDs.size(); ++i) position.try_emplace(text::nfc(recentIDs[i]), i);
+    for (std::size_t i = 0; i < recentIDs.size(); ++i)
+        position.try_emplace(text::nfc(recentIDs[i]), i);
     std::vector<std::pair<std::size_t, Suggestion>> recent;
     for (const Suggestion& suggestion : pool) {
         const std::string id = text::nfc(suggestion.id());
