@@ -1,0 +1,210 @@
+#include "capture/ZipUnpacker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "capture/CaptureFilter.h"
+#include "capture/FileMover.h"
+#include "platform/TemporaryItems.h"
+#include "platform/ZipArchive.h"
+#include "support/PathString.h"
+#include "support/Text.h"
+#include "support/Uuid.h"
+
+namespace qv::ZipUnpacker {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDeepestLevel = 3;
+
+// Removes the work folder when unpacking ends, however it ends.
+class WorkFolder {
+public:
+    WorkFolder() {
+        const std::optional<std::string> made =
+            temporaryItems::createPrivateFolder("QuorvantelUnzip-" + makeUuid());
+        if (!made) {
+            throw std::system_error(errno, std::generic_category(),
+                                    "could not create the folder to unpack into");
+        }
+        path_ = *made;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool hasExtension(const fs::path& item, std::string_view lowerCaseExtension) {
+    return text::lowercased(path::extension(item.native())) == lowerCaseExtension;
+}
+
+void removeJunk(const std::string& folder) {
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, error);
+    if (error) return;
+    std::vector<fs::path> junk;
+    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+        if (error) break;
+        const std::string name = walk->path().filename().native();
+        if (name == "__MACOSX") {
+            junk.push_back(walk->path());
+            walk.disable_recursion_pending();
+        } else if (name == ".DS_Store") {
+            junk.push_back(walk->path());
+        }
+    }
+    for (const fs::path& item : junk) {
+        std::error_code ignored;
+        fs::remove_all(item, ignored);
+    }
+}
+
+void openNestedZips(const std::string& folder, int depth, zipArchive::Budget& budget) {
+    if (depth > kDeepestLevel) return;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, error);
+    if (error) return;
+    std::vector<fs::path> archives;
+    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+        if (error) break;
+        if (CaptureFilter::isBundle(walk->path().native())) {
+            walk.disable_recursion_pending();
+            continue;
+        }
+        std::error_code unreadable;
+        const bool regular = walk->is_regular_file(unreadable);
+        if (!unreadable && regular && hasExtension(walk->path(), "zip")) {
+            archives.push_back(walk->path());
+        }
+    }
+    for (const fs::path& archive : archives) {
+        const std::string parent = archive.parent_path().native();
+        const std::string base = path::removingExtension(archive.filename().native());
+        const std::string expanded = path::appending(parent, freeName(base, parent));
+        std::error_code cannotCreate;
+        if (!fs::create_directory(expanded, cannotCreate) || cannotCreate) continue;
+        switch (zipArchive::extract(archive.native(), expanded, budget)) {
+            case zipArchive::Outcome::extracted: {
+                std::error_code ignored;
+                fs::remove(archive, ignored);
+                removeJunk(expanded);
+                openNestedZips(expanded, depth + 1, budget);
+                break;
+            }
+            case zipArchive::Outcome::failed: {
+                // A damaged inner archive is filed as the file it is.
+                std::error_code ignored;
+                fs::remove_all(expanded, ignored);
+                break;
+            }
+            case zipArchive::Outcome::overBudget:
+                throw UnpackError(UnpackError::Reason::tooLarge);
+        }
+    }
+}
+
+// Names in code-point order; names equal after normalisation keep a fixed order by their bytes.
+bool byName(const fs::path& a, const fs::path& b) {
+    const std::string nameA = a.filename().native();
+    const std::string nameB = b.filename().native();
+    const std::string keyA = text::nfc(nameA);
+    const std::string keyB = text::nfc(nameB);
+    return keyA != keyB ? keyA < keyB : nameA < nameB;
+}
+
+}  // namespace
+
+UnpackError::UnpackError(Reason reason)
+    : std::runtime_error(description(reason)), reason_(reason) {}
+
+std::string UnpackError::description(Reason reason) {
+    switch (reason) {
+        case Reason::couldNotOpen:
+            return "Wendix couldn't open this zip, so it's still in your inbox. Try opening it in "
+                   "Files.";
+        case Reason::empty:
+            return "There was nothing inside this zip to file.";
+        case Reason::tooLarge:
+            return "This zip holds more than Wendix can safely unpack, so it's still in your "
+                   "inbox.";
+    }
+    return {};
+}
+
+bool isZip(std::string_view path) {
+    return text::lowercased(path::extension(path)) == "zip";
+}
+
+bool isJunk(std::string_view entryPath) {
+    std::size_t start = 0;
+    std::string_view last;
+    while (start <= entryPath.size()) {
+        const std::size_t slash = std::min(entryPath.find('/', start), entryPath.size());
+        const std::string_view component = entryPath.substr(start, slash - start);
+        if (component == "__MACOSX") return true;
+        if (!component.empty()) last = component;
+        start = slash + 1;
+    }
+    return last == ".DS_Store";
+}
+
+std::optional<int> fileCount(const std::string& zip) {
+    const std::optional<std::vector<zipArchive::Entry>> entries = zipArchive::list(zip);
+    if (!entries) return std::nullopt;
+    return static_cast<int>(std::count_if(entries->begin(), entries->end(), [](const auto& entry) {
+        return entry.kind == zipArchive::EntryKind::file &&
+               zipArchive::safeComponents(entry.path) && !isJunk(entry.path);
+    }));
+}
+
+std::string freeName(const std::string& base, const std::string& folder) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path::appending(folder, base), error))) return base;
+    for (int counter = 2;; ++counter) {
+        const std::string candidate = base + " " + std::to_string(counter);
+        if (!fs::exists(fs::symlink_status(path::appending(folder, candidate), error))) {
+            return candidate;
+        }
+    }
+}
+
+std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
+                                FileMover& mover, const Limits& limits) {
+    const WorkFolder work;
+    zipArchive::Budget budget{limits.bytes, limits.entries};
+    switch (zipArchive::extract(zip, work.path(), budget)) {
+        case zipArchive::Outcome::extracted:
+            break;
+        case zipArchive::Outcome::failed:
+            throw UnpackError(UnpackError::Reason::couldNotOpen);
+        case zipArchive::Outcome::overBudget:
+            throw UnpackError(UnpackError::Reason::tooLarge);
+    }
+    removeJunk(work.path());
+    openNestedZips(work.path(), 1, budget);
+
+    std::vector<fs::path> items;
+    for (const fs::directory_entry& item : fs::directory_iterator(work.path())) {
+        items.push_back(item.path());
+    }
+    std::sort(items.begin(), items.end(), byName);
+    if (items.empty()) throw UnpackError(UnpackError::Reason::empty);
+
+    std::vector<FilingEvent> events;
+    for (const fs::path& item : items) {
+        events.push_back(mover.file(item.native(), folder));
+    }
+    return events;
+}
+
+}  // namespace qv::ZipUnpacker

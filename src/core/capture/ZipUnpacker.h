@@ -1,0 +1,84 @@
+#pragma once
+// Zip archives caught in the inbox: counting their files for the Inbox, and unpacking one into
+// the folder the user chose. Unpacking expands the archive into a private work folder, removes
+// the clutter Macs add ("__MACOSX" folders, ".DS_Store" files), expands archives found inside
+// it (three levels in all, never inside application packages), and files every item at the
+// top of the expanded tree through the file mover, each with a free name and an event of its
+// own. The archive itself is never changed.
+//
+// Every operation is synchronous and runs on the caller's thread; calls share nothing, so
+// several unpackings may run at once.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/FilingEvent.h"
+#include "model/IndexedFolder.h"
+
+namespace qv {
+class FileMover;
+}
+
+namespace qv::ZipUnpacker {
+
+// The unpacker's own failures; what() is the text shown in the Inbox.
+class UnpackError : public std::runtime_error {
+public:
+    enum class Reason { couldNotOpen, empty, tooLarge };
+
+    explicit UnpackError(Reason reason);
+    Reason reason() const { return reason_; }
+    bool operator==(const UnpackError& other) const { return reason_ == other.reason_; }
+
+    // "Wendix couldn't open this zip, so it's still in your inbox. Try opening it in Files.",
+    // "There was nothing inside this zip to file." or, for an archive that unpacks to more
+    // than the limits allow, "This zip holds more than Wendix can safely unpack, so it's still
+    // in your inbox."
+    static std::string description(Reason reason);
+
+private:
+    Reason reason_;
+};
+
+// How much one unpacking may expand, all nested archives together. An archive bomb stops
+// at these with `tooLarge` instead of filling the disk.
+struct Limits {
+    std::int64_t bytes = 10'000'000'000;
+    std::int64_t entries = 100'000;
+};
+
+// True when the path's extension, lower-cased, is "zip".
+bool isZip(std::string_view path);
+
+// True when an entry path is clutter: a component is "__MACOSX" or the last one is ".DS_Store".
+bool isJunk(std::string_view entryPath);
+
+// The number of files the archive holds at every depth, leaving out folders, clutter, links
+// and entries whose names could not be unpacked safely (an archive inside counts as one file);
+// nothing when the archive cannot be read.
+std::optional<int> fileCount(const std::string& zip);
+
+// `base` when nothing exists at it in `folder`, else "base 2", "base 3", ... the first free.
+std::string freeName(const std::string& base, const std::string& folder);
+
+// Unpacks `zip` and files each top-level item into `folder` through `mover`, in order of their
+// names by code point (no locale, no numeric order), returning the events in filing order.
+// Throws UnpackError (couldNotOpen when the archive cannot be read, empty when nothing is left
+// to file, tooLarge past `limits`), std::system_error or std::filesystem::filesystem_error
+// when the work folder cannot be made or listed, or the first error of the mover. Items filed
+// before an error stay filed. The work folder is removed whatever the outcome.
+std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
+                                FileMover& mover, const Limits& limits = {});
+
+}  // namespace qv::ZipUnpacker
+
+template <>
+struct std::hash<qv::ZipUnpacker::UnpackError> {
+    std::size_t operator()(const qv::ZipUnpacker::UnpackError& error) const noexcept {
+        return std::hash<int>()(static_cast<int>(error.reason()));
+    }
+};

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "capture/FileMover.h"
+#include "capture/ZipUnpacker.h"
+#include "packing_fixtures.h"
+#include "storage/Database.h"
+#include "storage/Store.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::ScratchFolder;
+using fixtures::ZipItem;
+using Reason = ZipUnpacker::UnpackError::Reason;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A real mover and store over a database in the test's folder, a destination folder, and a
+// temporary folder of the test's own so leftover work folders can be seen.
+class ZipUnpackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(temporary_);
+        fs::create_directory(destination_.path);
+        const char* previous = std::getenv("TMPDIR");
+        if (previous != nullptr) previousTemporary_ = previous;
+        ::setenv("TMPDIR", temporary_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousTemporary_) {
+            ::setenv("TMPDIR", previousTemporary_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    static IndexedFolder folderAt(const std::string& path) {
+        IndexedFolder folder;
+        folder.id = path;
+        folder.path = path;
+        folder.name = fs::path(path).filename().string();
+        folder.displayPath = path;
+        return folder;
+    }
+
+    std::string zipOf(const std::vector<ZipItem>& items, const std::string& name = "in.zip") {
+        const std::string path = scratch_.file(name);
+        fixtures::writeZip(path, items);
+        return path;
+    }
+
+    std::vector<FilingEvent> unpack(const std::string& zip,
+                                    const ZipUnpacker::Limits& limits = {}) {
+        return ZipUnpacker::unpack(zip, destination_, mover_, limits);
+    }
+
+    // Unpacks and returns the reason it failed with; fails the test when it did not.
+    std::optional<Reason> failureOf(const std::string& zip,
+                                    const ZipUnpacker::Limits& limits = {}) {
+        try {
+            unpack(zip, limits);
+        } catch (const ZipUnpacker::UnpackError& error) {
+            EXPECT_EQ(error.what(), ZipUnpacker::UnpackError::description(error.reason()));
+            return error.reason();
+        }
+        ADD_FAILURE() << "unpacking did not fail";
+        return std::nullopt;
+    }
+
+    std::string in(const std::string& relative) const { return destination_.path + "/" + relative; }
+
+    ScratchFolder scratch_;
+    std::string temporary_ = scratch_.file("tmp");
+    std::optional<std::string> previousTemporary_;
+    IndexedFolder destination_ = folderAt(scratch_.file("Filed Here"));
+    std::shared_ptr<Store> store_ =
+        std::make_shared<Store>(std::make_shared<Database>(scratch_.file("index.sqlite")));
+    FileMover mover_{store_};
+};
+
+TEST_F(ZipUnpackerTest, JunkOnlyArchiveIsEmptyAndCountsNothing) {
+    const std::string zip = zipOf({{"__MACOSX/", "", ZipItem::Kind::directory},
+                                   {"__MACOSX/._report.pdf", "resource fork"},
+                                   {"__MACOSX/deep/._x", "resource fork"},
+                                   {".DS_Store", "finder"}});
+    EXPECT_EQ(ZipUnpacker::fileCount(zip), 0);
+    EXPECT_EQ(failureOf(zip), Reason::empty);
+    EXPECT_TRUE(namesIn(destination_.path).empty());
+    EXPECT_TRUE(namesIn(temporary_).empty());
+}
+
+TEST_F(ZipUnpackerTest, FolderOfTenFilesIsOneFilingButCountsTen) {
+    std::vector<ZipItem> items = {{"Scans/", "", ZipItem::Kind::directory}};
+    for (int index = 0; index < 10; ++index) {
+        items.push_back({"Scans/page " + std::to_string(index) + ".pdf", "page"});
+    }
+    items.push_back({"Scans/__MACOSX/._x", "junk"});
+    const std::string zip = zipOf(items);
+    EXPECT_EQ(ZipUnpacker::fileCount(zip), 10);
+
+    const std::vector<FilingEvent> events = unpack(zip);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].movedToPath, in("Scans"));
+    EXPECT_EQ(namesIn(in("Scans")).size(), 10u);
+    EXPECT_EQ(store_->eventCount(FilingAction::filed), 1);
+    EXPECT_TRUE(fs::exists(zip));  // the archive itself stays where it was
+    EXPECT_TRUE(namesIn(temporary_).empty());
+}
+
+TEST_F(ZipUnpackerTest, FilesEveryTopItemInCodePointOrderUnderFreeNames) {
+    fixtures::writeFile(in("report.pdf"), "already here");
+    const std::string zip = zipOf({{"file2.pdf", "2"},
+                                   {"a.pdf", "a"},
+                                   {"report.pdf", "new"},
+                                   {"file10.pdf", "10"},
+                                   {"Résumé.pdf", "r"},
+                                   {".env", "hidden"},
+                                   {"B.pdf", "b"}});
+    const std::vector<FilingEvent> events = unpack(zip);
+    std::vector<std::string> order;
+    for (const FilingEvent& event : events) order.push_back(event.sourceName);
+    const std::vector<std::string> expected = {
+        ".env", "B.pdf", "R\u00e9sum\u00e9.pdf", "a.pdf", "file10.pdf", "file2.pdf", "report.pdf"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(fixtures::readFile(in("report.pdf")), "already here");
+    EXPECT_EQ(fixtures::readFile(in("report 2.pdf")), "new");
+    EXPECT_EQ(fixtures::readFile(in("Résumé.pdf")), "r");
+    EXPECT_EQ(fixtures::readFile(in(".env")), "hidden");
+}
+
+TEST_F(ZipUnpackerTest, InnerArchiveBecomesAFolderBesideOneOfTheSameName) {
+    const std::string inner = fixtures::zipBytes({{"beach.jpg", "sand"}, {"hill.jpg", "grass"}});
+    const std::string zip = zipOf({{"photos/", "", ZipItem::Kind::directory},
+                                   {"photos/old.jpg", "old"},
+                                   {"photos.zip", inner},
+                                   {"notes.ZIP", fixtures::zipBytes({{"n.txt", "n"}})}});
+    EXPECT_EQ(ZipUnpacker::fileCount(zip), 3);
+    const std::vector<FilingEvent> events = unpack(zip);
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(namesIn(destination_.path),
+              (std::vector<std::string>{"notes", "photos", "photos 2"}));
+    EXPECT_EQ(namesIn(in("photos 2")), (std::vector<std::string>{"beach.jpg", "hill.jpg"}));
+    EXPECT_EQ(fixtures::readFile(in("notes/n.txt")), "n");
+}
+
+TEST_F(ZipUnpackerTest, ExpandsThreeLevelsAndFilesTheFourthAsAZip) {
+    const std::string four = fixtures::zipBytes({{"deep.txt", "deep"}});
+    const std::string three = fixtures::zipBytes({{"four.zip", four}});
+    const std::string two = fixtures::zipBytes({{"three.zip", three}});
+    const std::string one = fixtures::zipBytes({{"two.zip", two}});
+    const std::vector<FilingEvent> events = unpack(zipOf({{"one.zip", one}}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(namesIn(in("one/two/three")), std::vector<std::string>{"four.zip"});
+    EXPECT_EQ(fixtures::readFile(in("one/two/three/four.zip")), four);
+}
+
+TEST_F(ZipUnpackerTest, LeavesArchivesInsideApplicationPackagesAlone) {
+    const std::string inner = fixtures::zipBytes({{"payload.bin", "payload"}});
+    unpack(zipOf({{"Tool.app/Contents/Resources/inner.zip", inner}, {"readme.txt", "read"}}));
+    EXPECT_EQ(fixtures::readFile(in("Tool.app/Contents/Resources/inner.zip")), inner);
+    EXPECT_FALSE(fs::exists(in("Tool.app/Contents/Resources/inner")));
+}
+
+TEST_F(ZipUnpackerTest, DamagedInnerArchiveStaysAZipAndTheRestIsFiled) {
+    std::string damaged = fixtures::zipBytes({{"big.txt", std::string(100000, 'z') + "end"}});
+    for (std::size_t at = 60; at < 120; ++at) damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+    const std::vector<FilingEvent> events =
+        unpack(zipOf({{"broken.zip", damaged}, {"fine.txt", "fine"}}));
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"broken.zip", "fine.txt"}));
+    EXPECT_EQ(fixtures::readFile(in("broken.zip")), damaged);
+}
+
+TEST_F(ZipUnpackerTest, HostileEntriesNeverLeaveTheWorkFolder) {
+    const std::string outside = scratch_.file("outside");
+    fs::create_directory(outside);
+    const std::string zip = zipOf({{"../../outside/slip.txt", "slip"},
+                                   {outside + "/absolute.txt", "absolute"},
+                                   {"escape", outside, ZipItem::Kind::symlink},
+                                   {"kept.txt", "kept"}});
+    EXPECT_EQ(ZipUnpacker::fileCount(zip), 1);
+    const std::vector<FilingEvent> events = unpack(zip);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].movedToPath, in("kept.txt"));
+    EXPECT_TRUE(namesIn(outside).empty());
+    EXPECT_EQ(namesIn(destination_.path), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(ZipUnpackerTest, ArchiveBombStopsWithAClearErrorAndFilesNothing) {
+    const std::string zeros(1'000'000, '\0');
+    const std::string inner = fixtures::zipBytes(
+        {{"1.bin", zeros}, {"2.bin", zeros}, {"3.bin", zeros}, {"4.bin", zeros}});
+    ASSERT_LT(inner.size(), 50'000u);
+    const std::string bomb = zipOf({{"a.zip", inner}, {"b.zip", inner}, {"c.txt", "c"}});
+    const ZipUnpacker::Limits limits{3'000'000, 1000};
+    EXPECT_EQ(failureOf(bomb, limits), Reason::tooLarge);
+    EXPECT_TRUE(namesIn(destination_.path).empty());
+    EXPECT_TRUE(namesIn(temporary_).empty());
+    // The same archive within generous limits unpacks.
+    EXPECT_EQ(unpack(bomb, {20'000'000, 1000}).size(), 3u);
+
+    std::vector<ZipItem> many;
+    for (int index = 0; index < 60; ++index) many.push_back({std::to_string(index), ""});
+    EXPECT_EQ(failureOf(zipOf(many, "many.zip"), {1'000'000, 50}), Reason::tooLarge);
+}
+
+TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
+    const std::string notZip = scratch_.file("fake.zip");
+    fixtures::writeFile(notZip, "plain text");
+    EXPECT_EQ(failureOf(notZip), Reason::couldNotOpen);
+    EXPECT_EQ(failureOf(scratch_.file("missing.zip")), Reason::couldNotOpen);
+    EXPECT_TRUE(namesIn(temporary_).empty());
+
+    // A failure of the mover is passed on unchanged.
+    const IndexedFolder gone = folderAt(scratch_.file("Gone"));
+    const std::string zip = zipOf({{"a.txt", "a"}});
+    try {
+        ZipUnpacker::unpack(zip, gone, mover_);
+        ADD_FAILURE() << "unpacking into a missing folder did not fail";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), FileMover::MoveError::Kind::destinationMissing);
+    }
+    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(fs::exists(zip));
+}
+
+TEST(ZipUnpacker, RecognisesZipsAndJunkByName) {
+    EXPECT_TRUE(ZipUnpacker::isZip("/d/notes.ZIP"));
+    EXPECT_TRUE(ZipUnpacker::isZip("/d/a.b.zip"));
+    EXPECT_FALSE(ZipUnpacker::isZip("/d/zip"));
+    EXPECT_FALSE(ZipUnpacker::isZip("/d/.zip"));
+    EXPECT_FALSE(ZipUnpacker::isZip("/d/a.zipx"));
+
+    EXPECT_TRUE(ZipUnpacker::isJunk("__MACOSX/"));
+    EXPECT_TRUE(ZipUnpacker::isJunk("a/__MACOSX/b.pdf"));
+    EXPECT_TRUE(ZipUnpacker::isJunk("a/.DS_Store"));
+    EXPECT_FALSE(ZipUnpacker::isJunk("a/.DS_Store.txt"));
+    EXPECT_FALSE(ZipUnpacker::isJunk("__MACOSXY/a"));
+    EXPECT_FALSE(ZipUnpacker::isJunk("report.pdf"));
+}
+
+TEST(ZipUnpacker, CountIsAbsentForUnreadableArchives) {
+    ScratchFolder scratch;
+    const std::string text = scratch.file("text.zip");
+    fixtures::writeFile(text, "not a zip");
+    EXPECT_EQ(ZipUnpacker::fileCount(text), std::nullopt);
+    EXPECT_EQ(ZipUnpacker::fileCount(scratch.file("missing.zip")), std::nullopt);
+}
+
+TEST(ZipUnpacker, FreeNameCountsFromTwo) {
+    ScratchFolder scratch;
+    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos");
+    fs::create_directory(scratch.file("photos"));
+    fixtures::writeFile(scratch.file("photos 2"), "");
+    fs::create_symlink(scratch.file("nowhere"), scratch.file("photos 3"));
+    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos 4");
+}
+
+}  // namespace
+}  // namespace qv
