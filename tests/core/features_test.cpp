@@ -11,6 +11,7 @@
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ContentType.h"
+#include "platform/DateDetector.h"
 #include "platform/PreferredLanguages.h"
 #include "support/Text.h"
 
@@ -283,6 +284,28 @@ TEST_F(Features, DatesFollowTheLocalZoneAndTheUsersNumericOrder) {
     ::setenv("LANGUAGE", "en_US", 1);
     EXPECT_EQ(FeatureExtractor::detectedDates("Due 03/02/2024"), (Texts{"2024-03-01T23:00:00Z"}));
     EXPECT_EQ(FeatureExtractor::detectedDates("Due 13/02/2024"), (Texts{"2024-02-12T23:00:00Z"}));
+}
+
+TEST_F(Features, DateDetectorReadsOnlyRealDates) {
+    const auto days = [](std::string_view text, NumericDateOrder order = NumericDateOrder::dayFirst) {
+        Texts found;
+        for (const DetectedDate& d : DateDetector::detect(text, order, 10)) {
+            found.push_back(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day) +
+                            (d.hasTime ? " " + std::to_string(d.hour) + ":" + std::to_string(d.minute) : ""));
+        }
+        return found;
+    };
+    EXPECT_EQ(days("29.02.2024 and 29.02.2023 and 31/04/2024 and 2024-13-01"), (Texts{"2024-2-29"}));
+    EXPECT_EQ(days("Sort Code 40-12-76, tel 0113 496 0321, year 2024/25, v1.2.3"), Texts{});
+    EXPECT_EQ(days("15 Sept 2024, 1st of March 1999, Dec. 24, 2023"),
+               (Texts{"2024-9-15", "1999-3-1", "2023-12-24"}));
+    EXPECT_EQ(days("on 03/04/05"), (Texts{"2005-4-3"}));
+    EXPECT_EQ(days("on 03/04/05", NumericDateOrder::monthFirst), (Texts{"2005-3-4"}));
+    EXPECT_EQ(days("on 03/04/85"), (Texts{"1985-4-3"}));
+    EXPECT_EQ(days("2024-06-01 23:59:59 and 2 June 2024 at 12:30 am and 3 June 2024 25:00"),
+              (Texts{"2024-6-1 23:59", "2024-6-2 0:30", "2024-6-3"}));
+    EXPECT_EQ(days("12.06.2024.5"), Texts{});
+    EXPECT_EQ(DateDetector::detect("1 May 2024 2 May 2024 3 May 2024", NumericDateOrder::dayFirst, 2).size(), 2U);
 }
 
 // --- names made from image titles --------------------------------------------------------------
