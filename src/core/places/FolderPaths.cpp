@@ -1,10 +1,10 @@
 #include "places/FolderPaths.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
+#include "places/TextKeys.h"
 #include "support/PathString.h"
 
 namespace qv::FolderPaths {
@@ -16,20 +16,13 @@ constexpr std::string_view forbidden = ":\\?%*|\"<>";
 // name short at the system call, and line breaks or escapes make names no one can read or type.
 std::string cleaned(std::string_view piece) {
     std::string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
-    const auto length = static_cast<int32_t>(piece.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        const int32_t start = offset;
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        const std::string_view character =
-            piece.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start));
-        if (scalar >= 0 && u_charType(scalar) == U_CONTROL_CHAR) continue;
-        if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos)
-            continue;
+    textkeys::forEachScalar(piece, [&out](UChar32 scalar, std::string_view character) {
+        if (scalar >= 0 && u_charType(scalar) == U_CONTROL_CHAR) return;
+        if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos) {
+            return;
+        }
         out.append(character);
-    }
+    });
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,15 +24,6 @@ const std::vector<std::string>& codeProjectMarkers() {
                                                      "CMakeLists.txt", "build.gradle", "Cargo.toml",
                                                      "pyproject.toml", "setup.py",     "go.mod"};
     return markers;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 std::vector<std::string> underHome(std::string_view home, std::string_view relative) {
@@ -128,7 +118,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
             if (!canLook) return false;
             const std::vector<std::string> above(parts.begin(),
                                                  parts.begin() + static_cast<std::ptrdiff_t>(i));
-            if (isCodeProject("/" + joined(above, "/"))) return false;
+            if (isCodeProject("/" + joinedComponents(above, "/"))) return false;
         }
     }
     return true;
@@ -150,25 +140,8 @@ bool isCodeProject(std::string_view path) {
 }
 
 std::vector<std::string> words(std::string_view query) {
-    std::vector<std::string> out;
-    std::string current;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(query.data());
-    const auto length = static_cast<int32_t>(query.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        const int32_t start = offset;
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar >= 0 && u_isUWhiteSpace(scalar)) {
-            if (!current.empty()) out.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.append(query.substr(static_cast<std::size_t>(start),
-                                        static_cast<std::size_t>(offset - start)));
-        }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
-    return out;
+    return textkeys::splitAt(query,
+                             [](UChar32 scalar) { return scalar >= 0 && u_isUWhiteSpace(scalar); });
 }
 
 bool nameMatches(std::string_view name, const std::vector<std::string>& queryWords) {
@@ -236,7 +209,7 @@ std::string displayPath(std::string_view path, std::string_view home,
             }
             rest = std::move(shown);
         }
-        return joined(rest, " / ");
+        return joinedComponents(rest, " / ");
     }
     for (const std::string& root : layout.volumeRoots) {
         const std::vector<std::string> rootParts = pathComponents(root);
@@ -246,7 +219,7 @@ std::string displayPath(std::string_view path, std::string_view home,
             break;
         }
     }
-    return joined(parts, " / ");
+    return joinedComponents(parts, " / ");
 }
 
 std::string cloudName(std::string_view provider) {

@@ -4,8 +4,13 @@
 // key without the Unicode round trips; any other text goes through the ICU helpers, with the
 // same result. Pure; safe from any thread.
 
+#include <unicode/umachine.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::textkeys {
 
@@ -22,5 +27,39 @@ std::string lowerNFC(std::string_view value);
 
 // text::foldedKey(value): no case, no diacritics.
 std::string folded(std::string_view value);
+
+// Calls visit(scalar, character) for each scalar value of the UTF-8 text in order, with the
+// bytes that encode it; an invalid byte comes as a negative scalar with that one byte.
+template <typename Visit>
+void forEachScalar(std::string_view text, Visit&& visit) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        const int32_t start = offset;
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        visit(scalar, text.substr(static_cast<std::size_t>(start),
+                                  static_cast<std::size_t>(offset - start)));
+    }
+}
+
+// The maximal non-empty stretches of the text between scalars for which isSeparator(scalar)
+// holds, in order.
+template <typename IsSeparator>
+std::vector<std::string> splitAt(std::string_view text, IsSeparator&& isSeparator) {
+    std::vector<std::string> pieces;
+    std::string current;
+    forEachScalar(text, [&](UChar32 scalar, std::string_view character) {
+        if (!isSeparator(scalar)) {
+            current.append(character);
+        } else if (!current.empty()) {
+            pieces.push_back(std::move(current));
+            current.clear();
+        }
+    });
+    if (!current.empty()) pieces.push_back(std::move(current));
+    return pieces;
+}
 
 }  // namespace qv::textkeys

@@ -1,7 +1,6 @@
 // WhereItGoes::search: the one order of folders for a typed folder name.
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <optional>
@@ -24,25 +23,8 @@ bool continuesRun(UChar32 scalar) {
 
 // The maximal stretches of letters and numbers of an NFC text.
 std::vector<std::string> runs(std::string_view label) {
-    std::vector<std::string> out;
-    std::string current;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(label.data());
-    const auto length = static_cast<int32_t>(label.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        const int32_t start = offset;
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar >= 0 && continuesRun(scalar)) {
-            current.append(label.substr(static_cast<std::size_t>(start),
-                                        static_cast<std::size_t>(offset - start)));
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
-    return out;
+    return textkeys::splitAt(label,
+                             [](UChar32 scalar) { return scalar < 0 || !continuesRun(scalar); });
 }
 
 // True with at least two words when every word, folded (no case, no diacritics), occurs in

@@ -159,12 +159,7 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         pieces.insert(pieces.begin(), *placeName);
     }
     if (pieces.empty()) return atHome ? "Home" : "Top level";
-    std::string out;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) out += " / ";
-        out += pieces[i];
-    }
-    return out;
+    return joinedComponents(pieces, " / ");
 }
 
 std::optional<std::string> shortReason(const Suggestion& suggestion) {
