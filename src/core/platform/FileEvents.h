@@ -81,7 +81,8 @@ public:
     // when the stream runs (also when it was already running). Returns false, and runs nothing,
     // when the root is not a folder that can be watched (missing, a file, access refused, no
     // inotify instance or watch could be had). Folders below the root that cannot be watched
-    // are left out silently. A stream that was stopped can be started again.
+    // are left out silently. The tree is walked on the caller's thread before this returns, so
+    // every change after the return is seen. A stream that was stopped can be started again.
     bool start();
 
     // Stops the stream and joins its thread: when it returns, no callback is running and none
