@@ -104,15 +104,6 @@ std::optional<Listing> contents(const std::string& folder) {
     return listing;
 }
 
-std::string joinedComponents(const std::vector<std::string>& parts, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < parts.size(); ++i) {
-        if (i > from) out += " / ";
-        out += parts[i];
-    }
-    return out;
-}
-
 // The folder's path below its place, components joined with " / "; links are resolved when the
 // folder is not spelled below the place's own spelling.
 std::string displayPath(const std::string& folder, const CloudRoot& root) {
@@ -122,7 +113,10 @@ std::string displayPath(const std::string& folder, const CloudRoot& root) {
         place = pathComponents(fileChecks::resolved(root.path).value_or(root.path));
         parts = pathComponents(fileChecks::resolved(folder).value_or(folder));
     }
-    if (parts.size() > place.size()) return joinedComponents(parts, place.size());
+    if (parts.size() > place.size()) {
+        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(place.size()));
+        return joinedComponents(parts, " / ");
+    }
     return path::lastComponent(folder);
 }
 
