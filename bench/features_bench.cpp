@@ -19,7 +19,8 @@ namespace {
 struct BenchFolder {
     std::filesystem::path path;
     BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-features-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-features-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path = pattern;
     }
@@ -39,10 +40,12 @@ std::string twentyPagePdf() {
     const std::string path = (folder() / "Annual Statement 2024.pdf").string();
     std::vector<std::vector<std::string>> pages;
     for (int page = 1; page <= 20; ++page) {
-        std::vector<std::string> lines = {"Harbour Mutual Bank - Annual Statement 2024 - page " + std::to_string(page),
-                                          "Mr Alan Pritchard, 41 Cedar Close, Bristol BS6 5TL"};
+        std::vector<std::string> lines = {
+            "Harbour Mutual Bank - Annual Statement 2024 - page " + std::to_string(page),
+            "Mr Alan Pritchard, 41 Cedar Close, Bristol BS6 5TL"};
         for (int line = 0; line < 43; ++line) {
-            lines.push_back(std::to_string(1 + line % 28) + " May 2024  Card payment Tesco Stores 3107  " +
+            lines.push_back(std::to_string(1 + line % 28) +
+                            " May 2024  Card payment Tesco Stores 3107  " +
                             std::to_string(10 + line) + ".20  balance 2,286.98");
         }
         pages.push_back(std::move(lines));
@@ -53,8 +56,9 @@ std::string twentyPagePdf() {
 
 // Saves `image` as `path` (type from the extension) and releases it.
 void save(VipsImage* image, const std::string& path, int quality) {
-    const int failed = path.ends_with(".jpg") ? vips_jpegsave(image, path.c_str(), "Q", quality, nullptr)
-                                              : vips_pngsave(image, path.c_str(), nullptr);
+    const int failed = path.ends_with(".jpg")
+                           ? vips_jpegsave(image, path.c_str(), "Q", quality, nullptr)
+                           : vips_pngsave(image, path.c_str(), nullptr);
     g_object_unref(image);
     if (failed != 0) std::abort();
 }
@@ -75,7 +79,8 @@ std::string twelveMegapixelPhoto() {
     const std::string path = (folder() / "IMG_20240614_101512.jpg").string();
     VipsImage* noise = nullptr;
     VipsImage* smooth = nullptr;
-    VipsImage* sign = renderedText("<span size='40000'>OPEN HOUSE\nSaturday 10 to 4</span>", 300, 2400);
+    VipsImage* sign =
+        renderedText("<span size='40000'>OPEN HOUSE\nSaturday 10 to 4</span>", 300, 2400);
     VipsImage* photo = nullptr;
     if (vips_gaussnoise(&noise, 4000, 3000, "mean", 110.0, "sigma", 40.0, nullptr) != 0 ||
         vips_gaussblur(noise, &smooth, 3.0, nullptr) != 0 ||
@@ -104,8 +109,8 @@ std::string scannedA4Page() {
     VipsImage* page = nullptr;
     double white[] = {255.0};
     VipsArrayDouble* background = vips_array_double_new(white, 1);
-    if (vips_embed(text, &page, 190, 200, 2480, 3508, "extend", VIPS_EXTEND_BACKGROUND, "background",
-                   background, nullptr) != 0) {
+    if (vips_embed(text, &page, 190, 200, 2480, 3508, "extend", VIPS_EXTEND_BACKGROUND,
+                   "background", background, nullptr) != 0) {
         std::abort();
     }
     vips_area_unref(VIPS_AREA(background));
@@ -145,16 +150,45 @@ void readTitle(benchmark::State& state, const std::string& path) {
     for (auto _ : state) benchmark::DoNotOptimize(qv::FeatureExtractor::imageTitle(path));
 }
 
-void BM_FeaturesOf20PageTextPdf(benchmark::State& state) { readFeatures(state, files().pdf); }
-void BM_FeaturesOf12MegapixelPhoto(benchmark::State& state) { readFeatures(state, files().photo); }
-void BM_FeaturesOfScannedA4Page(benchmark::State& state) { readFeatures(state, files().scan); }
-void BM_TitleOf12MegapixelPhoto(benchmark::State& state) { readTitle(state, files().photo); }
-void BM_TitleOfScannedA4Page(benchmark::State& state) { readTitle(state, files().scan); }
+void BM_FeaturesOf20PageTextPdf(benchmark::State& state) {
+    readFeatures(state, files().pdf);
+}
+void BM_FeaturesOf12MegapixelPhoto(benchmark::State& state) {
+    readFeatures(state, files().photo);
+}
+void BM_FeaturesOfScannedA4Page(benchmark::State& state) {
+    readFeatures(state, files().scan);
+}
+void BM_TitleOf12MegapixelPhoto(benchmark::State& state) {
+    readTitle(state, files().photo);
+}
+void BM_TitleOfScannedA4Page(benchmark::State& state) {
+    readTitle(state, files().scan);
+}
 
-BENCHMARK(BM_FeaturesOf20PageTextPdf)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FeaturesOf12MegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FeaturesOfScannedA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TitleOf12MegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TitleOfScannedA4Page)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOf20PageTextPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOf12MegapixelPhoto)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOfScannedA4Page)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleOf12MegapixelPhoto)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleOfScannedA4Page)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

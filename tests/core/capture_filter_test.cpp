@@ -71,8 +71,9 @@ TEST(CaptureFilter, IsBundleLooksAtTheOwnExtension) {
 TEST(CaptureFilter, BundleExtensionsAreTheFourteenPackageKinds) {
     const auto& extensions = CaptureFilter::bundleExtensions();
     EXPECT_EQ(extensions.size(), 14U);
-    for (const char* ext : {"app", "framework", "bundle", "plugin", "appex", "xpc", "kext",
-                            "qlgenerator", "mdimporter", "prefpane", "wdgt", "pkg", "mpkg", "dmg"}) {
+    for (const char* ext :
+         {"app", "framework", "bundle", "plugin", "appex", "xpc", "kext", "qlgenerator",
+          "mdimporter", "prefpane", "wdgt", "pkg", "mpkg", "dmg"}) {
         EXPECT_TRUE(extensions.contains(ext)) << ext;
     }
 }

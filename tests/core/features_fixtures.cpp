@@ -44,13 +44,17 @@ std::string pdfWithPages(const std::vector<std::vector<std::string>>& pages, boo
     std::string kids;
     for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(pages.size()) + " >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::string content = pageContent(pages[i], textLayer);
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                          std::to_string(5 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "endstream");
     }
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
@@ -65,8 +69,8 @@ std::string pdfWithPages(const std::vector<std::vector<std::string>>& pages, boo
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         pdf += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -78,7 +82,8 @@ bool writeFile(const std::string& path, const std::string& content) {
 
 bool runProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
@@ -96,7 +101,8 @@ bool encryptPdf(const std::string& source, const std::string& target) {
 bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin) {
     if (VIPS_INIT("features-test") != 0) return false;
     VipsImage* text = nullptr;
-    if (vips_text(&text, markup.c_str(), "dpi", dpi, "font", "Noto Sans", nullptr) != 0) return false;
+    if (vips_text(&text, markup.c_str(), "dpi", dpi, "font", "Noto Sans", nullptr) != 0)
+        return false;
     VipsImage* inverted = nullptr;
     const int invertFailed = vips_invert(text, &inverted, nullptr);
     g_object_unref(text);
@@ -104,10 +110,10 @@ bool renderTextPng(const std::string& path, const std::string& markup, int dpi, 
     VipsImage* framed = nullptr;
     double white[] = {255.0};
     VipsArrayDouble* background = vips_array_double_new(white, 1);
-    const int embedFailed = vips_embed(inverted, &framed, margin, margin,
-                                       vips_image_get_width(inverted) + 2 * margin,
-                                       vips_image_get_height(inverted) + 2 * margin, "extend",
-                                       VIPS_EXTEND_BACKGROUND, "background", background, nullptr);
+    const int embedFailed =
+        vips_embed(inverted, &framed, margin, margin, vips_image_get_width(inverted) + 2 * margin,
+                   vips_image_get_height(inverted) + 2 * margin, "extend", VIPS_EXTEND_BACKGROUND,
+                   "background", background, nullptr);
     vips_area_unref(VIPS_AREA(background));
     g_object_unref(inverted);
     if (embedFailed != 0) return false;

@@ -64,7 +64,9 @@ TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
         tree.file("empty.png", ""),
         tree.file("junk.jpg", std::string(4096, '\x5A')),
         tree.file("truncated.png", bytes.substr(0, 60)),
-        tree.file("photo.heic", "\x00\x00\x00\x18" "ftypheic not really an image"),
+        tree.file("photo.heic",
+                  "\x00\x00\x00\x18"
+                  "ftypheic not really an image"),
         tree.file("document.png", testing::pdfWithPages({{"Garden Party"}})),
         tree.folder("folder.png"),
     };

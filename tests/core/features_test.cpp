@@ -50,10 +50,18 @@ TEST_F(Features, KindComesFromTheExtensionTableFirst) {
     const std::string pdfBytes = testing::pdfWithPages({{"hello"}});
     const std::string file = tree.file("anything", pdfBytes);
     const std::pair<const char*, FileKind> table[] = {
-        {"pdf", FileKind::pdf},          {"heic", FileKind::image},       {"webp", FileKind::image},
-        {"docx", FileKind::document},    {"pages", FileKind::document},   {"csv", FileKind::spreadsheet},
-        {"numbers", FileKind::spreadsheet}, {"key", FileKind::presentation}, {"yml", FileKind::text},
-        {"log", FileKind::text},         {"7z", FileKind::archive},       {"dmg", FileKind::archive},
+        {"pdf", FileKind::pdf},
+        {"heic", FileKind::image},
+        {"webp", FileKind::image},
+        {"docx", FileKind::document},
+        {"pages", FileKind::document},
+        {"csv", FileKind::spreadsheet},
+        {"numbers", FileKind::spreadsheet},
+        {"key", FileKind::presentation},
+        {"yml", FileKind::text},
+        {"log", FileKind::text},
+        {"7z", FileKind::archive},
+        {"dmg", FileKind::archive},
     };
     // The file holds a PDF, so any answer other than pdf for these came from the table.
     for (const auto& [extension, kind] : table) {
@@ -73,14 +81,16 @@ TEST_F(Features, KindOutsideTheTableComesFromTheContent) {
         {tree.path("picture"), "", FileKind::image},
         {tree.file("notes", "Shopping list\nmilk\n"), "", FileKind::text},
         {tree.file("empty", ""), "", FileKind::other},
-        {tree.file("page.html", "<!DOCTYPE html><html><body>x</body></html>"), "html", FileKind::other},
+        {tree.file("page.html", "<!DOCTYPE html><html><body>x</body></html>"), "html",
+         FileKind::other},
         {tree.path("missing"), "", FileKind::other},
         {tree.folder("folder"), "", FileKind::other},
         // The table compares exactly: an upper-case extension is sniffed.
         {tree.file("notes.TXT", "plain words\n"), "TXT", FileKind::text},
         {tree.file("scan.PDF", testing::pdfWithPages({{"hello"}})), "PDF", FileKind::pdf},
     };
-    for (const auto& c : cases) EXPECT_EQ(FeatureExtractor::kind(c.extension, c.path), c.kind) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(FeatureExtractor::kind(c.extension, c.path), c.kind) << c.path;
 }
 
 TEST_F(Features, PlainTextFamiliesOfMimeTypes) {
@@ -97,7 +107,8 @@ TEST_F(Features, PlainTextFamiliesOfMimeTypes) {
 TEST_F(Features, PdfTextReadsTheFirstTwoPagesNormalised) {
     const std::string file = tree.file("invoice.pdf", testing::pdfWithPages(invoicePages));
     const std::string text = FeatureExtractor::pdfText(file, 2000);
-    EXPECT_NE(text.find("INVOICE Harlow Print Solutions Ltd Invoice Date: 14 March 2024"), std::string::npos)
+    EXPECT_NE(text.find("INVOICE Harlow Print Solutions Ltd Invoice Date: 14 March 2024"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("Page two: payment by 13 April 2024"), std::string::npos) << text;
     EXPECT_EQ(text.find("ZEBRAFINCH"), std::string::npos);
@@ -164,7 +175,9 @@ TEST_F(Features, PlainTextMarksACharacterCutAtTheLimit) {
 }
 
 TEST_F(Features, UnreadableTextFilesGiveNoText) {
-    const std::string junk = tree.file("junk.txt", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\x00 binary", 18));
+    const std::string junk = tree.file("junk.txt", std::string("\x7F"
+                                                               "ELF\x02\x01\x01\x00\x00\x00 binary",
+                                                               18));
     const std::string fifo = tree.path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = tree.folder("folder.txt");
@@ -207,7 +220,8 @@ TEST_F(Features, SourceDomainComesFromTheOriginAttribute) {
 // --- the whole record -------------------------------------------------------------------------
 
 TEST_F(Features, FeaturesOfADownloadedPdfWithAnUpperCaseExtension) {
-    const std::string file = tree.file("Invoice_March2024.PDF", testing::pdfWithPages(invoicePages));
+    const std::string file =
+        tree.file("Invoice_March2024.PDF", testing::pdfWithPages(invoicePages));
     if (!testing::setOrigin(file, "https://www.harlowprint.co.uk/invoices/20417")) GTEST_SKIP();
     const FileFeatures features = FeatureExtractor::features(file, 2000);
     EXPECT_EQ(features.path, file);
@@ -215,7 +229,8 @@ TEST_F(Features, FeaturesOfADownloadedPdfWithAnUpperCaseExtension) {
     EXPECT_EQ(features.ext, "pdf");
     EXPECT_EQ(features.kind, FileKind::pdf);
     EXPECT_EQ(features.sourceDomain, "harlowprint.co.uk");
-    EXPECT_TRUE(features.textSnippet.starts_with("INVOICE Harlow Print Solutions Ltd")) << features.textSnippet;
+    EXPECT_TRUE(features.textSnippet.starts_with("INVOICE Harlow Print Solutions Ltd"))
+        << features.textSnippet;
     // Tokens: the name's words first, then the text's, then the domain's.
     ASSERT_GE(features.tokens.size(), 4U);
     EXPECT_EQ((Texts{features.tokens.begin(), features.tokens.begin() + 4}),
@@ -235,7 +250,8 @@ TEST_F(Features, UnreadKindsTakeEverythingFromNameAndDomain) {
     const FileFeatures features = FeatureExtractor::features(file, 2000);
     EXPECT_EQ(features.kind, FileKind::document);
     EXPECT_EQ(features.textSnippet, "");
-    EXPECT_EQ(features.tokens, (Texts{"contract", "okafor", "may", "2024", "harlowprint", "co", "uk"}));
+    EXPECT_EQ(features.tokens,
+              (Texts{"contract", "okafor", "may", "2024", "harlowprint", "co", "uk"}));
     EXPECT_EQ(features.entities, (Texts{"Okafor"}));
     EXPECT_EQ(features.detectedDates, (Texts{"2024-05-01T12:00:00Z"}));
 }
@@ -257,9 +273,9 @@ TEST_F(Features, EntitiesAreDistinctIgnoringCaseAndAtMostTwelve) {
               (Texts{"Okafor"}));
     EXPECT_EQ(FeatureExtractor::namedEntities(""), Texts{});
     std::string many;
-    const char* surnames[] = {"Okafor", "Lindqvist", "Nakamura", "Castellanos", "Brzezinski", "Oyelaran",
-                              "Haugland", "Vasquez", "Tkachenko", "Abernethy", "Mbeki", "Szabo", "Quaresma",
-                              "Dunleavy"};
+    const char* surnames[] = {"Okafor",   "Lindqvist", "Nakamura", "Castellanos", "Brzezinski",
+                              "Oyelaran", "Haugland",  "Vasquez",  "Tkachenko",   "Abernethy",
+                              "Mbeki",    "Szabo",     "Quaresma", "Dunleavy"};
     for (const char* surname : surnames) many += std::string("We paid ") + surname + ". ";
     const Texts entities = FeatureExtractor::namedEntities(many);
     ASSERT_EQ(entities.size(), 12U);
@@ -287,25 +303,32 @@ TEST_F(Features, DatesFollowTheLocalZoneAndTheUsersNumericOrder) {
 }
 
 TEST_F(Features, DateDetectorReadsOnlyRealDates) {
-    const auto days = [](std::string_view text, NumericDateOrder order = NumericDateOrder::dayFirst) {
+    const auto days = [](std::string_view text,
+                         NumericDateOrder order = NumericDateOrder::dayFirst) {
         Texts found;
         for (const DetectedDate& d : DateDetector::detect(text, order, 10)) {
-            found.push_back(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day) +
-                            (d.hasTime ? " " + std::to_string(d.hour) + ":" + std::to_string(d.minute) : ""));
+            found.push_back(
+                std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                std::to_string(d.day) +
+                (d.hasTime ? " " + std::to_string(d.hour) + ":" + std::to_string(d.minute) : ""));
         }
         return found;
     };
-    EXPECT_EQ(days("29.02.2024 and 29.02.2023 and 31/04/2024 and 2024-13-01"), (Texts{"2024-2-29"}));
+    EXPECT_EQ(days("29.02.2024 and 29.02.2023 and 31/04/2024 and 2024-13-01"),
+              (Texts{"2024-2-29"}));
     EXPECT_EQ(days("Sort Code 40-12-76, tel 0113 496 0321, year 2024/25, v1.2.3"), Texts{});
     EXPECT_EQ(days("15 Sept 2024, 1st of March 1999, Dec. 24, 2023"),
-               (Texts{"2024-9-15", "1999-3-1", "2023-12-24"}));
+              (Texts{"2024-9-15", "1999-3-1", "2023-12-24"}));
     EXPECT_EQ(days("on 03/04/05"), (Texts{"2005-4-3"}));
     EXPECT_EQ(days("on 03/04/05", NumericDateOrder::monthFirst), (Texts{"2005-3-4"}));
     EXPECT_EQ(days("on 03/04/85"), (Texts{"1985-4-3"}));
     EXPECT_EQ(days("2024-06-01 23:59:59 and 2 June 2024 at 12:30 am and 3 June 2024 25:00"),
               (Texts{"2024-6-1 23:59", "2024-6-2 0:30", "2024-6-3"}));
     EXPECT_EQ(days("12.06.2024.5"), Texts{});
-    EXPECT_EQ(DateDetector::detect("1 May 2024 2 May 2024 3 May 2024", NumericDateOrder::dayFirst, 2).size(), 2U);
+    EXPECT_EQ(
+        DateDetector::detect("1 May 2024 2 May 2024 3 May 2024", NumericDateOrder::dayFirst, 2)
+            .size(),
+        2U);
 }
 
 // --- names made from image titles --------------------------------------------------------------
@@ -317,9 +340,9 @@ TEST_F(Features, SanitizedFilenameRules) {
         {"..--__Menu__--..", "Menu"},
         {"a\tb\nc\rd", "a b c d"},
         {"Résumé", "Résumé"},
-        {"abc", std::nullopt},                       // 3 characters
-        {"2024 0612", std::nullopt},                 // no letter
-        {"Smith, John", std::nullopt},               // a comma
+        {"abc", std::nullopt},                 // 3 characters
+        {"2024 0612", std::nullopt},           // no letter
+        {"Smith, John", std::nullopt},         // a comma
         {std::string(51, 'x'), std::nullopt},  // too long is refused, not cut
         {std::string(50, 'x'), std::string(50, 'x')},
         {"  " + std::string(50, 'x') + " - ", std::string(50, 'x')},
@@ -332,32 +355,40 @@ TEST_F(Features, SanitizedFilenameRules) {
 
 TEST_F(Features, TitleIsTheTallestLinesFromTheTop) {
     // Large title above two lines of at least 85 % of its height: all three, top first.
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"Spring", 0.09, 0.70}, {"Garden Party", 0.10, 0.85},
-                                                {"Invitation", 0.086, 0.60}}),
-              "Garden Party Spring Invitation");
+    EXPECT_EQ(
+        FeatureExtractor::titleFromLines(
+            {{"Spring", 0.09, 0.70}, {"Garden Party", 0.10, 0.85}, {"Invitation", 0.086, 0.60}}),
+        "Garden Party Spring Invitation");
     // Lower lines are left out wherever they stand; of more than 3 tall lines the top 3 count.
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"small print", 0.02, 0.95}, {"One", 0.10, 0.9},
-                                                {"Two", 0.10, 0.8}, {"Three", 0.10, 0.7},
+    EXPECT_EQ(FeatureExtractor::titleFromLines({{"small print", 0.02, 0.95},
+                                                {"One", 0.10, 0.9},
+                                                {"Two", 0.10, 0.8},
+                                                {"Three", 0.10, 0.7},
                                                 {"Four", 0.10, 0.6}}),
               "One Two Three");
     // Equal positions keep the recogniser's order; lines of 2 characters are no title lines.
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"Beta", 0.1, 0.5}, {"Alpha", 0.1, 0.5}, {"XL", 0.5, 0.9}}),
+    EXPECT_EQ(FeatureExtractor::titleFromLines(
+                  {{"Beta", 0.1, 0.5}, {"Alpha", 0.1, 0.5}, {"XL", 0.5, 0.9}}),
               "Beta Alpha");
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"ab", 0.1, 0.5}, {" c ", 0.1, 0.4}}), std::nullopt);
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"Smith, John", 0.1, 0.5}}), std::nullopt);
-    EXPECT_EQ(FeatureExtractor::titleFromLines({{"A very long heading line of the poster", 0.1, 0.9},
-                                                {"with a second tall line below it", 0.1, 0.8}}),
+    EXPECT_EQ(FeatureExtractor::titleFromLines({{"ab", 0.1, 0.5}, {" c ", 0.1, 0.4}}),
               std::nullopt);
+    EXPECT_EQ(FeatureExtractor::titleFromLines({{"Smith, John", 0.1, 0.5}}), std::nullopt);
+    EXPECT_EQ(
+        FeatureExtractor::titleFromLines({{"A very long heading line of the poster", 0.1, 0.9},
+                                          {"with a second tall line below it", 0.1, 0.8}}),
+        std::nullopt);
     EXPECT_EQ(FeatureExtractor::titleFromLines({{"2024 06 12", 0.1, 0.5}}), std::nullopt);
 }
 
 TEST_F(Features, RecognitionLanguagesFollowTheUsersPreferences) {
     EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"en-US", "en-GB", "de-DE"}, {"en-AU", "de"}),
               (Texts{"en-US", "de-DE"}));
-    EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"de", "en", "fr"}, {"fr-CH"}), (Texts{"fr", "en"}));
+    EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"de", "en", "fr"}, {"fr-CH"}),
+              (Texts{"fr", "en"}));
     EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"de", "fr"}, {"it"}), (Texts{"en-US"}));
     EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({}, {"en-GB"}), (Texts{"en-US"}));
-    EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"en", "de"}, {"de-AT", "de-DE"}), (Texts{"de", "en"}));
+    EXPECT_EQ(FeatureExtractor::chooseOcrLanguages({"en", "de"}, {"de-AT", "de-DE"}),
+              (Texts{"de", "en"}));
     EXPECT_FALSE(FeatureExtractor::ocrLanguages().empty());
 }
 

@@ -78,7 +78,8 @@ TEST(NameTagger, PrecisionAndRecallOnMarkedDocuments) {
     int marked = 0;
     for (const MarkedText& text : texts) {
         std::set<std::string> found;
-        for (const std::string& name : NameTagger::english().names(text.text)) found.insert(squeezed(name));
+        for (const std::string& name : NameTagger::english().names(text.text))
+            found.insert(squeezed(name));
         std::string wrong;
         std::string missed;
         for (const std::string& name : found) {
@@ -97,8 +98,8 @@ TEST(NameTagger, PrecisionAndRecallOnMarkedDocuments) {
     }
     const double precision = predicted == 0 ? 0 : static_cast<double>(truePositives) / predicted;
     const double recall = static_cast<double>(truePositives) / marked;
-    std::cout << "names marked " << marked << ", tagged " << predicted << ", right " << truePositives
-              << ": precision " << precision << ", recall " << recall << "\n";
+    std::cout << "names marked " << marked << ", tagged " << predicted << ", right "
+              << truePositives << ": precision " << precision << ", recall " << recall << "\n";
     EXPECT_GE(precision, 0.9);
     EXPECT_GE(recall, 0.6);
 }
@@ -118,7 +119,8 @@ TEST(NameTagger, RulesOnShortTexts) {
         {"Price list. Mark the date.", {}},
         {"Okafor called.", {"Okafor"}},
         // Runs: joined by single spaces, "&" and initials; broken by commas, columns, lines.
-        {"We met Margaret Thornton and Daniel Okafor today.", {"Margaret Thornton", "Daniel Okafor"}},
+        {"We met Margaret Thornton and Daniel Okafor today.",
+         {"Margaret Thornton", "Daniel Okafor"}},
         {"Sent to Thornton & Webb Architects today.", {"Thornton & Webb Architects"}},
         {"Signed by J. Pritchard yesterday.", {"J. Pritchard"}},
         {"Leeds, Wakefield", {"Leeds", "Wakefield"}},

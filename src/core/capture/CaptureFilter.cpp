@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view insideBundleReason = "Part of an app package";
 constexpr std::string_view signatureImageReason = "Looks like an email signature image";
 
-constexpr std::array<std::string_view, 8> inlineImageExtensions = {
-    "png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp"};
+constexpr std::array<std::string_view, 8> inlineImageExtensions = {"png", "jpg", "jpeg", "gif",
+                                                                   "bmp", "tif", "tiff", "webp"};
 
 // The components of a path in order; a leading "/" is its own component, as the root.
 std::vector<std::string_view> components(std::string_view path) {
@@ -40,7 +40,7 @@ bool hasBundleExtension(std::string_view component) {
 
 const std::unordered_set<std::string>& bundleExtensions() {
     static const std::unordered_set<std::string> extensions = {
-        "app",         "framework",  "bundle",   "plugin", "appex", "xpc", "kext",
+        "app",         "framework",  "bundle",   "plugin", "appex", "xpc",  "kext",
         "qlgenerator", "mdimporter", "prefpane", "wdgt",   "pkg",   "mpkg", "dmg"};
     return extensions;
 }
@@ -64,7 +64,9 @@ bool isInsideBundle(std::string_view path) {
     return false;
 }
 
-bool isBundle(std::string_view path) { return hasBundleExtension(path::lastComponent(path)); }
+bool isBundle(std::string_view path) {
+    return hasBundleExtension(path::lastComponent(path));
+}
 
 bool isInlineImage(std::string_view path) {
     const std::string ext = text::lowercased(path::extension(path));

@@ -44,7 +44,8 @@ struct KindRow {
 const std::array<KindRow, 7>& kindTable() {
     static const std::array<KindRow, 7> table = {{
         {FileKind::pdf, {"pdf"}},
-        {FileKind::image, {"png", "jpg", "jpeg", "heic", "heif", "tiff", "tif", "gif", "bmp", "webp"}},
+        {FileKind::image,
+         {"png", "jpg", "jpeg", "heic", "heif", "tiff", "tif", "gif", "bmp", "webp"}},
         {FileKind::document, {"doc", "docx", "pages", "rtf", "odt"}},
         {FileKind::spreadsheet, {"xls", "xlsx", "numbers", "csv", "tsv", "ods"}},
         {FileKind::presentation, {"ppt", "pptx", "key", "odp"}},
@@ -93,11 +94,14 @@ std::string internetDateTime(const DetectedDate& date) {
     std::tm utc{};
     if (moment == static_cast<std::time_t>(-1) || gmtime_r(&moment, &utc) == nullptr) return {};
     std::array<char, 32> buffer{};
-    const std::size_t written = std::strftime(buffer.data(), buffer.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::size_t written =
+        std::strftime(buffer.data(), buffer.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
     return std::string(buffer.data(), written);
 }
 
-bool isHorizontalSpace(UChar32 c) { return c == '\t' || u_isUWhiteSpace(c); }
+bool isHorizontalSpace(UChar32 c) {
+    return c == '\t' || u_isUWhiteSpace(c);
+}
 
 // Trims whitespace and line breaks from both ends.
 std::string trimmed(std::string_view text) {
@@ -114,7 +118,8 @@ std::string trimmed(std::string_view text) {
         end = offset;
     }
     if (!begin) return {};
-    return std::string(text.substr(static_cast<std::size_t>(*begin), static_cast<std::size_t>(end - *begin)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(*begin), static_cast<std::size_t>(end - *begin)));
 }
 
 }  // namespace
@@ -161,7 +166,8 @@ FileFeatures features(const std::string& path, std::size_t maxTextChars) {
 
 FileKind kind(std::string_view extension, const std::string& path) {
     for (const KindRow& row : kindTable()) {
-        if (std::find(row.extensions.begin(), row.extensions.end(), extension) != row.extensions.end())
+        if (std::find(row.extensions.begin(), row.extensions.end(), extension) !=
+            row.extensions.end())
             return row.kind;
     }
     const std::optional<std::string> type = ContentType::sniff(path);
@@ -173,7 +179,8 @@ FileKind kind(std::string_view extension, const std::string& path) {
 }
 
 std::optional<std::string> sourceDomain(const std::string& path) {
-    std::optional<std::string> address = ExtendedAttributes::read(path, ExtendedAttributes::originUrl);
+    std::optional<std::string> address =
+        ExtendedAttributes::read(path, ExtendedAttributes::originUrl);
     if (!address) return std::nullopt;
     // Some writers end the value with a NUL or a line break.
     while (!address->empty() && (address->back() == '\0' || address->back() == '\n' ||
@@ -185,9 +192,11 @@ std::optional<std::string> sourceDomain(const std::string& path) {
 }
 
 std::optional<std::string> imageTitle(const std::string& path) {
-    const auto image = ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::accurate));
+    const auto image =
+        ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::accurate));
     if (!image) return std::nullopt;
-    return titleFromLines(TextRecognizer::recognize(*image, ocrLanguages(), accurateRecognitionBudget));
+    return titleFromLines(
+        TextRecognizer::recognize(*image, ocrLanguages(), accurateRecognitionBudget));
 }
 
 const std::vector<std::string>& ocrLanguages() {
@@ -200,7 +209,8 @@ std::string pdfText(const std::string& path, std::size_t maxChars) {
     const std::optional<PdfDocument> document = PdfDocument::open(path);
     if (!document) return {};
     std::string collected;
-    const auto pages = std::min<std::size_t>(pdfPages, static_cast<std::size_t>(document->pageCount()));
+    const auto pages =
+        std::min<std::size_t>(pdfPages, static_cast<std::size_t>(document->pageCount()));
     for (std::size_t index = 0; index < pages; ++index) {
         const std::optional<std::string> page = document->pageText(static_cast<int>(index));
         if (!page) continue;
@@ -212,10 +222,12 @@ std::string pdfText(const std::string& path, std::size_t maxChars) {
 }
 
 std::string ocrText(const std::string& path, std::size_t maxChars) {
-    const auto image = ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::fast));
+    const auto image =
+        ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::fast));
     if (!image) return {};
     std::string joined;
-    for (const RecognizedLine& line : TextRecognizer::recognize(*image, ocrLanguages(), fastRecognitionBudget)) {
+    for (const RecognizedLine& line :
+         TextRecognizer::recognize(*image, ocrLanguages(), fastRecognitionBudget)) {
         if (!joined.empty()) joined += ' ';
         joined += line.text;
     }
@@ -274,7 +286,8 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
         if (c >= 0 && isHorizontalSpace(c)) {
             flush();
         } else {
-            piece.append(spaced, static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start));
+            piece.append(spaced, static_cast<std::size_t>(start),
+                         static_cast<std::size_t>(offset - start));
         }
     }
     flush();
@@ -284,7 +297,8 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
     const std::string cleaned = joined.substr(first, joined.find_last_not_of(edges) - first + 1);
 
     const std::size_t characters = text::graphemeCount(cleaned);
-    if (characters < 4 || characters > 50 || cleaned.find(',') != std::string::npos) return std::nullopt;
+    if (characters < 4 || characters > 50 || cleaned.find(',') != std::string::npos)
+        return std::nullopt;
     bool letter = false;
     offset = 0;
     const auto cleanedLength = static_cast<std::int32_t>(cleaned.size());
@@ -305,16 +319,18 @@ std::vector<std::string> chooseOcrLanguages(const std::vector<std::string>& supp
     };
     for (const std::string& wanted : preferred) {
         const std::string_view start = std::string_view(wanted).substr(0, 2);
-        const auto match = std::find_if(supported.begin(), supported.end(), [&](const std::string& code) {
-            return code == wanted || code.starts_with(start);
-        });
+        const auto match = std::find_if(
+            supported.begin(), supported.end(),
+            [&](const std::string& code) { return code == wanted || code.starts_with(start); });
         if (match != supported.end() && !holds(*match)) chosen.push_back(*match);
     }
-    const bool english = std::any_of(chosen.begin(), chosen.end(),
-                                     [](const std::string& code) { return code.starts_with("en"); });
+    const bool english = std::any_of(chosen.begin(), chosen.end(), [](const std::string& code) {
+        return code.starts_with("en");
+    });
     if (!english) {
-        const auto first = std::find_if(supported.begin(), supported.end(),
-                                         [](const std::string& code) { return code.starts_with("en"); });
+        const auto first =
+            std::find_if(supported.begin(), supported.end(),
+                         [](const std::string& code) { return code.starts_with("en"); });
         if (first != supported.end()) chosen.push_back(*first);
     }
     if (chosen.empty()) chosen.emplace_back("en-US");
@@ -325,7 +341,8 @@ std::optional<std::string> titleFromLines(const std::vector<RecognizedLine>& lin
     std::vector<RecognizedLine> titleLines;
     for (const RecognizedLine& line : lines) {
         std::string text = trimmed(line.text);
-        if (text::graphemeCount(text) > 2) titleLines.push_back({std::move(text), line.height, line.bottom});
+        if (text::graphemeCount(text) > 2)
+            titleLines.push_back({std::move(text), line.height, line.bottom});
     }
     if (titleLines.empty()) return std::nullopt;
     double tallest = 0;
@@ -334,8 +351,9 @@ std::optional<std::string> titleFromLines(const std::vector<RecognizedLine>& lin
     for (RecognizedLine& line : titleLines) {
         if (line.height >= 0.85 * tallest) tall.push_back(std::move(line));
     }
-    std::stable_sort(tall.begin(), tall.end(),
-                     [](const RecognizedLine& a, const RecognizedLine& b) { return a.bottom > b.bottom; });
+    std::stable_sort(
+        tall.begin(), tall.end(),
+        [](const RecognizedLine& a, const RecognizedLine& b) { return a.bottom > b.bottom; });
     std::string joined;
     for (std::size_t i = 0; i < tall.size() && i < 3; ++i) {
         if (i > 0) joined += ' ';
@@ -349,8 +367,8 @@ std::optional<std::string> hostOfAddress(std::string_view address) {
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const std::string_view scheme = address.substr(0, colon);
     const auto schemeCharacter = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-               c == '-' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
     };
     if (!std::all_of(scheme.begin(), scheme.end(), schemeCharacter)) return std::nullopt;
     if (address.substr(colon + 1, 2) != "//") return std::nullopt;
@@ -371,12 +389,14 @@ std::optional<std::string> hostOfAddress(std::string_view address) {
         host = authority.substr(0, portColon);
         if (portColon != std::string_view::npos) port = authority.substr(portColon);
     }
-    if (!port.empty() && !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!port.empty() &&
+        !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     if (host.empty()) return std::nullopt;
     for (const char c : host) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F || c == '\\' || c == '<' || c == '>' || c == '"' || c == '%')
+        if (byte <= 0x20 || byte == 0x7F || c == '\\' || c == '<' || c == '>' || c == '"' ||
+            c == '%')
             return std::nullopt;
     }
     std::string lowered = text::lowercased(host);

@@ -42,9 +42,13 @@ std::optional<std::string> sniff(const std::string& path) {
     return std::string(type);
 }
 
-bool conformsToPdf(std::string_view mimeType) { return mimeType == "application/pdf"; }
+bool conformsToPdf(std::string_view mimeType) {
+    return mimeType == "application/pdf";
+}
 
-bool conformsToImage(std::string_view mimeType) { return mimeType.starts_with("image/"); }
+bool conformsToImage(std::string_view mimeType) {
+    return mimeType.starts_with("image/");
+}
 
 bool conformsToPlainText(std::string_view mimeType) {
     static constexpr std::array<std::string_view, 5> plain = {

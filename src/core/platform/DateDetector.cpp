@@ -38,10 +38,10 @@ const std::array<Pattern, 4>& patterns() {
         {Form::dayMonth, std::regex(R"((?:^|[^\w])(\d{1,2})(?:st|nd|rd|th)?(?:\s+of)?[\s.-]+)" +
                                         monthPattern + R"(\.?,?[\s.-]+(\d{4})(?!\d))" + timePattern,
                                     flags)},
-        {Form::monthDay, std::regex(R"((?:^|[^\w]))" + monthPattern +
-                                        R"(\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d))" +
-                                        timePattern,
-                                    flags)},
+        {Form::monthDay,
+         std::regex(R"((?:^|[^\w]))" + monthPattern +
+                        R"(\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d))" + timePattern,
+                    flags)},
     }};
     return all;
 }
@@ -57,14 +57,18 @@ int monthNumber(const std::string& name) {
     return 0;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeapYear(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
 }
 
-int number(const std::ssub_match& group) { return group.matched ? std::stoi(group.str()) : 0; }
+int number(const std::ssub_match& group) {
+    return group.matched ? std::stoi(group.str()) : 0;
+}
 
 // The date of one match, checked; none when the numbers make no date.
 std::optional<DetectedDate> dateOf(Form form, const std::smatch& m, NumericDateOrder order,
@@ -81,7 +85,8 @@ std::optional<DetectedDate> dateOf(Form form, const std::smatch& m, NumericDateO
             if (m[4].length() == 2) year += year < 70 ? 2000 : 1900;
             const bool monthFirst =
                 second > 12 || (first <= 12 && order == NumericDateOrder::monthFirst);
-            date = monthFirst ? DetectedDate{year, first, second} : DetectedDate{year, second, first};
+            date =
+                monthFirst ? DetectedDate{year, first, second} : DetectedDate{year, second, first};
             break;
         }
         case Form::dayMonth:
@@ -91,8 +96,8 @@ std::optional<DetectedDate> dateOf(Form form, const std::smatch& m, NumericDateO
             date = {number(m[3]), monthNumber(m[1].str()), number(m[2])};
             break;
     }
-    if (date.year < 1900 || date.year > 2199 || date.month < 1 || date.month > 12 ||
-        date.day < 1 || date.day > daysInMonth(date.year, date.month)) {
+    if (date.year < 1900 || date.year > 2199 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > daysInMonth(date.year, date.month)) {
         return std::nullopt;
     }
     if (m[timeGroup].matched) {
@@ -128,7 +133,8 @@ std::vector<DetectedDate> detect(std::string_view text, NumericDateOrder order, 
     const std::string subject(text);
     std::vector<Found> found;
     for (const Pattern& pattern : patterns()) {
-        const std::size_t timeGroup = pattern.form == Form::iso || pattern.form == Form::numeric ? 5 : 4;
+        const std::size_t timeGroup =
+            pattern.form == Form::iso || pattern.form == Form::numeric ? 5 : 4;
         for (auto it = std::sregex_iterator(subject.begin(), subject.end(), pattern.expression);
              it != std::sregex_iterator(); ++it) {
             const std::smatch& match = *it;

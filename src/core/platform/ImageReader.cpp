@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/FileHead.h"
 
@@ -29,14 +29,16 @@ bool startVips() {
 
 // The file is opened as a source, not by name: libvips reads loader options from brackets at
 // the end of a file name, and a downloaded file's name must not choose them.
-Source openSource(const std::string& path) { return Source(vips_source_new_from_file(path.c_str())); }
+Source openSource(const std::string& path) {
+    return Source(vips_source_new_from_file(path.c_str()));
+}
 
 // Only the decoders of picture formats may read a caught file: libvips also hands files to
 // decoders of documents and data (PDF, SVG, FITS, slides, matrices), which have no business
 // with a file that claims to be a picture.
 bool hasPictureDecoder(VipsSource* source) {
     static constexpr std::array<std::string_view, 7> pictureLoaders = {
-        "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",  "VipsForeignLoadWebpSource",
+        "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",   "VipsForeignLoadWebpSource",
         "VipsForeignLoadTiffSource", "VipsForeignLoadNsgifSource", "VipsForeignLoadHeifSource",
         "VipsForeignLoadJxlSource"};
     const char* loader = vips_foreign_find_load_source(source);
@@ -48,8 +50,8 @@ bool declaresReasonableSize(const std::string& path) {
     const Source source = openSource(path);
     if (!source || !hasPictureDecoder(source.get()) || vips_source_rewind(source.get()) != 0)
         return false;
-    const Image header(vips_image_new_from_source(source.get(), "", "access",
-                                                  VIPS_ACCESS_SEQUENTIAL, nullptr));
+    const Image header(
+        vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!header) return false;
     const auto pixels = static_cast<std::uint64_t>(vips_image_get_width(header.get())) *
                         static_cast<std::uint64_t>(vips_image_get_height(header.get()));
@@ -74,8 +76,7 @@ std::optional<GrayImage> decode(const std::string& path, int maxSide) {
         return std::nullopt;
     }
     Image image(thumbnail);
-    if (vips_image_hasalpha(image.get()) &&
-        !apply(image, [](VipsImage* in, VipsImage** out) {
+    if (vips_image_hasalpha(image.get()) && !apply(image, [](VipsImage* in, VipsImage** out) {
             double white[] = {255.0};
             VipsArrayDouble* background = vips_array_double_new(white, 1);
             const int result = vips_flatten(in, out, "background", background, nullptr);
@@ -84,16 +85,15 @@ std::optional<GrayImage> decode(const std::string& path, int maxSide) {
         })) {
         return std::nullopt;
     }
-    if (!apply(image, [](VipsImage* in, VipsImage** out) {
-            return vips_colourspace(in, out, VIPS_INTERPRETATION_B_W, nullptr);
-        }) ||
-        !apply(image, [](VipsImage* in, VipsImage** out) {
-            return vips_cast_uchar(in, out, nullptr);
-        })) {
+    if (!apply(image,
+               [](VipsImage* in, VipsImage** out) {
+                   return vips_colourspace(in, out, VIPS_INTERPRETATION_B_W, nullptr);
+               }) ||
+        !apply(image,
+               [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); })) {
         return std::nullopt;
     }
-    if (vips_image_get_bands(image.get()) > 1 &&
-        !apply(image, [](VipsImage* in, VipsImage** out) {
+    if (vips_image_get_bands(image.get()) > 1 && !apply(image, [](VipsImage* in, VipsImage** out) {
             return vips_extract_band(in, out, 0, nullptr);
         })) {
         return std::nullopt;
@@ -104,7 +104,8 @@ std::optional<GrayImage> decode(const std::string& path, int maxSide) {
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image.get(), &size);
     if (memory == nullptr) return std::nullopt;
-    const auto expected = static_cast<std::size_t>(gray.width) * static_cast<std::size_t>(gray.height);
+    const auto expected =
+        static_cast<std::size_t>(gray.width) * static_cast<std::size_t>(gray.height);
     if (size == expected && expected > 0) {
         const auto* bytes = static_cast<const std::uint8_t*>(memory);
         gray.pixels.assign(bytes, bytes + size);

@@ -21,63 +21,68 @@ const std::uint8_t* bytesOf(std::string_view text) {
 // --- word lists of our own -------------------------------------------------------------------
 
 // Titles: the run after one is a name, whatever its words.
-const std::unordered_set<std::string> titles = {
-    "mr", "mrs", "ms", "miss", "mx", "dr", "prof", "sir", "dame", "herr", "frau", "madam"};
+const std::unordered_set<std::string> titles = {"mr",   "mrs", "ms",   "miss", "mx",   "dr",
+                                                "prof", "sir", "dame", "herr", "frau", "madam"};
 
 // Greetings: the run after one is a name when a word of it is evidence.
-const std::unordered_set<std::string> greetings = {"dear", "hi", "hello", "hey", "attn",
-                                                    "attention", "geehrte", "geehrter", "liebe",
-                                                    "lieber", "hallo"};
+const std::unordered_set<std::string> greetings = {"dear",  "hi",        "hello",   "hey",
+                                                   "attn",  "attention", "geehrte", "geehrter",
+                                                   "liebe", "lieber",    "hallo"};
 
 // Capitalised words that are never part of a name: calendar words, labels and abbreviations
 // of documents. Compared lower-cased.
 const std::unordered_set<std::string> neverNames = {
-    "january", "february", "march", "april", "may", "june", "july", "august", "september",
-    "october", "november", "december", "jan", "feb", "mar", "apr", "jun", "jul", "aug", "sep",
-    "sept", "oct", "nov", "dec", "monday", "tuesday", "wednesday", "thursday", "friday",
-    "saturday", "sunday", "mon", "tue", "tues", "wed", "thu", "thur", "thurs", "fri", "sat",
-    "sun", "re", "fwd", "fw", "ref", "tel", "fax", "mob", "email", "e-mail", "no", "nr", "vat",
-    "iban", "bic", "swift", "eur", "usd", "gbp", "chf", "pdf", "am", "pm", "dob", "ok",
-    "regards", "sincerely", "yours", "thanks", "cheers", "i", "mwst", "ust", "tax", "pos"};
+    "january",   "february", "march",     "april",    "may",    "june",     "july",   "august",
+    "september", "october",  "november",  "december", "jan",    "feb",      "mar",    "apr",
+    "jun",       "jul",      "aug",       "sep",      "sept",   "oct",      "nov",    "dec",
+    "monday",    "tuesday",  "wednesday", "thursday", "friday", "saturday", "sunday", "mon",
+    "tue",       "tues",     "wed",       "thu",      "thur",   "thurs",    "fri",    "sat",
+    "sun",       "re",       "fwd",       "fw",       "ref",    "tel",      "fax",    "mob",
+    "email",     "e-mail",   "no",        "nr",       "vat",    "iban",     "bic",    "swift",
+    "eur",       "usd",      "gbp",       "chf",      "pdf",    "am",       "pm",     "dob",
+    "ok",        "regards",  "sincerely", "yours",    "thanks", "cheers",   "i",      "mwst",
+    "ust",       "tax",      "pos"};
 
 // Words that end an organisation's name. Legal forms are sure signs; the others count when the
 // run holds evidence or stands inside a sentence.
 const std::unordered_set<std::string> legalForms = {
-    "ltd", "limited", "gmbh", "inc", "incorporated", "llc", "llp", "lp", "plc", "ag", "kg",
-    "se", "sa", "sas", "sarl", "bv", "nv", "pty", "corp", "corporation", "co", "ohg", "ug",
-    "gbr", "oy", "ab", "as", "spa", "srl"};
+    "ltd", "limited", "gmbh", "inc", "incorporated", "llc", "llp", "lp",  "plc",  "ag",
+    "kg",  "se",      "sa",   "sas", "sarl",         "bv",  "nv",  "pty", "corp", "corporation",
+    "co",  "ohg",     "ug",   "gbr", "oy",           "ab",  "as",  "spa", "srl"};
 const std::unordered_set<std::string> organisationWords = {
-    "bank", "insurance", "assurance", "council", "university", "college", "school", "academy",
-    "hospital", "clinic", "practice", "surgery", "group", "holdings", "partners", "associates",
-    "architects", "solicitors", "consulting", "consultants", "analytics", "solutions",
-    "services", "service", "systems", "technologies", "logistics", "engineering",
-    "foundation", "trust", "institute", "agency", "authority", "department", "ministry",
-    "society", "association", "club", "stores", "airlines", "airways", "hotel", "airport",
-    "museum", "lettings", "estates", "properties", "company", "industries", "laboratories",
-    "labs", "media", "studio", "studios", "pharmacy", "police", "commission", "committee",
-    "fund", "union", "federation", "network", "motors", "water", "energy", "electric",
-    "telecom", "railway", "railways"};
+    "bank",        "insurance",    "assurance",  "council",     "university", "college",
+    "school",      "academy",      "hospital",   "clinic",      "practice",   "surgery",
+    "group",       "holdings",     "partners",   "associates",  "architects", "solicitors",
+    "consulting",  "consultants",  "analytics",  "solutions",   "services",   "service",
+    "systems",     "technologies", "logistics",  "engineering", "foundation", "trust",
+    "institute",   "agency",       "authority",  "department",  "ministry",   "society",
+    "association", "club",         "stores",     "airlines",    "airways",    "hotel",
+    "airport",     "museum",       "lettings",   "estates",     "properties", "company",
+    "industries",  "laboratories", "labs",       "media",       "studio",     "studios",
+    "pharmacy",    "police",       "commission", "committee",   "fund",       "union",
+    "federation",  "network",      "motors",     "water",       "energy",     "electric",
+    "telecom",     "railway",      "railways"};
 // Words that end a street's or a place's name.
 const std::unordered_set<std::string> placeWords = {
-    "street", "road", "avenue", "lane", "close", "grove", "terrace", "drive", "way", "place",
-    "square", "park", "gardens", "crescent", "court", "hill", "row", "mews", "boulevard",
-    "station", "bridge", "quay", "wharf", "green", "rise", "walk", "parade", "palace", "castle",
-    "cathedral", "abbey", "centre", "center", "tower", "theatre", "theater", "arena", "stadium"};
+    "street", "road",  "avenue",    "lane",    "close",   "grove",     "terrace", "drive",
+    "way",    "place", "square",    "park",    "gardens", "crescent",  "court",   "hill",
+    "row",    "mews",  "boulevard", "station", "bridge",  "quay",      "wharf",   "green",
+    "rise",   "walk",  "parade",    "palace",  "castle",  "cathedral", "abbey",   "centre",
+    "center", "tower", "theatre",   "theater", "arena",   "stadium"};
 
 // Lower-case words that may sit inside a name between capitalised words.
-const std::unordered_set<std::string> particles = {"of", "van", "von", "de", "der", "den",
-                                                   "la", "le", "du", "da", "del", "di", "dos",
-                                                   "zu"};
+const std::unordered_set<std::string> particles = {"of", "van", "von", "de",  "der", "den", "la",
+                                                   "le", "du",  "da",  "del", "di",  "dos", "zu"};
 
 // Frequent lower-case function words of English and German; their balance tells which rules of
 // capitalisation a text follows.
 const std::unordered_set<std::string> englishMarkers = {
-    "the", "and", "of", "to", "for", "with", "is", "are", "you", "your", "we", "our", "this",
-    "that", "on", "in", "by", "be", "will", "please", "from", "at", "as", "it", "not", "or"};
+    "the",  "and", "of", "to", "for", "with", "is",     "are",  "you", "your", "we", "our", "this",
+    "that", "on",  "in", "by", "be",  "will", "please", "from", "at",  "as",   "it", "not", "or"};
 const std::unordered_set<std::string> germanMarkers = {
-    "der", "die", "das", "und", "für", "mit", "von", "den", "dem", "ist", "sind", "wir", "ihnen",
-    "ihre", "ihr", "bei", "auf", "zu", "nicht", "oder", "eine", "ein", "einer", "im", "vom",
-    "zur", "zum", "bitte", "sie", "unser", "unsere", "innerhalb"};
+    "der",   "die",   "das",  "und", "für", "mit",   "von", "den",   "dem",    "ist",      "sind",
+    "wir",   "ihnen", "ihre", "ihr", "bei", "auf",   "zu",  "nicht", "oder",   "eine",     "ein",
+    "einer", "im",    "vom",  "zur", "zum", "bitte", "sie", "unser", "unsere", "innerhalb"};
 
 // --- words and the gaps between them ---------------------------------------------------------
 
@@ -102,7 +107,9 @@ bool isWordCharacter(UChar32 c) {
     return u_isalpha(c) || u_isdigit(c) || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
 }
 
-bool isApostrophe(UChar32 c) { return c == '\'' || c == 0x2019; }
+bool isApostrophe(UChar32 c) {
+    return c == '\'' || c == 0x2019;
+}
 
 bool isLineBreak(UChar32 c) {
     return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C;
@@ -177,9 +184,10 @@ std::vector<Word> splitWords(std::string_view text) {
         word.end = static_cast<std::size_t>(end);
         word.text = std::string(text.substr(word.begin, word.end - word.begin));
         word.before =
-            words.empty() ? Gap::sentence
-                          : classifyGap(text.substr(gapStart, static_cast<std::size_t>(start) - gapStart),
-                                        words.back().text);
+            words.empty()
+                ? Gap::sentence
+                : classifyGap(text.substr(gapStart, static_cast<std::size_t>(start) - gapStart),
+                              words.back().text);
         word.capitalised = u_isupper(c) || u_istitle(c);
         bool letters = false;
         word.allCapitals = true;
@@ -346,14 +354,17 @@ private:
         }
         first = trimLeading(start, end);
         std::size_t stop = end;
-        while (stop > first && (evidence(stop - 1) == Evidence::none || isParticle(stop - 1))) --stop;
+        while (stop > first && (evidence(stop - 1) == Evidence::none || isParticle(stop - 1)))
+            --stop;
         if (first >= stop) return;
         // Words the list knows both ways (Price, Mark, Reading) prove a name only after a
         // greeting; otherwise a word the list does not know in lower case must be there.
         bool unknown = false;
-        for (std::size_t i = first; i < stop; ++i) unknown = unknown || evidence(i) == Evidence::unknown;
+        for (std::size_t i = first; i < stop; ++i)
+            unknown = unknown || evidence(i) == Evidence::unknown;
         // A short word alone is mostly an abbreviation (Qty, Reg, Inv) unless the list names it.
-        if (stop - first == 1 && text::graphemeCount(words_[first].text) <= 3 && !isListedName(first))
+        if (stop - first == 1 && text::graphemeCount(words_[first].text) <= 3 &&
+            !isListedName(first))
             unknown = false;
         if (unknown || lead == Lead::greeting) accept(first, stop);
     }
@@ -395,7 +406,8 @@ private:
         while (end > first && isParticle(end - 1)) --end;
         if (first >= end) return;
         const Word& last = words_[end - 1];
-        const std::size_t stop = last.end - (last.text.size() - withoutPossessive(last.text).size());
+        const std::size_t stop =
+            last.end - (last.text.size() - withoutPossessive(last.text).size());
         found_.emplace_back(text_.substr(words_[first].begin, stop - words_[first].begin));
     }
 

@@ -16,9 +16,8 @@ namespace {
 // help nobody here, the caller only learns that there is less text.
 void silencePoppler() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-    });
+    std::call_once(
+        once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
 }  // namespace
@@ -37,7 +36,9 @@ std::optional<PdfDocument> PdfDocument::open(const std::string& path) {
     return PdfDocument(std::move(document));
 }
 
-int PdfDocument::pageCount() const { return document_->pages(); }
+int PdfDocument::pageCount() const {
+    return document_->pages();
+}
 
 std::optional<std::string> PdfDocument::pageText(int index) const {
     if (index < 0 || index >= pageCount()) return std::nullopt;

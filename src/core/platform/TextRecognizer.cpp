@@ -25,13 +25,12 @@ constexpr int assumedResolution = 300;
 
 // Model file names and the language codes they stand for.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 26> modelLanguages = {{
-    {"ara", "ar"},      {"ces", "cs"}, {"chi_sim", "zh-Hans"}, {"chi_tra", "zh-Hant"},
-    {"dan", "da"},      {"deu", "de"}, {"ell", "el"},          {"eng", "en"},
-    {"fin", "fi"},      {"fra", "fr"}, {"heb", "he"},          {"hin", "hi"},
-    {"hun", "hu"},      {"ita", "it"}, {"jpn", "ja"},          {"kor", "ko"},
-    {"nld", "nl"},      {"nor", "no"}, {"pol", "pl"},          {"por", "pt"},
-    {"ron", "ro"},      {"rus", "ru"}, {"spa", "es"},          {"swe", "sv"},
-    {"tur", "tr"},      {"ukr", "uk"},
+    {"ara", "ar"}, {"ces", "cs"}, {"chi_sim", "zh-Hans"}, {"chi_tra", "zh-Hant"}, {"dan", "da"},
+    {"deu", "de"}, {"ell", "el"}, {"eng", "en"},          {"fin", "fi"},          {"fra", "fr"},
+    {"heb", "he"}, {"hin", "hi"}, {"hun", "hu"},          {"ita", "it"},          {"jpn", "ja"},
+    {"kor", "ko"}, {"nld", "nl"}, {"nor", "no"},          {"pol", "pl"},          {"por", "pt"},
+    {"ron", "ro"}, {"rus", "ru"}, {"spa", "es"},          {"swe", "sv"},          {"tur", "tr"},
+    {"ukr", "uk"},
 }};
 
 std::string codeForModel(std::string_view model) {
@@ -123,12 +122,15 @@ std::string trimmedLineText(const char* raw) {
 
 }  // namespace
 
-int imageSide(RecognitionLevel level) { return level == RecognitionLevel::fast ? 2000 : 6000; }
+int imageSide(RecognitionLevel level) {
+    return level == RecognitionLevel::fast ? 2000 : 6000;
+}
 
 std::vector<std::string> supportedLanguages() {
     std::vector<std::string> codes;
     if (const auto folder = modelFolder()) {
-        for (const std::string& model : installedModels(*folder)) codes.push_back(codeForModel(model));
+        for (const std::string& model : installedModels(*folder))
+            codes.push_back(codeForModel(model));
     }
     return codes;
 }
@@ -137,7 +139,8 @@ std::vector<RecognizedLine> recognize(const GrayImage& image,
                                       const std::vector<std::string>& languages,
                                       std::chrono::milliseconds budget) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         return {};
     }
     const std::optional<std::filesystem::path> folder = modelFolder();
@@ -157,7 +160,8 @@ std::vector<RecognizedLine> recognize(const GrayImage& image,
     api->SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
     api->SetSourceResolution(assumedResolution);
     tesseract::ETEXT_DESC monitor;
-    monitor.set_deadline_msecs(static_cast<std::int32_t>(std::max<std::int64_t>(1, budget.count())));
+    monitor.set_deadline_msecs(
+        static_cast<std::int32_t>(std::max<std::int64_t>(1, budget.count())));
     // A recognition stopped by its deadline still leaves the lines it finished.
     api->Recognize(&monitor);
 
@@ -173,7 +177,8 @@ std::vector<RecognizedLine> recognize(const GrayImage& image,
             const std::unique_ptr<char[]> raw(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
             std::string text = trimmedLineText(raw.get());
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (text.empty() || !line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+            if (text.empty() ||
+                !line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                 continue;
             lines.push_back({std::move(text), (bottom - top) / height, 1.0 - bottom / height});
         } while (line->Next(tesseract::RIL_TEXTLINE));
