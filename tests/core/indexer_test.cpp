@@ -124,6 +124,15 @@ TEST_F(IndexerTest, ScopesPickStartingFolders) {
     EXPECT_EQ(rows[0].displayPath, "Projects / 2024");
     EXPECT_EQ(rows[1].displayPath, "Projects / 2024 / Q1");
 
+    // Spellings of the same paths with extra slashes or dots read the same folders.
+    const CloudRoot spelled =
+        CloudRoot::make(CloudProviderKind::local, "P", tree.path("P/Other/../"));
+    const auto same =
+        indexer().index({spelled}, {{spelled.id, {tree.path("P//Projects/./2024/")}}}).folders;
+    ASSERT_THAT(names(same), ElementsAre("2024", "Q1"));
+    EXPECT_EQ(same[0].displayPath, "Projects / 2024");
+    EXPECT_EQ(same[0].depth, 2);
+
     // The place's own path and paths outside it are ignored; a place left without starting
     // points gives no rows.
     const auto ignored =

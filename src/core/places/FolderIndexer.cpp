@@ -104,20 +104,12 @@ std::optional<Listing> contents(const std::string& folder) {
     return listing;
 }
 
-// The folder's path below its place, components joined with " / "; links are resolved when the
-// folder is not spelled below the place's own spelling.
-std::string displayPath(const std::string& folder, const CloudRoot& root) {
-    std::vector<std::string> place = pathComponents(root.path);
+// The components of `folder` below those of `place` (which it lies inside), joined with " / ".
+std::string displayPath(const std::string& folder, const std::string& place) {
     std::vector<std::string> parts = pathComponents(folder);
-    if (!startsWithComponents(parts, place)) {
-        place = pathComponents(fileChecks::resolved(root.path).value_or(root.path));
-        parts = pathComponents(fileChecks::resolved(folder).value_or(folder));
-    }
-    if (parts.size() > place.size()) {
-        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(place.size()));
-        return joinedComponents(parts, " / ");
-    }
-    return path::lastComponent(folder);
+    parts.erase(parts.begin(),
+                parts.begin() + static_cast<std::ptrdiff_t>(pathComponents(place).size()));
+    return joinedComponents(parts, " / ");
 }
 
 // The text with every run of blanks left out that stands right before a full stop followed by a
@@ -209,7 +201,7 @@ FolderIndexer::Result FolderIndexer::index(
                 std::string start = path::standardized(scopePath);
                 if (start == placePath || !path::isInside(start, placePath)) continue;
                 const int depth = static_cast<int>(pathComponents(start).size() - placeDepth);
-                std::string shown = displayPath(start, root);
+                std::string shown = displayPath(start, placePath);
                 starts.push_back(Start{std::move(start), std::move(shown), depth});
             }
         } else {
