@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -431,9 +432,18 @@ TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
     ::chmod(file.c_str(), 0640);
     const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ::utimensat(AT_FDCWD, file.c_str(), old, 0);
+    const std::string origin = "https://example.com/report.pdf";
+    const bool tagged = ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(),
+                                   origin.size(), 0) == 0;
     const FilingEvent event = mover.file(file, taxes);
     EXPECT_FALSE(exists(file));
     EXPECT_EQ(readFile(event.movedToPath), "report");
+    if (tagged) {
+        char value[64] = {};
+        const ssize_t length = ::getxattr(event.movedToPath.c_str(), "user.xdg.origin.url", value,
+                                          sizeof value);
+        EXPECT_EQ(std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0U), origin);
+    }
     struct stat moved {};
     ASSERT_EQ(::stat(event.movedToPath.c_str(), &moved), 0);
     EXPECT_EQ(moved.st_mode & 07777, 0640U);

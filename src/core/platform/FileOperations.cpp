@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,28 @@ std::error_code renameNoReplace(const std::string& from, const std::string& to) 
     return lastError();
 }
 
+// Copies the extended attributes of the user namespace (such as the address a download came
+// from), as far as the target's file system takes them; a failure loses only the attribute.
+void copyUserAttributes(int from, int to) {
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0) return;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t listed = ::flistxattr(from, names.data(), names.size());
+    if (listed <= 0) return;
+    names.resize(static_cast<std::size_t>(listed));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (!name.starts_with("user.")) continue;
+        const ssize_t length = ::fgetxattr(from, name.c_str(), nullptr, 0);
+        if (length < 0) continue;
+        std::string value(static_cast<std::size_t>(length), '\0');
+        const ssize_t got = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got < 0) continue;
+        ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+    }
+}
+
 void setTimes(const std::string& path, const struct stat& status) {
     const timespec times[2] = {status.st_atim, status.st_mtim};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -66,6 +89,7 @@ std::error_code copyFile(const std::string& from, const std::string& to,
             written += put;
         }
     }
+    copyUserAttributes(source.fd, target.fd);
     if (::fchmod(target.fd, status.st_mode & 07777) != 0) return lastError();
     // The source is removed once the copy is in place, so the copy must be on disk first.
     if (::fsync(target.fd) != 0) return lastError();
@@ -104,9 +128,13 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
             return error;
         }
     }
-    if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return lastError();
     const Descriptor folder(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0) ::fsync(folder.fd);
+    if (folder.fd >= 0) {
+        const Descriptor original(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (original.fd >= 0) copyUserAttributes(original.fd, folder.fd);
+        ::fsync(folder.fd);
+    }
+    if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return lastError();
     setTimes(to, status);
     return {};
 }
