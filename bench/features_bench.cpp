@@ -166,29 +166,21 @@ void BM_TitleOfScannedA4Page(benchmark::State& state) {
     readTitle(state, files().scan);
 }
 
+// Recognition takes seconds: one iteration per repetition.
+void slowRuns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(BM_FeaturesOf20PageTextPdf)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FeaturesOf12MegapixelPhoto)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FeaturesOfScannedA4Page)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TitleOf12MegapixelPhoto)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TitleOfScannedA4Page)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeaturesOf12MegapixelPhoto)->Apply(slowRuns);
+BENCHMARK(BM_FeaturesOfScannedA4Page)->Apply(slowRuns);
+BENCHMARK(BM_TitleOf12MegapixelPhoto)->Apply(slowRuns);
+BENCHMARK(BM_TitleOfScannedA4Page)->Apply(slowRuns);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "capture/FeatureExtractor.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -19,17 +18,13 @@
 #include "platform/PreferredLanguages.h"
 #include "ranking/Embedder.h"
 #include "ranking/Tokenizer.h"
+#include "support/CodePoints.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 
 namespace qv::FeatureExtractor {
 
 namespace {
-
-// The bytes of UTF-8 text as ICU's macros read them.
-const std::uint8_t* bytesOf(std::string_view text) {
-    return reinterpret_cast<const std::uint8_t*>(text.data());
-}
 
 constexpr std::size_t maxEntities = 12;
 constexpr std::size_t maxDates = 5;
@@ -59,18 +54,14 @@ const std::array<KindRow, 7>& kindTable() {
 std::string decodedUtf8(std::string_view bytes) {
     std::string decoded;
     decoded.reserve(bytes.size());
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(bytes), offset, length, c);
-        if (c < 0) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const text::CodePoint c = text::codePointAt(bytes, at);
+        if (c.value < 0) {
             decoded += "\xEF\xBF\xBD";
         } else {
-            decoded.append(bytes.substr(static_cast<std::size_t>(start),
-                                        static_cast<std::size_t>(offset - start)));
+            decoded.append(bytes.substr(c.begin, c.end - c.begin));
         }
+        at = c.end;
     }
     return decoded;
 }
@@ -105,21 +96,18 @@ bool isHorizontalSpace(UChar32 c) {
 
 // Trims whitespace and line breaks from both ends.
 std::string trimmed(std::string_view text) {
-    std::optional<std::int32_t> begin;
-    std::int32_t end = 0;
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(text), offset, length, c);
-        if (u_isUWhiteSpace(c)) continue;
-        if (!begin) begin = start;
-        end = offset;
+    std::optional<std::size_t> begin;
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const text::CodePoint c = text::codePointAt(text, at);
+        if (!u_isUWhiteSpace(c.value)) {
+            if (!begin) begin = c.begin;
+            end = c.end;
+        }
+        at = c.end;
     }
     if (!begin) return {};
-    return std::string(
-        text.substr(static_cast<std::size_t>(*begin), static_cast<std::size_t>(end - *begin)));
+    return std::string(text.substr(*begin, end - *begin));
 }
 
 }  // namespace
@@ -271,24 +259,20 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
     // Cut at horizontal whitespace and join the pieces with single spaces.
     std::string joined;
     std::string piece;
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(spaced.size());
     const auto flush = [&] {
         if (piece.empty()) return;
         if (!joined.empty()) joined += ' ';
         joined += piece;
         piece.clear();
     };
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(spaced), offset, length, c);
-        if (c >= 0 && isHorizontalSpace(c)) {
+    for (std::size_t at = 0; at < spaced.size();) {
+        const text::CodePoint c = text::codePointAt(spaced, at);
+        if (c.value >= 0 && isHorizontalSpace(c.value)) {
             flush();
         } else {
-            piece.append(spaced, static_cast<std::size_t>(start),
-                         static_cast<std::size_t>(offset - start));
+            piece.append(spaced, c.begin, c.end - c.begin);
         }
+        at = c.end;
     }
     flush();
     static constexpr std::string_view edges = " .-_";
@@ -300,12 +284,10 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
     if (characters < 4 || characters > 50 || cleaned.find(',') != std::string::npos)
         return std::nullopt;
     bool letter = false;
-    offset = 0;
-    const auto cleanedLength = static_cast<std::int32_t>(cleaned.size());
-    while (offset < cleanedLength && !letter) {
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(cleaned), offset, cleanedLength, c);
-        letter = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+    for (std::size_t at = 0; at < cleaned.size() && !letter;) {
+        const text::CodePoint c = text::codePointAt(cleaned, at);
+        letter = c.value >= 0 && (U_GET_GC_MASK(c.value) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+        at = c.end;
     }
     if (!letter) return std::nullopt;
     return cleaned;

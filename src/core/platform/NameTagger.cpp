@@ -1,22 +1,17 @@
 #include "platform/NameTagger.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <fstream>
 #include <optional>
 
+#include "support/CodePoints.h"
 #include "support/Text.h"
 
 namespace qv {
 
 namespace {
-
-// The bytes of UTF-8 text as ICU's macros read them.
-const std::uint8_t* bytesOf(std::string_view text) {
-    return reinterpret_cast<const std::uint8_t*>(text.data());
-}
 
 // --- word lists of our own -------------------------------------------------------------------
 
@@ -120,20 +115,18 @@ Gap classifyGap(std::string_view gap, const std::string& previousWord) {
     int spaces = 0;
     bool period = false;
     bool ampersand = false;
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(gap.size());
-    while (offset < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(gap), offset, length, c);
-        if (isLineBreak(c) || c == '\t') return Gap::sentence;
-        if (u_isUWhiteSpace(c)) {
+    for (std::size_t at = 0; at < gap.size();) {
+        const text::CodePoint c = text::codePointAt(gap, at);
+        at = c.end;
+        if (isLineBreak(c.value) || c.value == '\t') return Gap::sentence;
+        if (u_isUWhiteSpace(c.value)) {
             ++spaces;
-        } else if (c == '.') {
+        } else if (c.value == '.') {
             if (period) return Gap::sentence;  // an ellipsis
             period = true;
-        } else if (c == '&') {
+        } else if (c.value == '&') {
             ampersand = true;
-        } else if (c == ',') {
+        } else if (c.value == ',') {
             return Gap::comma;
         } else {
             return Gap::sentence;  // : ; ! ? brackets, quotes, dashes, bullets
@@ -148,64 +141,61 @@ Gap classifyGap(std::string_view gap, const std::string& previousWord) {
     return spaces <= 1 ? Gap::join : Gap::sentence;
 }
 
+// The end of the word that starts at `begin`: letters, digits and marks, with single
+// apostrophes and hyphens between letters.
+std::size_t wordEnd(std::string_view text, std::size_t begin) {
+    std::size_t end = begin;
+    while (end < text.size()) {
+        const text::CodePoint c = text::codePointAt(text, end);
+        if (isWordCharacter(c.value)) {
+            end = c.end;
+        } else if ((isApostrophe(c.value) || c.value == '-') && c.end < text.size() &&
+                   u_isalpha(text::codePointAt(text, c.end).value)) {
+            end = c.end;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+Word makeWord(std::string_view text, std::size_t begin, std::size_t end) {
+    Word word;
+    word.begin = begin;
+    word.end = end;
+    word.text = std::string(text.substr(begin, end - begin));
+    const UChar32 first = text::codePointAt(text, begin).value;
+    word.capitalised = u_isupper(first) || u_istitle(first);
+    bool letters = false;
+    bool lowerCase = false;
+    for (std::size_t at = begin; at < end;) {
+        const text::CodePoint c = text::codePointAt(text, at);
+        at = c.end;
+        word.hasDigit = word.hasDigit || u_isdigit(c.value);
+        letters = letters || u_isalpha(c.value);
+        lowerCase = lowerCase || u_islower(c.value);
+    }
+    word.allCapitals = letters && !lowerCase && text::graphemeCount(word.text) > 1;
+    return word;
+}
+
 std::vector<Word> splitWords(std::string_view text) {
     std::vector<Word> words;
     std::size_t gapStart = 0;
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(bytesOf(text), offset, length, c);
-        if (!isWordCharacter(c)) continue;
-        // A word: letters, digits and marks, with single apostrophes and hyphens inside.
-        std::int32_t end = offset;
-        while (end < length) {
-            std::int32_t next = end;
-            UChar32 d = 0;
-            U8_NEXT(bytesOf(text), next, length, d);
-            if (isWordCharacter(d)) {
-                end = next;
-                continue;
-            }
-            if ((isApostrophe(d) || d == '-') && next < length) {
-                std::int32_t after = next;
-                UChar32 e = 0;
-                U8_NEXT(bytesOf(text), after, length, e);
-                if (u_isalpha(e)) {
-                    end = after;
-                    continue;
-                }
-            }
-            break;
+    for (std::size_t at = 0; at < text.size();) {
+        const text::CodePoint c = text::codePointAt(text, at);
+        if (!isWordCharacter(c.value)) {
+            at = c.end;
+            continue;
         }
-        Word word;
-        word.begin = static_cast<std::size_t>(start);
-        word.end = static_cast<std::size_t>(end);
-        word.text = std::string(text.substr(word.begin, word.end - word.begin));
-        word.before =
-            words.empty()
-                ? Gap::sentence
-                : classifyGap(text.substr(gapStart, static_cast<std::size_t>(start) - gapStart),
-                              words.back().text);
-        word.capitalised = u_isupper(c) || u_istitle(c);
-        bool letters = false;
-        word.allCapitals = true;
-        std::int32_t at = 0;
-        const auto wordLength = static_cast<std::int32_t>(word.text.size());
-        while (at < wordLength) {
-            UChar32 d = 0;
-            U8_NEXT(bytesOf(word.text), at, wordLength, d);
-            if (u_isdigit(d)) word.hasDigit = true;
-            if (u_isalpha(d)) {
-                letters = true;
-                if (u_islower(d)) word.allCapitals = false;
-            }
-        }
-        word.allCapitals = word.allCapitals && letters && text::graphemeCount(word.text) > 1;
+        const std::size_t end = wordEnd(text, c.begin);
+        Word word = makeWord(text, c.begin, end);
+        word.before = words.empty() ? Gap::sentence
+                                    : classifyGap(text.substr(gapStart, c.begin - gapStart),
+                                                  words.back().text);
         words.push_back(std::move(word));
-        gapStart = static_cast<std::size_t>(end);
-        offset = end;
+        gapStart = end;
+        at = end;
     }
     return words;
 }
