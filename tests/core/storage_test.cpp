@@ -391,6 +391,21 @@ TEST_F(StoreTest, UpsertKeepsTheStoredCountsAndKeywordsAndRecordFilingCounts) {
     EXPECT_THAT(store.folder("/f")->keywords, ElementsAre("x", "y"));
 }
 
+TEST_F(StoreTest, StoredTimesOutOfTheClocksRangeReadWithoutOverflow) {
+    store.appendEvent(makeEvent("E1", 0, "a.pdf", "/f"));
+    struct Case {
+        std::string stored;
+        TimePoint expected;
+    };
+    for (const Case& c : std::vector<Case>{{"1e300", TimePoint::max()},
+                                           {"-1e300", TimePoint::min()},
+                                           {"1700000000.5", at(1700000000.5)}}) {
+        SCOPED_TRACE(c.stored);
+        db->exec("UPDATE events SET ts = " + c.stored);
+        EXPECT_EQ(store.recentEvents(1).front().timestamp, c.expected);
+    }
+}
+
 // --- Store: filing history -------------------------------------------------------------------
 
 TEST_F(StoreTest, EventsRoundTripAndUnknownActionsReadAsFiled) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "storage/EpochSeconds.h"
 #include "support/PathString.h"
 
 namespace qv {
@@ -70,10 +71,6 @@ std::optional<PreferenceData> decodeBase64(std::string_view text) {
     return bytes;
 }
 
-double secondsSinceEpoch(TimePoint time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
-
 Json toJson(const PreferenceValue& value) {
     return std::visit(
         [](const auto& payload) -> Json {
@@ -94,7 +91,7 @@ Json toJson(const PreferenceValue& value) {
                 for (const auto& [key, member] : payload) members[key] = toJson(member);
                 return {{"dictionary", members}};
             } else if constexpr (std::is_same_v<T, TimePoint>) {
-                return {{"date", secondsSinceEpoch(payload)}};
+                return {{"date", epochSeconds::fromTime(payload)}};
             } else {
                 return {{"data", encodeBase64(payload)}};
             }
@@ -140,8 +137,7 @@ std::optional<PreferenceValue> fromJson(const Json& json) {
     if (kind == "date" && payload.is_number()) {
         const double seconds = payload.get<double>();
         if (!std::isfinite(seconds)) return std::nullopt;
-        return PreferenceValue{TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-            std::chrono::duration<double>(seconds)))};
+        return PreferenceValue{epochSeconds::toTime(seconds)};
     }
     if (kind == "data" && payload.is_string()) {
         auto bytes = decodeBase64(payload.get_ref<const std::string&>());

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ranking/KeywordProposals.h"
+#include "storage/EpochSeconds.h"
 #include "support/PathString.h"
 
 namespace qv {
@@ -31,15 +32,6 @@ constexpr const char* kUpsertFolder =
     "  display_path=excluded.display_path, depth=excluded.depth,\n"
     "  file_count=excluded.file_count, profile=excluded.profile,\n"
     "  embedding=excluded.embedding";
-
-double encodeTime(TimePoint time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
-
-TimePoint decodeTime(double seconds) {
-    return TimePoint(
-        std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(seconds)));
-}
 
 Value encodeVector(const std::optional<std::vector<float>>& vector) {
     if (!vector) return Value();
@@ -105,7 +97,7 @@ std::string actionText(FilingAction action) {
 // The twelve values of `kUpsertFolder`, in column order.
 std::vector<Value> folderValues(const IndexedFolder& folder) {
     Value lastFiled;
-    if (folder.lastFiledAt) lastFiled = Value(encodeTime(*folder.lastFiledAt));
+    if (folder.lastFiledAt) lastFiled = Value(epochSeconds::fromTime(*folder.lastFiledAt));
     return {folder.id,        folder.rootID,      folder.path,
             folder.name,      folder.displayPath, folder.depth,
             folder.fileCount, folder.profile,     encodeVector(folder.embedding),
@@ -123,7 +115,7 @@ IndexedFolder readFolder(const Row& row) {
     folder.fileCount = row.integer(6);
     folder.profile = row.text(7);
     folder.embedding = decodeVector(row.blob(8));
-    if (const auto time = row.optDouble(9)) folder.lastFiledAt = decodeTime(*time);
+    if (const auto time = row.optDouble(9)) folder.lastFiledAt = epochSeconds::toTime(*time);
     folder.filedCount = row.integer(10);
     folder.keywords = Store::decodeKeywords(row.text(11));
     return folder;
@@ -132,7 +124,7 @@ IndexedFolder readFolder(const Row& row) {
 FilingEvent readEvent(const Row& row) {
     FilingEvent event;
     event.id = row.text(0);
-    event.timestamp = decodeTime(row.doubleValue(1));
+    event.timestamp = epochSeconds::toTime(row.doubleValue(1));
     event.sourceName = row.text(2);
     event.destinationFolderID = row.text(3);
     event.destinationPath = row.text(4);
@@ -143,7 +135,7 @@ FilingEvent readEvent(const Row& row) {
 }
 
 double sinceTime(const std::optional<TimePoint>& since) {
-    return since ? encodeTime(*since) : 0.0;
+    return since ? epochSeconds::fromTime(*since) : 0.0;
 }
 
 }  // namespace
@@ -188,13 +180,14 @@ void Store::appendEvent(const FilingEvent& event) {
         "INSERT OR REPLACE INTO events\n"
         "  (id, ts, source_name, dest_folder_id, dest_path, moved_to_path, original_path, action)\n"
         "VALUES (?,?,?,?,?,?,?,?)",
-        {event.id, encodeTime(event.timestamp), event.sourceName, event.destinationFolderID,
-         event.destinationPath, event.movedToPath, event.originalPath, actionText(event.action)});
+        {event.id, epochSeconds::fromTime(event.timestamp), event.sourceName,
+         event.destinationFolderID, event.destinationPath, event.movedToPath, event.originalPath,
+         actionText(event.action)});
 }
 
 void Store::recordFiling(const std::string& folderID, TimePoint at) {
     db_->run("UPDATE folders SET last_filed_at=?, filed_count=filed_count+1 WHERE id=?",
-             {encodeTime(at), folderID});
+             {epochSeconds::fromTime(at), folderID});
 }
 
 std::vector<FilingEvent> Store::recentEvents(std::int64_t limit) {
@@ -221,7 +214,8 @@ std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
         "SELECT dest_folder_id, COUNT(*), MAX(ts) FROM events\n"
         "WHERE action = ? AND ts >= ? GROUP BY dest_folder_id",
         {actionText(FilingAction::filed), sinceTime(since)}, [](const Row& row) {
-            return HistoryRow{row.text(0), {row.integer(1), decodeTime(row.doubleValue(2))}};
+            return HistoryRow{row.text(0),
+                              {row.integer(1), epochSeconds::toTime(row.doubleValue(2))}};
         });
     std::unordered_map<std::string, FolderHistory> history;
     for (const HistoryRow& row : rows) history.emplace(row.folderID, row.history);
