@@ -15,8 +15,7 @@ namespace qv::testing {
 class TempTree {
 public:
     TempTree() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
         const char* made = ::mkdtemp(pattern.data());
         if (made == nullptr) throw std::runtime_error("mkdtemp failed");
         // Resolve links (a linked /tmp) so paths reported by the system compare equal.
@@ -31,7 +30,9 @@ public:
 
     const std::string& root() const { return root_; }
     // `relative` below the root.
-    std::string path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+    std::string path(std::string_view relative) const {
+        return root_ + "/" + std::string(relative);
+    }
     // Creates the folder (and its parents) below the root; returns its path.
     std::string folder(std::string_view relative) const {
         const std::string made = path(relative);

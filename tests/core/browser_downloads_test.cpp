@@ -1,9 +1,8 @@
-#include "capture/BrowserDownloads.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "capture/BrowserDownloads.h"
 #include "core/TempTree.h"
 
 namespace qv {
@@ -34,11 +33,11 @@ TEST(BrowserDownloads, TheEightChromiumFoldersInOrder) {
     const Home home;
     const auto dirs = BrowserDownloads::chromiumSupportDirs(home.locations);
     const std::string config = home.tree.path(".config/");
-    EXPECT_EQ(dirs, (std::vector<std::string>{
-                        config + "google-chrome", config + "google-chrome-beta",
-                        config + "google-chrome-unstable", config + "chromium",
-                        config + "microsoft-edge", config + "BraveSoftware/Brave-Browser",
-                        config + "vivaldi", config + "opera"}));
+    EXPECT_EQ(dirs,
+              (std::vector<std::string>{
+                  config + "google-chrome", config + "google-chrome-beta",
+                  config + "google-chrome-unstable", config + "chromium", config + "microsoft-edge",
+                  config + "BraveSoftware/Brave-Browser", config + "vivaldi", config + "opera"}));
 }
 
 TEST(BrowserDownloads, ProfilesShareAFolderOnce) {
@@ -91,8 +90,10 @@ TEST(BrowserDownloads, BrowsersInTableOrderThenFirefox) {
                    "[General]\nStartWithLastProfile=1\n");
     home.tree.file(".mozilla/firefox/x2.work/prefs.js",
                    "// Mozilla User Preferences\n"
-                   "user_pref(\"browser.download.dir\", \"" + c + "\");\n"
-                   "user_pref(\"browser.download.folderList\", 2);\n");
+                   "user_pref(\"browser.download.dir\", \"" +
+                       c +
+                       "\");\n"
+                       "user_pref(\"browser.download.folderList\", 2);\n");
     home.tree.file(".mozilla/firefox/x1.default/prefs.js",
                    "user_pref(\"browser.download.dir\", \"" + a + "\");\n");
     EXPECT_EQ(BrowserDownloads::folders(home.locations), (std::vector<std::string>{b, a, c}));

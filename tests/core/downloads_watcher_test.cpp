@@ -1,5 +1,3 @@
-#include "capture/DownloadsWatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "capture/DownloadsWatcher.h"
 #include "core/TempTree.h"
 
 namespace qv {
@@ -39,7 +38,8 @@ public:
     }
 
     // Runs tasks as they come until `done` holds or the deadline passes; returns `done()`.
-    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline) {
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds deadline = kDeadline) {
         const auto until = std::chrono::steady_clock::now() + deadline;
         while (!done()) {
             std::unique_lock lock(mutex_);
@@ -137,8 +137,8 @@ TEST(DownloadsWatcher, PartialDownloadIsReportedOnceUnderItsFinalName) {
     std::filesystem::rename(partial, tree.path("report.pdf"));
     const std::string marker = tree.file("marker.txt");
     ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
-    EXPECT_EQ(main.counts(), (std::map<std::string, int>{{tree.path("report.pdf"), 1},
-                                                          {marker, 1}}));
+    EXPECT_EQ(main.counts(),
+              (std::map<std::string, int>{{tree.path("report.pdf"), 1}, {marker, 1}}));
 }
 
 TEST(DownloadsWatcher, ReportsSubfoldersAndRenamesButNotFolders) {
@@ -155,8 +155,8 @@ TEST(DownloadsWatcher, ReportsSubfoldersAndRenamesButNotFolders) {
     tree.folder("Later/Deeper");
     const std::string marker = tree.file("marker.txt");
     ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
-    EXPECT_EQ(main.counts(), (std::map<std::string, int>{
-                                 {inSub, 1}, {tree.path("b.pdf"), 1}, {marker, 1}}));
+    EXPECT_EQ(main.counts(),
+              (std::map<std::string, int>{{inSub, 1}, {tree.path("b.pdf"), 1}, {marker, 1}}));
 }
 
 TEST(DownloadsWatcher, FoldersThatCannotBeWatchedAreListed) {
@@ -228,8 +228,7 @@ TEST(DownloadsWatcher, BurstOfFiveHundredFilesIsReportedExactlyOnce) {
     std::vector<std::string> expected;
     const auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < 500; ++i) {
-        const std::string name =
-            (i % 10 == 0 ? "Sub/file " : "file ") + std::to_string(i) + ".pdf";
+        const std::string name = (i % 10 == 0 ? "Sub/file " : "file ") + std::to_string(i) + ".pdf";
         const std::string final = tree.path(name);
         if (i % 3 == 0) {
             const std::string partial = final + partials[i % 4];

@@ -1,5 +1,3 @@
-#include "platform/FileEvents.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "core/TempTree.h"
+#include "platform/FileEvents.h"
 
 namespace qv {
 namespace {
@@ -77,7 +76,9 @@ private:
     std::vector<Batch> batches_;
 };
 
-FileEventStreamOptions quick() { return {50ms, true}; }
+FileEventStreamOptions quick() {
+    return {50ms, true};
+}
 
 TEST(FileEventStream, ReportsFilesAndFoldersCreatedDeepInTheTree) {
     TempTree tree;
@@ -144,7 +145,8 @@ TEST(FileEventStream, ContentsOfANewFolderAreReportedOnce) {
         const std::string folder = tree.path("new " + std::to_string(round));
         std::filesystem::create_directories(folder + "/deep/er");
         for (int i = 0; i < 400; ++i) {
-            const std::string name = (i % 2 == 0 ? "/deep/er/file" : "/deep/file") + std::to_string(i);
+            const std::string name =
+                (i % 2 == 0 ? "/deep/er/file" : "/deep/file") + std::to_string(i);
             std::ofstream(folder + name) << "x";
             expected.push_back(folder + name);
         }

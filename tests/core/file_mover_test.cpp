@@ -1,5 +1,3 @@
-#include "capture/FileMover.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "capture/FileMover.h"
 #include "core/TempTree.h"
 #include "platform/FileOperations.h"
 #include "storage/Database.h"
@@ -53,12 +52,15 @@ protected:
     std::string download(const std::string& name, const std::string& content = "") {
         return tree.file("Downloads/" + name, content.empty() ? name : content);
     }
-    std::int64_t filedCount(const IndexedFolder& folder) { return store->folder(folder.id)->filedCount; }
+    std::int64_t filedCount(const IndexedFolder& folder) {
+        return store->folder(folder.id)->filedCount;
+    }
     std::vector<FilingEvent> history() { return store->recentEvents(100); }
     // Makes every insert into the events table fail, as a full disk would.
     void failEventInserts() {
-        db->exec("CREATE TRIGGER no_events BEFORE INSERT ON events "
-                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        db->exec(
+            "CREATE TRIGGER no_events BEFORE INSERT ON events "
+            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     }
 };
 
@@ -146,7 +148,8 @@ TEST(FileMoverSanitize, ReplacesForbiddenAndControlCharacters) {
         {"\x1B[31mred", "[31mred"},
         {"", ""},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(FileMover::sanitize(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(FileMover::sanitize(text), expected) << text;
 }
 
 TEST_F(FileMoverTest, EventRecordsTheFilingAndCountsIt) {
@@ -433,15 +436,15 @@ TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
     const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ::utimensat(AT_FDCWD, file.c_str(), old, 0);
     const std::string origin = "https://example.com/report.pdf";
-    const bool tagged = ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(),
-                                   origin.size(), 0) == 0;
+    const bool tagged =
+        ::setxattr(file.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0) == 0;
     const FilingEvent event = mover.file(file, taxes);
     EXPECT_FALSE(exists(file));
     EXPECT_EQ(readFile(event.movedToPath), "report");
     if (tagged) {
         char value[64] = {};
-        const ssize_t length = ::getxattr(event.movedToPath.c_str(), "user.xdg.origin.url", value,
-                                          sizeof value);
+        const ssize_t length =
+            ::getxattr(event.movedToPath.c_str(), "user.xdg.origin.url", value, sizeof value);
         EXPECT_EQ(std::string(value, length > 0 ? static_cast<std::size_t>(length) : 0U), origin);
     }
     struct stat moved {};

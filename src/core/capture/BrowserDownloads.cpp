@@ -105,12 +105,24 @@ std::optional<std::string> stringLiteral(std::string_view text, std::size_t& at)
         if (at >= text.size()) return std::nullopt;
         const char escaped = text[at++];
         switch (escaped) {
-            case 'n': value += '\n'; break;
-            case 'r': value += '\r'; break;
-            case 't': value += '\t'; break;
-            case 'b': value += '\b'; break;
-            case 'f': value += '\f'; break;
-            case 'v': value += '\v'; break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'f':
+                value += '\f';
+                break;
+            case 'v':
+                value += '\v';
+                break;
             case 'x': {
                 const auto code = hexDigits(text, at, 2);
                 if (!code) return std::nullopt;
@@ -132,7 +144,9 @@ std::optional<std::string> stringLiteral(std::string_view text, std::size_t& at)
                 appendUtf8(value, *code);
                 break;
             }
-            default: value += escaped; break;
+            default:
+                value += escaped;
+                break;
         }
     }
     return std::nullopt;
@@ -224,9 +238,14 @@ Locations userLocations() {
 }
 
 std::vector<std::string> chromiumSupportDirs(const Locations& locations) {
-    static constexpr std::string_view entries[] = {
-        "google-chrome",  "google-chrome-beta",          "google-chrome-unstable", "chromium",
-        "microsoft-edge", "BraveSoftware/Brave-Browser", "vivaldi",                "opera"};
+    static constexpr std::string_view entries[] = {"google-chrome",
+                                                   "google-chrome-beta",
+                                                   "google-chrome-unstable",
+                                                   "chromium",
+                                                   "microsoft-edge",
+                                                   "BraveSoftware/Brave-Browser",
+                                                   "vivaldi",
+                                                   "opera"};
     std::vector<std::string> dirs;
     for (const auto entry : entries) dirs.push_back(path::appending(locations.configHome, entry));
     return dirs;

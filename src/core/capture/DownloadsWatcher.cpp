@@ -16,7 +16,9 @@ DownloadsWatcher::DownloadsWatcher(std::vector<std::string> paths, NewFilesCallb
       onNewFiles_(std::move(onNewFiles)),
       mainQueue_(std::move(mainQueue)) {}
 
-DownloadsWatcher::~DownloadsWatcher() { stop(); }
+DownloadsWatcher::~DownloadsWatcher() {
+    stop();
+}
 
 void DownloadsWatcher::start() {
     if (!streams_.empty() || paths_.empty()) return;
@@ -38,9 +40,13 @@ void DownloadsWatcher::stop() {
     failedPaths_.clear();
 }
 
-bool DownloadsWatcher::isWatching() const { return !streams_.empty(); }
+bool DownloadsWatcher::isWatching() const {
+    return !streams_.empty();
+}
 
-const std::vector<std::string>& DownloadsWatcher::failedPaths() const { return failedPaths_; }
+const std::vector<std::string>& DownloadsWatcher::failedPaths() const {
+    return failedPaths_;
+}
 
 const std::unordered_set<std::string>& DownloadsWatcher::ignoredExtensions() {
     static const std::unordered_set<std::string> extensions{

@@ -18,10 +18,14 @@ namespace {
 std::string describe(FileMover::MoveError::Kind kind, const std::string& systemMessage) {
     using Kind = FileMover::MoveError::Kind;
     switch (kind) {
-        case Kind::copyFailed: return "Couldn't move the file: " + systemMessage;
-        case Kind::sourceMissing: return "The file no longer exists.";
-        case Kind::destinationMissing: return "That folder no longer exists.";
-        case Kind::alreadyPutBack: return "This filing was already put back.";
+        case Kind::copyFailed:
+            return "Couldn't move the file: " + systemMessage;
+        case Kind::sourceMissing:
+            return "The file no longer exists.";
+        case Kind::destinationMissing:
+            return "That folder no longer exists.";
+        case Kind::alreadyPutBack:
+            return "This filing was already put back.";
     }
     return {};
 }
@@ -51,8 +55,16 @@ bool isTrimmedSpace(std::string_view sequence) {
         "\t",
         "\xC2\xA0",      // no-break space
         "\xE1\x9A\x80",  // ogham space mark
-        "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
-        "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+        "\xE2\x80\x80",
+        "\xE2\x80\x81",
+        "\xE2\x80\x82",
+        "\xE2\x80\x83",
+        "\xE2\x80\x84",
+        "\xE2\x80\x85",
+        "\xE2\x80\x86",
+        "\xE2\x80\x87",
+        "\xE2\x80\x88",
+        "\xE2\x80\x89",
         "\xE2\x80\x8A",  // en quad ... hair space
         "\xE2\x80\xAF",  // narrow no-break space
         "\xE2\x81\x9F",  // medium mathematical space
@@ -222,8 +234,8 @@ std::string FileMover::sanitize(std::string_view text) {
     for (const auto sequence : sequences(text)) {
         const auto lead = static_cast<unsigned char>(sequence.front());
         const bool c0 = sequence.size() == 1 && (lead < 0x20 || lead == 0x7F);
-        const bool c1 = sequence.size() == 2 && lead == 0xC2 &&
-                        static_cast<unsigned char>(sequence[1]) < 0xA0;
+        const bool c1 =
+            sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
         if (c0 || c1) {
             pieces.emplace_back(" ");
         } else if (sequence.size() == 1 && forbidden.find(sequence.front()) != forbidden.npos) {

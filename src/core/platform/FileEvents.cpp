@@ -134,8 +134,8 @@ struct FileEventStream::Impl {
             }
             for (auto& [childPath, isFolder] : listChildren(folder)) {
                 if (report) {
-                    add({childPath, fileEventFlag::itemCreated |
-                                        (isFolder ? fileEventFlag::itemIsDir : 0U)});
+                    add({childPath,
+                         fileEventFlag::itemCreated | (isFolder ? fileEventFlag::itemIsDir : 0U)});
                     listedNow.insert(childPath);
                 }
                 if (isFolder) stack.push_back(std::move(childPath));
@@ -248,7 +248,9 @@ FileEventStream::FileEventStream(std::string root, FileEventStreamOptions option
                                  Callback onEvents)
     : impl_(std::make_unique<Impl>(std::move(root), options, std::move(onEvents))) {}
 
-FileEventStream::~FileEventStream() { stop(); }
+FileEventStream::~FileEventStream() {
+    stop();
+}
 
 bool FileEventStream::start() {
     Impl& impl = *impl_;
@@ -279,8 +281,12 @@ void FileEventStream::stop() {
     impl.running = false;
 }
 
-bool FileEventStream::isRunning() const { return impl_->running; }
+bool FileEventStream::isRunning() const {
+    return impl_->running;
+}
 
-const std::string& FileEventStream::root() const { return impl_->root; }
+const std::string& FileEventStream::root() const {
+    return impl_->root;
+}
 
 }  // namespace qv

@@ -17,7 +17,9 @@
 namespace qv::fileops {
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {
