@@ -298,6 +298,11 @@ TEST_F(ShrinkTest, UnreadableImageGivesNothing) {
     fixtures::writeFile(source, std::string(4096, 'j'));
     EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
     EXPECT_FALSE(FileProcessor::resizeImage(scratch_.file("none.jpg"), 1, 2200, 0.7).has_value());
+    // A photo cut short: its header reads, its pixels do not all decode.
+    const std::string photo = fixtures::photoJpeg(800, 600, 98);
+    const std::string truncated = scratch_.file("truncated.jpg");
+    fixtures::writeFile(truncated, photo.substr(0, photo.size() * 6 / 10));
+    EXPECT_FALSE(FileProcessor::resizeImage(truncated, 1, 2200, 0.7).has_value());
     EXPECT_TRUE(temporaryFiles().empty());
 }
 

@@ -78,10 +78,14 @@ bool awaitExit(pid_t child, Clock::time_point deadline) {
 
 Result reap(pid_t child) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t reaped = -1;
+    do {
+        reaped = ::waitpid(child, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
     Result result;
-    if (WIFEXITED(status)) {
+    if (reaped != child) {
+        result.outcome = Outcome::killed;  // reaped by someone else: its status is unknown
+    } else if (WIFEXITED(status)) {
         result.outcome = Outcome::exited;
         result.exitStatus = WEXITSTATUS(status);
     } else {

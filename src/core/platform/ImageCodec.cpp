@@ -29,7 +29,8 @@ Image produce(Call call) {
 Image thumbnail(const std::string& path, int maxPixelSize) {
     return produce([&](VipsImage** out) {
         return vips_thumbnail(path.c_str(), out, maxPixelSize, "height", maxPixelSize, "size",
-                              VIPS_SIZE_DOWN, "export_profile", "srgb", nullptr);
+                              VIPS_SIZE_DOWN, "export_profile", "srgb", "fail_on",
+                              VIPS_FAIL_ON_ERROR, nullptr);
     });
 }
 

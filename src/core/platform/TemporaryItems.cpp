@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/PathString.h"
 
@@ -20,6 +21,8 @@ std::string temporaryDirectory() {
 }
 
 std::optional<std::string> createPrivateFolder(std::string_view name) {
+    std::error_code ignored;
+    std::filesystem::create_directories(temporaryDirectory(), ignored);
     const std::string location = path::appending(temporaryDirectory(), name);
     if (::mkdir(location.c_str(), 0700) != 0) {
         return std::nullopt;

@@ -13,7 +13,8 @@ namespace qv::temporaryItems {
 // $TMPDIR when it is set to an absolute path, else "/tmp".
 std::string temporaryDirectory();
 
-// Creates the folder `name` (mode 0700) directly inside the temporary folder. Returns its
+// Creates the folder `name` (mode 0700) directly inside the temporary folder, creating a missing
+// temporary folder first. Returns its
 // canonical absolute path (links in the temporary folder's own path resolved), or nothing when
 // something already exists at the name or the folder cannot be made.
 std::optional<std::string> createPrivateFolder(std::string_view name);
