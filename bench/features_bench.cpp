@@ -168,10 +168,7 @@ void BM_TitleOfScannedA4Page(benchmark::State& state) {
 
 // Recognition takes seconds: one iteration per repetition.
 void slowRuns(benchmark::internal::Benchmark* runs) {
-    benchmark->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    runs->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_FeaturesOf20PageTextPdf)
