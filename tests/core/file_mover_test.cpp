@@ -309,6 +309,21 @@ TEST_F(FileMoverTest, WhenRecordingFailsTheFileGoesBack) {
     EXPECT_FALSE(mover.producedRecently(taxes.path + "/Renamed.pdf"));
 }
 
+// Once the event is stored the filing can be put back, so a failure to count it on the folder
+// leaves the document filed and is reported as it is.
+TEST_F(FileMoverTest, WhenOnlyCountingFailsTheFilingStands) {
+    const std::string source = download("receipt.pdf", "receipt");
+    db->exec(
+        "CREATE TRIGGER no_counts BEFORE UPDATE ON folders "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    EXPECT_THROW(mover.file(source, taxes), DBError);
+    ASSERT_EQ(history().size(), 1U);
+    EXPECT_EQ(readFile(history()[0].movedToPath), "receipt");
+    EXPECT_EQ(filedCount(taxes), 0);
+    EXPECT_NO_THROW(mover.undo(history()[0]));
+    EXPECT_EQ(readFile(source), "receipt");
+}
+
 TEST_F(FileMoverTest, PutBackReturnsTheFileAndRecordsIt) {
     const std::string source = download("scan.pdf", "scan");
     const FilingEvent filed = mover.file(source, taxes, "Scan 2024");
