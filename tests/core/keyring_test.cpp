@@ -150,6 +150,26 @@ int itemsWithTheKeysIdentity(const SecretItem& item) {
     return count;
 }
 
+TEST(KeyringWithoutService, ReadsGiveNoKeyAndWritesAreRefused) {
+    testing::TempTree tree;
+    const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> saved =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    // A bus address where nothing listens.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + tree.path("no-bus")).c_str(), 1);
+    LibsecretSecretStore store;
+    const ScopedKeyVariable variable("sk-env");
+    EXPECT_FALSE(store.store(Keychain::apiKeyItem(), "sk-new"));
+    EXPECT_EQ(store.lookup(Keychain::apiKeyItem()), std::nullopt);
+    Keychain::deleteAPIKey(store);
+    EXPECT_EQ(Keychain::resolveAPIKey(store), std::optional<std::string>("sk-env"));
+    if (saved) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+    } else {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
 // Runs inside the private session (see the test below): the whole round trip.
 void roundTripInSession() {
     LibsecretSecretStore store;
