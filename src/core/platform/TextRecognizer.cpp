@@ -81,11 +81,11 @@ std::vector<std::string> installedModels(const std::filesystem::path& folder) {
     return models;
 }
 
-// OpenMP reads OMP_THREAD_LIMIT when its runtime loads, which is before any code of ours runs
-// when the recogniser is linked in. So the variable is set for anything started later, and the
-// calling thread's own parallel regions are made inactive, which holds from now on.
+// OpenMP reads OMP_THREAD_LIMIT only when its runtime loads, which is before any code of ours
+// runs, since the recogniser is linked in; setting the variable now would change nothing and
+// would race with other threads reading the environment. Instead the calling thread's parallel
+// regions are made inactive, so they run on this thread alone.
 void limitToOneThread() {
-    ::setenv("OMP_THREAD_LIMIT", "1", 0);
     using SetLevels = void (*)(int);
     if (void* symbol = ::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")) {
         reinterpret_cast<SetLevels>(symbol)(0);

@@ -5,8 +5,10 @@
 // was read when it runs out is returned.
 //
 // Thread rules: safe from any thread; each thread keeps its own recogniser, loaded on its first
-// use and again when the language list changes. OpenMP inside the recogniser is limited to one
-// thread so that recognition never takes over the machine. Nothing throws.
+// use and again when the language list changes. OpenMP parallel regions of the recogniser run
+// on the calling thread alone, so that recognition never takes over the machine; a process that
+// wants the same for OpenMP's own thread limit sets OMP_THREAD_LIMIT=1 in its environment before
+// it starts. Nothing throws.
 
 #include <chrono>
 #include <string>
