@@ -98,15 +98,18 @@ bool encryptPdf(const std::string& source, const std::string& target) {
                        "-sOutputFile=" + target, source});
 }
 
-bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin) {
-    if (VIPS_INIT("features-test") != 0) return false;
+namespace {
+
+// Pango `markup` black on white with a white margin; null on failure.
+VipsImage* renderedText(const std::string& markup, int dpi, int margin) {
+    if (VIPS_INIT("features-test") != 0) return nullptr;
     VipsImage* text = nullptr;
     if (vips_text(&text, markup.c_str(), "dpi", dpi, "font", "Noto Sans", nullptr) != 0)
-        return false;
+        return nullptr;
     VipsImage* inverted = nullptr;
     const int invertFailed = vips_invert(text, &inverted, nullptr);
     g_object_unref(text);
-    if (invertFailed != 0) return false;
+    if (invertFailed != 0) return nullptr;
     VipsImage* framed = nullptr;
     double white[] = {255.0};
     VipsArrayDouble* background = vips_array_double_new(white, 1);
@@ -116,9 +119,30 @@ bool renderTextPng(const std::string& path, const std::string& markup, int dpi, 
                    "background", background, nullptr);
     vips_area_unref(VIPS_AREA(background));
     g_object_unref(inverted);
-    if (embedFailed != 0) return false;
-    const int saveFailed = vips_pngsave(framed, path.c_str(), nullptr);
-    g_object_unref(framed);
+    return embedFailed == 0 ? framed : nullptr;
+}
+
+}  // namespace
+
+bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin) {
+    VipsImage* image = renderedText(markup, dpi, margin);
+    if (image == nullptr) return false;
+    const int saveFailed = vips_pngsave(image, path.c_str(), nullptr);
+    g_object_unref(image);
+    return saveFailed == 0;
+}
+
+bool renderTextHeic(const std::string& path, const std::string& markup, int dpi) {
+    VipsImage* image = renderedText(markup, dpi, 40);
+    if (image == nullptr) return false;
+    VipsImage* colour = nullptr;
+    const int convertFailed = vips_colourspace(image, &colour, VIPS_INTERPRETATION_sRGB, nullptr);
+    g_object_unref(image);
+    if (convertFailed != 0) return false;
+    const int saveFailed = vips_heifsave(colour, path.c_str(), "compression",
+                                         VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
+    g_object_unref(colour);
+    vips_error_clear();
     return saveFailed == 0;
 }
 

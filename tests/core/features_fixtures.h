@@ -26,6 +26,9 @@ bool encryptPdf(const std::string& source, const std::string& target);
 // failure. `dpi` sets the size of the type.
 bool renderTextPng(const std::string& path, const std::string& markup, int dpi, int margin = 40);
 
+// The same as a HEIC picture; false where libvips cannot write HEIC.
+bool renderTextHeic(const std::string& path, const std::string& markup, int dpi);
+
 // Writes a blank grey PNG of the given size.
 bool blankPng(const std::string& path, int width, int height);
 

@@ -55,6 +55,16 @@ TEST(Recognition, AnImageWithoutAnExtensionIsStillRead) {
     EXPECT_TRUE(holdsWord(features.textSnippet, "Receipt")) << features.textSnippet;
 }
 
+TEST(Recognition, HeicPicturesAreReadWhereLibvipsCanDecodeThem) {
+    TempTree tree;
+    const std::string heic = tree.path("IMG_0042.HEIC");
+    if (!testing::renderTextHeic(heic, "<span size='30000'>Boarding Pass</span>", 150))
+        GTEST_SKIP() << "libvips cannot write HEIC here";
+    const FileFeatures features = FeatureExtractor::features(heic, 2000);
+    EXPECT_EQ(features.kind, FileKind::image);
+    EXPECT_TRUE(holdsWord(features.textSnippet, "Boarding")) << features.textSnippet;
+}
+
 TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
