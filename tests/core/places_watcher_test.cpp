@@ -158,12 +158,13 @@ TEST(PlacesWatcher, PlainFilesAndHiddenFoldersAreNotReported) {
     std::filesystem::rename(tree.path("Docs/a/b/receipt.pdf"), tree.path("Docs/a/receipt.pdf"));
     std::filesystem::remove(tree.path("Docs/a/receipt.pdf"));
     tree.folder("Docs/a/.cache");
-    // Then a folder: its report is the first, so nothing before it was reported.
+    // Several latencies pass without a report...
+    std::this_thread::sleep_for(4 * gather);
+    EXPECT_EQ(reports.count(), 0u);
+    // ...while a folder is reported.
     tree.folder("Docs/a/b/marker");
     ASSERT_TRUE(reports.waitForCount(1));
     EXPECT_EQ(reports.at(0), Set{"docs"});
-    std::this_thread::sleep_for(3 * gather);
-    EXPECT_EQ(reports.count(), 1u);
 }
 
 TEST(PlacesWatcher, NothingIsReportedAfterStop) {
