@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -66,37 +65,45 @@ std::optional<std::int64_t> targetOf(const benchmark::State& state) {
     return state.range(0) == 0 ? std::nullopt : std::optional<std::int64_t>(state.range(0));
 }
 
-void PdfStep(benchmark::State& state) {
-    const std::array<PdfSettings, 5> steps = {
-        PdfSettings{PresetPdfSettings{}},
-        PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
-        PdfSettings{ImagePdfSettings{0.5, 100, 1600}},
-        PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
-        PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
-    };
-    const Inputs& in = inputs();
-    GhostscriptPdfCompressor ghostscript;
-    const std::string copy = in.folder.file("step.pdf");
+// Times `shrink` (which returns a copy or nothing) and reports the last copy it made.
+template <typename Shrink>
+void measureWhole(benchmark::State& state, const std::string& source, Shrink shrink) {
+    std::optional<std::string> copy;
+    for (auto _ : state) {
+        removeCopy(copy);
+        copy = shrink(source);
+    }
+    report(state, source, copy);
+    removeCopy(copy);
+}
+
+// Times `makeStep` (which writes the copy at `copy` and says whether it could) and reports it.
+template <typename MakeStep>
+void measureStep(benchmark::State& state, const std::string& source, const std::string& copy,
+                 MakeStep makeStep) {
     for (auto _ : state) {
         fixtures::writeFile(copy, "");
-        if (!ghostscript.compress(in.pdf, copy, steps[static_cast<std::size_t>(state.range(0))])) {
-            state.SkipWithError("Ghostscript failed");
+        if (!makeStep()) {
+            state.SkipWithError("the step made no copy");
             return;
         }
     }
-    report(state, in.pdf, copy);
+    report(state, source, copy);
+}
+
+void PdfStep(benchmark::State& state) {
+    const Inputs& in = inputs();
+    GhostscriptPdfCompressor ghostscript;
+    const PdfSettings& step = FileProcessor::pdfLadder()[static_cast<std::size_t>(state.range(0))];
+    const std::string copy = in.folder.file("step.pdf");
+    measureStep(state, in.pdf, copy, [&] { return ghostscript.compress(in.pdf, copy, step); });
 }
 BENCHMARK(PdfStep)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void CompressPdf(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::optional<std::string> copy;
-    for (auto _ : state) {
-        removeCopy(copy);
-        copy = FileProcessor::compressPDF(in.pdf, targetOf(state));
-    }
-    report(state, in.pdf, copy);
-    removeCopy(copy);
+    measureWhole(state, inputs().pdf, [&](const std::string& source) {
+        return FileProcessor::compressPDF(source, targetOf(state));
+    });
 }
 BENCHMARK(CompressPdf)
     ->Arg(0)
@@ -106,37 +113,21 @@ BENCHMARK(CompressPdf)
     ->Unit(benchmark::kMillisecond);
 
 void JpegStep(benchmark::State& state) {
-    const std::array<std::pair<std::optional<int>, double>, 6> steps = {{
-        {std::nullopt, 0.85},
-        {3000, 0.8},
-        {2400, 0.72},
-        {1800, 0.62},
-        {1400, 0.52},
-        {1000, 0.45},
-    }};
     const Inputs& in = inputs();
-    const auto& [size, quality] = steps[static_cast<std::size_t>(state.range(0))];
+    const FileProcessor::ImageStep& step =
+        FileProcessor::jpegSteps()[static_cast<std::size_t>(state.range(0))];
     const std::string copy = in.folder.file("step.jpg");
-    for (auto _ : state) {
-        if (!imageCodec::writeScaledCopy(in.jpeg, copy, size, imageCodec::Encoding::jpeg,
-                                         quality)) {
-            state.SkipWithError("libvips failed");
-            return;
-        }
-    }
-    report(state, in.jpeg, copy);
+    measureStep(state, in.jpeg, copy, [&] {
+        return imageCodec::writeScaledCopy(in.jpeg, copy, step.maxPixelSize,
+                                           imageCodec::Encoding::jpeg, step.quality);
+    });
 }
 BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void ResizeImage(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::optional<std::string> copy;
-    for (auto _ : state) {
-        removeCopy(copy);
-        copy = FileProcessor::resizeImage(in.jpeg, targetOf(state), 2200, 0.7);
-    }
-    report(state, in.jpeg, copy);
-    removeCopy(copy);
+    measureWhole(state, inputs().jpeg, [&](const std::string& source) {
+        return FileProcessor::resizeImage(source, targetOf(state), 2200, 0.7);
+    });
 }
 BENCHMARK(ResizeImage)
     ->Arg(0)

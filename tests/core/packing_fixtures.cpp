@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -94,6 +95,29 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+TemporaryDirectoryOverride::TemporaryDirectoryOverride(std::string path) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
+    ::setenv("TMPDIR", path_.c_str(), 1);
+}
+
+TemporaryDirectoryOverride::~TemporaryDirectoryOverride() {
+    if (previous_) {
+        ::setenv("TMPDIR", previous_->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+
+std::vector<std::string> TemporaryDirectoryOverride::items() const {
+    std::vector<std::string> found;
+    for (const auto& item : std::filesystem::directory_iterator(path_)) {
+        found.push_back(item.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::string readFile(const std::string& path) {

@@ -4,6 +4,7 @@
 // Every writer throws std::runtime_error when it cannot write.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,23 @@ public:
 
 private:
     std::string path_;
+};
+
+// Creates the folder `path` and points $TMPDIR at it while the object lives, so a test sees
+// every temporary item made and every one left behind.
+class TemporaryDirectoryOverride {
+public:
+    explicit TemporaryDirectoryOverride(std::string path);
+    ~TemporaryDirectoryOverride();
+    TemporaryDirectoryOverride(const TemporaryDirectoryOverride&) = delete;
+    TemporaryDirectoryOverride& operator=(const TemporaryDirectoryOverride&) = delete;
+    const std::string& path() const { return path_; }
+    // Full paths of the items directly inside, sorted.
+    std::vector<std::string> items() const;
+
+private:
+    std::string path_;
+    std::optional<std::string> previous_;
 };
 
 std::string readFile(const std::string& path);

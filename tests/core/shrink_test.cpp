@@ -18,36 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::ScratchFolder;
 
-// Points the temporary folder at a fresh folder of the test's own, so the test can see every
-// copy made and every copy left behind.
+// The temporary folder is one of the test's own, so the test sees every copy made and left.
 class ShrinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        temporary_ = scratch_.file("tmp");
-        fs::create_directory(temporary_);
-        const char* previous = std::getenv("TMPDIR");
-        if (previous != nullptr) previousTemporary_ = previous;
-        ::setenv("TMPDIR", temporary_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousTemporary_) {
-            ::setenv("TMPDIR", previousTemporary_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
     std::set<std::string> temporaryFiles() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(temporary_)) {
-            names.insert(entry.path().string());
-        }
-        return names;
+        const std::vector<std::string> items = temporary_.items();
+        return {items.begin(), items.end()};
     }
 
     ScratchFolder scratch_;
-    std::string temporary_;
-    std::optional<std::string> previousTemporary_;
+    fixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
 };
 
 // Writes a copy of a chosen size for each step, or fails where the size is negative.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -31,20 +30,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // temporary folder of the test's own so leftover work folders can be seen.
 class ZipUnpackerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_directory(temporary_);
-        fs::create_directory(destination_.path);
-        const char* previous = std::getenv("TMPDIR");
-        if (previous != nullptr) previousTemporary_ = previous;
-        ::setenv("TMPDIR", temporary_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousTemporary_) {
-            ::setenv("TMPDIR", previousTemporary_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
+    void SetUp() override { fs::create_directory(destination_.path); }
 
     static IndexedFolder folderAt(const std::string& path) {
         IndexedFolder folder;
@@ -82,8 +68,7 @@ protected:
     std::string in(const std::string& relative) const { return destination_.path + "/" + relative; }
 
     ScratchFolder scratch_;
-    std::string temporary_ = scratch_.file("tmp");
-    std::optional<std::string> previousTemporary_;
+    fixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
     IndexedFolder destination_ = folderAt(scratch_.file("Filed Here"));
     std::shared_ptr<Store> store_ =
         std::make_shared<Store>(std::make_shared<Database>(scratch_.file("index.sqlite")));
@@ -98,7 +83,7 @@ TEST_F(ZipUnpackerTest, JunkOnlyArchiveIsEmptyAndCountsNothing) {
     EXPECT_EQ(ZipUnpacker::fileCount(zip), 0);
     EXPECT_EQ(failureOf(zip), Reason::empty);
     EXPECT_TRUE(namesIn(destination_.path).empty());
-    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(temporary_.items().empty());
 }
 
 TEST_F(ZipUnpackerTest, FolderOfTenFilesIsOneFilingButCountsTen) {
@@ -116,7 +101,7 @@ TEST_F(ZipUnpackerTest, FolderOfTenFilesIsOneFilingButCountsTen) {
     EXPECT_EQ(namesIn(in("Scans")).size(), 10u);
     EXPECT_EQ(store_->eventCount(FilingAction::filed), 1);
     EXPECT_TRUE(fs::exists(zip));  // the archive itself stays where it was
-    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(temporary_.items().empty());
 }
 
 TEST_F(ZipUnpackerTest, FilesEveryTopItemInCodePointOrderUnderFreeNames) {
@@ -207,7 +192,7 @@ TEST_F(ZipUnpackerTest, ArchiveBombStopsWithAClearErrorAndFilesNothing) {
     const ZipUnpacker::Limits limits{3'000'000, 1000};
     EXPECT_EQ(failureOf(bomb, limits), Reason::tooLarge);
     EXPECT_TRUE(namesIn(destination_.path).empty());
-    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(temporary_.items().empty());
     // The same archive within generous limits unpacks.
     EXPECT_EQ(unpack(bomb, {20'000'000, 1000}).size(), 3u);
 
@@ -221,7 +206,7 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     fixtures::writeFile(notZip, "plain text");
     EXPECT_EQ(failureOf(notZip), Reason::couldNotOpen);
     EXPECT_EQ(failureOf(scratch_.file("missing.zip")), Reason::couldNotOpen);
-    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(temporary_.items().empty());
 
     // A failure of the mover is passed on unchanged.
     const IndexedFolder gone = folderAt(scratch_.file("Gone"));
@@ -232,7 +217,7 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     } catch (const FileMover::MoveError& error) {
         EXPECT_EQ(error.kind(), FileMover::MoveError::Kind::destinationMissing);
     }
-    EXPECT_TRUE(namesIn(temporary_).empty());
+    EXPECT_TRUE(temporary_.items().empty());
     EXPECT_TRUE(fs::exists(zip));
 }
 

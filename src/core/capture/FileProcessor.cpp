@@ -95,35 +95,6 @@ std::optional<std::string> filterCompress(const std::string& source, const PdfSe
     return smallerOrNil(*copy, source);
 }
 
-const std::array<PdfSettings, 5> kPdfLadder = {
-    PdfSettings{PresetPdfSettings{}},
-    PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
-    PdfSettings{ImagePdfSettings{0.5, 100, 1600}},
-    PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
-    PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
-};
-
-struct ImageStep {
-    std::optional<int> maxPixelSize;  // absent: full size
-    double quality;
-};
-
-const std::array<ImageStep, 5> kPngSteps = {{
-    {3000, 1.0},
-    {2400, 1.0},
-    {1800, 1.0},
-    {1400, 1.0},
-    {1000, 1.0},
-}};
-const std::array<ImageStep, 6> kJpegSteps = {{
-    {std::nullopt, 0.85},
-    {3000, 0.8},
-    {2400, 0.72},
-    {1800, 0.62},
-    {1400, 0.52},
-    {1000, 0.45},
-}};
-
 bool imageHasTransparency(const std::string& path, const imageCodec::ImageHeader& header) {
     if (!header.hasAlphaChannel) return false;
     const std::optional<int> alpha = imageCodec::smallestProbeAlpha(path, kTransparencyProbeSize);
@@ -144,6 +115,40 @@ std::optional<std::string> encodeStep(const std::string& source, const ImageStep
 
 }  // namespace
 
+const std::array<PdfSettings, 5>& pdfLadder() {
+    static const std::array<PdfSettings, 5> steps = {
+        PdfSettings{PresetPdfSettings{}},
+        PdfSettings{ImagePdfSettings{0.6, 120, 2000}},
+        PdfSettings{ImagePdfSettings{0.5, 100, 1600}},
+        PdfSettings{ImagePdfSettings{0.42, 80, 1300}},
+        PdfSettings{ImagePdfSettings{0.38, 72, 1100}},
+    };
+    return steps;
+}
+
+const std::array<ImageStep, 5>& pngSteps() {
+    static const std::array<ImageStep, 5> steps = {{
+        {3000, 1.0},
+        {2400, 1.0},
+        {1800, 1.0},
+        {1400, 1.0},
+        {1000, 1.0},
+    }};
+    return steps;
+}
+
+const std::array<ImageStep, 6>& jpegSteps() {
+    static const std::array<ImageStep, 6> steps = {{
+        {std::nullopt, 0.85},
+        {3000, 0.8},
+        {2400, 0.72},
+        {1800, 0.62},
+        {1400, 0.52},
+        {1000, 0.45},
+    }};
+    return steps;
+}
+
 std::optional<std::string> compressPDF(const std::string& path,
                                        std::optional<std::int64_t> targetBytes,
                                        PdfCompressor& compressor) {
@@ -152,10 +157,10 @@ std::optional<std::string> compressPDF(const std::string& path,
     };
     if (targetBytes) {
         if (fileSize(path) <= *targetBytes) return std::nullopt;
-        return runLadder(kPdfLadder, *targetBytes, step);
+        return runLadder(pdfLadder(), *targetBytes, step);
     }
-    if (std::optional<std::string> copy = step(kPdfLadder[0])) return copy;
-    return step(kPdfLadder[1]);
+    if (std::optional<std::string> copy = step(pdfLadder()[0])) return copy;
+    return step(pdfLadder()[1]);
 }
 
 std::optional<std::string> compressPDF(const std::string& path,
@@ -171,11 +176,11 @@ std::optional<std::string> resizeImage(const std::string& path,
     if (!header || header->imageCount > 1) return std::nullopt;
     const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
     if (imageHasTransparency(path, *header)) {
-        return runLadder(kPngSteps, target, [&](const ImageStep& step) {
+        return runLadder(pngSteps(), target, [&](const ImageStep& step) {
             return encodeStep(path, step, imageCodec::Encoding::png);
         });
     }
-    return runLadder(kJpegSteps, target, [&](const ImageStep& step) {
+    return runLadder(jpegSteps(), target, [&](const ImageStep& step) {
         return encodeStep(path, step, imageCodec::Encoding::jpeg);
     });
 }

@@ -10,6 +10,7 @@
 // that cannot be read counts as 0. All operations are synchronous, share no state and are safe
 // to run from several threads at once.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,18 @@
 #include "platform/PdfCompressor.h"
 
 namespace qv::FileProcessor {
+
+// One step of the image ladders: the largest side in pixels (absent: full size) and the
+// encoder quality (0 to 1).
+struct ImageStep {
+    std::optional<int> maxPixelSize;
+    double quality = 1.0;
+};
+
+// The ladders' steps, in the order they are tried (described below).
+const std::array<PdfSettings, 5>& pdfLadder();
+const std::array<ImageStep, 5>& pngSteps();
+const std::array<ImageStep, 6>& jpegSteps();
 
 // A smaller copy of the PDF at `path`, through the platform's PDF compressor.
 //

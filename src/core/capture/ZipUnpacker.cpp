@@ -44,25 +44,33 @@ private:
     std::string path_;
 };
 
-bool hasExtension(const fs::path& item, std::string_view lowerCaseExtension) {
-    return text::lowercased(path::extension(item.native())) == lowerCaseExtension;
+// What a walk does with one item: whether to collect it, whether to look inside it.
+struct Visit {
+    bool collect = false;
+    bool descend = true;
+};
+
+// The items below `folder` that `visit` collects, in the order walked (hidden items included,
+// links not followed). Empty when the folder cannot be listed; a walk error ends it early.
+template <typename Visitor>
+std::vector<fs::path> collectBelow(const std::string& folder, Visitor visit) {
+    std::vector<fs::path> collected;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+        const Visit decision = visit(*walk);
+        if (decision.collect) collected.push_back(walk->path());
+        if (!decision.descend) walk.disable_recursion_pending();
+    }
+    return collected;
 }
 
 void removeJunk(const std::string& folder) {
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, error);
-    if (error) return;
-    std::vector<fs::path> junk;
-    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error) break;
-        const std::string name = walk->path().filename().native();
-        if (name == "__MACOSX") {
-            junk.push_back(walk->path());
-            walk.disable_recursion_pending();
-        } else if (name == ".DS_Store") {
-            junk.push_back(walk->path());
-        }
-    }
+    const std::vector<fs::path> junk = collectBelow(folder, [](const fs::directory_entry& item) {
+        const std::string name = item.path().filename().native();
+        if (name == "__MACOSX") return Visit{true, false};
+        return Visit{name == ".DS_Store", true};
+    });
     for (const fs::path& item : junk) {
         std::error_code ignored;
         fs::remove_all(item, ignored);
@@ -71,22 +79,13 @@ void removeJunk(const std::string& folder) {
 
 void openNestedZips(const std::string& folder, int depth, zipArchive::Budget& budget) {
     if (depth > kDeepestLevel) return;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, error);
-    if (error) return;
-    std::vector<fs::path> archives;
-    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error) break;
-        if (CaptureFilter::isBundle(walk->path().native())) {
-            walk.disable_recursion_pending();
-            continue;
-        }
-        std::error_code unreadable;
-        const bool regular = walk->is_regular_file(unreadable);
-        if (!unreadable && regular && hasExtension(walk->path(), "zip")) {
-            archives.push_back(walk->path());
-        }
-    }
+    const std::vector<fs::path> archives =
+        collectBelow(folder, [](const fs::directory_entry& item) {
+            if (CaptureFilter::isBundle(item.path().native())) return Visit{false, false};
+            std::error_code unreadable;
+            const bool regular = item.is_regular_file(unreadable);
+            return Visit{!unreadable && regular && isZip(item.path().native()), true};
+        });
     for (const fs::path& archive : archives) {
         const std::string parent = archive.parent_path().native();
         const std::string base = path::removingExtension(archive.filename().native());
