@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "capture/FeatureExtractor.h"
 #include "core/TempTree.h"
@@ -83,6 +86,40 @@ TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
     for (const std::string& file : files) {
         EXPECT_EQ(FeatureExtractor::ocrText(file, 2000), "") << file;
         EXPECT_EQ(FeatureExtractor::imageTitle(file), std::nullopt) << file;
+    }
+}
+
+// Damaged downloads: every cut and a scattering of flipped bytes must give a record, never a
+// crash or a hang.
+TEST(Recognition, CutAndDamagedFilesNeverBreakTheReader) {
+    TempTree tree;
+    const std::string png = tree.path("poster.png");
+    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 100));
+    const std::pair<std::string, std::string> originals[] = {
+        {"poster.png", testing::readFile(png)},
+        {"letter.pdf",
+         testing::pdfWithPages({{"Dear Mr Okafor,", "your order 1 May 2024."}, {"Page two"}})},
+    };
+    std::uint32_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return seed >> 8;
+    };
+    for (const auto& [name, bytes] : originals) {
+        std::vector<std::string> damaged;
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 24)
+            damaged.push_back(bytes.substr(0, cut));
+        for (int copy = 0; copy < 8; ++copy) {
+            std::string flipped = bytes;
+            for (int flip = 0; flip < 12; ++flip) flipped[random() % flipped.size()] ^= '\xA5';
+            damaged.push_back(flipped);
+        }
+        for (const std::string& content : damaged) {
+            const std::string file = tree.file(name, content);
+            const FileFeatures features = FeatureExtractor::features(file, 200);
+            EXPECT_LE(text::graphemeCount(features.textSnippet), 200U);
+            EXPECT_EQ(features.filename, name);
+        }
     }
 }
 
