@@ -135,6 +135,8 @@ TEST(NameTagger, RulesOnShortTexts) {
         {"Bright Futures Ltd\nAccounts", {"Bright Futures Ltd"}},
         {"Salary Avonmouth Logistics Ltd", {"Avonmouth Logistics Ltd"}},
         {"We live at 9 Elm Grove now.", {"Elm Grove"}},
+        {"Paid to Nordvik Shipping AS for Items Such As", {"Nordvik Shipping AS"}},
+        {"Dear Mr Baker Invoice attached", {"Baker"}},
         {"Harbour Mutual Bank\nStatement", {}},
         // Particles join names; months and weekdays never are names.
         {"the laws of the State of California", {"California"}},

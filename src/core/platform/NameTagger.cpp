@@ -39,11 +39,13 @@ const std::unordered_set<std::string> neverNames = {
     "ust",       "tax",      "pos"};
 
 // Words that end an organisation's name. Legal forms are sure signs; the others count when the
-// run holds evidence or stands inside a sentence.
+// run holds evidence or stands inside a sentence. Legal forms that are also words or syllables
+// ("As", "Spa", "Se") count only in capitals.
+const std::unordered_set<std::string> legalFormsInCapitals = {
+    "as", "ab", "se", "sa", "ag", "kg", "lp", "nv", "bv", "ug", "oy", "spa", "sas", "srl"};
 const std::unordered_set<std::string> legalForms = {
-    "ltd", "limited", "gmbh", "inc", "incorporated", "llc", "llp", "lp",  "plc",  "ag",
-    "kg",  "se",      "sa",   "sas", "sarl",         "bv",  "nv",  "pty", "corp", "corporation",
-    "co",  "ohg",     "ug",   "gbr", "oy",           "ab",  "as",  "spa", "srl"};
+    "ltd", "limited", "gmbh",        "inc", "incorporated", "llc", "llp",
+    "plc", "corp",    "corporation", "co",  "ohg",          "gbr", "sarl"};
 const std::unordered_set<std::string> organisationWords = {
     "bank",        "insurance",    "assurance",  "council",     "university", "college",
     "school",      "academy",      "hospital",   "clinic",      "practice",   "surgery",
@@ -305,6 +307,12 @@ private:
         return commonParts ? Evidence::none : Evidence::unknown;
     }
 
+    bool isLegalForm(std::size_t i) const {
+        const std::string lowered = lower(i);
+        if (legalFormsInCapitals.contains(lowered)) return words_[i].allCapitals;
+        return legalForms.contains(lowered);
+    }
+
     // True when the word list holds the word capitalised as written.
     bool isListedName(std::size_t i) const {
         return lexicon_.knownNames.contains(withoutPossessive(words_[i].text));
@@ -328,8 +336,13 @@ private:
         const std::string last = lower(end - 1);
         std::size_t first = start;
 
-        if (lead == Lead::title) return accept(first, end);
-        if (end - start >= 2 && legalForms.contains(last)) {
+        if (lead == Lead::title) {
+            // "Mr Baker": the name, without common words that follow it on the line.
+            std::size_t stop = end;
+            while (stop > start + 1 && evidence(stop - 1) == Evidence::none) --stop;
+            return accept(first, stop);
+        }
+        if (end - start >= 2 && isLegalForm(end - 1)) {
             const std::size_t trimmed = trimLeading(start, end - 1);
             return accept(trimmed == end - 1 ? start : trimmed, end);
         }
