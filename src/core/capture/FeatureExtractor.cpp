@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <mutex>
 #include <unordered_set>
 
 #include "platform/ContentType.h"
@@ -33,7 +32,7 @@ constexpr std::size_t textBytesPerChar = 4;
 
 struct KindRow {
     FileKind kind;
-    std::initializer_list<std::string_view> extensions;
+    std::vector<std::string_view> extensions;
 };
 
 const std::array<KindRow, 7>& kindTable() {
