@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
@@ -219,6 +222,39 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     }
     EXPECT_TRUE(temporary_.items().empty());
     EXPECT_TRUE(fs::exists(zip));
+}
+
+TEST_F(ZipUnpackerTest, SeveralUnpackingsRunAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 5;
+    std::vector<std::string> zips;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        const std::string inner = fixtures::zipBytes({{"Über " + std::to_string(thread), "x"}});
+        zips.push_back(
+            zipOf({{"Café " + std::to_string(thread) + "/note.txt", "n"}, {"inner.zip", inner}},
+                  "in" + std::to_string(thread) + ".zip"));
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> filed{0};
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < kRounds; ++round) {
+                filed += static_cast<int>(unpack(zips[static_cast<std::size_t>(thread)]).size());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(filed.load(), kThreads * kRounds * 2);
+    EXPECT_EQ(namesIn(destination_.path).size(), static_cast<std::size_t>(kThreads * kRounds * 2));
+    EXPECT_EQ(fixtures::readFile(in("Café 3 5/note.txt")), "n");
+    std::map<std::string, int> innerNames;  // each expanded inner archive, by what it held
+    for (const std::string& name : namesIn(destination_.path)) {
+        if (name.starts_with("inner")) ++innerNames[namesIn(in(name)).at(0)];
+    }
+    const std::map<std::string, int> expected = {
+        {"Über 0", kRounds}, {"Über 1", kRounds}, {"Über 2", kRounds}, {"Über 3", kRounds}};
+    EXPECT_EQ(innerNames, expected);
+    EXPECT_TRUE(temporary_.items().empty());
 }
 
 TEST(ZipUnpacker, RecognisesZipsAndJunkByName) {
