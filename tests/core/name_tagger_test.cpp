@@ -138,6 +138,9 @@ TEST(NameTagger, RulesOnShortTexts) {
         {"Paid to Nordvik Shipping AS for Items Such As", {"Nordvik Shipping AS"}},
         {"Dear Mr Baker Invoice attached", {"Baker"}},
         {"Harbour Mutual Bank\nStatement", {}},
+        {"Call our Customer Service team or the Deposit Protection Service.",
+         {"Deposit Protection Service"}},
+        {"Closed over Easter and Christmas.", {}},
         // Particles join names; months and weekdays never are names.
         {"the laws of the State of California", {"California"}},
         {"Due on Monday 3 March", {}},

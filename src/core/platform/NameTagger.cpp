@@ -27,16 +27,18 @@ const std::unordered_set<std::string> greetings = {"dear",  "hi",        "hello"
 // Capitalised words that are never part of a name: calendar words, labels and abbreviations
 // of documents. Compared lower-cased.
 const std::unordered_set<std::string> neverNames = {
-    "january",   "february", "march",     "april",    "may",    "june",     "july",   "august",
-    "september", "october",  "november",  "december", "jan",    "feb",      "mar",    "apr",
-    "jun",       "jul",      "aug",       "sep",      "sept",   "oct",      "nov",    "dec",
-    "monday",    "tuesday",  "wednesday", "thursday", "friday", "saturday", "sunday", "mon",
-    "tue",       "tues",     "wed",       "thu",      "thur",   "thurs",    "fri",    "sat",
-    "sun",       "re",       "fwd",       "fw",       "ref",    "tel",      "fax",    "mob",
-    "email",     "e-mail",   "no",        "nr",       "vat",    "iban",     "bic",    "swift",
-    "eur",       "usd",      "gbp",       "chf",      "pdf",    "am",       "pm",     "dob",
-    "ok",        "regards",  "sincerely", "yours",    "thanks", "cheers",   "i",      "mwst",
-    "ust",       "tax",      "pos"};
+    "january", "february",  "march",    "april",     "may",      "june",         "july",
+    "august",  "september", "october",  "november",  "december", "jan",          "feb",
+    "mar",     "apr",       "jun",      "jul",       "aug",      "sep",          "sept",
+    "oct",     "nov",       "dec",      "monday",    "tuesday",  "wednesday",    "thursday",
+    "friday",  "saturday",  "sunday",   "mon",       "tue",      "tues",         "wed",
+    "thu",     "thur",      "thurs",    "fri",       "sat",      "sun",          "re",
+    "fwd",     "fw",        "ref",      "tel",       "fax",      "mob",          "email",
+    "e-mail",  "no",        "nr",       "vat",       "iban",     "bic",          "swift",
+    "eur",     "usd",       "gbp",      "chf",       "pdf",      "am",           "pm",
+    "dob",     "ok",        "regards",  "sincerely", "yours",    "thanks",       "cheers",
+    "i",       "mwst",      "ust",      "tax",       "pos",      "easter",       "christmas",
+    "xmas",    "whitsun",   "hanukkah", "ramadan",   "diwali",   "thanksgiving", "halloween"};
 
 // Words that end an organisation's name. Legal forms are sure signs; the others count when the
 // run holds evidence or stands inside a sentence. Legal forms that are also words or syllables
@@ -352,7 +354,11 @@ private:
             // evidence: the ending alone makes common words look like a name.
             first = trimLeading(start, end - 1, Evidence::unknown);
             if (first < end - 1) return accept(first, end);
-            if (!atStart) return accept(start, end);
+            // Only common words: a street after its number ("9 Elm Grove") or a body named in
+            // full inside a sentence ("the Valuation Office Agency"); two common words before
+            // an organisation word are mostly a department ("our Customer Service team").
+            const bool street = placeWords.contains(last);
+            if (!atStart && (street || end - start >= 3)) return accept(start, end);
             return;
         }
         first = trimLeading(start, end);
