@@ -1,18 +1,20 @@
 #pragma once
 // Finds the names of people, organisations and places in a text by rules of our own:
 //  - a name is a run of capitalised words on one line, joined only by single spaces, "&",
-//    initials ("J. Smith") and name particles ("of", "van", "de", ...);
-//  - a word is evidence of a name when the word list does not know it in lower case (Lindqvist,
-//    Okafor) or knows it only capitalised (Carter, Austria); words the list knows in lower case
-//    (Invoice, Total, Statement) are trimmed from both ends of a run;
-//  - a run ending in an organisation word (Ltd, GmbH, Bank, Council, ...) or a street word
-//    (Road, Lane, ...) is kept whole;
-//  - a capitalised word that starts a sentence, a line or a field proves little, so it needs a
-//    word the list does not know at all; after a title (Mr, Dr, Frau, ...) a run is a name;
-//  - in a text that reads as German every noun is capitalised, so only runs with stronger signs
-//    (a title, an organisation ending, a known first name in a run of two or more) count.
-// A common word reported as a name is worse than a missed name, so every doubtful case is left
-// out.
+//    initials ("J. Smith") and name particles ("of", "van", "de", ...); calendar words, labels
+//    and titles never belong to one;
+//  - a word is evidence of a name when the word list does not know it in lower case (Okafor,
+//    Lindqvist); a word the list knows both ways (Carter, Price, Mark) is weak evidence; words the
+//    list knows only in lower case (Invoice, Total, Statement) are trimmed from a run's ends;
+//  - a run needs a word of full evidence, except after a greeting ("Hi Mark") or a title
+//    ("Mr Baker"), and a short word alone (Qty, Ref) must be a name the list knows;
+//  - a run ending in a legal form (Ltd, GmbH, Inc) is an organisation; one ending in another
+//    organisation word (Bank, Council, Service) or a street word (Road, Lane) is kept whole when
+//    it holds evidence, or, made only of common words, when it stands inside a line as a street
+//    or as three or more words;
+//  - in a text that reads as German every noun is capitalised, so only a greeting's name, a
+//    legal form's run or a listed first name followed by another capitalised word count.
+// A common word reported as a name is worse than a missed name, so doubtful cases are left out.
 //
 // Immutable after construction; safe from any thread at once. Nothing throws.
 
