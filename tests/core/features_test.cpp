@@ -295,7 +295,9 @@ TEST_F(Features, DatesAreTheFirstFiveAsUtcTimes) {
 }
 
 TEST_F(Features, DatesFollowTheLocalZoneAndTheUsersNumericOrder) {
-    ::setenv("TZ", "Pacific/Auckland", 1);  // noon in New Zealand is the night before in UTC
+    // A zone 13 hours ahead of UTC, spelt out so that no time-zone database is needed: noon
+    // there is 23:00 of the day before in UTC.
+    ::setenv("TZ", "XST-13", 1);
     ::tzset();
     ::setenv("LANGUAGE", "en_US", 1);
     EXPECT_EQ(FeatureExtractor::detectedDates("Due 03/02/2024"), (Texts{"2024-03-01T23:00:00Z"}));
