@@ -330,4 +330,70 @@ void writeZip(const std::string& path, const std::vector<ZipItem>& items) {
     writeFile(path, zipBytes(items));
 }
 
+namespace {
+
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void little(std::string& out, std::uint32_t value, int bytes) {
+    for (int index = 0; index < bytes; ++index) {
+        out += static_cast<char>((value >> (8 * index)) & 0xFFu);
+    }
+}
+
+}  // namespace
+
+std::string unflaggedZipBytes(const std::vector<ZipItem>& files) {
+    std::string archive;
+    std::string directory;
+    for (const ZipItem& file : files) {
+        const auto offset = static_cast<std::uint32_t>(archive.size());
+        const std::uint32_t crc = crc32(file.content);
+        const auto size = static_cast<std::uint32_t>(file.content.size());
+        const auto nameLength = static_cast<std::uint32_t>(file.path.size());
+        // Version 2.0, no flags, stored, 1980-01-01 00:00, then sizes and name length.
+        const auto common = [&](std::string& out) {
+            little(out, 20, 2);
+            little(out, 0, 2);
+            little(out, 0, 2);
+            little(out, 0, 2);
+            little(out, 0x21, 2);
+            little(out, crc, 4);
+            little(out, size, 4);
+            little(out, size, 4);
+            little(out, nameLength, 2);
+            little(out, 0, 2);
+        };
+        little(archive, 0x04034b50u, 4);
+        common(archive);
+        archive += file.path + file.content;
+        little(directory, 0x02014b50u, 4);
+        little(directory, (3u << 8) | 20u, 2);  // made on a Unix system
+        common(directory);
+        little(directory, 0, 2);               // comment length
+        little(directory, 0, 2);               // disk
+        little(directory, 0, 2);               // internal attributes
+        little(directory, 0100644u << 16, 4);  // a regular file, rw-r--r--
+        little(directory, offset, 4);
+        directory += file.path;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
+    archive += directory;
+    little(archive, 0x06054b50u, 4);
+    little(archive, 0, 2);
+    little(archive, 0, 2);
+    little(archive, static_cast<std::uint32_t>(files.size()), 2);
+    little(archive, static_cast<std::uint32_t>(files.size()), 2);
+    little(archive, static_cast<std::uint32_t>(directory.size()), 4);
+    little(archive, directoryOffset, 4);
+    little(archive, 0, 2);
+    return archive;
+}
+
 }  // namespace qv::fixtures

@@ -86,4 +86,8 @@ struct ZipItem {
 std::string zipBytes(const std::vector<ZipItem>& items);
 void writeZip(const std::string& path, const std::vector<ZipItem>& items);
 
+// A zip archive of stored (uncompressed) files whose names are written as raw bytes without the
+// UTF-8 flag, as older tools and some system archivers do.
+std::string unflaggedZipBytes(const std::vector<ZipItem>& files);
+
 }  // namespace qv::fixtures

@@ -30,6 +30,25 @@ TEST(ZipArchive, ListsUtf8NamesAndKindsInTheCLocale) {
     EXPECT_EQ(*entries, expected);
 }
 
+TEST(ZipArchive, NamesWithoutTheUtf8FlagKeepTheirBytes) {
+    ScratchFolder scratch;
+    const std::string zip = scratch.file("legacy.zip");
+    const std::string latin1 = "caf\xe9.txt";  // not valid UTF-8
+    fixtures::writeFile(zip, fixtures::unflaggedZipBytes({{"Résumé.pdf", "r"}, {latin1, "l"}}));
+    const auto entries = zipArchive::list(zip);
+    ASSERT_TRUE(entries.has_value());
+    const std::vector<zipArchive::Entry> expected = {{"Résumé.pdf", zipArchive::EntryKind::file},
+                                                     {latin1, zipArchive::EntryKind::file}};
+    EXPECT_EQ(*entries, expected);
+
+    const std::string into = scratch.file("into");
+    std::filesystem::create_directory(into);
+    zipArchive::Budget budget{1000, 10};
+    ASSERT_EQ(zipArchive::extract(zip, into, budget), zipArchive::Outcome::extracted);
+    EXPECT_EQ(fixtures::readFile(into + "/Résumé.pdf"), "r");
+    EXPECT_EQ(fixtures::readFile(into + "/" + latin1), "l");
+}
+
 TEST(ZipArchive, UnreadableArchivesListNothing) {
     ScratchFolder scratch;
     const std::string notZip = scratch.file("text.zip");
