@@ -341,6 +341,13 @@ TEST_F(Features, SanitizedFilenameRules) {
         {"  Q3: Results / Draft?  ", "Q3 Results Draft"},
         {"..--__Menu__--..", "Menu"},
         {"a\tb\nc\rd", "a b c d"},
+        {"Menu\xC2\xA0\xE2\x80\x83"
+         "Card",
+         "Menu Card"},  // no-break and em spaces
+        {"Menu\xE2\x80\xA8"
+         "Card",
+         "Menu\xE2\x80\xA8"
+         "Card"},  // a line separator stays
         {"Résumé", "Résumé"},
         {"abc", std::nullopt},                 // 3 characters
         {"2024 0612", std::nullopt},           // no letter

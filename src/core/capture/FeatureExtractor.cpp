@@ -89,10 +89,6 @@ std::string internetDateTime(const DetectedDate& date) {
     return std::string(buffer.data(), written);
 }
 
-bool isHorizontalSpace(UChar32 c) {
-    return c == '\t' || u_isUWhiteSpace(c);
-}
-
 // Trims whitespace and line breaks from both ends.
 std::string trimmed(std::string_view text) {
     std::optional<std::size_t> begin;
@@ -266,7 +262,7 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
     };
     for (std::size_t at = 0; at < spaced.size();) {
         const text::CodePoint c = text::codePointAt(spaced, at);
-        if (c.value >= 0 && isHorizontalSpace(c.value)) {
+        if (c.value >= 0 && u_isblank(c.value)) {  // spaces of every width and tabs
             flush();
         } else {
             piece.append(spaced, c.begin, c.end - c.begin);
