@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,39 @@ TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
         EXPECT_EQ(FeatureExtractor::ocrText(file, 2000), "") << file;
         EXPECT_EQ(FeatureExtractor::imageTitle(file), std::nullopt) << file;
     }
+}
+
+// The application reads features on its work queue while other threads may read titles or
+// domains: concurrent readers give the same records as one reader alone.
+TEST(Recognition, ConcurrentReadersGiveTheSameResults) {
+    TempTree tree;
+    const std::string png = tree.path("poster.png");
+    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    const std::string pdf = tree.file(
+        "letter.pdf", testing::pdfWithPages({{"Dear Mr Okafor,", "your order of 1 May 2024."}}));
+    const std::string txt = tree.file("notes", "Meeting with Lindqvist on 2 June 2024\n");
+    const std::vector<std::string> files = {png, pdf, txt};
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+        expected.push_back(FeatureExtractor::features(file, 2000).textSnippet);
+
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> readers;
+    for (std::size_t reader = 0; reader < seen.size(); ++reader) {
+        readers.emplace_back([&files, &seen, reader] {
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& file : files)
+                    seen[reader].push_back(FeatureExtractor::features(file, 2000).textSnippet);
+            }
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (const auto& snippets : seen) {
+        ASSERT_EQ(snippets.size(), 2 * files.size());
+        for (std::size_t i = 0; i < snippets.size(); ++i)
+            EXPECT_EQ(snippets[i], expected[i % files.size()]);
+    }
+    EXPECT_FALSE(expected[0].empty());
 }
 
 // Damaged downloads: every cut and a scattering of flipped bytes must give a record, never a
