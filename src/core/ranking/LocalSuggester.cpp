@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -100,23 +102,32 @@ std::vector<WordId> sortedUnique(std::vector<WordId> ids) {
 // texts it was made from so that a changed folder is noticed. Words are ids into one dictionary.
 class LocalSuggester::FolderMemo {
 public:
-    struct NameWord {
-        WordId id;
-        bool routing;  // a routing stop word
-    };
+    static constexpr WordId routingFlag = WordId{1} << 31;  // marks a routing stop word of a name
 
     struct Folder {
-        std::string name;
-        std::string displayPath;
-        std::string profile;
-        std::vector<std::string> keywords;
-
-        double breadth = 0.0;                       // min(0.125 x distinct indexed words, 1)
-        std::vector<WordId> lexicalWords;           // tokens of name, blank, profile; sorted, unique
-        std::vector<WordId> pathWords;              // distinct tokens of displayPath, in order
-        std::vector<NameWord> nameWords;            // name tokens of 3+ characters, not numeric
-        std::vector<std::vector<WordId>> keywordWords;  // per keyword: its distinct tokens
+        std::string texts;  // id, name, displayPath, profile and keywords, each length-prefixed
+        double breadth = 0.0;  // min(0.125 x distinct indexed words, 1)
+        // One block, for locality: the lexical words (tokens of name, blank, profile; sorted,
+        // unique), the distinct path words in order, the name words of 3+ characters that are
+        // not numeric (in order, `routingFlag` set on routing stop words), and per keyword its
+        // word count followed by its distinct words.
+        std::vector<WordId> words;
+        std::uint32_t pathAt = 0;
+        std::uint32_t nameAt = 0;
+        std::uint32_t keywordsAt = 0;
+        bool extra = false;  // a second copy of an id within one call, dropped after it
         std::uint64_t usedInCall = 0;
+
+        std::span<const WordId> lexical() const { return {words.data(), pathAt}; }
+        std::span<const WordId> path() const {
+            return {words.data() + pathAt, std::size_t{nameAt} - pathAt};
+        }
+        std::span<const WordId> names() const {
+            return {words.data() + nameAt, std::size_t{keywordsAt} - nameAt};
+        }
+        std::span<const WordId> keywords() const {
+            return {words.data() + keywordsAt, words.size() - keywordsAt};
+        }
     };
 
     // Starts one ranking: memos handed out before stay valid until the next call.
@@ -125,22 +136,44 @@ public:
         extras_.clear();
     }
 
-    // The memo of this folder, made afresh when it is new or its texts changed. A folder id given
-    // twice in one call with different texts gets a memo of its own for the second copy.
-    const Folder& folder(const IndexedFolder& source) {
+    // The memo of the folder at `position` of the candidates, made afresh when it is new or its
+    // texts changed. The folder last seen at that position is tried first, so that ranking the
+    // same list again needs no lookup. A folder id given twice in one call with different texts
+    // gets a memo of its own for the second copy.
+    const Folder& folder(const IndexedFolder& source, std::size_t position) {
+        if (position < lastOrder_.size() && lastOrder_[position] != nullptr &&
+            lastOrder_[position]->usedInCall != call_ && matches(*lastOrder_[position], source)) {
+            lastOrder_[position]->usedInCall = call_;
+            return *lastOrder_[position];
+        }
         auto it = folders_.find(source.id);
-        if (it != folders_.end() && it->second.name == source.name &&
-            it->second.displayPath == source.displayPath && it->second.profile == source.profile &&
-            it->second.keywords == source.keywords) {
+        if (it != folders_.end() && matches(it->second, source)) {
             it->second.usedInCall = call_;
             return it->second;
         }
         Folder made = make(source);
         made.usedInCall = call_;
         if (it == folders_.end()) return folders_.emplace(source.id, std::move(made)).first->second;
-        if (it->second.usedInCall == call_) return extras_.emplace_back(std::move(made));
+        if (it->second.usedInCall == call_) {
+            made.extra = true;
+            return extras_.emplace_back(std::move(made));
+        }
         it->second = std::move(made);
         return it->second;
+    }
+
+    // Ends one ranking over `order` (the memos in candidate order); bounds the memory when
+    // folders come and go by starting over when far more are held than were ranked.
+    void endCall(const std::vector<const Folder*>& order) {
+        extras_.clear();
+        if (folders_.size() > 2 * order.size() + 1024) {
+            *this = FolderMemo();
+            return;
+        }
+        lastOrder_.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            lastOrder_[i] = order[i]->extra ? nullptr : const_cast<Folder*>(order[i]);
+        }
     }
 
     // The id of a word; a word no folder holds has none.
@@ -161,14 +194,44 @@ public:
         return known == 1;
     }
 
-    // Keeps memory bounded when folders come and go: starts over when it holds far more
-    // folders than are ranked.
-    void trim(std::size_t ranked) {
-        if (folders_.size() > 2 * ranked + 1024) *this = FolderMemo();
-        extras_.clear();
+private:
+    static void appendText(std::string& out, std::string_view text) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        out.append(reinterpret_cast<const char*>(&length), sizeof length);
+        out.append(text);
     }
 
-private:
+    static bool nextTextIs(std::string_view texts, std::size_t& at, std::string_view text) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        if (texts.size() - at < sizeof length + text.size() ||
+            std::memcmp(texts.data() + at, &length, sizeof length) != 0 ||
+            std::memcmp(texts.data() + at + sizeof length, text.data(), text.size()) != 0) {
+            return false;
+        }
+        at += sizeof length + text.size();
+        return true;
+    }
+
+    static std::string textsOf(const IndexedFolder& source) {
+        std::string texts;
+        for (const std::string* text : {&source.id, &source.name, &source.displayPath, &source.profile}) {
+            appendText(texts, *text);
+        }
+        for (const std::string& keyword : source.keywords) appendText(texts, keyword);
+        return texts;
+    }
+
+    static bool matches(const Folder& folder, const IndexedFolder& source) {
+        std::size_t at = 0;
+        for (const std::string* text : {&source.id, &source.name, &source.displayPath, &source.profile}) {
+            if (!nextTextIs(folder.texts, at, *text)) return false;
+        }
+        for (const std::string& keyword : source.keywords) {
+            if (!nextTextIs(folder.texts, at, keyword)) return false;
+        }
+        return at == folder.texts.size();
+    }
+
     WordId intern(std::string token) {
         std::string key = wordKey(std::move(token));
         const auto it = ids_.find(key);
@@ -191,34 +254,51 @@ private:
 
     Folder make(const IndexedFolder& source) {
         Folder folder;
-        folder.name = source.name;
-        folder.displayPath = source.displayPath;
-        folder.profile = source.profile;
-        folder.keywords = source.keywords;
+        folder.texts = textsOf(source);
         std::size_t indexedWords = 0;
         for (const WordId id : distinctInOrder(LearnedTerms::indexed(source.profile))) {
             if (words_[id] != "contains") ++indexedWords;
         }
         folder.breadth = std::min(0.125 * static_cast<double>(indexedWords), 1.0);
-        folder.lexicalWords = sortedUnique(distinctInOrder(source.name + " " + source.profile));
-        folder.pathWords = distinctInOrder(source.displayPath);
+
+        folder.words = sortedUnique(distinctInOrder(source.name + " " + source.profile));
+        folder.pathAt = static_cast<std::uint32_t>(folder.words.size());
+        for (const WordId id : distinctInOrder(source.displayPath)) folder.words.push_back(id);
+        folder.nameAt = static_cast<std::uint32_t>(folder.words.size());
         for (const WordId id : distinctInOrder(source.name)) {
             const std::string& word = words_[id];
             if (characterCount(word) < 3 || isAllNumeric(word)) continue;
-            folder.nameWords.push_back({id, routingStopwords().contains(word)});
+            folder.words.push_back(routingStopwords().contains(word) ? (id | routingFlag) : id);
         }
+        folder.keywordsAt = static_cast<std::uint32_t>(folder.words.size());
         for (const std::string& keyword : source.keywords) {
-            folder.keywordWords.push_back(distinctInOrder(keyword));
+            const auto ids = distinctInOrder(keyword);
+            folder.words.push_back(static_cast<WordId>(ids.size()));
+            folder.words.insert(folder.words.end(), ids.begin(), ids.end());
         }
         return folder;
     }
 
     std::unordered_map<std::string, Folder> folders_;
-    std::deque<Folder> extras_;  // second copies of a folder id within the current call
+    std::deque<Folder> extras_;          // second copies of a folder id within the current call
+    std::vector<Folder*> lastOrder_;     // the memos of the last call, in candidate order
     std::uint64_t call_ = 0;
     std::unordered_map<std::string, WordId> ids_;
     std::vector<std::string> words_;
     std::vector<std::int8_t> vocabulary_;  // -1 not asked yet, 0 no, 1 yes
+};
+
+// The ranking without the folders: the candidate indices best first, with each candidate's
+// score, signals and reasons (indexed like the candidates).
+struct LocalSuggester::Ranking {
+    struct Order {
+        double score;
+        std::uint32_t index;
+        bool keyworded;
+    };
+    std::vector<Order> order;
+    std::vector<Breakdown> breakdowns;
+    std::vector<std::vector<std::string>> reasons;
 };
 
 LocalSuggester::LocalSuggester(std::shared_ptr<const Embedder> embedder, RankingWeights weights,
@@ -238,11 +318,11 @@ std::vector<Suggestion> LocalSuggester::suggest(const FileFeatures& features,
                                                 const std::optional<std::vector<float>>& fileVector,
                                                 const std::vector<IndexedFolder>& among,
                                                 std::size_t limit) const {
-    std::vector<Explained> explained = explain(features, fileVector, among);
+    // The whole order is computed; only the folders of its first `limit` entries are copied.
+    std::vector<Explained> explained = entries(rank(features, fileVector, among), among, limit);
     std::vector<Suggestion> suggestions;
-    const std::size_t count = std::min(limit, explained.size());
-    suggestions.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) suggestions.push_back(std::move(explained[i].suggestion));
+    suggestions.reserve(explained.size());
+    for (Explained& entry : explained) suggestions.push_back(std::move(entry.suggestion));
     return suggestions;
 }
 
@@ -254,8 +334,43 @@ bool LocalSuggester::names(std::string_view word, const std::unordered_set<std::
 }
 
 std::vector<LocalSuggester::Explained> LocalSuggester::explain(
-    const FileFeatures& features, const std::optional<std::vector<float>>& givenVector,
+    const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
     const std::vector<IndexedFolder>& among) const {
+    return entries(rank(features, fileVector, among), among, among.size());
+}
+
+std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking,
+                                                               const std::vector<IndexedFolder>& among,
+                                                               std::size_t count) {
+    // The folders are copied in rank order, which jumps around memory; fetch ahead what the
+    // copies will read.
+    constexpr std::size_t aheadStruct = 16;
+    constexpr std::size_t aheadTexts = 8;
+    const auto& order = ranking.order;
+    count = std::min(count, order.size());
+    std::vector<Explained> result;
+    result.reserve(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (j + aheadStruct < count) __builtin_prefetch(&among[order[j + aheadStruct].index]);
+        if (j + aheadTexts < count) {
+            const IndexedFolder& next = among[order[j + aheadTexts].index];
+            __builtin_prefetch(next.id.data());
+            __builtin_prefetch(next.path.data());
+            __builtin_prefetch(next.displayPath.data());
+            __builtin_prefetch(next.profile.data());
+            if (next.embedding) __builtin_prefetch(next.embedding->data());
+        }
+        const auto& entry = order[j];
+        result.push_back({Suggestion{among[entry.index], entry.score,
+                                     std::move(ranking.reasons[entry.index])},
+                          std::move(ranking.breakdowns[entry.index])});
+    }
+    return result;
+}
+
+LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
+                                             const std::optional<std::vector<float>>& givenVector,
+                                             const std::vector<IndexedFolder>& among) const {
     const std::size_t n = among.size();
     if (n == 0) return {};
     const std::optional<std::vector<float>> fileVector =
@@ -266,7 +381,7 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
     memo.beginCall();
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);
-    for (const IndexedFolder& folder : among) folders.push_back(&memo.folder(folder));
+    for (std::size_t i = 0; i < n; ++i) folders.push_back(&memo.folder(among[i], i));
 
     // The file's word sets, as marks on the dictionary's words. A file word that no folder
     // holds can match nothing; only its count matters (for the lexical overlap).
@@ -303,7 +418,7 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
     // Document frequency of path words across the candidates, and the rarity threshold.
     std::vector<std::uint32_t> frequency(memo.wordCount(), 0);
     for (const auto* folder : folders) {
-        for (const WordId id : folder->pathWords) ++frequency[id];
+        for (const WordId id : folder->path()) ++frequency[id];
     }
     const std::size_t threshold = n < 120 ? 3 : n / 40;
     for (const std::string& word : entityWords) {
@@ -314,21 +429,18 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
     const TimePoint now = clock_->now();
     const RankingWeights& w = weights_;
     const double weightSum = w.semantic + w.lexical + w.entity + w.recency + w.frequency;
+    const double fileWordRoot = std::sqrt(static_cast<double>(fileWordCount));
 
-    struct Scored {
-        std::size_t index;
-        double score;
-        bool keyworded;
-        std::vector<std::string> reasons;
-        Breakdown breakdown;
-    };
-    std::vector<Scored> scored;
-    scored.reserve(n);
+    Ranking ranking;
+    auto& order = ranking.order;
+    order.reserve(n);
+    ranking.breakdowns.resize(n);
+    ranking.reasons.resize(n);
     for (std::size_t index = 0; index < n; ++index) {
         const IndexedFolder& source = among[index];
         const FolderMemo::Folder& folder = *folders[index];
-        Breakdown b;
-        std::vector<std::string> reasons;
+        Breakdown& b = ranking.breakdowns[index];
+        std::vector<std::string>& reasons = ranking.reasons[index];
 
         // Semantic closeness, scaled down for folders described by few words.
         if (fileVector && source.embedding) {
@@ -338,17 +450,17 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
         }
 
         // Shared words.
-        if (fileWordCount > 0 && !folder.lexicalWords.empty()) {
+        const auto lexical = folder.lexical();
+        if (fileWordCount > 0 && !lexical.empty()) {
             std::size_t shared = 0;
-            for (const WordId id : folder.lexicalWords) shared += (marks[id] & inF) ? 1 : 0;
+            for (const WordId id : lexical) shared += marks[id] & inF;
             b.lexical = static_cast<double>(shared) /
-                        (std::sqrt(static_cast<double>(folder.lexicalWords.size())) *
-                         std::sqrt(static_cast<double>(fileWordCount)));
+                        (std::sqrt(static_cast<double>(lexical.size())) * fileWordRoot);
         }
 
         // A rare entity word in the folder's path.
         std::optional<WordId> entityWord;
-        for (const WordId id : folder.pathWords) {
+        for (const WordId id : folder.path()) {
             if (!(marks[id] & inD)) continue;
             if (!entityWord || frequency[id] < frequency[*entityWord]) entityWord = id;
         }
@@ -361,33 +473,34 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
         std::optional<std::string> nameKeyword;
         std::size_t rareNameWords = 0;
         std::size_t telling = 0;
-        for (const auto& word : folder.nameWords) {
-            if (frequency[word.id] > threshold) continue;
+        for (const WordId entry : folder.names()) {
+            if (frequency[entry & ~FolderMemo::routingFlag] > threshold) continue;
             ++rareNameWords;
-            if (!word.routing) ++telling;
+            if (!(entry & FolderMemo::routingFlag)) ++telling;
         }
         if (telling > 0) {
             double sum = 0.0;
-            for (const auto& word : folder.nameWords) {
-                if (frequency[word.id] > threshold || word.routing) continue;
-                if (!(marks[word.id] & inC)) continue;
+            for (const WordId id : folder.names()) {
+                if ((id & FolderMemo::routingFlag) || frequency[id] > threshold) continue;
+                if (!(marks[id] & inC)) continue;
                 double adds = 0.25;
-                if (!memo.isDictionaryWord(word.id, *embedder_)) {
+                if (!memo.isDictionaryWord(id, *embedder_)) {
                     adds = 1.0;
-                } else if (marks[word.id] & inN) {
+                } else if (marks[id] & inN) {
                     adds = 0.6;
                 }
                 sum += adds;
-                if (adds > 0.5 && !nameKeyword) nameKeyword = memo.word(word.id);
+                if (adds > 0.5 && !nameKeyword) nameKeyword = memo.word(id);
             }
             b.name = std::min(sum / static_cast<double>(telling), 1.0);
         } else if (rareNameWords > 0) {
             std::size_t matched = 0;
-            for (const auto& word : folder.nameWords) {
-                if (frequency[word.id] > threshold) continue;
-                if (!names(memo.word(word.id), nameWords)) continue;
+            for (const WordId entry : folder.names()) {
+                const WordId id = entry & ~FolderMemo::routingFlag;
+                if (frequency[id] > threshold) continue;
+                const std::string& candidate = memo.word(id);
+                if (!names(candidate, nameWords)) continue;
                 ++matched;
-                const std::string& candidate = memo.word(word.id);
                 if (!nameKeyword || candidate < *nameKeyword) nameKeyword = candidate;
             }
             b.name = 0.6 * static_cast<double>(matched) / static_cast<double>(rareNameWords);
@@ -397,8 +510,10 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
         if (reasons.empty() && b.lexical > 0.2) reasons.emplace_back(reasons::sharesWords);
 
         // A keyword the user set, all of whose words the file carries.
-        for (std::size_t k = 0; k < folder.keywordWords.size(); ++k) {
-            const auto& words = folder.keywordWords[k];
+        const auto keywords = folder.keywords();
+        for (std::size_t at = 0, k = 0; at < keywords.size(); ++k) {
+            const auto words = keywords.subspan(at + 1, keywords[at]);
+            at += 1 + words.size();
             if (words.empty()) continue;
             if (std::all_of(words.begin(), words.end(),
                             [&](WordId id) { return (marks[id] & inA) != 0; })) {
@@ -432,22 +547,15 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
             reasons.emplace_back(b.semantic > 0.45 ? reasons::contentFits : reasons::possibleMatch);
         }
         if (reasons.size() > 2) reasons.resize(2);
-        const bool keyworded = b.keyword.has_value();
-        scored.push_back({index, score, keyworded, std::move(reasons), std::move(b)});
+        order.push_back({score, static_cast<std::uint32_t>(index), b.keyword.has_value()});
     }
-    memo.trim(n);
+    memo.endCall(folders);
 
-    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    std::stable_sort(order.begin(), order.end(), [](const Ranking::Order& a, const Ranking::Order& b) {
         if (a.keyworded != b.keyworded) return a.keyworded;
         return a.score > b.score;
     });
-    std::vector<Explained> result;
-    result.reserve(n);
-    for (Scored& entry : scored) {
-        result.push_back({Suggestion{among[entry.index], entry.score, std::move(entry.reasons)},
-                          std::move(entry.breakdown)});
-    }
-    return result;
+    return ranking;
 }
 
 const std::unordered_set<std::string>& LocalSuggester::routingStopwords() {

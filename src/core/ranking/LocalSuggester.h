@@ -85,6 +85,13 @@ public:
 
 private:
     class FolderMemo;
+    struct Ranking;
+
+    Ranking rank(const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
+                 const std::vector<IndexedFolder>& among) const;
+    // The first `count` entries of the ranking, with copies of their folders.
+    static std::vector<Explained> entries(Ranking ranking, const std::vector<IndexedFolder>& among,
+                                          std::size_t count);
 
     std::shared_ptr<const Embedder> embedder_;
     RankingWeights weights_;
