@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,10 +56,12 @@ protected:
                   {"invoice", {1, 2}}},
                  {}),
           clock_(std::make_shared<FixedClock>(kNow)),
-          suggester_(std::make_shared<Embedder>(words_.open()), RankingWeights{}, clock_) {}
+          embedder_(std::make_shared<Embedder>(words_.open())),
+          suggester_(embedder_, RankingWeights{}, clock_) {}
 
     WordVectorFixture words_;
     std::shared_ptr<FixedClock> clock_;
+    std::shared_ptr<const Embedder> embedder_;
     LocalSuggester suggester_;
 };
 
@@ -248,6 +252,69 @@ TEST_F(LocalRanking, RepeatedCallsNoticeChangedFolders) {
     const auto both = suggester_.explain(features, std::nullopt, {stale, f});
     EXPECT_EQ(both[0].suggestion.folder.profile, "plumbing");
     EXPECT_EQ(both[1].breakdown.lexical, 0.0);
+}
+
+// The per-folder memo must never change a result: a suggester that has ranked other lists, and
+// lists of changed folders, answers exactly as a fresh one.
+TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
+    std::mt19937 random(17);
+    const std::vector<std::string> words{"march", "plumbing", "clients", "tax", "invoice", "smithers",
+                                         "acme", "invoices", "globex", "contains", "2024", "reports"};
+    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const auto text = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += words[pick(random)] + (percent(random) < 10 ? " . " : " ");
+        return out;
+    };
+    std::vector<IndexedFolder> among;
+    for (int i = 0; i < 150; ++i) {
+        IndexedFolder f = folder(text(1), text(2) + "/ " + std::to_string(i), text(6));
+        if (percent(random) < 50) f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
+        if (percent(random) < 10) f.keywords = {text(1), text(2)};
+        if (percent(random) < 30) f.filedCount = percent(random) % 6;
+        if (percent(random) < 30) f.lastFiledAt = kNow - std::chrono::hours(percent(random) * 5);
+        among.push_back(f);
+    }
+    const auto features = file("Smithers march 2024.pdf", {"smithers", "march", "tax", "2024"},
+                               {"Acme Plumbing", "Globex"});
+    const auto same = [](const std::vector<LocalSuggester::Explained>& a,
+                         const std::vector<LocalSuggester::Explained>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!(a[i].suggestion.folder == b[i].suggestion.folder) ||
+                a[i].suggestion.score != b[i].suggestion.score ||
+                a[i].suggestion.reasons != b[i].suggestion.reasons || a[i].breakdown != b[i].breakdown) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int round = 0; round < 5; ++round) {
+        const auto warm = suggester_.explain(features, std::vector<float>{1, 0}, among);
+        const LocalSuggester fresh(embedder_, RankingWeights{}, clock_);
+        EXPECT_TRUE(same(warm, fresh.explain(features, std::vector<float>{1, 0}, among))) << round;
+        const auto top = suggester_.suggest(features, std::vector<float>{1, 0}, among, 7);
+        ASSERT_EQ(top.size(), 7u);
+        for (std::size_t i = 0; i < top.size(); ++i) {
+            EXPECT_EQ(top[i].folder, warm[i].suggestion.folder);
+            EXPECT_EQ(top[i].reasons, warm[i].suggestion.reasons);
+        }
+        // Change some folders' texts in place, drop a few and reorder the rest.
+        for (int k = 0; k < 20; ++k) {
+            IndexedFolder& f = among[pick(random) * 12 % among.size()];
+            switch (percent(random) % 4) {
+                case 0: f.profile = text(5); break;
+                case 1: f.displayPath = text(2); break;
+                case 2: f.name = text(1); break;
+                default: f.keywords = {text(1)}; break;
+            }
+        }
+        among.erase(among.begin(), among.begin() + 3);
+        std::shuffle(among.begin(), among.end(), random);
+        among.push_back(among.front());  // one folder twice
+        among.back().profile = text(4);  // the second copy with other words
+    }
 }
 
 TEST(LocalSuggesterWords, NamesMatchesSingularForms) {
