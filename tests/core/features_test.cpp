@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -164,6 +165,12 @@ TEST_F(Features, PlainTextReadsOnlyTheFirstFourBytesPerCharacter) {
     EXPECT_EQ(FeatureExtractor::plainText(file, 2000), "abcd");
     const std::string big = tree.file("big.txt", std::string(20000, 'w'));
     EXPECT_EQ(text::graphemeCount(FeatureExtractor::features(big, 2000).textSnippet), 2000U);
+}
+
+TEST_F(Features, AnyLimitReadsAtMostTheWholeFile) {
+    const std::string file = tree.file("short.txt", "Only a few words.");
+    EXPECT_EQ(FeatureExtractor::plainText(file, SIZE_MAX), "Only a few words.");
+    EXPECT_EQ(FeatureExtractor::plainText(file, SIZE_MAX / 2), "Only a few words.");
 }
 
 TEST_F(Features, PlainTextMarksACharacterCutAtTheLimit) {

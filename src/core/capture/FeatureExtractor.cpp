@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <unordered_set>
 
@@ -218,7 +219,9 @@ std::string ocrText(const std::string& path, std::size_t maxChars) {
 }
 
 std::string plainText(const std::string& path, std::size_t maxChars) {
-    const std::optional<std::string> head = FileHead::read(path, textBytesPerChar * maxChars);
+    const std::size_t maxBytes =
+        maxChars > SIZE_MAX / textBytesPerChar ? SIZE_MAX : textBytesPerChar * maxChars;
+    const std::optional<std::string> head = FileHead::read(path, maxBytes);
     if (!head || head->find('\0') != std::string::npos) return {};
     return Embedder::normalize(decodedUtf8(*head), maxChars);
 }

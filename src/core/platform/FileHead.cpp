@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qv::FileHead {
@@ -26,7 +27,10 @@ std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
     if (file.fd < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    std::string bytes(maxBytes, '\0');
+    // No more room than the file holds now: a caller's generous limit must not allocate it all.
+    const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    std::string bytes(std::min(maxBytes, size), '\0');
+    maxBytes = bytes.size();
     std::size_t filled = 0;
     while (filled < maxBytes) {
         const ssize_t got = ::read(file.fd, bytes.data() + filled, maxBytes - filled);
