@@ -26,6 +26,9 @@ namespace {
 
 using WordId = std::uint32_t;
 
+// How many folders ahead the passes over the candidates ask the memory for what they will read.
+constexpr std::size_t prefetchDistance = 6;
+
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -173,6 +176,16 @@ public:
         lastOrder_.resize(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             lastOrder_[i] = order[i]->extra ? nullptr : const_cast<Folder*>(order[i]);
+        }
+    }
+
+    // Asks the memory for what `folder(source, position)` will compare, ahead of the call.
+    void prefetch(const IndexedFolder& source, std::size_t position) const {
+        __builtin_prefetch(source.id.data());
+        __builtin_prefetch(source.profile.data());
+        __builtin_prefetch(source.displayPath.data());
+        if (position < lastOrder_.size() && lastOrder_[position] != nullptr) {
+            __builtin_prefetch(lastOrder_[position]->texts.data());
         }
     }
 
@@ -381,7 +394,10 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     memo.beginCall();
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) folders.push_back(&memo.folder(among[i], i));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + prefetchDistance < n) memo.prefetch(among[i + prefetchDistance], i + prefetchDistance);
+        folders.push_back(&memo.folder(among[i], i));
+    }
 
     // The file's word sets, as marks on the dictionary's words. A file word that no folder
     // holds can match nothing; only its count matters (for the lexical overlap).
@@ -437,6 +453,11 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     ranking.breakdowns.resize(n);
     ranking.reasons.resize(n);
     for (std::size_t index = 0; index < n; ++index) {
+        if (index + prefetchDistance < n) {
+            __builtin_prefetch(folders[index + prefetchDistance]->words.data());
+            const auto& ahead = among[index + prefetchDistance].embedding;
+            if (ahead) __builtin_prefetch(ahead->data());
+        }
         const IndexedFolder& source = among[index];
         const FolderMemo::Folder& folder = *folders[index];
         Breakdown& b = ranking.breakdowns[index];
