@@ -182,6 +182,28 @@ TEST(EmbedderLocation, VariableFirstThenDataFolders) {
     ::unsetenv(Embedder::wordVectorsVariable);
 }
 
+TEST(EmbedderLocation, StandardDataFoldersFollowTheXdgVariables) {
+    const char* realHome = std::getenv("HOME");
+    const std::string savedHome = realHome != nullptr ? realHome : "";
+    ::setenv("XDG_DATA_HOME", "/data/home", 1);
+    ::setenv("XDG_DATA_DIRS", "/opt/share::relative:/usr/share", 1);
+    EXPECT_EQ(Embedder::standardDataFolders(),
+              (std::vector<std::filesystem::path>{"/data/home/quorvantel", "/opt/share/quorvantel",
+                                                  "/usr/share/quorvantel"}));
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_DATA_DIRS");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(Embedder::standardDataFolders(),
+              (std::vector<std::filesystem::path>{"/home/someone/.local/share/quorvantel",
+                                                  "/usr/local/share/quorvantel",
+                                                  "/usr/share/quorvantel"}));
+    if (realHome != nullptr) {
+        ::setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+}
+
 // ---- Learned terms ----------------------------------------------------------------------------
 
 TEST(LearnedTerms, ReadsTheParts) {

@@ -42,6 +42,10 @@ public:
     static std::optional<std::filesystem::path> locateWordVectors(
         std::span<const std::filesystem::path> dataFolders);
 
+    // Where an installed application keeps its data: "quorvantel" inside $XDG_DATA_HOME (or
+    // ~/.local/share) and inside each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
+    static std::vector<std::filesystem::path> standardDataFolders();
+
     // The application's English embedder: the located file (absent models when none or unreadable),
     // with the sentence model on.
     static std::shared_ptr<const Embedder> english(std::span<const std::filesystem::path> dataFolders);
