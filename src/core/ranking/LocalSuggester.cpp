@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -309,10 +310,56 @@ struct LocalSuggester::Ranking {
         std::uint32_t index;
         bool keyworded;
     };
+    // A reason text to be written out: only the entries handed back get their texts, so that
+    // all of a result's memory is allocated in rank order (and freed cheaply in that order).
+    struct Reason {
+        enum class Kind : std::uint8_t {
+            matches,  // `text` is the matched word's index in `matchTexts`
+            youSaid,  // the folder's matched keyword
+            sharesWords,
+            filedRecently,
+            fileOften,
+            contentFits,
+            possibleMatch,
+        };
+        Kind kind;
+        std::uint32_t text = 0;
+    };
+    struct Reasons {
+        std::array<Reason, 2> first{};
+        std::uint8_t count = 0;
+    };
+
     std::vector<Order> order;
     std::vector<Breakdown> breakdowns;
-    std::vector<std::vector<std::string>> reasons;
+    std::vector<Reasons> reasons;
+    std::vector<std::string> matchTexts;  // the capitalised words of "Matches" reasons
+
+    // The reason texts of the candidate at `index`.
+    std::vector<std::string> reasonTexts(std::size_t index) const {
+        const Reasons& kept = reasons[index];
+        std::vector<std::string> texts;
+        texts.reserve(kept.count);
+        for (std::size_t i = 0; i < kept.count; ++i) {
+            const Reason& reason = kept.first[i];
+            switch (reason.kind) {
+                case Reason::Kind::matches:
+                    texts.push_back(reasons::matches(matchTexts[reason.text]));
+                    break;
+                case Reason::Kind::youSaid:
+                    texts.push_back(reasons::youSaid(*breakdowns[index].keyword));
+                    break;
+                case Reason::Kind::sharesWords: texts.emplace_back(reasons::sharesWords); break;
+                case Reason::Kind::filedRecently: texts.emplace_back(reasons::filedRecently); break;
+                case Reason::Kind::fileOften: texts.emplace_back(reasons::fileOften); break;
+                case Reason::Kind::contentFits: texts.emplace_back(reasons::contentFits); break;
+                case Reason::Kind::possibleMatch: texts.emplace_back(reasons::possibleMatch); break;
+            }
+        }
+        return texts;
+    }
 };
+
 
 LocalSuggester::LocalSuggester(std::shared_ptr<const Embedder> embedder, RankingWeights weights,
                                std::shared_ptr<const Clock> clock)
@@ -374,8 +421,7 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking,
             if (next.embedding) __builtin_prefetch(next.embedding->data());
         }
         const auto& entry = order[j];
-        result.push_back({Suggestion{among[entry.index], entry.score,
-                                     std::move(ranking.reasons[entry.index])},
+        result.push_back({Suggestion{among[entry.index], entry.score, ranking.reasonTexts(entry.index)},
                           std::move(ranking.breakdowns[entry.index])});
     }
     return result;
@@ -461,7 +507,17 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
         const IndexedFolder& source = among[index];
         const FolderMemo::Folder& folder = *folders[index];
         Breakdown& b = ranking.breakdowns[index];
-        std::vector<std::string>& reasons = ranking.reasons[index];
+        using Kind = Ranking::Reason::Kind;
+        // Up to five reasons attach; the first two remain.
+        std::array<Ranking::Reason, 5> reasons{};
+        std::size_t reasonCount = 0;
+        const auto attach = [&](Kind kind, std::uint32_t text = 0) {
+            reasons[reasonCount++] = {kind, text};
+        };
+        const auto matchText = [&](std::string word) {
+            ranking.matchTexts.push_back(capitalised(word));
+            return static_cast<std::uint32_t>(ranking.matchTexts.size() - 1);
+        };
 
         // Semantic closeness, scaled down for folders described by few words.
         if (fileVector && source.embedding) {
@@ -487,7 +543,7 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
         }
         if (entityWord) {
             b.entity = 1.0;
-            reasons.push_back(reasons::matches(capitalised(memo.word(*entityWord))));
+            attach(Kind::matches, matchText(memo.word(*entityWord)));
         }
 
         // The folder's own name.
@@ -526,9 +582,9 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
             }
             b.name = 0.6 * static_cast<double>(matched) / static_cast<double>(rareNameWords);
         }
-        if (nameKeyword && !entityWord) reasons.push_back(reasons::matches(capitalised(*nameKeyword)));
+        if (nameKeyword && !entityWord) attach(Kind::matches, matchText(*nameKeyword));
 
-        if (reasons.empty() && b.lexical > 0.2) reasons.emplace_back(reasons::sharesWords);
+        if (reasonCount == 0 && b.lexical > 0.2) attach(Kind::sharesWords);
 
         // A keyword the user set, all of whose words the file carries.
         const auto keywords = folder.keywords();
@@ -547,12 +603,12 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
             const double days =
                 std::chrono::duration<double>(now - *source.lastFiledAt).count() / 86400.0;
             b.recency = std::exp(-days / 14.0);
-            if (b.recency > 0.4) reasons.emplace_back(reasons::filedRecently);
+            if (b.recency > 0.4) attach(Kind::filedRecently);
         }
         if (source.filedCount >= 1) {
             b.frequency =
                 std::min(std::log(static_cast<double>(source.filedCount) + 1.0) / 3.0, 1.0);
-            if (source.filedCount >= 3) reasons.emplace_back(reasons::fileOften);
+            if (source.filedCount >= 3) attach(Kind::fileOften);
         }
 
         double score = (w.semantic * b.semantic + w.lexical * b.lexical +
@@ -562,12 +618,15 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
         score = std::min(score, 1.0);
         if (b.keyword) {
             score = score * (1.0 - w.keywordFloor) + w.keywordFloor;
-            reasons.insert(reasons.begin(), reasons::youSaid(*b.keyword));
+            std::move_backward(reasons.begin(), reasons.begin() + reasonCount,
+                               reasons.begin() + reasonCount + 1);
+            reasons[0] = {Kind::youSaid, 0};
+            ++reasonCount;
         }
-        if (reasons.empty()) {
-            reasons.emplace_back(b.semantic > 0.45 ? reasons::contentFits : reasons::possibleMatch);
-        }
-        if (reasons.size() > 2) reasons.resize(2);
+        if (reasonCount == 0) attach(b.semantic > 0.45 ? Kind::contentFits : Kind::possibleMatch);
+        Ranking::Reasons& kept = ranking.reasons[index];
+        kept.count = static_cast<std::uint8_t>(std::min<std::size_t>(reasonCount, 2));
+        std::copy_n(reasons.begin(), kept.count, kept.first.begin());
         order.push_back({score, static_cast<std::uint32_t>(index), b.keyword.has_value()});
     }
     memo.endCall(folders);
