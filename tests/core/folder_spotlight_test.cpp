@@ -9,6 +9,7 @@
 #include "places/FolderSpotlight.h"
 #include "platform/FakeFolderNameQuery.h"
 #include "platform/ManualScheduler.h"
+#include "platform/Mounts.h"
 
 namespace qv {
 namespace {
@@ -18,9 +19,12 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::namesOf;
 
-MountedVolume volume(const std::string& path, bool readOnly = false,
-                     std::optional<bool> local = true) {
-    return MountedVolume{path, readOnly, path == "/", local};
+// One line of a mount table: a file system of `type` at `path` with the given mount options
+// and file-system options.
+std::string mount(const std::string& path, const std::string& options = "rw",
+                  const std::string& type = "ext4", const std::string& fileSystemOptions = "rw") {
+    return "40 1 8:1 / " + path + " " + options + " shared:1 - " + type + " /dev/x " +
+           fileSystemOptions + "\n";
 }
 
 // A spotlight over the fake index with a Mac-style layout, so paths read as in the examples.
@@ -28,16 +32,15 @@ struct Harness {
     ManualScheduler scheduler;
     FakeFolderNameQuery index;
     bool fullDiskAccess = true;
-    std::vector<MountedVolume> volumes = {volume("/"), volume("/Volumes/Backup"),
-                                          volume("/Volumes/Xerox"),
-                                          volume("/Volumes/Archive", true)};
+    FakeMountTable mounts{mount("/") + mount("/Volumes/Backup") + mount("/Volumes/Xerox") +
+                          mount("/Volumes/Archive", "ro")};
     std::optional<FolderSpotlight> spotlight;
     std::vector<std::vector<IndexedFolder>> answers;
 
     explicit Harness(bool withIndex = true) {
-        spotlight.emplace(FolderSpotlight::Setup{
-            scheduler, withIndex ? &index : nullptr, [this] { return fullDiskAccess; },
-            [this] { return volumes; }, "/Users/u", PlatformLayout::forMac()});
+        spotlight.emplace(FolderSpotlight::Setup{scheduler, withIndex ? &index : nullptr,
+                                                 [this] { return fullDiskAccess; }, &mounts,
+                                                 "/Users/u", PlatformLayout::forMac()});
     }
     FolderSpotlight::Done collect() {
         return [this](std::vector<IndexedFolder> rows) { answers.push_back(std::move(rows)); };
@@ -160,18 +163,15 @@ TEST(FolderSpotlightSearch, DestroyingCancelsPendingWorkAndRunningQueries) {
 }
 
 TEST(FolderSpotlightVolumes, WritableVolumesUnderTheVolumeRootsOnly) {
-    const std::vector<MountedVolume> volumes = {volume("/"),
-                                                volume("/Volumes/Data"),
-                                                volume("/Volumes/CD", true),
-                                                volume("/mnt/Other"),
-                                                volume("/Volumes/.hidden"),
-                                                volume("/Volumes"),
-                                                volume("/Volumes/Net", false, false)};
+    const std::vector<MountEntry> volumes = parseMountInfo(
+        mount("/") + mount("/Volumes/Data") + mount("/Volumes/CD", "ro,nosuid") +
+        mount("/Volumes/Locked", "rw", "ext4", "ro,errors=continue") + mount("/mnt/Other") +
+        mount("/Volumes/.hidden") + mount("/Volumes") + mount("/Volumes/Net", "rw", "nfs4"));
     EXPECT_THAT(FolderSpotlight::writableVolumes(volumes, PlatformLayout::forMac()),
                 ElementsAre("/Volumes/Data", "/Volumes/Net"));
-    const std::vector<MountedVolume> linuxVolumes = {volume("/media/u/Stick"),
-                                                     volume("/run/media/u/Disk"),
-                                                     volume("/media/other/Disk"), volume("/home")};
+    const std::vector<MountEntry> linuxVolumes =
+        parseMountInfo(mount("/media/u/Stick") + mount("/run/media/u/Disk") +
+                       mount("/media/other/Disk") + mount("/home"));
     EXPECT_THAT(FolderSpotlight::writableVolumes(linuxVolumes, PlatformLayout::forLinux("u")),
                 ElementsAre("/media/u/Stick", "/run/media/u/Disk"));
     EXPECT_THAT(namesOf(FolderSpotlight::drives("DAT", volumes, PlatformLayout::forMac())),
@@ -181,9 +181,9 @@ TEST(FolderSpotlightVolumes, WritableVolumesUnderTheVolumeRootsOnly) {
 
 TEST(FolderSpotlightVolumes, UnindexedPlaces) {
     Harness h;
-    h.volumes = {volume("/Volumes/Indexed"), volume("/Volumes/Plain"),
-                 volume("/Volumes/Share", false, false),
-                 volume("/Volumes/Unknown", false, std::nullopt)};
+    h.mounts.set(mount("/Volumes/Indexed") + mount("/Volumes/Plain") +
+                 mount("/Volumes/Share", "rw", "cifs") +
+                 mount("/Volumes/Unknown", "rw", "fuseblk"));
     h.index.coveredFolders = {"/Users/u", "/Volumes/Indexed", "/Volumes/Share"};
     EXPECT_THAT(h.spotlight->unindexedVolumes(),
                 ElementsAre("/Volumes/Plain", "/Volumes/Share", "/Volumes/Unknown"));
@@ -193,7 +193,7 @@ TEST(FolderSpotlightVolumes, UnindexedPlaces) {
                             "/Volumes/Unknown"));
 
     Harness noIndex(false);
-    noIndex.volumes = {volume("/Volumes/Plain")};
+    noIndex.mounts.set(mount("/Volumes/Plain"));
     EXPECT_THAT(noIndex.spotlight->unindexedVolumes(), ElementsAre("/Users/u", "/Volumes/Plain"));
 }
 

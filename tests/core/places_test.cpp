@@ -65,12 +65,27 @@ TEST(MountInfo, ParsesEntriesAndDecodesEscapes) {
         "garbage\n"
         "1 2 3 4 5 6 7\n"
         "\n"
-        "47 22 8:19 /sub /run/media/ann/back\\134up rw - fuse.rclone remote:\\040x rw";
-    EXPECT_THAT(parseMountInfo(text),
-                ElementsAre(MountEntry{"/", "ext4", "/dev/sda1"},
-                            MountEntry{"/media/ann/My Stick", "vfat", "/dev/sdb1"},
-                            MountEntry{"/run/media/ann/back\\up", "fuse.rclone", "remote: x"}));
+        "47 22 8:19 /sub /run/media/ann/back\\134up rw - fuse.rclone remote:\\040x rw\n"
+        "48 22 8:20 / /media/ann/CD ro,nosuid - iso9660 /dev/sr0 ro\n"
+        "49 22 8:21 / /media/ann/Worn rw,nosuid - ext4 /dev/sdc1 ro,errors=continue\n"
+        "50 22 8:22 / /media/ann/Bound ro - ext4 /dev/sdc2 rw";
+    EXPECT_THAT(
+        parseMountInfo(text),
+        ElementsAre(MountEntry{"/", "ext4", "/dev/sda1", false},
+                    MountEntry{"/media/ann/My Stick", "vfat", "/dev/sdb1", false},
+                    MountEntry{"/run/media/ann/back\\up", "fuse.rclone", "remote: x", false},
+                    MountEntry{"/media/ann/CD", "iso9660", "/dev/sr0", true},
+                    MountEntry{"/media/ann/Worn", "ext4", "/dev/sdc1", true},
+                    MountEntry{"/media/ann/Bound", "ext4", "/dev/sdc2", true}));
+    EXPECT_EQ(FakeMountTable(text).entries(), parseMountInfo(text));
     EXPECT_THAT(parseMountInfo(""), IsEmpty());
+}
+
+TEST(MountInfo, NetworkFileSystemsByType) {
+    for (const char* type : {"nfs", "nfs4", "cifs", "fuse.sshfs", "fuse.rclone"})
+        EXPECT_TRUE(isNetworkFileSystem(type)) << type;
+    for (const char* type : {"ext4", "vfat", "fuseblk", "tmpfs", "", "nfsd"})
+        EXPECT_FALSE(isNetworkFileSystem(type)) << type;
 }
 
 TEST(MountInfo, SystemTableHoldsTheRoot) {

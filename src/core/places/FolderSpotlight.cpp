@@ -68,7 +68,8 @@ std::vector<IndexedFolder> FolderSpotlight::rowsFor(const std::string& text,
                                                     const std::vector<std::string>& paths,
                                                     bool canLook) const {
     std::vector<IndexedFolder> candidates;
-    if (canLook && setup_.volumes) candidates = drives(text, setup_.volumes(), setup_.layout);
+    if (canLook && setup_.mounts)
+        candidates = drives(text, setup_.mounts->entries(), setup_.layout);
     const std::size_t count = std::min(paths.size(), scanLimit);
     for (std::size_t i = 0; i < count; ++i) {
         if (FolderSearch::isOffered(paths[i], setup_.home, canLook, setup_.layout)) {
@@ -84,12 +85,12 @@ std::vector<std::string> FolderSpotlight::unindexedVolumes() const {
     if (!setup_.home.empty() && (setup_.index == nullptr || !setup_.index->covers(setup_.home))) {
         roots.push_back(setup_.home);
     }
-    const std::vector<MountedVolume> volumes =
-        setup_.volumes ? setup_.volumes() : std::vector<MountedVolume>{};
-    for (const std::string& path : writableVolumes(volumes, setup_.layout)) {
-        const auto volume = std::find_if(volumes.begin(), volumes.end(),
-                                         [&](const MountedVolume& v) { return v.path == path; });
-        const bool network = volume != volumes.end() && volume->local == false;
+    const std::vector<MountEntry> mounts =
+        setup_.mounts ? setup_.mounts->entries() : std::vector<MountEntry>{};
+    for (const std::string& path : writableVolumes(mounts, setup_.layout)) {
+        const auto mount = std::find_if(mounts.begin(), mounts.end(),
+                                        [&](const MountEntry& m) { return m.mountPoint == path; });
+        const bool network = mount != mounts.end() && isNetworkFileSystem(mount->fileSystemType);
         if (network || setup_.index == nullptr || !setup_.index->covers(path))
             roots.push_back(path);
     }
@@ -106,24 +107,24 @@ FolderNameCriteria FolderSpotlight::criteria(std::string_view text) {
     return result;
 }
 
-std::vector<std::string> FolderSpotlight::writableVolumes(const std::vector<MountedVolume>& volumes,
+std::vector<std::string> FolderSpotlight::writableVolumes(const std::vector<MountEntry>& mounts,
                                                           const PlatformLayout& layout) {
     std::vector<std::string> out;
-    for (const MountedVolume& volume : volumes) {
-        if (volume.readOnly || volume.rootFileSystem) continue;
-        if (layout.volumeRootHolding(volume.path).empty()) continue;
-        if (path::lastComponent(volume.path).starts_with('.')) continue;
-        out.push_back(volume.path);
+    for (const MountEntry& mount : mounts) {
+        if (mount.readOnly || mount.mountPoint == "/") continue;
+        if (layout.volumeRootHolding(mount.mountPoint).empty()) continue;
+        if (path::lastComponent(mount.mountPoint).starts_with('.')) continue;
+        out.push_back(mount.mountPoint);
     }
     return out;
 }
 
 std::vector<IndexedFolder> FolderSpotlight::drives(std::string_view text,
-                                                   const std::vector<MountedVolume>& volumes,
+                                                   const std::vector<MountEntry>& mounts,
                                                    const PlatformLayout& layout) {
     const std::vector<std::string> words = FolderSearch::words(text);
     std::vector<IndexedFolder> rows;
-    for (const std::string& path : writableVolumes(volumes, layout)) {
+    for (const std::string& path : writableVolumes(mounts, layout)) {
         const std::string name = path::lastComponent(path);
         if (!FolderSearch::nameMatches(name, words)) continue;
         IndexedFolder row;

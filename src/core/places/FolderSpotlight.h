@@ -21,7 +21,7 @@
 #include "model/IndexedFolder.h"
 #include "places/PlatformLayout.h"
 #include "platform/FolderNameQuery.h"
-#include "platform/MountedVolumes.h"
+#include "platform/Mounts.h"
 #include "platform/Scheduler.h"
 
 namespace qv {
@@ -48,8 +48,9 @@ public:
         FolderNameQuery* index = nullptr;
         // Whether folders outside the user's own area may be looked into.
         std::function<bool()> hasFullDiskAccess;
-        // The mounted file systems, read afresh on each call.
-        std::function<std::vector<MountedVolume>()> volumes = mountedVolumes;
+        // The mount table, read afresh on each call; null reads as no mounts. Not owned: it
+        // must outlive the object.
+        const MountTable* mounts = &MountTable::system();
         std::string home;
         PlatformLayout layout = PlatformLayout::current();
     };
@@ -77,14 +78,14 @@ public:
     // otherwise every word of it.
     static FolderNameCriteria criteria(std::string_view text);
 
-    // The writable drives among `volumes`: mounted below a volume root, not read-only, not the
-    // root file system.
-    static std::vector<std::string> writableVolumes(const std::vector<MountedVolume>& volumes,
+    // The writable drives among `mounts`, in table order: mounted below a volume root, not
+    // read-only, not the root file system, not hidden.
+    static std::vector<std::string> writableVolumes(const std::vector<MountEntry>& mounts,
                                                     const PlatformLayout& layout);
 
     // A row for each writable drive whose folder name holds every word of `text`.
     static std::vector<IndexedFolder> drives(std::string_view text,
-                                             const std::vector<MountedVolume>& volumes,
+                                             const std::vector<MountEntry>& mounts,
                                              const PlatformLayout& layout);
 
     // Folders whose names hold every word of `text`, found by walking `roots` breadth-first,

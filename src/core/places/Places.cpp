@@ -42,7 +42,7 @@ PlaceGroup group(const CloudRoot& root) {
 bool isAvailable(std::string_view path, const MountTable& mounts) {
     const auto drive = driveOf(path);
     if (!drive) return true;
-    const std::vector<MountEntry> entries = parseMountInfo(mounts.mountInfo());
+    const std::vector<MountEntry> entries = mounts.entries();
     return std::any_of(entries.begin(), entries.end(),
                        [&](const MountEntry& entry) { return entry.mountPoint == drive->folder; });
 }
@@ -61,7 +61,7 @@ std::vector<std::string> quickAdds(std::string_view home,
 std::vector<std::string> mountedDrives(const MountTable& mounts) {
     std::vector<std::string> names;
     std::unordered_set<std::string> seenFolders;
-    for (const MountEntry& entry : parseMountInfo(mounts.mountInfo())) {
+    for (const MountEntry& entry : mounts.entries()) {
         const auto drive = driveOf(entry.mountPoint);
         // Only a mount right at a drive folder is a drive; mounts inside a drive are not.
         if (!drive || drive->folder != entry.mountPoint) continue;

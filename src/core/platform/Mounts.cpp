@@ -1,8 +1,8 @@
 #include "platform/Mounts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace qv {
 namespace {
@@ -39,6 +39,18 @@ std::string decodeField(std::string_view field) {
     return out;
 }
 
+// Whether a comma-separated option list holds `option` as one of its items.
+bool hasOption(std::string_view options, std::string_view option) {
+    std::size_t pos = 0;
+    while (pos <= options.size()) {
+        const std::size_t comma = options.find(',', pos);
+        const std::size_t stop = comma == std::string_view::npos ? options.size() : comma;
+        if (options.substr(pos, stop - pos) == option) return true;
+        pos = stop + 1;
+    }
+    return false;
+}
+
 std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t pos = 0;
@@ -53,6 +65,10 @@ std::vector<std::string_view> fields(std::string_view line) {
 }
 
 }  // namespace
+
+std::vector<MountEntry> MountTable::entries() const {
+    return parseMountInfo(mountInfo());
+}
 
 const MountTable& MountTable::system() {
     static const ProcMountTable table;
@@ -79,17 +95,27 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         const std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
         const std::vector<std::string_view> parts = fields(text.substr(start, stop - start));
         start = stop + 1;
-        // id, parent, major:minor, root, mount point, options, optional fields..., "-", type,
-        // source
+        // id, parent, major:minor, root, mount point, mount options, optional fields..., "-",
+        // type, source, file-system options
         if (parts.size() < 6) continue;
         std::size_t separator = 6;
         while (separator < parts.size() && parts[separator] != "-") ++separator;
         if (separator + 2 >= parts.size()) continue;
         if (parts[4].empty() || parts[4].front() != '/') continue;
+        const bool readOnly = hasOption(parts[5], "ro") || (separator + 3 < parts.size() &&
+                                                            hasOption(parts[separator + 3], "ro"));
         entries.push_back(MountEntry{decodeField(parts[4]), decodeField(parts[separator + 1]),
-                                     decodeField(parts[separator + 2])});
+                                     decodeField(parts[separator + 2]), readOnly});
     }
     return entries;
+}
+
+bool isNetworkFileSystem(std::string_view fileSystemType) {
+    static constexpr std::string_view network[] = {
+        "nfs",        "nfs4",        "cifs",        "smb3",  "smbfs",
+        "ncpfs",      "afs",         "9p",          "ceph",  "glusterfs",
+        "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "davfs", "fuse.gvfsd-fuse"};
+    return std::find(std::begin(network), std::end(network), fileSystemType) != std::end(network);
 }
 
 }  // namespace qv
