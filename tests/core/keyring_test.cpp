@@ -170,12 +170,38 @@ TEST(KeyringWithoutService, ReadsGiveNoKeyAndWritesAreRefused) {
     }
 }
 
+// Places a key the way `secret-tool store service ... account ...` does: an item of the
+// default collection carrying the two identifying attributes and no schema.
+bool placeFromOutside(const SecretItem& item, const std::string& key) {
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"),
+                        const_cast<char*>(item.service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"),
+                        const_cast<char*>(item.account.c_str()));
+    SecretValue* value = secret_value_new(key.c_str(), -1, "text/plain");
+    const gboolean stored =
+        secret_service_store_sync(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT,
+                                  "placed by hand", value, nullptr, nullptr);
+    secret_value_unref(value);
+    g_hash_table_unref(attributes);
+    return stored;
+}
+
 // Runs inside the private session (see the test below): the whole round trip.
 void roundTripInSession() {
     LibsecretSecretStore store;
     const SecretItem& item = Keychain::apiKeyItem();
     Keychain::deleteAPIKey(store);
     ASSERT_EQ(Keychain::apiKey(store), std::nullopt);
+
+    // A key placed from outside is found, and storing replaces it rather than adding beside it.
+    ASSERT_TRUE(placeFromOutside(item, "sk-ant-outside"));
+    EXPECT_EQ(Keychain::apiKey(store), std::optional<std::string>("sk-ant-outside"));
+    Keychain::setAPIKey(store, "sk-ant-replaced");
+    EXPECT_EQ(itemsWithTheKeysIdentity(item), 1);
+    EXPECT_EQ(Keychain::apiKey(store), std::optional<std::string>("sk-ant-replaced"));
+    Keychain::deleteAPIKey(store);
+    EXPECT_EQ(itemsWithTheKeysIdentity(item), 0);
 
     Keychain::setAPIKey(store, "  sk-ant-first\n");
     EXPECT_EQ(Keychain::apiKey(store), std::optional<std::string>("sk-ant-first"));

@@ -7,11 +7,14 @@
 namespace qv {
 namespace {
 
+// The two attributes that identify an item. Lookups and removals match on them alone (not on
+// the schema name libsecret would otherwise add), so a key placed from outside, for example with
+// `secret-tool store --label=... service <service> account <account>`, is found and replaced.
 const SecretSchema& schema() {
     static const SecretSchema value = [] {
         SecretSchema made{};
         made.name = "com.quorvantel.Secret";
-        made.flags = SECRET_SCHEMA_NONE;
+        made.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -48,10 +51,13 @@ bool LibsecretSecretStore::store(const SecretItem& item, std::string_view secret
         secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const std::string label = item.service + " " + item.account;
     GError* raw = nullptr;
-    // The service replaces an item with the same attributes, so a reader never finds none.
+    // The service replaces an item with exactly the same attributes, so a reader never finds
+    // none. Stored without a schema, the item carries only the two identifying attributes (a
+    // schema would add its name as a third), exactly as an item placed from outside does, so
+    // that one replaces the other instead of standing beside it.
     const gboolean stored =
-        secret_password_storev_binary_sync(&schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                           label.c_str(), value.get(), nullptr, &raw);
+        secret_service_store_sync(nullptr, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                  label.c_str(), value.get(), nullptr, &raw);
     const std::unique_ptr<GError, ErrorFree> error(raw);
     return stored && !error;
 }

@@ -2,8 +2,9 @@
 // The secret store over the desktop's Secret Service (gnome-keyring, KWallet's Secret Service
 // interface, KeePassXC, ...) through libsecret, in the default collection.
 //
-// Items carry the attributes "service" and "account" under the schema "com.quorvantel.Secret";
-// storing replaces the item with the same attributes in place. Every call is synchronous and
+// An item is identified by its attributes "service" and "account" alone, and carries no others,
+// so items placed by other tools under the same two attributes are found, replaced and removed
+// too; storing replaces the item with the same attributes in place. Every call is synchronous and
 // may wait on the session bus (and on the user, when the collection must be unlocked).
 // Without a session bus or a Secret Service, reads give absent and writes are refused.
 //

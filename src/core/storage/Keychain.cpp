@@ -1,10 +1,10 @@
 #include "storage/Keychain.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cstdlib>
 
+#include "support/CodePoints.h"
 #include "support/Text.h"
 
 namespace qv::Keychain {
@@ -12,21 +12,18 @@ namespace {
 
 // White space and line breaks at both ends (Unicode White_Space, so a pasted no-break space or
 // line separator goes too).
-std::string_view trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = -1;  // where the first kept character begins
-    std::int32_t end = 0;     // where the last kept character ends
-    for (std::int32_t at = 0; at < length;) {
-        const std::int32_t characterStart = at;
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c >= 0 && u_isUWhiteSpace(c)) continue;
-        if (start < 0) start = characterStart;
-        end = at;
+std::string_view trimmed(std::string_view key) {
+    std::size_t start = std::string_view::npos;  // where the first kept character begins
+    std::size_t end = 0;                         // where the last kept character ends
+    for (std::size_t at = 0; at < key.size();) {
+        const text::CodePoint c = text::codePointAt(key, at);
+        at = c.end;
+        if (c.value >= 0 && u_isUWhiteSpace(c.value)) continue;
+        if (start == std::string_view::npos) start = c.begin;
+        end = c.end;
     }
-    if (start < 0) return {};
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (start == std::string_view::npos) return {};
+    return key.substr(start, end - start);
 }
 
 }  // namespace
