@@ -166,9 +166,11 @@ TEST(FolderSpotlightVolumes, WritableVolumesUnderTheVolumeRootsOnly) {
     const std::vector<MountEntry> volumes = parseMountInfo(
         mount("/") + mount("/Volumes/Data") + mount("/Volumes/CD", "ro,nosuid") +
         mount("/Volumes/Locked", "rw", "ext4", "ro,errors=continue") + mount("/mnt/Other") +
-        mount("/Volumes/.hidden") + mount("/Volumes") + mount("/Volumes/Net", "rw", "nfs4"));
+        mount("/Volumes/.hidden") + mount("/Volumes") + mount("/Volumes/Net", "rw", "nfs4") +
+        mount("/Volumes/Stacked", "ro") + mount("/Volumes/Stacked") + mount("/Volumes/Covered") +
+        mount("/Volumes/Covered", "ro"));
     EXPECT_THAT(FolderSpotlight::writableVolumes(volumes, PlatformLayout::forMac()),
-                ElementsAre("/Volumes/Data", "/Volumes/Net"));
+                ElementsAre("/Volumes/Data", "/Volumes/Net", "/Volumes/Stacked"));
     const std::vector<MountEntry> linuxVolumes =
         parseMountInfo(mount("/media/u/Stick") + mount("/run/media/u/Disk") +
                        mount("/media/other/Disk") + mount("/home"));

@@ -88,9 +88,10 @@ std::vector<std::string> FolderSpotlight::unindexedVolumes() const {
     const std::vector<MountEntry> mounts =
         setup_.mounts ? setup_.mounts->entries() : std::vector<MountEntry>{};
     for (const std::string& path : writableVolumes(mounts, setup_.layout)) {
-        const auto mount = std::find_if(mounts.begin(), mounts.end(),
+        // The last mount at the folder is the one in view.
+        const auto mount = std::find_if(mounts.rbegin(), mounts.rend(),
                                         [&](const MountEntry& m) { return m.mountPoint == path; });
-        const bool network = mount != mounts.end() && isNetworkFileSystem(mount->fileSystemType);
+        const bool network = mount != mounts.rend() && isNetworkFileSystem(mount->fileSystemType);
         if (network || setup_.index == nullptr || !setup_.index->covers(path))
             roots.push_back(path);
     }
@@ -110,8 +111,14 @@ FolderNameCriteria FolderSpotlight::criteria(std::string_view text) {
 std::vector<std::string> FolderSpotlight::writableVolumes(const std::vector<MountEntry>& mounts,
                                                           const PlatformLayout& layout) {
     std::vector<std::string> out;
-    for (const MountEntry& mount : mounts) {
-        if (mount.readOnly || mount.mountPoint == "/") continue;
+    for (auto it = mounts.begin(); it != mounts.end(); ++it) {
+        const MountEntry& mount = *it;
+        // A file system mounted over another at the same folder hides it: only the last entry
+        // of a folder counts, and each folder is listed once.
+        const bool hidden = std::any_of(std::next(it), mounts.end(), [&](const MountEntry& later) {
+            return later.mountPoint == mount.mountPoint;
+        });
+        if (hidden || mount.readOnly || mount.mountPoint == "/") continue;
         if (layout.volumeRootHolding(mount.mountPoint).empty()) continue;
         if (path::lastComponent(mount.mountPoint).starts_with('.')) continue;
         out.push_back(mount.mountPoint);

@@ -79,7 +79,8 @@ public:
     static FolderNameCriteria criteria(std::string_view text);
 
     // The writable drives among `mounts`, in table order: mounted below a volume root, not
-    // read-only, not the root file system, not hidden.
+    // read-only, not the root file system, not hidden; a folder with several mounts is judged by
+    // the last one (the one in view) and listed once.
     static std::vector<std::string> writableVolumes(const std::vector<MountEntry>& mounts,
                                                     const PlatformLayout& layout);
 
