@@ -490,6 +490,9 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
     // Stored empty words fall back to the file name too.
     store.recordFilingWords("E5", {});
     EXPECT_EQ(store.filingWords(at(250)).front().words, (std::set<std::string>{"acme", "dentist"}));
+    // Stored words made of spaces alone are stored words: an empty set, no fallback.
+    db->run("UPDATE filing_words SET words = '  ' WHERE event_id = 'E5'");
+    EXPECT_TRUE(store.filingWords(at(250)).front().words.empty());
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {

@@ -292,9 +292,11 @@ std::vector<Store::FilingWords> Store::filingWords(std::optional<TimePoint> sinc
         "    AND u.dest_folder_id = e.dest_folder_id AND u.ts > e.ts)",
         {actionText(FilingAction::filed), sinceTime(since), actionText(FilingAction::undone)},
         [](const Row& row) {
-            std::set<std::string> words = splitAtSpaces(row.text(2));
-            if (words.empty()) words = KeywordProposals::words(row.text(1), {});
-            return FilingWords{row.text(0), std::move(words)};
+            // Only a filing without stored words falls back to the words of its file name.
+            const std::string stored = row.text(2);
+            return FilingWords{row.text(0), stored.empty()
+                                                ? KeywordProposals::words(row.text(1), {})
+                                                : splitAtSpaces(stored)};
         });
 }
 
