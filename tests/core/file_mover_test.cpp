@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -146,6 +148,9 @@ TEST(FileMoverSanitize, ReplacesForbiddenAndControlCharacters) {
         {"\xE3\x80\x80 wide \xE2\x80\x83", "wide"},
         {"line\xE2\x80\xA8sep", "line\xE2\x80\xA8sep"},
         {"\x1B[31mred", "[31mred"},
+        {"\tTax\n2024\x7F\xC2\x85 ", "Tax 2024"},
+        {"\xC2\xA0name\xE1\x9A\x80", "name"},
+        {"bad\xFF\xE2\x80", "bad\xFF\xE2\x80"},
         {"", ""},
     };
     for (const auto& [text, expected] : cases)
@@ -403,6 +408,7 @@ TEST_F(FileMoverTest, WhenRecordingAPutBackFailsTheFileStaysFiled) {
     EXPECT_EQ(readFile(filed.movedToPath), "doc");
     EXPECT_FALSE(exists(source));
     EXPECT_EQ(store->eventCount(FilingAction::undone), 0);
+    EXPECT_FALSE(mover.producedRecently(source));
 }
 
 TEST_F(FileMoverTest, RemembersItsOwnMovesForAFewSeconds) {
@@ -479,6 +485,37 @@ TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
 
     mover.undo(event);  // and back across
     EXPECT_EQ(readFile(file), "report");
+}
+
+TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
+    const std::string album = other + "/Album";
+    std::filesystem::create_directories(album + "/scans");
+    const std::string page(1 << 20, 'p');
+    for (int index = 0; index < 24; ++index) {
+        testing::TempTree::writeFile(album + "/scans/" + std::to_string(index) + ".jpg", page);
+    }
+    // Once the copy has begun, a new file arrives in the folder being moved.
+    std::atomic<bool> moved{false};
+    std::atomic<bool> arrived{false};
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!moved && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
+                if (!entry.path().filename().string().starts_with(".quorvantel-move-")) continue;
+                std::ofstream(album + "/late.txt") << "late";
+                arrived = true;
+                return;
+            }
+        }
+    });
+    const FilingEvent event = mover.file(album, taxes);
+    moved = true;
+    writer.join();
+    ASSERT_TRUE(arrived) << "the copy ended before the new file could be written";
+    EXPECT_EQ(readFile(event.movedToPath + "/scans/23.jpg"), page);
+    const bool kept = exists(album + "/late.txt") || exists(event.movedToPath + "/late.txt");
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(exists(album + "/scans"));  // what the copy holds is gone from the source
 }
 
 TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {

@@ -1,14 +1,15 @@
 #include "capture/FileMover.h"
 
 #include <sys/stat.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <vector>
 
 #include "platform/FileOperations.h"
 #include "storage/Store.h"
+#include "support/CodePoints.h"
 #include "support/PathString.h"
 #include "support/Uuid.h"
 
@@ -40,49 +41,9 @@ bool isFolderFollowing(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Length in bytes of the UTF-8 sequence starting with `lead` (1 for a stray byte).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// True when the UTF-8 sequence is a space separator (general category Zs) or a tab.
-bool isTrimmedSpace(std::string_view sequence) {
-    static constexpr std::array<std::string_view, 19> spaces = {
-        " ",
-        "\t",
-        "\xC2\xA0",      // no-break space
-        "\xE1\x9A\x80",  // ogham space mark
-        "\xE2\x80\x80",
-        "\xE2\x80\x81",
-        "\xE2\x80\x82",
-        "\xE2\x80\x83",
-        "\xE2\x80\x84",
-        "\xE2\x80\x85",
-        "\xE2\x80\x86",
-        "\xE2\x80\x87",
-        "\xE2\x80\x88",
-        "\xE2\x80\x89",
-        "\xE2\x80\x8A",  // en quad ... hair space
-        "\xE2\x80\xAF",  // narrow no-break space
-        "\xE2\x81\x9F",  // medium mathematical space
-        "\xE3\x80\x80",  // ideographic space
-    };
-    return std::find(spaces.begin(), spaces.end(), sequence) != spaces.end();
-}
-
-// Splits UTF-8 text into its sequences (a stray byte is a sequence of its own).
-std::vector<std::string_view> sequences(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length =
-            std::min(sequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
-        pieces.push_back(text.substr(at, length));
-        at += length;
-    }
-    return pieces;
+// True for the characters trimmed from the ends of a name: the tab and the space separators.
+bool isTrimmedSpace(UChar32 character) {
+    return character == '\t' || (character >= 0 && u_charType(character) == U_SPACE_SEPARATOR);
 }
 
 }  // namespace
@@ -103,6 +64,8 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     if (const auto error = fileops::moveNoReplace(item, target)) {
         throw MoveError(MoveError::Kind::copyFailed, error.message());
     }
+    // Remembered at once: a watcher may report the new path before the filing is recorded.
+    remember(target);
 
     FilingEvent event;
     event.id = makeUuid();
@@ -124,11 +87,11 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
             folderOfOrigin,
             uniqueName(path::lastComponent(item), folderOfOrigin, !isFolder(target)));
         fileops::moveNoReplace(target, back);
+        forget(target);
         throw;
     }
     // The event is stored, so the filing can be put back; a failure to count it on the folder
     // is passed on as it is.
-    remember(target);
     store_->recordFiling(folder.id, event.timestamp);
     return event;
 }
@@ -159,6 +122,7 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     if (const auto error = fileops::moveNoReplace(current, target)) {
         throw MoveError(MoveError::Kind::copyFailed, error.message());
     }
+    remember(target);
 
     FilingEvent putBack;
     putBack.id = makeUuid();
@@ -176,9 +140,9 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
         // Unrecorded, the put-back would leave the filing pointing at an empty place: return
         // the item to where it was filed, so the filing stays true and can be put back later.
         fileops::moveNoReplace(target, current);
+        forget(target);
         throw;
     }
-    remember(target);
     return putBack;
 }
 
@@ -197,6 +161,11 @@ void FileMover::remember(const std::string& path) {
         ownMoves_.pop_front();
     }
     ownMoves_.emplace_back(now, path);
+}
+
+void FileMover::forget(const std::string& path) {
+    const std::lock_guard lock(ownMovesMutex_);
+    std::erase_if(ownMoves_, [&](const auto& entry) { return entry.second == path; });
 }
 
 std::string FileMover::resolvedName(const std::string& item, const std::string& folder,
@@ -228,28 +197,29 @@ std::string FileMover::uniqueName(const std::string& name, const std::string& fo
     }
 }
 
-std::string FileMover::sanitize(std::string_view text) {
+std::string FileMover::sanitize(std::string_view input) {
     static constexpr std::string_view forbidden = "/\\:?%*|\"<>";
-    std::vector<std::string> pieces;
-    for (const auto sequence : sequences(text)) {
-        const auto lead = static_cast<unsigned char>(sequence.front());
-        const bool c0 = sequence.size() == 1 && (lead < 0x20 || lead == 0x7F);
-        const bool c1 =
-            sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
-        if (c0 || c1) {
-            pieces.emplace_back(" ");
-        } else if (sequence.size() == 1 && forbidden.find(sequence.front()) != forbidden.npos) {
-            pieces.emplace_back("-");
+    // Each character's replacement, and whether it is trimmed at the ends.
+    std::vector<std::pair<std::string_view, bool>> pieces;
+    for (std::size_t at = 0; at < input.size();) {
+        const text::CodePoint point = text::codePointAt(input, at);
+        at = point.end;
+        if (point.value >= 0 && u_charType(point.value) == U_CONTROL_CHAR) {
+            pieces.emplace_back(" ", true);  // C0, DEL and C1, line breaks and tabs included
+        } else if (point.value >= 0 && point.value < 0x80 &&
+                   forbidden.find(static_cast<char>(point.value)) != std::string_view::npos) {
+            pieces.emplace_back("-", false);
         } else {
-            pieces.emplace_back(sequence);
+            pieces.emplace_back(input.substr(point.begin, point.end - point.begin),
+                                isTrimmedSpace(point.value));
         }
     }
     auto first = pieces.begin();
     auto last = pieces.end();
-    while (first != last && isTrimmedSpace(*first)) ++first;
-    while (last != first && isTrimmedSpace(*(last - 1))) --last;
+    while (first != last && first->second) ++first;
+    while (last != first && (last - 1)->second) --last;
     std::string result;
-    for (auto it = first; it != last; ++it) result += *it;
+    for (auto it = first; it != last; ++it) result += it->first;
     return result;
 }
 

@@ -109,7 +109,9 @@ public:
     static bool isFolder(const std::string& path);
 
 private:
+    // Adds `path` to the own moves, or takes it out again when the move was undone.
     void remember(const std::string& path);
+    void forget(const std::string& path);
 
     const std::shared_ptr<Store> store_;
     const std::shared_ptr<const Clock> clock_;

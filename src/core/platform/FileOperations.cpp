@@ -100,11 +100,24 @@ std::error_code copyFile(const std::string& from, const std::string& to,
     return {};
 }
 
+// A source item copied completely, as it was when it was copied.
+struct CopiedItem {
+    std::string path;
+    struct stat status;
+};
+
 // Copies the item at `from` to `to` (which must not exist), folders with everything in them.
-std::error_code copyItem(const std::string& from, const std::string& to) {
+// Appends each source item to `copied` once its copy is complete, the items inside a folder
+// before the folder.
+std::error_code copyItem(const std::string& from, const std::string& to,
+                         std::vector<CopiedItem>& copied) {
     struct stat status {};
     if (::lstat(from.c_str(), &status) != 0) return lastError();
-    if (S_ISREG(status.st_mode)) return copyFile(from, to, status);
+    if (S_ISREG(status.st_mode)) {
+        if (auto error = copyFile(from, to, status)) return error;
+        copied.push_back({from, status});
+        return {};
+    }
     if (S_ISLNK(status.st_mode)) {
         std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
         const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
@@ -112,6 +125,7 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
         target.resize(static_cast<std::size_t>(length));
         if (::symlink(target.c_str(), to.c_str()) != 0) return lastError();
         setTimes(to, status);
+        copied.push_back({from, status});
         return {};
     }
     if (!S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::not_supported);
@@ -126,7 +140,7 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
     }
     ::closedir(directory);
     for (const auto& name : names) {
-        if (auto error = copyItem(path::appending(from, name), path::appending(to, name))) {
+        if (auto error = copyItem(path::appending(from, name), path::appending(to, name), copied)) {
             return error;
         }
     }
@@ -138,7 +152,27 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
     }
     if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return lastError();
     setTimes(to, status);
+    copied.push_back({from, status});
     return {};
+}
+
+// Removes the source items of a folder that was copied, as far as the copy holds them: an item
+// that was changed or added after it was copied stays, and so do the folders around it.
+void removeCopied(const std::vector<CopiedItem>& copied) {
+    for (const auto& [itemPath, copiedStatus] : copied) {
+        if (S_ISDIR(copiedStatus.st_mode)) {
+            ::rmdir(itemPath.c_str());  // fails, keeping it, when something is left inside
+            continue;
+        }
+        struct stat now {};
+        if (::lstat(itemPath.c_str(), &now) != 0) continue;
+        const bool unchanged = now.st_ino == copiedStatus.st_ino &&
+                               now.st_dev == copiedStatus.st_dev &&
+                               now.st_size == copiedStatus.st_size &&
+                               now.st_mtim.tv_sec == copiedStatus.st_mtim.tv_sec &&
+                               now.st_mtim.tv_nsec == copiedStatus.st_mtim.tv_nsec;
+        if (unchanged) ::unlink(itemPath.c_str());
+    }
 }
 
 void removeItem(const std::string& path) {
@@ -150,7 +184,8 @@ std::error_code moveAcrossFileSystems(const std::string& from, const std::string
     if (existsNoFollow(to)) return std::make_error_code(std::errc::file_exists);
     const std::string temporary =
         path::appending(path::parent(to), ".quorvantel-move-" + makeUuid());
-    if (auto error = copyItem(from, temporary)) {
+    std::vector<CopiedItem> copied;
+    if (auto error = copyItem(from, temporary, copied)) {
         removeItem(temporary);
         return error;
     }
@@ -158,11 +193,9 @@ std::error_code moveAcrossFileSystems(const std::string& from, const std::string
         removeItem(temporary);
         return error;
     }
-    struct stat status {};
-    const bool isFolder = ::lstat(from.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (isFolder) {
-        // A folder that cannot be removed completely keeps what remains; the copy is complete.
-        removeItem(from);
+    if (S_ISDIR(copied.back().status.st_mode)) {
+        // Whatever reached the folder while it was being copied is not in the copy: it stays.
+        removeCopied(copied);
         return {};
     }
     if (::unlink(from.c_str()) != 0) {

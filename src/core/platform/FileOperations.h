@@ -17,9 +17,10 @@ namespace qv::fileops {
 // On one file system this is one rename that refuses to replace. Across file systems the item
 // is copied (content, permissions, times, user extended attributes; links as links) under a
 // hidden temporary name inside the folder of `to`, flushed to disk, renamed to `to` without
-// replacing, and only then removed at `from`; on any failure the partial copy is removed. If a
-// moved folder cannot be removed completely at `from` afterwards, the complete copy at `to` stands
-// and the rest stays at `from` (nothing is lost; no error is returned).
+// replacing, and only then removed at `from`; on any failure the partial copy is removed. Of a
+// moved folder only what the copy holds is removed at `from`: an item that was added or changed
+// there during the copy, or that cannot be removed, stays at `from` with the folders around it
+// (nothing is lost; no error is returned).
 std::error_code moveNoReplace(const std::string& from, const std::string& to);
 
 // The rename that `moveNoReplace` falls back to on a file system that does not support
