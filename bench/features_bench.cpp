@@ -12,6 +12,7 @@
 
 #include "capture/FeatureExtractor.h"
 #include "core/features_fixtures.h"
+#include "platform/Vips.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ struct Files {
 
 const Files& files() {
     static const Files made = [] {
-        if (VIPS_INIT("features-bench") != 0) std::abort();
+        if (!qv::VipsLibrary::ensureStarted()) std::abort();
         return Files{twentyPagePdf(), twelveMegapixelPhoto(), scannedA4Page()};
     }();
     return made;

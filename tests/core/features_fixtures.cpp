@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Vips.h"
+
 extern char** environ;
 
 namespace qv::testing {
@@ -102,7 +104,7 @@ namespace {
 
 // Pango `markup` black on white with a white margin; null on failure.
 VipsImage* renderedText(const std::string& markup, int dpi, int margin) {
-    if (VIPS_INIT("features-test") != 0) return nullptr;
+    if (!VipsLibrary::ensureStarted()) return nullptr;
     VipsImage* text = nullptr;
     if (vips_text(&text, markup.c_str(), "dpi", dpi, "font", "Noto Sans", nullptr) != 0)
         return nullptr;
@@ -147,7 +149,7 @@ bool renderTextHeic(const std::string& path, const std::string& markup, int dpi)
 }
 
 bool blankPng(const std::string& path, int width, int height) {
-    if (VIPS_INIT("features-test") != 0) return false;
+    if (!VipsLibrary::ensureStarted()) return false;
     VipsImage* black = nullptr;
     if (vips_black(&black, width, height, nullptr) != 0) return false;
     VipsImage* grey = nullptr;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace qv::imageCodec {
 namespace {
@@ -64,20 +63,6 @@ Image flattenOntoWhite(Image image) {
 }
 
 }  // namespace
-
-bool ensureStarted() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = VIPS_INIT("quorvantel") == 0;
-        if (started) {
-            vips_cache_set_max(0);
-        } else {
-            vips_error_clear();
-        }
-    });
-    return started;
-}
 
 std::optional<ImageHeader> readHeader(const std::string& path) {
     if (!ensureStarted()) return std::nullopt;

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/Vips.h"
+
 namespace qv::imageCodec {
 
-// Starts libvips for this process if no one has yet. Returns false when it cannot be started.
-// Its operation cache is switched off, so a file replaced at the same path is read afresh.
-bool ensureStarted();
+// Starts libvips for this process if no one has yet (shared with every other libvips user).
+using VipsLibrary::ensureStarted;
 
 struct ImageHeader {
     int width = 0;

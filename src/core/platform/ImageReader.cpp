@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 #include "platform/FileHead.h"
+#include "platform/Vips.h"
 
 namespace qv::ImageReader {
 
@@ -19,13 +19,6 @@ struct GObjectRelease {
 };
 using Image = std::unique_ptr<VipsImage, GObjectRelease>;
 using Source = std::unique_ptr<VipsSource, GObjectRelease>;
-
-bool startVips() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] { started = VIPS_INIT("quorvantel") == 0; });
-    return started;
-}
 
 // The file is opened as a source, not by name: libvips reads loader options from brackets at
 // the end of a file name, and a downloaded file's name must not choose them.
@@ -118,7 +111,8 @@ std::optional<GrayImage> decode(const std::string& path, int maxSide) {
 }  // namespace
 
 std::optional<GrayImage> firstImage(const std::string& path, int maxSide) {
-    if (maxSide <= 0 || !FileHead::isRegularFile(path) || !startVips()) return std::nullopt;
+    if (maxSide <= 0 || !FileHead::isRegularFile(path) || !VipsLibrary::ensureStarted())
+        return std::nullopt;
     std::optional<GrayImage> result;
     if (declaresReasonableSize(path)) result = decode(path, maxSide);
     // libvips keeps error texts per process; a broken download must not leave them growing.
