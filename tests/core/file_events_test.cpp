@@ -160,6 +160,42 @@ TEST(FileEventStream, ContentsOfANewFolderAreReportedOnce) {
     EXPECT_EQ(log.count(tree.path("new 0/deep"), flag::itemCreated | flag::itemIsDir), 1U);
 }
 
+// A file renamed into place inside a new folder, while the folder is being watched and listed,
+// is reported once: by the listing or by the rename, not by both.
+TEST(FileEventStream, AFileRenamedIntoANewFolderIsReportedOnce) {
+    TempTree tree;
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback());
+    ASSERT_TRUE(stream.start());
+
+    std::vector<std::string> expected;
+    for (int round = 0; round < 40; ++round) {
+        const std::string folder = tree.path("new " + std::to_string(round));
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 50; ++i) {
+            const std::string partial = folder + "/file" + std::to_string(i) + ".pdf.part";
+            std::ofstream(partial) << "x";
+            std::filesystem::rename(partial, folder + "/file" + std::to_string(i) + ".pdf");
+            expected.push_back(folder + "/file" + std::to_string(i) + ".pdf");
+        }
+    }
+    const auto reported = [&](const FileEvent& event, const std::string& path) {
+        return event.path == path &&
+               (event.flags == flag::itemCreated || event.flags == flag::itemRenamed);
+    };
+    for (const auto& path : expected) {
+        ASSERT_TRUE(log.waitFor([&](const FileEvent& e) { return reported(e, path); })) << path;
+    }
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    const std::vector<FileEvent> all = log.events();
+    for (const auto& path : expected) {
+        const auto times =
+            std::count_if(all.begin(), all.end(), [&](const auto& e) { return reported(e, path); });
+        EXPECT_EQ(times, 1) << path;
+    }
+}
+
 TEST(FileEventStream, AFolderMovedInIsWatchedButItsContentsAreNotNew) {
     TempTree outside;
     outside.file("Photos/one.jpg");

@@ -179,7 +179,9 @@ struct FileEventStream::Impl {
             add({itemPath, fileEventFlag::itemCreated | kind});
             if (isFolder) watchTree(itemPath, true);
         } else if ((event.mask & IN_MOVED_TO) != 0) {
-            add({itemPath, fileEventFlag::itemRenamed | kind});
+            // Renamed into place after the new folder's watch began but before the listing
+            // reached it: the listing reported it already.
+            if (!wasListed(itemPath)) add({itemPath, fileEventFlag::itemRenamed | kind});
             if (isFolder) watchTree(itemPath, false);
         } else if ((event.mask & IN_MOVED_FROM) != 0) {
             listedNow.erase(itemPath);

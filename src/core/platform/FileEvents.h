@@ -14,7 +14,7 @@
 //   path lay in the tree, and again under its new path when the new path lies in the tree;
 // - a folder created in the tree gets watches at once, and is listed right after, recursively:
 //   what was already inside it (created before its watch could catch it) is reported as
-//   `itemCreated`, each path once even if the watch also saw it;
+//   `itemCreated`, each path once even if the watch also saw it created or renamed into place;
 // - a folder moved into the tree gets watches too, but its contents are not reported (they are
 //   not new);
 // - lost events (the kernel queue overflowed, or a new folder could not be watched because the
