@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -338,6 +339,30 @@ TEST_F(Features, DateDetectorReadsOnlyRealDates) {
         DateDetector::detect("1 May 2024 2 May 2024 3 May 2024", NumericDateOrder::dayFirst, 2)
             .size(),
         2U);
+}
+
+// A text file of dots or spaces must not exhaust the reading thread's stack: the detector runs
+// here on a thread with a small stack over runs far longer than any separator of a date.
+TEST_F(Features, LongSeparatorRunsNeitherCrashNorHideLaterDates) {
+    struct Run {
+        std::string text;
+        std::vector<DetectedDate> dates;
+    } run;
+    run.text = "1" + std::string(100'000, '.') + "May 2024, " + std::string(100'000, ' ') +
+               "then 3 May 2024 " + std::string(50'000, '-') + " 4 May 2024";
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    const auto body = [](void* argument) -> void* {
+        auto* state = static_cast<Run*>(argument);
+        state->dates = DateDetector::detect(state->text, NumericDateOrder::dayFirst, 5);
+        return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&thread, &attributes, body, &run), 0);
+    ASSERT_EQ(::pthread_join(thread, nullptr), 0);
+    ::pthread_attr_destroy(&attributes);
+    EXPECT_EQ(run.dates, (std::vector<DetectedDate>{{2024, 5, 3}, {2024, 5, 4}}));
 }
 
 // --- names made from image titles --------------------------------------------------------------

@@ -14,9 +14,12 @@ namespace {
 const std::string monthPattern =
     "(january|february|march|april|may|june|july|august|september|october|november|december|"
     "sept|jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec)";
+// Every separator is bounded: the regular-expression engine recurses once per character of a
+// repetition, so an unbounded one would let a long run of dots or spaces in a caught file
+// exhaust the thread's stack. Real dates never hold more than a few separators in a row.
 // An optional time of day after the date.
 const std::string timePattern =
-    R"((?:,?\s*(?:at\s+)?(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([ap])\.?m\.?\b)?)?)";
+    R"((?:,?\s{0,3}(?:at\s{1,3})?(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s{0,3}([ap])\.?m\.?\b)?)?)";
 
 enum class Form { iso, numeric, dayMonth, monthDay };
 
@@ -35,12 +38,14 @@ const std::array<Pattern, 4>& patterns() {
          std::regex(R"((?:^|[^\d.])(\d{1,2})([./-])(\d{1,2})\2(\d{4}|\d{2})(?![\d])(?!\.\d))" +
                         timePattern,
                     flags)},
-        {Form::dayMonth, std::regex(R"((?:^|[^\w])(\d{1,2})(?:st|nd|rd|th)?(?:\s+of)?[\s.-]+)" +
-                                        monthPattern + R"(\.?,?[\s.-]+(\d{4})(?!\d))" + timePattern,
-                                    flags)},
+        {Form::dayMonth,
+         std::regex(R"((?:^|[^\w])(\d{1,2})(?:st|nd|rd|th)?(?:\s{1,3}of)?[\s.-]{1,3})" +
+                        monthPattern + R"(\.?,?[\s.-]{1,3}(\d{4})(?!\d))" + timePattern,
+                    flags)},
         {Form::monthDay,
          std::regex(R"((?:^|[^\w]))" + monthPattern +
-                        R"(\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d))" + timePattern,
+                        R"(\.?\s{1,3}(\d{1,2})(?:st|nd|rd|th)?,?\s{1,3}(\d{4})(?!\d))" +
+                        timePattern,
                     flags)},
     }};
     return all;
