@@ -204,6 +204,18 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_TRUE(partly.localFolderPaths().empty());
     EXPECT_EQ(partly.learningSince(), TimePoint(1500ms));
     EXPECT_TRUE(partly.sourceRules().empty());
+
+    // Entries written by hand in a form the reader does not take are kept as written, until
+    // their own key is set.
+    partly.setRenameEnabled(false);
+    partly.setReduceTargetMB(7);
+    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    EXPECT_EQ(json["revealAfterFiling"], nlohmann::json(false));
+    EXPECT_EQ(json["localFolderPaths"], nlohmann::json::parse(R"({"strings": ["/a", 3]})"));
+    EXPECT_EQ(json["sourceRules"], nlohmann::json::parse(R"({"data": "!!"})"));
+    EXPECT_EQ(json["reduceTargetMB"], nlohmann::json::parse(R"({"int": 7})"));
+    EXPECT_EQ(json["renameEnabled"], nlohmann::json::parse(R"({"bool": false})"));
+    EXPECT_EQ(Settings(file(), clock).reduceTargetMB(), 7);
 }
 
 TEST_F(SettingsTest, AnOutsideEditWhileRunningIsSeenAndKept) {

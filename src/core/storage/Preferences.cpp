@@ -199,6 +199,7 @@ void Preferences::set(const std::string& key, PreferenceValue value) {
     const std::lock_guard guard(mutex_);
     refreshLocked();
     values_.insert_or_assign(key, std::move(value));
+    unreadable_.erase(key);
     writeLocked();
 }
 
@@ -206,6 +207,7 @@ void Preferences::remove(const std::string& key) {
     const std::lock_guard guard(mutex_);
     refreshLocked();
     values_.erase(key);
+    unreadable_.erase(key);
     writeLocked();
 }
 
@@ -225,12 +227,17 @@ void Preferences::refreshLocked() const {
 void Preferences::reloadLocked() const {
     stamp_ = stampLocked();
     values_.clear();
+    unreadable_.clear();
     std::ifstream file(path_, std::ios::binary);
     if (!file) return;
     const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return;
     for (const auto& [key, stored] : json.items()) {
-        if (auto value = fromJson(stored)) values_.emplace(key, std::move(*value));
+        if (auto value = fromJson(stored)) {
+            values_.emplace(key, std::move(*value));
+        } else {
+            unreadable_.emplace(key, stored.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
     }
 }
 
@@ -284,6 +291,8 @@ std::optional<std::vector<std::string>> Preferences::strings(const std::string& 
 void Preferences::writeLocked() const {
     Json json = Json::object();
     for (const auto& [key, value] : values_) json[key] = toJson(value);
+    // Members written by hand in a form this reader does not take stay as they were written.
+    for (const auto& [key, text] : unreadable_) json[key] = Json::parse(text);
     // Invalid UTF-8 in a key or value is written with replacement characters rather than
     // failing the whole file.
     const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -8,7 +8,8 @@
 //   {"watchDownloads": {"bool": true}, "reduceTargetMB": {"int": 10},
 //    "localFolderPaths": {"strings": ["/home/a/Documents"]}, "learningSince": {"date": 1.7e9},
 //    "cloudScopes": {"dictionary": {"root": {"strings": ["/x"]}}}, "sourceRules": {"data": "e30="}}
-// Members the reader does not understand are left out (read as absent).
+// Members the reader does not understand read as absent, and are written back unchanged until
+// their key is set or removed.
 //
 // The file may be edited from outside while the program runs: every read and write first checks
 // whether the file changed (device, inode, size, modification time) and reads it again if so, so
@@ -89,6 +90,8 @@ private:
     std::string path_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, PreferenceValue> values_;
+    // Members of the file that do not read as a value, as JSON text, by key.
+    mutable std::map<std::string, std::string> unreadable_;
     mutable FileStamp stamp_;
 };
 
