@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poppler-document.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "capture/FileProcessor.h"
 #include "packing_fixtures.h"
@@ -315,6 +321,58 @@ TEST(ChildProcess, StopsAProgramAtItsTimeout) {
 
     request.captureOutput = true;  // the same while output is being read
     EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+}
+
+// True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet).
+bool processEnded(const std::string& pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
+    const fixtures::ScratchFolder scratch;
+    const std::string pidFile = scratch.file("grandchild");
+    childProcess::Request request;
+    request.program = "/bin/sh";
+    // The shell starts a grandchild, notes its number, and waits for it past the time-out.
+    request.arguments = {"-c", "sleep 600 & echo $! > \"$0\"; wait", pidFile};
+    request.timeout = std::chrono::milliseconds(500);
+    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+    std::ifstream noted(pidFile);
+    std::string pid;
+    ASSERT_TRUE(std::getline(noted, pid));
+    EXPECT_TRUE(processEnded(pid)) << pid;
+}
+
+TEST(ChildProcess, DescriptorsOfThisProcessDoNotReachTheProgram) {
+    // Opened without close-on-exec, as a library might, and far above what the program opens.
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    const int leaked = ::fcntl(opened, F_DUPFD, 100);
+    ::close(opened);
+    ASSERT_GE(leaked, 100);
+    childProcess::Request request;
+    request.program = "/bin/sh";
+    request.arguments = {"-c", "ls /proc/self/fd"};
+    request.captureOutput = true;
+    const childProcess::Result result = childProcess::run(request);
+    ::close(leaked);
+    ASSERT_TRUE(result.succeeded());
+    std::set<std::string> open;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) open.insert(line);
+    EXPECT_FALSE(open.contains(std::to_string(leaked))) << result.output;
+    EXPECT_TRUE(open.contains("1"));
 }
 
 TEST(ChildProcess, MissingProgramCannotStart) {

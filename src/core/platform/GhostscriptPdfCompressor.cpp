@@ -97,11 +97,13 @@ bool GhostscriptPdfCompressor::compress(const std::string& source, const std::st
     const std::optional<double> longestSide = longestPageSide(source);
     if (!longestSide) return false;
 
-    std::error_code error;
-    // An absolute path can never be read as one of Ghostscript's switches ("-...", "@file").
-    const std::string input = std::filesystem::absolute(source, error).string();
-    const std::string output = std::filesystem::absolute(destination, error).string();
-    if (error) return false;
+    std::error_code inputError;
+    std::error_code outputError;
+    // An absolute path can never be read as one of Ghostscript's switches ("-...", "@file"), a
+    // device ("%pipe%...") or a pipe ("|...").
+    const std::string input = std::filesystem::absolute(source, inputError).string();
+    const std::string output = std::filesystem::absolute(destination, outputError).string();
+    if (inputError || outputError) return false;
 
     childProcess::Request request;
     request.program = program_;
