@@ -17,6 +17,7 @@
 #include "places/FolderIndexer.h"
 #include "ranking/Embedder.h"
 #include "ranking/LearnedTerms.h"
+#include "ranking/Tokenizer.h"
 
 namespace qv {
 namespace {
@@ -275,6 +276,17 @@ TEST_F(IndexerTest, ProfileTexts) {
     EXPECT_EQ(rowNamed(rows, "Old").profile, "Old. Archive Old");
     EXPECT_EQ(rowNamed(rows, "Same").profile, "Same. Same. Contains: C, README, a, b");
     EXPECT_EQ(rowNamed(rows, "Same").fileCount, 5);
+}
+
+TEST_F(IndexerTest, EqualDatesOrderNamesByCanonicalForm) {
+    // "\u00e9" written decomposed sorts as the composed letter, after "f", not as a plain "e".
+    for (const char* name : {"e\u0301z.pdf", "f.pdf"}) {
+        tree.file(std::string("P/Accents/") + name);
+        setModified(tree.path(std::string("P/Accents/") + name), 5000);
+    }
+    const auto rows = indexer().index({place("P", "P")}, {}).folders;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].profile, "Accents. Accents. Contains: f, " + Tokenizer::humanize("e\u0301z"));
 }
 
 TEST_F(IndexerTest, ProfileListsTheTwentyFourNewestOfThirty) {

@@ -15,10 +15,10 @@
 #include "capture/CaptureFilter.h"
 #include "places/FileChecks.h"
 #include "places/PathComponents.h"
+#include "places/TextKeys.h"
 #include "ranking/LearnedTerms.h"
 #include "ranking/Tokenizer.h"
 #include "support/PathString.h"
-#include "support/Text.h"
 
 namespace qv {
 namespace {
@@ -26,25 +26,12 @@ namespace {
 constexpr std::int64_t reportEvery = 50;
 constexpr std::int64_t noDate = std::numeric_limits<std::int64_t>::min();
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // Lower-case names of folders that are never indexed nor entered.
 bool isNoise(std::string_view name) {
     static const std::unordered_set<std::string> noise{
         ".git",    ".svn",         "node_modules", "__pycache__",    ".trash", ".tmp",
         "library", "$recycle.bin", ".ds_store",    ".dropbox.cache", ".cache"};
-    return noise.contains(isAscii(name) ? asciiLowercased(name) : text::lowercased(name));
+    return noise.contains(textkeys::lower(name));
 }
 
 struct FileEntry {
@@ -91,7 +78,7 @@ std::optional<Listing> contents(const std::string& folder) {
             continue;
         }
         FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
-        file.key = isAscii(name) ? file.name : text::nfc(name);
+        file.key = textkeys::nfc(name);
         files.push_back(std::move(file));
     }
     ::closedir(dir);
