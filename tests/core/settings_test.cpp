@@ -191,7 +191,14 @@ TEST_F(SettingsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
 
 TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     tree.file("config/Quorvantel/settings.json", "{ not json");
-    EXPECT_TRUE(Settings(file(), clock).closeInboxWindow());
+    Settings broken(file(), clock);
+    EXPECT_TRUE(broken.closeInboxWindow());
+    // The first write sets the unreadable text aside instead of replacing it.
+    broken.setAppearance("light");
+    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
+    EXPECT_EQ(Settings(file(), clock).appearance(), "light");
+    broken.setAppearance("dark");
+    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
 
     tree.file("config/Quorvantel/settings.json",
               R"({"closeInboxWindow": {"bool": false}, "revealAfterFiling": false,

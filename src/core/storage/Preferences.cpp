@@ -228,10 +228,14 @@ void Preferences::reloadLocked() const {
     stamp_ = stampLocked();
     values_.clear();
     unreadable_.clear();
+    // A file that exists but cannot be read as a whole (a slip while editing it by hand) is set
+    // aside at the next write rather than replaced, so the user's text is never lost.
+    keepAside_ = stamp_.exists && stamp_.size > 0;
     std::ifstream file(path_, std::ios::binary);
     if (!file) return;
     const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return;
+    keepAside_ = false;
     for (const auto& [key, stored] : json.items()) {
         if (auto value = fromJson(stored)) {
             values_.emplace(key, std::move(*value));
@@ -319,6 +323,10 @@ void Preferences::writeLocked() const {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (ok && keepAside_) {
+        ok = std::rename(path_.c_str(), (path_ + ".unreadable").c_str()) == 0 || errno == ENOENT;
+        keepAside_ = !ok;
+    }
     if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return;

@@ -46,8 +46,9 @@ struct PreferenceValue {
 
 class Preferences final {
 public:
-    // Reads the file at `path` when it exists; an unreadable or malformed file reads as empty.
-    // The file and its folder are created at the first write.
+    // Reads the file at `path` when it exists; an unreadable or malformed file reads as empty,
+    // and the first write moves it aside to `path` + ".unreadable" (replacing an earlier one)
+    // before writing anew. The file and its folder are created at the first write.
     explicit Preferences(std::string path);
 
     // The stored value, or absent.
@@ -93,6 +94,8 @@ private:
     // Members of the file that do not read as a value, as JSON text, by key.
     mutable std::map<std::string, std::string> unreadable_;
     mutable FileStamp stamp_;
+    // The file on disk could not be read and is to be moved aside before the next write.
+    mutable bool keepAside_ = false;
 };
 
 }  // namespace qv
