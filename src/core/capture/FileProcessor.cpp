@@ -1,5 +1,8 @@
 #include "capture/FileProcessor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <limits>
@@ -37,6 +40,18 @@ std::optional<std::string> smallerOrNil(const std::string& copy, const std::stri
     const std::int64_t size = fileSize(copy);
     if (size > 0 && size < fileSize(source)) return copy;
     removeQuietly(copy);
+    return std::nullopt;
+}
+
+// The copy once it is on disk: the caller deletes the source after filing the copy, so a crash
+// must not find both gone. A copy that cannot be flushed is removed and not given.
+std::optional<std::string> flushed(std::optional<std::string> copy) {
+    if (!copy) return copy;
+    const int descriptor = ::open(copy->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool onDisk = descriptor >= 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0) ::close(descriptor);
+    if (onDisk) return copy;
+    removeQuietly(*copy);
     return std::nullopt;
 }
 
@@ -157,10 +172,10 @@ std::optional<std::string> compressPDF(const std::string& path,
     };
     if (targetBytes) {
         if (fileSize(path) <= *targetBytes) return std::nullopt;
-        return runLadder(pdfLadder(), *targetBytes, step);
+        return flushed(runLadder(pdfLadder(), *targetBytes, step));
     }
-    if (std::optional<std::string> copy = step(pdfLadder()[0])) return copy;
-    return step(pdfLadder()[1]);
+    if (std::optional<std::string> copy = step(pdfLadder()[0])) return flushed(copy);
+    return flushed(step(pdfLadder()[1]));
 }
 
 std::optional<std::string> compressPDF(const std::string& path,
@@ -176,13 +191,13 @@ std::optional<std::string> resizeImage(const std::string& path,
     if (!header || header->imageCount > 1) return std::nullopt;
     const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
     if (imageHasTransparency(path, *header)) {
-        return runLadder(pngSteps(), target, [&](const ImageStep& step) {
+        return flushed(runLadder(pngSteps(), target, [&](const ImageStep& step) {
             return encodeStep(path, step, imageCodec::Encoding::png);
-        });
+        }));
     }
-    return runLadder(jpegSteps(), target, [&](const ImageStep& step) {
+    return flushed(runLadder(jpegSteps(), target, [&](const ImageStep& step) {
         return encodeStep(path, step, imageCodec::Encoding::jpeg);
-    });
+    }));
 }
 
 }  // namespace qv::FileProcessor

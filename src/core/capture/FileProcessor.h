@@ -2,7 +2,8 @@
 // Makes smaller copies of documents the user chose to shrink on filing: a PDF has its page
 // images recompressed and downsampled, an image is re-encoded as a smaller PNG (when it shows
 // transparency) or JPEG. The source is never changed. A copy is a private file in the temporary
-// folder named by a fresh UUID (".pdf", ".png" or ".jpg"); the caller owns a returned copy and
+// folder named by a fresh UUID (".pdf", ".png" or ".jpg"), flushed to disk before it is returned
+// (the caller may delete the source once the copy is filed); the caller owns a returned copy and
 // every copy not returned is removed before the call ends.
 //
 // Nothing here throws or reports an error: when no copy above 0 bytes and below the source's
