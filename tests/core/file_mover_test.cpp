@@ -502,8 +502,10 @@ TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
         while (!moved && std::chrono::steady_clock::now() < deadline) {
             for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
                 if (!entry.path().filename().string().starts_with(".quorvantel-move-")) continue;
-                std::ofstream(album + "/late.txt") << "late";
-                arrived = true;
+                std::ofstream late(album + "/late.txt");  // fails once the folder is gone
+                late << "late";
+                late.close();
+                arrived = late.good();
                 return;
             }
         }
@@ -511,11 +513,45 @@ TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
     const FilingEvent event = mover.file(album, taxes);
     moved = true;
     writer.join();
-    ASSERT_TRUE(arrived) << "the copy ended before the new file could be written";
+    if (!arrived) GTEST_SKIP() << "the copy ended before the new file could be written";
     EXPECT_EQ(readFile(event.movedToPath + "/scans/23.jpg"), page);
     const bool kept = exists(album + "/late.txt") || exists(event.movedToPath + "/late.txt");
     EXPECT_TRUE(kept);
     EXPECT_FALSE(exists(album + "/scans"));  // what the copy holds is gone from the source
+}
+
+TEST_F(CrossDeviceTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
+    const std::string file = other + "/video.mp4";
+    testing::TempTree::writeFile(file, std::string(24 << 20, 'v'));
+    std::atomic<bool> moved{false};
+    std::atomic<bool> appended{false};
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!moved && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
+                if (!entry.path().filename().string().starts_with(".quorvantel-move-")) continue;
+                // Only while the file is still where it was (a late writer would make a new one).
+                const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                if (descriptor < 0) return;
+                appended = ::write(descriptor, "end", 3) == 3;
+                ::close(descriptor);
+                return;
+            }
+        }
+    });
+    std::optional<Kind> failure;
+    try {
+        mover.file(file, taxes);
+    } catch (const FileMover::MoveError& error) {
+        failure = error.kind();
+    }
+    moved = true;
+    writer.join();
+    if (!appended) GTEST_SKIP() << "the copy ended before the file could be written to";
+    EXPECT_EQ(failure, Kind::copyFailed);
+    EXPECT_EQ(std::filesystem::file_size(file), (24U << 20) + 3);
+    EXPECT_TRUE(namesIn(taxes.path).empty());
+    EXPECT_TRUE(history().empty());
 }
 
 TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {

@@ -156,22 +156,24 @@ std::error_code copyItem(const std::string& from, const std::string& to,
     return {};
 }
 
+// True when the item at the copied path is still the one that was copied, unchanged.
+bool unchangedSinceCopied(const CopiedItem& item) {
+    struct stat now {};
+    if (::lstat(item.path.c_str(), &now) != 0) return false;
+    const struct stat& then = item.status;
+    return now.st_ino == then.st_ino && now.st_dev == then.st_dev && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
 // Removes the source items of a folder that was copied, as far as the copy holds them: an item
 // that was changed or added after it was copied stays, and so do the folders around it.
 void removeCopied(const std::vector<CopiedItem>& copied) {
-    for (const auto& [itemPath, copiedStatus] : copied) {
-        if (S_ISDIR(copiedStatus.st_mode)) {
-            ::rmdir(itemPath.c_str());  // fails, keeping it, when something is left inside
-            continue;
+    for (const CopiedItem& item : copied) {
+        if (S_ISDIR(item.status.st_mode)) {
+            ::rmdir(item.path.c_str());  // fails, keeping it, when something is left inside
+        } else if (unchangedSinceCopied(item)) {
+            ::unlink(item.path.c_str());
         }
-        struct stat now {};
-        if (::lstat(itemPath.c_str(), &now) != 0) continue;
-        const bool unchanged = now.st_ino == copiedStatus.st_ino &&
-                               now.st_dev == copiedStatus.st_dev &&
-                               now.st_size == copiedStatus.st_size &&
-                               now.st_mtim.tv_sec == copiedStatus.st_mtim.tv_sec &&
-                               now.st_mtim.tv_nsec == copiedStatus.st_mtim.tv_nsec;
-        if (unchanged) ::unlink(itemPath.c_str());
     }
 }
 
@@ -198,12 +200,15 @@ std::error_code moveAcrossFileSystems(const std::string& from, const std::string
         removeCopied(copied);
         return {};
     }
-    if (::unlink(from.c_str()) != 0) {
-        const auto error = lastError();
-        ::unlink(to.c_str());  // the source stays where it was: undo the copy
-        return error;
+    // A file written to while it was copied is not moved: it stays, complete, where it is.
+    std::error_code error;
+    if (!unchangedSinceCopied(copied.back())) {
+        error = std::make_error_code(std::errc::device_or_resource_busy);
+    } else if (::unlink(from.c_str()) != 0) {
+        error = lastError();
     }
-    return {};
+    if (error) ::unlink(to.c_str());  // the source stays where it was: undo the copy
+    return error;
 }
 
 }  // namespace

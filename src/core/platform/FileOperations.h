@@ -17,7 +17,8 @@ namespace qv::fileops {
 // On one file system this is one rename that refuses to replace. Across file systems the item
 // is copied (content, permissions, times, user extended attributes; links as links) under a
 // hidden temporary name inside the folder of `to`, flushed to disk, renamed to `to` without
-// replacing, and only then removed at `from`; on any failure the partial copy is removed. Of a
+// replacing, and only then removed at `from`; on any failure the partial copy is removed. A file
+// that changed while it was copied is not moved: the copy is removed and EBUSY returned. Of a
 // moved folder only what the copy holds is removed at `from`: an item that was added or changed
 // there during the copy, or that cannot be removed, stays at `from` with the folders around it
 // (nothing is lost; no error is returned).
