@@ -28,7 +28,7 @@ using namespace qv;
 constexpr std::size_t kDimension = 100;
 
 std::vector<std::string> makeVocabulary(std::mt19937& random, std::size_t count) {
-    static const char* syllables[] = {"ka", "lo", "ri", "van", "tel", "mor", "sen", "da", "pi",
+    static const char* syllables[] = {"ka",  "lo",  "ri", "van", "tel", "mor", "sen", "da", "pi",
                                       "gus", "ter", "on", "bra", "chi", "nel", "sta", "wo", "ex"};
     std::uniform_int_distribution<int> pick(0, 17), length(2, 4);
     std::vector<std::string> words;
@@ -78,7 +78,8 @@ const Corpus& corpus() {
 std::vector<IndexedFolder> makeFolders(std::size_t count) {
     std::mt19937 random(11);
     const auto& words = corpus().words;
-    std::uniform_int_distribution<std::size_t> word(0, words.size() - 1), depth(2, 5), files(10, 40);
+    std::uniform_int_distribution<std::size_t> word(0, words.size() - 1), depth(2, 5),
+        files(10, 40);
     std::uniform_int_distribution<int> percent(0, 99);
     const TimePoint now = std::chrono::system_clock::now();
     std::vector<IndexedFolder> folders;
@@ -196,15 +197,41 @@ void BM_ResultCopyFloor(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<Suggestion> copies;
         copies.reserve(folders.size());
-        for (const auto& folder : folders) copies.push_back(Suggestion{folder, 0.5, {"Possible match"}});
+        for (const auto& folder : folders)
+            copies.push_back(Suggestion{folder, 0.5, {"Possible match"}});
         benchmark::DoNotOptimize(copies.data());
     }
 }
 
-BENCHMARK(BM_Explain)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SuggestTop8)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ExplainFirstCall)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ResultCopyFloor)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CosineScan)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Explain)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SuggestTop8)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExplainFirstCall)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResultCopyFloor)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CosineScan)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -43,7 +43,8 @@ void write(const std::filesystem::path& file, std::size_t dimension,
     for (std::size_t rank = 0; rank < words.size(); ++rank) {
         const std::string& word = words[rank];
         text += word;
-        if (text.size() > UINT32_MAX) throw std::runtime_error("word vectors: vocabulary too large");
+        if (text.size() > UINT32_MAX)
+            throw std::runtime_error("word vectors: vocabulary too large");
         offsets.push_back(static_cast<std::uint32_t>(text.size()));
         if (!seen.insert(word).second) continue;
         std::size_t slot = WordVectors::hash(word) & (slotCount - 1);
@@ -56,7 +57,8 @@ void write(const std::filesystem::path& file, std::size_t dimension,
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("word vectors: cannot create " + partial.string());
-        out.write(WordVectors::magic.data(), static_cast<std::streamsize>(WordVectors::magic.size()));
+        out.write(WordVectors::magic.data(),
+                  static_cast<std::streamsize>(WordVectors::magic.size()));
         put(out, static_cast<std::uint32_t>(dimension));
         put(out, static_cast<std::uint32_t>(words.size()));
         put(out, slotCount);

@@ -7,12 +7,11 @@
 // Input: an object with "dimensions" (d), "l2NormIndex", "wordIndex", "words" (the vocabulary in
 // frequency order) and "vectors" (word -> d values, then the vector's norm and the word's index).
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -84,7 +83,8 @@ public:
 private:
     bool number(double value) {
         if (depth_ == 1 && topKey_ == "dimensions") dimensions = static_cast<std::size_t>(value);
-        if (depth_ == 1 && topKey_ == "wordIndex") wordIndexPosition = static_cast<std::size_t>(value);
+        if (depth_ == 1 && topKey_ == "wordIndex")
+            wordIndexPosition = static_cast<std::size_t>(value);
         if (depth_ == 3 && topKey_ == "vectors") current_.push_back(value);
         return true;
     }

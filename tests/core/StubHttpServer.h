@@ -113,7 +113,8 @@ private:
         response += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n";
         response += "Connection: close\r\n\r\n" + reply_.body;
         for (std::size_t sent = 0; sent < response.size();) {
-            const ssize_t wrote = ::write(connection, response.data() + sent, response.size() - sent);
+            const ssize_t wrote =
+                ::write(connection, response.data() + sent, response.size() - sent);
             if (wrote <= 0) return;
             sent += static_cast<std::size_t>(wrote);
         }

@@ -25,7 +25,8 @@ class WordVectorFixture final {
 public:
     // Writes the words (rank order) and an optional common component into a new file.
     WordVectorFixture(const std::vector<FixtureWord>& words, const std::vector<float>& common) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-vectors-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-vectors-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         file_ = folder_ / "word-vectors.bin";
         std::vector<std::string> names;

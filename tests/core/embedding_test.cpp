@@ -33,8 +33,8 @@ TEST(VectorCosine, EdgeCases) {
     EXPECT_EQ(Vector::cosine({}, v), 0.0);
     EXPECT_EQ(Vector::cosine(v, shorter), 0.0);
     // (1,0) against (1,1): 1 / sqrt(2).
-    EXPECT_NEAR(Vector::cosine(std::vector<float>{1, 0}, std::vector<float>{1, 1}), 1 / std::sqrt(2.0),
-                1e-12);
+    EXPECT_NEAR(Vector::cosine(std::vector<float>{1, 0}, std::vector<float>{1, 1}),
+                1 / std::sqrt(2.0), 1e-12);
 }
 
 TEST(VectorCosine, AccumulatesInDoublePrecision) {
@@ -170,14 +170,16 @@ TEST(SentenceModel, WeightsByRarityAndRemovesTheCommonComponent) {
 
 TEST(EmbedderLocation, VariableFirstThenDataFolders) {
     const WordVectorFixture fixture({{"tax", {1.0f}}}, {});
-    const std::vector<std::filesystem::path> folders{fixture.folder() / "nowhere", fixture.folder()};
+    const std::vector<std::filesystem::path> folders{fixture.folder() / "nowhere",
+                                                     fixture.folder()};
     ::unsetenv(Embedder::wordVectorsVariable);
     EXPECT_EQ(Embedder::locateWordVectors(folders), fixture.file());
     EXPECT_EQ(Embedder::locateWordVectors({}), std::nullopt);
     EXPECT_TRUE(Embedder::english(folders)->isAvailable());
 
     ::setenv(Embedder::wordVectorsVariable, "/nonexistent/vectors.bin", 1);
-    EXPECT_EQ(Embedder::locateWordVectors(folders), std::filesystem::path("/nonexistent/vectors.bin"));
+    EXPECT_EQ(Embedder::locateWordVectors(folders),
+              std::filesystem::path("/nonexistent/vectors.bin"));
     EXPECT_FALSE(Embedder::english(folders)->isAvailable());
     ::unsetenv(Embedder::wordVectorsVariable);
 }
@@ -368,10 +370,12 @@ TEST_F(RealModel, SentenceModelSeparatesRelatedTextsBetterThanTheWordAverage) {
                                          &averageRelated, &averageUnrelated, &averageFirsts);
     const double sentenceGap = separation(Embedder(model_, Embedder::SentenceModel::on), pairs,
                                           &sentenceRelated, &sentenceUnrelated, &sentenceFirsts);
-    std::printf("word average:   related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
-                averageRelated, averageUnrelated, averageGap, averageFirsts, pairs.size());
-    std::printf("sentence model: related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
-                sentenceRelated, sentenceUnrelated, sentenceGap, sentenceFirsts, pairs.size());
+    std::printf(
+        "word average:   related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
+        averageRelated, averageUnrelated, averageGap, averageFirsts, pairs.size());
+    std::printf(
+        "sentence model: related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
+        sentenceRelated, sentenceUnrelated, sentenceGap, sentenceFirsts, pairs.size());
     EXPECT_GT(sentenceGap, 1.3 * averageGap);
 }
 

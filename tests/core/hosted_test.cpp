@@ -21,7 +21,9 @@ AnthropicClient client(const StubHttpServer& server, double timeout = 8.0) {
     return AnthropicClient({"sk-test", "claude-test", timeout, server.baseAddress()});
 }
 
-const AnthropicClient::Tool& tool() { return HostedLLMSuggester::tool(); }
+const AnthropicClient::Tool& tool() {
+    return HostedLLMSuggester::tool();
+}
 
 // Runs callTool against a server with this reply and returns the error it raised.
 AnthropicClient::ClientError failure(StubHttpServer::Reply reply) {
@@ -58,7 +60,9 @@ std::vector<IndexedFolder> folders(int count) {
 // ---- The Messages API client against a local stub ---------------------------------------------
 
 TEST(AnthropicClient, SendsTheForcedToolRequest) {
-    const StubHttpServer server({200, R"({"content":[{"type":"tool_use","name":"choose_folder","input":{"ranking":[1]}}]})"});
+    const StubHttpServer server(
+        {200,
+         R"({"content":[{"type":"tool_use","name":"choose_folder","input":{"ranking":[1]}}]})"});
     const json input = client(server).callTool("the system", "the user", tool(), 512);
     EXPECT_EQ(input, json::parse(R"({"ranking":[1]})"));
 
@@ -84,8 +88,9 @@ TEST(AnthropicClient, SendsTheForcedToolRequest) {
 }
 
 TEST(AnthropicClient, ReportsFailureStatusesWithTheServiceMessage) {
-    const auto unauthorised =
-        failure({401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"});
+    const auto unauthorised = failure(
+        {401,
+         R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"});
     EXPECT_EQ(unauthorised.kind(), Kind::http);
     EXPECT_EQ(unauthorised.status(), 401);
     EXPECT_EQ(unauthorised.message(), "invalid x-api-key");
@@ -126,7 +131,8 @@ TEST(AnthropicClient, ReadsAnswersStrictly) {
 
 TEST(AnthropicClient, ErrorMessageFallsBackToTheBodyText) {
     EXPECT_EQ(AnthropicClient::errorMessage(R"({"error":{"message":"overloaded"}})"), "overloaded");
-    EXPECT_EQ(AnthropicClient::errorMessage(R"({"error":{"message":5}})"), R"({"error":{"message":5}})");
+    EXPECT_EQ(AnthropicClient::errorMessage(R"({"error":{"message":5}})"),
+              R"({"error":{"message":5}})");
     EXPECT_EQ(AnthropicClient::errorMessage("Bad gateway"), "Bad gateway");
     EXPECT_EQ(AnthropicClient::errorMessage(""), "");
     EXPECT_EQ(AnthropicClient::errorMessage("\xff\xfe"), "unknown error");
@@ -144,7 +150,7 @@ TEST(AnthropicClient, AServerThatNeverAnswersEndsAtTheDeadline) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_GE(seconds, 2.4);       // time-out 0.5 s plus 2 s
+    EXPECT_GE(seconds, 2.4);        // time-out 0.5 s plus 2 s
     EXPECT_LT(seconds, 2.5 + 5.0);  // generous for a loaded machine
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -176,7 +182,8 @@ TEST(HostedSuggester, RanksThroughTheService) {
     const auto suggestions = hosted.suggest(features, std::nullopt, folders(3), 4);
     ASSERT_EQ(suggestions.size(), 2u);
     EXPECT_EQ(suggestions[0].folder.name, "F2");
-    EXPECT_EQ(suggestions[0].reasons, (std::vector<std::string>{"Same client", "Chosen by Claude"}));
+    EXPECT_EQ(suggestions[0].reasons,
+              (std::vector<std::string>{"Same client", "Chosen by Claude"}));
     EXPECT_EQ(suggestions[1].folder.name, "F1");
 
     const json body = json::parse(bodyOf(server.requests().at(0)));
@@ -186,9 +193,11 @@ TEST(HostedSuggester, RanksThroughTheService) {
 }
 
 TEST(HostedSuggester, WithoutKeyOrCandidatesNothingIsSent) {
-    const StubHttpServer server({200, R"({"content":[{"type":"tool_use","input":{"ranking":[1]}}]})"});
+    const StubHttpServer server(
+        {200, R"({"content":[{"type":"tool_use","input":{"ranking":[1]}}]})"});
     FileFeatures features;
-    for (const std::optional<std::string>& key : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+    for (const std::optional<std::string>& key :
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         const HostedLLMSuggester hosted({"m", key, server.baseAddress()});
         EXPECT_FALSE(hosted.isConfigured());
         EXPECT_TRUE(hosted.suggest(features, std::nullopt, folders(3), 4).empty());
@@ -236,8 +245,10 @@ TEST(HostedSuggester, MapRankingEdgeCases) {
         {R"({"ranking":[1],"confidence":"high"})", 4, {"F1"}, {0.7}},
         {R"({"ranking":[2.0,2.9,"3",null,3]})", 4, {"F2", "F3"}, {0.7, 0.7 - 0.24}},
         {R"({"ranking":[1,2,3,4,5,6,7,8]})", 4, {"F1", "F2", "F3", "F4"}, {0.7, 0.58, 0.46, 0.34}},
-        {R"({"ranking":[9,1,2,3,4,5,6,7],"confidence":0.5})", 8,
-         {"F1", "F2", "F3", "F4", "F5", "F6", "F7"}, {0.38, 0.26, 0.14, 0.05, 0.05, 0.05, 0.05}},
+        {R"({"ranking":[9,1,2,3,4,5,6,7],"confidence":0.5})",
+         8,
+         {"F1", "F2", "F3", "F4", "F5", "F6", "F7"},
+         {0.38, 0.26, 0.14, 0.05, 0.05, 0.05, 0.05}},
         // dropped elements use up no position
         {R"({"ranking":[18446744073709551615, 1e300, -1, 0, 1]})", 4, {"F1"}, {0.7 - 0.24}},
         {R"({"ranking":"1"})", 4, {}, {}},
@@ -250,14 +261,17 @@ TEST(HostedSuggester, MapRankingEdgeCases) {
         for (const auto& s : mapped) names.push_back(s.folder.name);
         EXPECT_EQ(names, c.names) << c.input;
         ASSERT_EQ(mapped.size(), c.scores.size()) << c.input;
-        for (std::size_t i = 0; i < mapped.size(); ++i) EXPECT_NEAR(mapped[i].score, c.scores[i], 1e-12) << c.input;
+        for (std::size_t i = 0; i < mapped.size(); ++i)
+            EXPECT_NEAR(mapped[i].score, c.scores[i], 1e-12) << c.input;
     }
     // A first number out of range: the first suggestion made is an alternate.
     const auto late = HostedLLMSuggester::mapRanking(json::parse(R"({"ranking":[0,2]})"), eight, 4);
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late[0].reasons, std::vector<std::string>{"Alternate (Claude)"});
-    const auto noReason = HostedLLMSuggester::mapRanking(json::parse(R"({"ranking":[2],"reason":""})"), eight, 4);
-    EXPECT_EQ(noReason[0].reasons, (std::vector<std::string>{"Best fit for this file", "Chosen by Claude"}));
+    const auto noReason =
+        HostedLLMSuggester::mapRanking(json::parse(R"({"ranking":[2],"reason":""})"), eight, 4);
+    EXPECT_EQ(noReason[0].reasons,
+              (std::vector<std::string>{"Best fit for this file", "Chosen by Claude"}));
 }
 
 TEST(HostedSuggester, WritesTheUserPrompt) {
@@ -282,9 +296,11 @@ TEST(HostedSuggester, WritesTheUserPrompt) {
               "\n"
               "CANDIDATE FOLDERS\n"
               "1. Finance / Tax: Tax ATO returns [KEYWORDS the user set: tax, ato]\n"
-              "2. Other: " + std::string(160, 'p') + "\n"
-              "\n"
-              "Rank the folders best-first by their numbers and give your confidence.");
+              "2. Other: " +
+                  std::string(160, 'p') +
+                  "\n"
+                  "\n"
+                  "Rank the folders best-first by their numbers and give your confidence.");
 
     FileFeatures bare;
     bare.filename = "x";

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -52,7 +52,10 @@ std::vector<std::string> ids(const std::vector<LocalSuggester::Explained>& expla
 class LocalRanking : public ::testing::Test {
 protected:
     LocalRanking()
-        : words_({{"march", {1, 0}}, {"plumbing", {0, 1}}, {"clients", {1, 1}}, {"tax", {2, 1}},
+        : words_({{"march", {1, 0}},
+                  {"plumbing", {0, 1}},
+                  {"clients", {1, 1}},
+                  {"tax", {2, 1}},
                   {"invoice", {1, 2}}},
                  {}),
           clock_(std::make_shared<FixedClock>(kNow)),
@@ -73,8 +76,8 @@ TEST_F(LocalRanking, ComputesTheFullScoreOfOneFolder) {
     smithers.filedCount = 4;
     const std::vector<IndexedFolder> among{smithers, folder("Music", "Music", "Music songs"),
                                            folder("Travel", "Travel", "Travel flights")};
-    const auto features = file("Smithers Invoice March.pdf", {"smithers", "invoice", "march", "plumbing"},
-                               {"Smithers Plumbing"});
+    const auto features = file("Smithers Invoice March.pdf",
+                               {"smithers", "invoice", "march", "plumbing"}, {"Smithers Plumbing"});
 
     const auto explained = suggester_.explain(features, std::vector<float>{1, 0}, among);
     ASSERT_EQ(explained.size(), 3u);
@@ -168,8 +171,9 @@ TEST_F(LocalRanking, TheRarityThresholdGrowsWithTheCandidates) {
 }
 
 TEST_F(LocalRanking, ADocumentKindFolderMatchesItsSingular) {
-    const auto explained = suggester_.explain(file("invoice 2024.pdf", {"invoice", "2024"}),
-                                              std::nullopt, {folder("Invoices", "Invoices", "Invoices")});
+    const auto explained =
+        suggester_.explain(file("invoice 2024.pdf", {"invoice", "2024"}), std::nullopt,
+                           {folder("Invoices", "Invoices", "Invoices")});
     EXPECT_NEAR(explained[0].breakdown.name, 0.6, 1e-12);
     EXPECT_EQ(explained[0].suggestion.reasons.front(), "Matches \u201CInvoices\u201D");
 }
@@ -199,12 +203,14 @@ TEST_F(LocalRanking, NameWordsWeighByVocabularyAndPlace) {
 }
 
 TEST_F(LocalRanking, AMatchedUserKeywordRanksFirst) {
-    IndexedFolder strong = folder("Smithers", "Smithers", "Smithers plumbing march one two three four five");
+    IndexedFolder strong =
+        folder("Smithers", "Smithers", "Smithers plumbing march one two three four five");
     strong.embedding = std::vector<float>{1, 0};
     strong.filedCount = 20;
     strong.lastFiledAt = kNow;
     IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
-    keyworded.keywords = {"the", "tax return", "ato"};  // "the" has no tokens; "tax return" lacks "return"
+    keyworded.keywords = {"the", "tax return",
+                          "ato"};  // "the" has no tokens; "tax return" lacks "return"
     IndexedFolder other = folder("Other", "Other", "x");
     other.keywords = {"payroll"};
     const auto features = file("Smithers march.pdf", {"smithers", "march", "ato", "tax"});
@@ -224,7 +230,8 @@ TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
     thrice.filedCount = 3;
     IndexedFolder old = folder("Old", "Old", "x");
     old.lastFiledAt = kNow - 13 * 24h;  // exp(-13/14) = 0.395: no recency reason
-    const auto explained = suggester_.explain(file("x.pdf", {}), std::nullopt, {twice, thrice, old});
+    const auto explained =
+        suggester_.explain(file("x.pdf", {}), std::nullopt, {twice, thrice, old});
     ASSERT_EQ(ids(explained), (std::vector<std::string>{"Old", "Thrice", "Twice"}));
     EXPECT_NEAR(explained[0].breakdown.recency, std::exp(-13.0 / 14.0), 1e-12);
     EXPECT_EQ(explained[0].suggestion.reasons, std::vector<std::string>{"Possible match"});
@@ -235,7 +242,8 @@ TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
 
 TEST_F(LocalRanking, EqualScoresKeepTheGivenOrder) {
     std::vector<IndexedFolder> among;
-    for (const char* name : {"Delta", "Alpha", "Charlie", "Bravo"}) among.push_back(folder(name, name, "x"));
+    for (const char* name : {"Delta", "Alpha", "Charlie", "Bravo"})
+        among.push_back(folder(name, name, "x"));
     EXPECT_EQ(ids(suggester_.explain(file("x.pdf", {}), std::nullopt, among)),
               (std::vector<std::string>{"Delta", "Alpha", "Charlie", "Bravo"}));
 }
@@ -245,7 +253,8 @@ TEST_F(LocalRanking, RepeatedCallsNoticeChangedFolders) {
     const auto features = file("x.pdf", {"plumbing"});
     EXPECT_EQ(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical, 0.0);
     f.profile = "plumbing";
-    EXPECT_NEAR(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical, 1.0 / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical,
+                1.0 / std::sqrt(2.0), 1e-12);
     // The same id twice with different texts in one call: each copy scored by its own words.
     IndexedFolder stale = f;
     stale.profile = "alpha";
@@ -258,19 +267,22 @@ TEST_F(LocalRanking, RepeatedCallsNoticeChangedFolders) {
 // lists of changed folders, answers exactly as a fresh one.
 TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
     std::mt19937 random(17);
-    const std::vector<std::string> words{"march", "plumbing", "clients", "tax", "invoice", "smithers",
-                                         "acme", "invoices", "globex", "contains", "2024", "reports"};
+    const std::vector<std::string> words{"march",   "plumbing", "clients", "tax",
+                                         "invoice", "smithers", "acme",    "invoices",
+                                         "globex",  "contains", "2024",    "reports"};
     std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
     std::uniform_int_distribution<int> percent(0, 99);
     const auto text = [&](int count) {
         std::string out;
-        for (int i = 0; i < count; ++i) out += words[pick(random)] + (percent(random) < 10 ? " . " : " ");
+        for (int i = 0; i < count; ++i)
+            out += words[pick(random)] + (percent(random) < 10 ? " . " : " ");
         return out;
     };
     std::vector<IndexedFolder> among;
     for (int i = 0; i < 150; ++i) {
         IndexedFolder f = folder(text(1), text(2) + "/ " + std::to_string(i), text(6));
-        if (percent(random) < 50) f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
+        if (percent(random) < 50)
+            f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
         if (percent(random) < 10) f.keywords = {text(1), text(2)};
         if (percent(random) < 30) f.filedCount = percent(random) % 6;
         if (percent(random) < 30) f.lastFiledAt = kNow - std::chrono::hours(percent(random) * 5);
@@ -284,7 +296,8 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
         for (std::size_t i = 0; i < a.size(); ++i) {
             if (!(a[i].suggestion.folder == b[i].suggestion.folder) ||
                 a[i].suggestion.score != b[i].suggestion.score ||
-                a[i].suggestion.reasons != b[i].suggestion.reasons || a[i].breakdown != b[i].breakdown) {
+                a[i].suggestion.reasons != b[i].suggestion.reasons ||
+                a[i].breakdown != b[i].breakdown) {
                 return false;
             }
         }
@@ -304,10 +317,18 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
         for (int k = 0; k < 20; ++k) {
             IndexedFolder& f = among[pick(random) * 12 % among.size()];
             switch (percent(random) % 4) {
-                case 0: f.profile = text(5); break;
-                case 1: f.displayPath = text(2); break;
-                case 2: f.name = text(1); break;
-                default: f.keywords = {text(1)}; break;
+                case 0:
+                    f.profile = text(5);
+                    break;
+                case 1:
+                    f.displayPath = text(2);
+                    break;
+                case 2:
+                    f.name = text(1);
+                    break;
+                default:
+                    f.keywords = {text(1)};
+                    break;
             }
         }
         among.erase(among.begin(), among.begin() + 3);
@@ -323,7 +344,7 @@ TEST(LocalSuggesterWords, NamesMatchesSingularForms) {
     EXPECT_TRUE(LocalSuggester::names("company", set));
     EXPECT_TRUE(LocalSuggester::names("class", set));
     EXPECT_FALSE(LocalSuggester::names("clas", set));
-    EXPECT_FALSE(LocalSuggester::names("bu", set));  // "bus" is too short to lose its "s"
+    EXPECT_FALSE(LocalSuggester::names("bu", set));       // "bus" is too short to lose its "s"
     EXPECT_FALSE(LocalSuggester::names("ties", {"ty"}));  // "ties" too short for "ies"
     EXPECT_EQ(LocalSuggester::routingStopwords().size(), 165u);
     EXPECT_EQ(LocalSuggester::fillerWords().size(), 268u);
@@ -335,7 +356,8 @@ class FakeHosted final : public SuggestionProvider {
 public:
     std::string name() const override { return "Claude"; }
     bool isConfigured() const override { return configured; }
-    std::vector<Suggestion> suggest(const FileFeatures&, const std::optional<std::vector<float>>& vector,
+    std::vector<Suggestion> suggest(const FileFeatures&,
+                                    const std::optional<std::vector<float>>& vector,
                                     const std::vector<IndexedFolder>& among,
                                     std::size_t limit) const override {
         ++calls;
@@ -358,7 +380,8 @@ protected:
     Engine()
         : words_({{"march", {1, 0}}}, {}),
           local_(std::make_shared<LocalSuggester>(std::make_shared<Embedder>(words_.open()),
-                                                  RankingWeights{}, std::make_shared<FixedClock>(kNow))),
+                                                  RankingWeights{},
+                                                  std::make_shared<FixedClock>(kNow))),
           hosted_(std::make_shared<FakeHosted>()) {
         hosted_->answer = {Suggestion{folder("Chosen", "Chosen", "x"), 0.9, {"Chosen by Claude"}}};
     }
@@ -375,8 +398,13 @@ protected:
     }
 
     RankingEngine engine(double margin, bool allowed = true) {
-        return RankingEngine(local_, hosted_, [this, allowed] { ++gateAsked_; return allowed; },
-                             [this] { ++counted_; }, margin);
+        return RankingEngine(
+            local_, hosted_,
+            [this, allowed] {
+                ++gateAsked_;
+                return allowed;
+            },
+            [this] { ++counted_; }, margin);
     }
 
     WordVectorFixture words_;
@@ -405,11 +433,13 @@ TEST_F(Engine, AGapEqualToTheMarginStaysLocal) {
     EXPECT_EQ(aboveGap.suggestions[0].folder.name, "Chosen");
     EXPECT_EQ(hosted_->calls, 1);
     EXPECT_EQ(counted_, 1);
-    EXPECT_EQ(hosted_->lastVector, (std::vector<float>{1, 0}));  // the file embedded once, passed on
+    EXPECT_EQ(hosted_->lastVector,
+              (std::vector<float>{1, 0}));  // the file embedded once, passed on
 }
 
 TEST_F(Engine, AKeywordedFolderFirstWithALowerScoreIsAClose) {
-    IndexedFolder strong = folder("Smithers", "Smithers", "smithers march one two three four five six");
+    IndexedFolder strong =
+        folder("Smithers", "Smithers", "smithers march one two three four five six");
     strong.embedding = std::vector<float>{1, 0};
     strong.filedCount = 20;
     strong.lastFiledAt = kNow;
@@ -443,7 +473,8 @@ TEST_F(Engine, HostedIsAskedOnlyWhenEverythingAllows) {
     EXPECT_EQ(result.providerName, "On-device");
 
     // No hosted ranker at all.
-    RankingEngine localOnly(local_, nullptr, [] { return true; }, [this] { ++counted_; }, 10.0);
+    RankingEngine localOnly(
+        local_, nullptr, [] { return true; }, [this] { ++counted_; }, 10.0);
     EXPECT_FALSE(localOnly.suggest(file("x.pdf", {}), folders(3), 4).usedHostedModel);
 
     EXPECT_EQ(hosted_->calls, 0);
@@ -461,7 +492,8 @@ TEST_F(Engine, AnEmptyHostedAnswerGivesTheLocalRankingButIsCounted) {
     EXPECT_EQ(counted_, 1);
     // The hosted ranker saw the local top 8 in order, with the caller's limit.
     ASSERT_EQ(hosted_->lastCandidates.size(), 8u);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(hosted_->lastCandidates[i].name, "F" + std::to_string(i));
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(hosted_->lastCandidates[i].name, "F" + std::to_string(i));
     EXPECT_EQ(hosted_->lastLimit, 4u);
 }
 

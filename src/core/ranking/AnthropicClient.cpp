@@ -34,8 +34,8 @@ AnthropicClient::AnthropicClient(Config config) : config_(std::move(config)) {
     endpoint_ = base + "/v1/messages";
 }
 
-json AnthropicClient::callTool(const std::string& system, const std::string& user,
-                               const Tool& tool, int maxTokens) const {
+json AnthropicClient::callTool(const std::string& system, const std::string& user, const Tool& tool,
+                               int maxTokens) const {
     const json body = {
         {"model", config_.model},
         {"max_tokens", maxTokens},

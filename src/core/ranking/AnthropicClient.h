@@ -6,7 +6,6 @@
 // thread) until the answer arrives or `config.timeout` + 2 seconds have passed.
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,7 +41,7 @@ public:
         static ClientError noToolUse();
 
         Kind kind() const { return kind_; }
-        long status() const { return status_; }               // for `http`
+        long status() const { return status_; }                  // for `http`
         const std::string& message() const { return message_; }  // for `http` and `transport`
 
     private:

@@ -190,18 +190,20 @@ std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text
     forEachWord(text, [&](std::string_view word) {
         const auto rank = words_->rank(lowerWord(word));
         if (!rank) return;
-        const double probability =
-            1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);
+        const double probability = 1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);
         const double weight = smoothing / (smoothing + probability);
         const auto vector = words_->vector(*rank);
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * static_cast<double>(vector[i]);
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] += weight * static_cast<double>(vector[i]);
         ++count;
     });
     if (count == 0) return std::nullopt;
     const auto common = words_->commonComponent();
     double projection = 0.0;
-    for (std::size_t i = 0; i < sum.size(); ++i) projection += sum[i] * static_cast<double>(common[i]);
-    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] -= projection * static_cast<double>(common[i]);
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        projection += sum[i] * static_cast<double>(common[i]);
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        sum[i] -= projection * static_cast<double>(common[i]);
     return narrowed(sum, static_cast<double>(count));
 }
 

@@ -48,7 +48,8 @@ public:
 
     // The application's English embedder: the located file (absent models when none or unreadable),
     // with the sentence model on.
-    static std::shared_ptr<const Embedder> english(std::span<const std::filesystem::path> dataFolders);
+    static std::shared_ptr<const Embedder> english(
+        std::span<const std::filesystem::path> dataFolders);
 
     // True when the sentence model or the word model is present.
     bool isAvailable() const { return words_ != nullptr; }

@@ -38,7 +38,8 @@ std::optional<std::int64_t> folderNumber(const json& element) {
     if (element.is_number_float()) {
         const double value = std::trunc(element.get<double>());
         // 2^63 is the first double beyond the range; -2^63 is the last one inside it.
-        if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) {
+        if (!std::isfinite(value) || value >= 9223372036854775808.0 ||
+            value < -9223372036854775808.0) {
             return std::nullopt;
         }
         return static_cast<std::int64_t>(value);
@@ -61,8 +62,7 @@ const std::string& HostedLLMSuggester::systemPrompt() {
 
 const AnthropicClient::Tool& HostedLLMSuggester::tool() {
     static const AnthropicClient::Tool chooseFolder{
-        "choose_folder",
-        "Choose where to file the document by ranking the candidate folders.",
+        "choose_folder", "Choose where to file the document by ranking the candidate folders.",
         json{{"type", "object"},
              {"properties",
               {{"ranking",
@@ -86,9 +86,10 @@ std::vector<Suggestion> HostedLLMSuggester::suggest(const FileFeatures& features
                                                     std::size_t limit) const {
     if (!config_.isConfigured() || among.empty()) return {};
     try {
-        const AnthropicClient client(
-            AnthropicClient::Config{*config_.apiKey, config_.model, requestTimeout, config_.baseAddress});
-        const json input = client.callTool(systemPrompt(), userPrompt(features, among), tool(), maxTokens);
+        const AnthropicClient client(AnthropicClient::Config{*config_.apiKey, config_.model,
+                                                             requestTimeout, config_.baseAddress});
+        const json input =
+            client.callTool(systemPrompt(), userPrompt(features, among), tool(), maxTokens);
         return mapRanking(input, among, limit);
     } catch (const std::exception&) {
         return {};

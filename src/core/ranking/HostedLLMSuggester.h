@@ -7,7 +7,6 @@
 // time-out plus 2 seconds). Nothing here throws.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

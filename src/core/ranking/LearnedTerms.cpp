@@ -26,7 +26,8 @@ std::string_view graphemeSuffix(std::string_view text, std::size_t count) {
     return text.substr(text::graphemePrefix(text, total - count).size());
 }
 
-// `indexedPart`, the separator and as much of the end of `learnedPart` as the limit leaves room for.
+// `indexedPart`, the separator and as much of the end of `learnedPart` as the limit leaves room
+// for.
 std::string joined(std::string_view indexedPart, std::string_view learnedPart) {
     if (learnedPart.empty()) return std::string(indexedPart);
     const std::size_t used = text::graphemeCount(indexedPart) + separator.size();

@@ -46,8 +46,8 @@ std::size_t characterCount(std::string_view word) {
 }
 
 bool isAllNumeric(std::string_view word) {
-    const icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
     for (int32_t i = 0; i < unicode.length();) {
         const UChar32 c = unicode.char32At(i);
         if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) == U_NT_NONE) return false;
@@ -58,8 +58,8 @@ bool isAllNumeric(std::string_view word) {
 
 // The first character of each blank-separated word upper-cased, every other character lower-cased.
 std::string capitalised(std::string_view word) {
-    icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
     icu::UnicodeString out;
     bool atWordStart = true;
     for (int32_t i = 0; i < unicode.length();) {
@@ -109,7 +109,7 @@ public:
     static constexpr WordId routingFlag = WordId{1} << 31;  // marks a routing stop word of a name
 
     struct Folder {
-        std::string texts;  // id, name, displayPath, profile and keywords, each length-prefixed
+        std::string texts;     // id, name, displayPath, profile and keywords, each length-prefixed
         double breadth = 0.0;  // min(0.125 x distinct indexed words, 1)
         // One block, for locality: the lexical words (tokens of name, blank, profile; sorted,
         // unique), the distinct path words in order, the name words of 3+ characters that are
@@ -228,7 +228,8 @@ private:
 
     static std::string textsOf(const IndexedFolder& source) {
         std::string texts;
-        for (const std::string* text : {&source.id, &source.name, &source.displayPath, &source.profile}) {
+        for (const std::string* text :
+             {&source.id, &source.name, &source.displayPath, &source.profile}) {
             appendText(texts, *text);
         }
         for (const std::string& keyword : source.keywords) appendText(texts, keyword);
@@ -237,7 +238,8 @@ private:
 
     static bool matches(const Folder& folder, const IndexedFolder& source) {
         std::size_t at = 0;
-        for (const std::string* text : {&source.id, &source.name, &source.displayPath, &source.profile}) {
+        for (const std::string* text :
+             {&source.id, &source.name, &source.displayPath, &source.profile}) {
             if (!nextTextIs(folder.texts, at, *text)) return false;
         }
         for (const std::string& keyword : source.keywords) {
@@ -294,8 +296,8 @@ private:
     }
 
     std::unordered_map<std::string, Folder> folders_;
-    std::deque<Folder> extras_;          // second copies of a folder id within the current call
-    std::vector<Folder*> lastOrder_;     // the memos of the last call, in candidate order
+    std::deque<Folder> extras_;       // second copies of a folder id within the current call
+    std::vector<Folder*> lastOrder_;  // the memos of the last call, in candidate order
     std::uint64_t call_ = 0;
     std::unordered_map<std::string, WordId> ids_;
     std::vector<std::string> words_;
@@ -349,17 +351,26 @@ struct LocalSuggester::Ranking {
                 case Reason::Kind::youSaid:
                     texts.push_back(reasons::youSaid(*breakdowns[index].keyword));
                     break;
-                case Reason::Kind::sharesWords: texts.emplace_back(reasons::sharesWords); break;
-                case Reason::Kind::filedRecently: texts.emplace_back(reasons::filedRecently); break;
-                case Reason::Kind::fileOften: texts.emplace_back(reasons::fileOften); break;
-                case Reason::Kind::contentFits: texts.emplace_back(reasons::contentFits); break;
-                case Reason::Kind::possibleMatch: texts.emplace_back(reasons::possibleMatch); break;
+                case Reason::Kind::sharesWords:
+                    texts.emplace_back(reasons::sharesWords);
+                    break;
+                case Reason::Kind::filedRecently:
+                    texts.emplace_back(reasons::filedRecently);
+                    break;
+                case Reason::Kind::fileOften:
+                    texts.emplace_back(reasons::fileOften);
+                    break;
+                case Reason::Kind::contentFits:
+                    texts.emplace_back(reasons::contentFits);
+                    break;
+                case Reason::Kind::possibleMatch:
+                    texts.emplace_back(reasons::possibleMatch);
+                    break;
             }
         }
         return texts;
     }
 };
-
 
 LocalSuggester::LocalSuggester(std::shared_ptr<const Embedder> embedder, RankingWeights weights,
                                std::shared_ptr<const Clock> clock)
@@ -399,9 +410,8 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
     return entries(rank(features, fileVector, among), among, among.size());
 }
 
-std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking,
-                                                               const std::vector<IndexedFolder>& among,
-                                                               std::size_t count) {
+std::vector<LocalSuggester::Explained> LocalSuggester::entries(
+    Ranking ranking, const std::vector<IndexedFolder>& among, std::size_t count) {
     // The folders are copied in rank order, which jumps around memory; fetch ahead what the
     // copies will read.
     constexpr std::size_t aheadStruct = 16;
@@ -421,8 +431,9 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking,
             if (next.embedding) __builtin_prefetch(next.embedding->data());
         }
         const auto& entry = order[j];
-        result.push_back({Suggestion{among[entry.index], entry.score, ranking.reasonTexts(entry.index)},
-                          std::move(ranking.breakdowns[entry.index])});
+        result.push_back(
+            {Suggestion{among[entry.index], entry.score, ranking.reasonTexts(entry.index)},
+             std::move(ranking.breakdowns[entry.index])});
     }
     return result;
 }
@@ -441,7 +452,8 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + prefetchDistance < n) memo.prefetch(among[i + prefetchDistance], i + prefetchDistance);
+        if (i + prefetchDistance < n)
+            memo.prefetch(among[i + prefetchDistance], i + prefetchDistance);
         folders.push_back(&memo.folder(among[i], i));
     }
 
@@ -453,11 +465,13 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     std::unordered_set<std::string> fileWords, entityWords, allWords, nameWords;
     for (const std::string& token : features.tokens) fileWords.insert(wordKey(token));
     for (const std::string& entity : features.entities) {
-        for (std::string& token : Tokenizer::tokens(entity)) entityWords.insert(wordKey(std::move(token)));
+        for (std::string& token : Tokenizer::tokens(entity))
+            entityWords.insert(wordKey(std::move(token)));
     }
     allWords = fileWords;
     allWords.insert(entityWords.begin(), entityWords.end());
-    for (std::string& token : Tokenizer::tokens(features.filename)) allWords.insert(wordKey(std::move(token)));
+    for (std::string& token : Tokenizer::tokens(features.filename))
+        allWords.insert(wordKey(std::move(token)));
     for (std::string& token : Tokenizer::tokens(path::removingExtension(features.filename))) {
         nameWords.insert(wordKey(std::move(token)));
     }
@@ -631,69 +645,99 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     }
     memo.endCall(folders);
 
-    std::stable_sort(order.begin(), order.end(), [](const Ranking::Order& a, const Ranking::Order& b) {
-        if (a.keyworded != b.keyworded) return a.keyworded;
-        return a.score > b.score;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Ranking::Order& a, const Ranking::Order& b) {
+                         if (a.keyworded != b.keyworded) return a.keyworded;
+                         return a.score > b.score;
+                     });
     return ranking;
 }
 
 const std::unordered_set<std::string>& LocalSuggester::routingStopwords() {
     static const std::unordered_set<std::string> words{
-        "the", "and", "for", "of", "to", "in", "on", "with", "from", "a", "an", "at", "by", "or",
-        "is", "are", "this", "that", "your", "our", "new", "old", "document", "documents", "doc",
-        "docs", "file", "files", "scan", "scanned", "page", "pages", "letter", "letters", "form",
-        "forms", "report", "reports", "summary", "notice", "memo", "note", "notes", "copy",
-        "cover", "attachment", "attachments", "image", "images", "photo", "photos", "pic", "pics",
-        "pdf", "invoice", "invoices", "statement", "statements", "receipt", "receipts", "quote",
-        "quotes", "quotation", "estimate", "estimates", "order", "orders", "payment", "payments",
-        "account", "accounts", "tax", "bas", "gst", "financial", "finance", "fy", "annual",
-        "quarterly", "monthly", "weekly", "budget", "expenses", "contract", "contracts",
-        "agreement", "agreements", "deed", "deeds", "policy", "policies", "certificate",
-        "certificates", "application", "applications", "proposal", "proposals", "final", "draft",
-        "signed", "unsigned", "updated", "revised", "amended", "version", "current", "latest",
-        "approved", "confirmed", "info", "information", "registered", "completed", "complete",
-        "lot", "package", "packages", "estate", "flyer", "flyers", "brochure", "plan", "plans",
-        "stage", "home", "homes", "house", "land", "purchase", "living", "range", "property",
-        "properties", "rental", "rentals", "guarantee", "appraisal", "appraisals", "investment",
-        "consulting", "development", "developments", "builder", "builders", "townhouse",
-        "townhouses", "duplex", "villa", "unit", "units", "apartment", "apartments", "residence",
-        "residential", "co", "group", "vic", "nsw", "qld", "sa", "wa", "act", "tas", "nt",
-        "australia"};
+        "the",         "and",          "for",          "of",          "to",
+        "in",          "on",           "with",         "from",        "a",
+        "an",          "at",           "by",           "or",          "is",
+        "are",         "this",         "that",         "your",        "our",
+        "new",         "old",          "document",     "documents",   "doc",
+        "docs",        "file",         "files",        "scan",        "scanned",
+        "page",        "pages",        "letter",       "letters",     "form",
+        "forms",       "report",       "reports",      "summary",     "notice",
+        "memo",        "note",         "notes",        "copy",        "cover",
+        "attachment",  "attachments",  "image",        "images",      "photo",
+        "photos",      "pic",          "pics",         "pdf",         "invoice",
+        "invoices",    "statement",    "statements",   "receipt",     "receipts",
+        "quote",       "quotes",       "quotation",    "estimate",    "estimates",
+        "order",       "orders",       "payment",      "payments",    "account",
+        "accounts",    "tax",          "bas",          "gst",         "financial",
+        "finance",     "fy",           "annual",       "quarterly",   "monthly",
+        "weekly",      "budget",       "expenses",     "contract",    "contracts",
+        "agreement",   "agreements",   "deed",         "deeds",       "policy",
+        "policies",    "certificate",  "certificates", "application", "applications",
+        "proposal",    "proposals",    "final",        "draft",       "signed",
+        "unsigned",    "updated",      "revised",      "amended",     "version",
+        "current",     "latest",       "approved",     "confirmed",   "info",
+        "information", "registered",   "completed",    "complete",    "lot",
+        "package",     "packages",     "estate",       "flyer",       "flyers",
+        "brochure",    "plan",         "plans",        "stage",       "home",
+        "homes",       "house",        "land",         "purchase",    "living",
+        "range",       "property",     "properties",   "rental",      "rentals",
+        "guarantee",   "appraisal",    "appraisals",   "investment",  "consulting",
+        "development", "developments", "builder",      "builders",    "townhouse",
+        "townhouses",  "duplex",       "villa",        "unit",        "units",
+        "apartment",   "apartments",   "residence",    "residential", "co",
+        "group",       "vic",          "nsw",          "qld",         "sa",
+        "wa",          "act",          "tas",          "nt",          "australia"};
     return words;
 }
 
 const std::unordered_set<std::string>& LocalSuggester::fillerWords() {
     static const std::unordered_set<std::string> words{
-        "the", "and", "for", "with", "from", "this", "that", "these", "those", "have", "has",
-        "had", "are", "was", "were", "been", "being", "will", "would", "could", "should", "can",
-        "may", "might", "must", "shall", "not", "nor", "but", "any", "all", "some", "each",
-        "both", "few", "more", "most", "other", "such", "only", "own", "same", "than", "too",
-        "very", "just", "now", "then", "when", "where", "while", "here", "there", "about", "into",
-        "onto", "upon", "over", "under", "above", "below", "after", "before", "between",
-        "through", "during", "again", "once", "off", "out", "per", "via", "also", "like", "need",
-        "want", "your", "their", "our", "its", "his", "her", "you", "they", "them", "who", "whom",
-        "whose", "which", "what", "why", "how", "get", "got", "make", "made", "use", "used",
-        "using", "new", "old", "way", "ways", "day", "days", "time", "times", "year", "years",
-        "one", "two", "three", "four", "five", "first", "second", "third", "last", "next", "good",
-        "great", "best", "better", "well", "see", "seen", "look", "come", "take", "give", "put",
-        "set", "goes", "future", "area", "areas", "space", "spaces", "experience", "proud",
-        "feature", "features", "featuring", "introduction", "include", "includes", "including",
-        "included", "provide", "provides", "provided", "providing", "available", "offer",
-        "offers", "offered", "offering", "option", "options", "quality", "service", "services",
-        "solution", "solutions", "benefit", "benefits", "value", "values", "every", "everything",
-        "total", "overall", "various", "multiple", "single", "across", "within", "without",
-        "around", "along", "among", "based", "designed", "design", "built", "creating", "create",
-        "created", "making", "ensure", "help", "helps", "support", "world", "people", "life",
-        "style", "modern", "premium", "ideal", "perfect", "unique", "special", "leading",
-        "trusted", "proven", "smart", "easy", "simple", "fast", "strong", "high", "low", "long",
-        "short", "large", "small", "full", "part", "parts", "section", "item", "items",
-        "eliminating", "alter", "rating", "name", "names", "mail", "email", "address",
-        "addresses", "detail", "details", "mobile", "phone", "deposit", "throughout", "purchaser",
-        "purchasers", "vendor", "signature", "signed", "dated", "amount", "price", "prices",
-        "schedule", "schedules", "party", "parties", "clause", "expression", "postcode",
-        "surname", "middle", "entity", "agent", "agents", "applicable", "guarantor", "guarantors",
-        "holding", "borrowings", "issued", "enter", "please", "sales"};
+        "the",        "and",         "for",       "with",       "from",      "this",
+        "that",       "these",       "those",     "have",       "has",       "had",
+        "are",        "was",         "were",      "been",       "being",     "will",
+        "would",      "could",       "should",    "can",        "may",       "might",
+        "must",       "shall",       "not",       "nor",        "but",       "any",
+        "all",        "some",        "each",      "both",       "few",       "more",
+        "most",       "other",       "such",      "only",       "own",       "same",
+        "than",       "too",         "very",      "just",       "now",       "then",
+        "when",       "where",       "while",     "here",       "there",     "about",
+        "into",       "onto",        "upon",      "over",       "under",     "above",
+        "below",      "after",       "before",    "between",    "through",   "during",
+        "again",      "once",        "off",       "out",        "per",       "via",
+        "also",       "like",        "need",      "want",       "your",      "their",
+        "our",        "its",         "his",       "her",        "you",       "they",
+        "them",       "who",         "whom",      "whose",      "which",     "what",
+        "why",        "how",         "get",       "got",        "make",      "made",
+        "use",        "used",        "using",     "new",        "old",       "way",
+        "ways",       "day",         "days",      "time",       "times",     "year",
+        "years",      "one",         "two",       "three",      "four",      "five",
+        "first",      "second",      "third",     "last",       "next",      "good",
+        "great",      "best",        "better",    "well",       "see",       "seen",
+        "look",       "come",        "take",      "give",       "put",       "set",
+        "goes",       "future",      "area",      "areas",      "space",     "spaces",
+        "experience", "proud",       "feature",   "features",   "featuring", "introduction",
+        "include",    "includes",    "including", "included",   "provide",   "provides",
+        "provided",   "providing",   "available", "offer",      "offers",    "offered",
+        "offering",   "option",      "options",   "quality",    "service",   "services",
+        "solution",   "solutions",   "benefit",   "benefits",   "value",     "values",
+        "every",      "everything",  "total",     "overall",    "various",   "multiple",
+        "single",     "across",      "within",    "without",    "around",    "along",
+        "among",      "based",       "designed",  "design",     "built",     "creating",
+        "create",     "created",     "making",    "ensure",     "help",      "helps",
+        "support",    "world",       "people",    "life",       "style",     "modern",
+        "premium",    "ideal",       "perfect",   "unique",     "special",   "leading",
+        "trusted",    "proven",      "smart",     "easy",       "simple",    "fast",
+        "strong",     "high",        "low",       "long",       "short",     "large",
+        "small",      "full",        "part",      "parts",      "section",   "item",
+        "items",      "eliminating", "alter",     "rating",     "name",      "names",
+        "mail",       "email",       "address",   "addresses",  "detail",    "details",
+        "mobile",     "phone",       "deposit",   "throughout", "purchaser", "purchasers",
+        "vendor",     "signature",   "signed",    "dated",      "amount",    "price",
+        "prices",     "schedule",    "schedules", "party",      "parties",   "clause",
+        "expression", "postcode",    "surname",   "middle",     "entity",    "agent",
+        "agents",     "applicable",  "guarantor", "guarantors", "holding",   "borrowings",
+        "issued",     "enter",       "please",    "sales"};
     return words;
 }
 

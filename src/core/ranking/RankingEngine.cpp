@@ -33,8 +33,9 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
         if (!answer.empty()) return {std::move(answer), true, hosted_->name()};
     }
 
-    std::vector<Suggestion> top(ranked.begin(),
-                                ranked.begin() + static_cast<std::ptrdiff_t>(std::min(limit, ranked.size())));
+    std::vector<Suggestion> top(
+        ranked.begin(),
+        ranked.begin() + static_cast<std::ptrdiff_t>(std::min(limit, ranked.size())));
     return {std::move(top), false, local_->name()};
 }
 

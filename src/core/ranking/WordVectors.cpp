@@ -72,9 +72,9 @@ WordVectors::WordVectors(const void* mapping, std::size_t bytes)
     if (dimension == 0 || dimension > 4096 || slots == 0 || (slots & (slots - 1)) != 0 ||
         slots <= words || textBytes > (std::uint64_t{1} << 32)) {
         {
-        reject();
-        return;
-    }
+            reject();
+            return;
+        }
     }
     const std::size_t commonAt = headerBytes;
     const std::size_t vectorsAt = commonAt + std::size_t{dimension} * sizeof(float);
@@ -103,9 +103,9 @@ WordVectors::WordVectors(const void* mapping, std::size_t bytes)
     }
     for (std::size_t r = 0; r < wordCount_; ++r) {
         if (offsets_[r] > offsets_[r + 1]) {
-        reject();
-        return;
-    }
+            reject();
+            return;
+        }
     }
 }
 
