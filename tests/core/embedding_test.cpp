@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WordVectorFixture.h"
+#include "WordVectorJson.h"
 #include "ranking/Embedder.h"
 #include "ranking/LearnedTerms.h"
 #include "ranking/Vector.h"
@@ -164,6 +165,63 @@ TEST(SentenceModel, WeightsByRarityAndRemovesTheCommonComponent) {
 
     EXPECT_EQ(words.embed("beta gamma"), (std::vector<float>{0.5f, 1.0f}));
     EXPECT_FALSE(sentences.embed("delta").has_value());
+}
+
+// ---- Reading the npm package's JSON ------------------------------------------------------------
+
+class WinkJson : public ::testing::Test {
+protected:
+    WinkJson() : fixture_({{"x", {0.0f}}}, {}) {}
+
+    WordVectorJson::Table read(const std::string& json) {
+        const auto file = fixture_.folder() / "vectors.json";
+        std::ofstream(file) << json;
+        return WordVectorJson::read(file);
+    }
+
+    WordVectorFixture fixture_;  // only for its private folder
+};
+
+TEST_F(WinkJson, ReadsWordsInRankOrderWhateverTheOrderOfVectors) {
+    const auto table = read(R"({"precision":8,"l2NormIndex":2,"wordIndex":3,"size":3,"dimensions":2,
+        "words":["the","caf\u00e9","\"q\""],
+        "vectors":{"\"q\"":[5,6,7.8,2],"the":[1,2,2.2,0],"caf\u00e9":[3,4.5,5,1]},
+        "unkVector":[0,0,0,-1]})");
+    EXPECT_EQ(table.dimension, 2u);
+    EXPECT_EQ(table.words, (std::vector<std::string>{"the", "caf\u00e9", "\"q\""}));
+    EXPECT_EQ(table.vectors, (std::vector<float>{1, 2, 3, 4.5f, 5, 6}));
+}
+
+TEST_F(WinkJson, RejectsSetsThatDoNotAddUp) {
+    const char* broken[] = {
+        // a vector under another word than its rank says
+        R"({"wordIndex":2,"dimensions":1,"words":["a","b"],"vectors":{"a":[1,1,1],"b":[2,2,0]}})",
+        // a rank out of range, or not whole
+        R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1,1,1]}})",
+        R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1,1,0.5]}})",
+        // a word without a vector
+        R"({"wordIndex":2,"dimensions":1,"words":["a","b"],"vectors":{"a":[1,1,0]}})",
+        // a short vector
+        R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1]}})",
+        // no dimensions
+        R"({"wordIndex":2,"words":["a"],"vectors":{"a":[1,1,0]}})",
+        // not JSON at all, or cut short
+        "not json",
+        R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1,1,)",
+    };
+    for (const char* json : broken) EXPECT_THROW(read(json), std::runtime_error) << json;
+    EXPECT_THROW(WordVectorJson::read(fixture_.folder() / "absent.json"), std::runtime_error);
+}
+
+TEST(WordVectorWriter, CommonComponentIsTheWeightedPrincipalDirection) {
+    // Every vector leans along (1, 1); the component is that direction, pointing with the mean.
+    const std::vector<float> vectors{3, 3.2f, -1, -0.8f, 2, 1.9f, 4, 4.1f};
+    const auto common = WordVectorWriter::commonComponent(2, vectors, 4, 4);
+    ASSERT_EQ(common.size(), 2u);
+    EXPECT_NEAR(common[0], 1 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(common[1], 1 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(std::hypot(common[0], common[1]), 1.0, 1e-6);
+    EXPECT_TRUE(WordVectorWriter::commonComponent(2, vectors, 0, 4).empty());
 }
 
 // ---- Locating the file ------------------------------------------------------------------------
