@@ -39,16 +39,17 @@ bool hasPictureDecoder(VipsSource* source) {
                                           std::string_view(loader)) != pictureLoaders.end();
 }
 
-bool declaresReasonableSize(const std::string& path) {
-    const Source source = openSource(path);
-    if (!source || !hasPictureDecoder(source.get()) || vips_source_rewind(source.get()) != 0)
-        return false;
+// True when the source holds a picture whose header declares a size worth decoding; the source
+// is then rewound for the decoder. One source serves the checks and the decoding, so a file
+// replaced meanwhile cannot slip past them.
+bool isDecodablePicture(VipsSource* source) {
+    if (!hasPictureDecoder(source) || vips_source_rewind(source) != 0) return false;
     const Image header(
-        vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+        vips_image_new_from_source(source, "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!header) return false;
     const auto pixels = static_cast<std::uint64_t>(vips_image_get_width(header.get())) *
                         static_cast<std::uint64_t>(vips_image_get_height(header.get()));
-    return pixels > 0 && pixels <= maxSourcePixels;
+    return pixels > 0 && pixels <= maxSourcePixels && vips_source_rewind(source) == 0;
 }
 
 // Replaces `image` with the result of one libvips operation; false when it failed.
@@ -60,11 +61,9 @@ bool apply(Image& image, Operation operation) {
     return true;
 }
 
-std::optional<GrayImage> decode(const std::string& path, int maxSide) {
-    const Source source = openSource(path);
-    if (!source) return std::nullopt;
+std::optional<GrayImage> decode(VipsSource* source, int maxSide) {
     VipsImage* thumbnail = nullptr;
-    if (vips_thumbnail_source(source.get(), &thumbnail, maxSide, "height", maxSide, "size",
+    if (vips_thumbnail_source(source, &thumbnail, maxSide, "height", maxSide, "size",
                               VIPS_SIZE_DOWN, nullptr) != 0) {
         return std::nullopt;
     }
@@ -114,7 +113,8 @@ std::optional<GrayImage> firstImage(const std::string& path, int maxSide) {
     if (maxSide <= 0 || !FileHead::isRegularFile(path) || !VipsLibrary::ensureStarted())
         return std::nullopt;
     std::optional<GrayImage> result;
-    if (declaresReasonableSize(path)) result = decode(path, maxSide);
+    if (const Source source = openSource(path); source && isDecodablePicture(source.get()))
+        result = decode(source.get(), maxSide);
     // libvips keeps error texts per process; a broken download must not leave them growing.
     vips_error_clear();
     return result;
