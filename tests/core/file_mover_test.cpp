@@ -258,7 +258,8 @@ TEST(FileOperations, TheReservingFallbackNeverReplacesEither) {
 }
 
 // The free name is chosen, then the item is moved: another program that takes the chosen name in
-// between must lose nothing. A racer keeps creating the next free name while documents are filed.
+// between must lose nothing, and the document moves on to the next free name. A racer keeps
+// creating the next free name while documents are filed.
 TEST_F(FileMoverTest, ANameTakenBetweenChoosingAndMovingIsNeverReplaced) {
     std::atomic<bool> racing{true};
     std::atomic<int> racerFiles{0};
@@ -301,6 +302,7 @@ TEST_F(FileMoverTest, ANameTakenBetweenChoosingAndMovingIsNeverReplaced) {
     for (int k = 0; k < racerFiles; ++k) EXPECT_EQ(contents["racer " + std::to_string(k)], 1) << k;
     EXPECT_EQ(store->eventCount(FilingAction::filed), filed);
     EXPECT_EQ(filed + refused, 300);
+    EXPECT_GT(filed, refused);  // a taken name makes the mover choose again, not give up
 }
 
 TEST_F(FileMoverTest, WhenRecordingFailsTheFileGoesBack) {

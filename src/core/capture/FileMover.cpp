@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/FileOperations.h"
@@ -46,6 +47,21 @@ bool isTrimmedSpace(UChar32 character) {
     return character == '\t' || (character >= 0 && u_charType(character) == U_SPACE_SEPARATOR);
 }
 
+// Moves `item` to the target `chooseTarget` gives and returns that target. Another program may
+// take the chosen name before the move lands; the move never replaces it, so the name is chosen
+// again, a bounded number of times. Throws `copyFailed` when the item could not be moved.
+std::string moveToFreeName(const std::string& item, const std::function<std::string()>& chooseTarget) {
+    constexpr int attempts = 8;
+    std::error_code error;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string target = chooseTarget();
+        error = fileops::moveNoReplace(item, target);
+        if (!error) return target;
+        if (error != std::errc::file_exists) break;
+    }
+    throw FileMover::MoveError(FileMover::MoveError::Kind::copyFailed, error.message());
+}
+
 }  // namespace
 
 FileMover::MoveError::MoveError(Kind kind, const std::string& systemMessage)
@@ -59,11 +75,9 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     if (!existsFollowing(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!isFolderFollowing(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
-    const std::string target =
-        path::appending(folder.path, resolvedName(item, folder.path, renameTo));
-    if (const auto error = fileops::moveNoReplace(item, target)) {
-        throw MoveError(MoveError::Kind::copyFailed, error.message());
-    }
+    const std::string target = moveToFreeName(item, [&] {
+        return path::appending(folder.path, resolvedName(item, folder.path, renameTo));
+    });
     // Remembered at once: a watcher may report the new path before the filing is recorded.
     remember(target);
 
@@ -114,14 +128,11 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     std::error_code ignored;
     std::filesystem::create_directories(folderOfOrigin, ignored);
 
-    std::string target = event.originalPath;
-    if (fileops::existsNoFollow(target)) {
-        target = path::appending(folderOfOrigin, uniqueName(path::lastComponent(target),
-                                                            folderOfOrigin, !isFolder(current)));
-    }
-    if (const auto error = fileops::moveNoReplace(current, target)) {
-        throw MoveError(MoveError::Kind::copyFailed, error.message());
-    }
+    const std::string target = moveToFreeName(current, [&] {
+        if (!fileops::existsNoFollow(event.originalPath)) return event.originalPath;
+        return path::appending(folderOfOrigin, uniqueName(path::lastComponent(event.originalPath),
+                                                          folderOfOrigin, !isFolder(current)));
+    });
     remember(target);
 
     FilingEvent putBack;

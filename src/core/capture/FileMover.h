@@ -8,7 +8,8 @@
 //   (across file systems: a copy under a hidden temporary name inside the destination, a rename
 //   of that copy that refuses to replace, then removal of the source; a failed copy is removed).
 //   Choosing a free name and moving are two steps; when another item takes the chosen name in
-//   between, the move fails with `copyFailed` and nothing is replaced.
+//   between, nothing is replaced and the next free name is chosen (a bounded number of times,
+//   then the move fails with `copyFailed`).
 // - No item sits in a folder without a record that can put it back: when the move succeeded but
 //   recording failed, the item is moved back (beside any item that has since taken its old
 //   name) before the store's error is thrown.
