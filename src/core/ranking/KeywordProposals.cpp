@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "ranking/LocalSuggester.h"
 #include "ranking/Tokenizer.h"
+#include "ranking/WordLists.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 
@@ -41,8 +41,8 @@ bool isEligible(const std::string& word) {
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(word);
     if (!holdsLetter(unicode) || holdsDecimalDigit(unicode)) return false;
     return !KeywordProposals::noise().contains(word) &&
-           !LocalSuggester::routingStopwords().contains(word) &&
-           !LocalSuggester::fillerWords().contains(word);
+           !WordLists::routingStopwords().contains(word) &&
+           !WordLists::fillerWords().contains(word);
 }
 
 // Count of filings of one word into each folder, folders in the order first met.

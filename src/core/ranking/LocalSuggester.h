@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ranking/Embedder.h"
+#include "ranking/WordLists.h"
 #include "ranking/RankingWeights.h"
 #include "ranking/SuggestionProvider.h"
 #include "support/Clock.h"
@@ -76,12 +77,9 @@ public:
     // of 4+ characters).
     static bool names(std::string_view word, const std::unordered_set<std::string>& words);
 
-    // 165 words that say nothing about where a document belongs; removed from the file's words,
-    // its entity words and folder-name words before matching.
-    static const std::unordered_set<std::string>& routingStopwords();
-
-    // 268 general, marketing and form words that learning and keyword proposals leave out.
-    static const std::unordered_set<std::string>& fillerWords();
+    // The word lists of `WordLists`, under the names the ranker's callers know.
+    static const std::unordered_set<std::string>& routingStopwords() { return WordLists::routingStopwords(); }
+    static const std::unordered_set<std::string>& fillerWords() { return WordLists::fillerWords(); }
 
 private:
     class FolderMemo;
