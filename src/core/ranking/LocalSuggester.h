@@ -78,8 +78,12 @@ public:
     static bool names(std::string_view word, const std::unordered_set<std::string>& words);
 
     // The word lists of `WordLists`, under the names the ranker's callers know.
-    static const std::unordered_set<std::string>& routingStopwords() { return WordLists::routingStopwords(); }
-    static const std::unordered_set<std::string>& fillerWords() { return WordLists::fillerWords(); }
+    static const std::unordered_set<std::string>& routingStopwords() {
+        return WordLists::routingStopwords();
+    }
+    static const std::unordered_set<std::string>& fillerWords() {
+        return WordLists::fillerWords();
+    }
 
 private:
     class FolderMemo;
