@@ -45,6 +45,16 @@ TEST(Tokenizer, SplitsAndTokenizesTheEdgeCases) {
         {"a 7 x ab 12", {"a", "7", "x", "ab", "12"}, {"ab", "12"}},
         {"The Copy of Untitled Scanned IMG", {"The", "Copy", "of", "Untitled", "Scanned", "IMG"}, {}},
         {"line1\r\nline2", {"line", "1", "line", "2"}, {"line"}},
+        // A Roman numeral sign is a letter and a number: it breaks against letters on both sides.
+        {"Chapter\xE2\x85\xA1", {"Chapter", "\xE2\x85\xA1"}, {"chapter"}},
+        {"\xE2\x85\xAB" "x", {"\xE2\x85\xAB", "x"}, {}},
+        // Alef with a combining ypogegrammeni: unchanged by lower-case mapping but changed by
+        // upper-case mapping, so the character is lower-case, and the capital after it breaks.
+        {"\xD7\x90\xCD\x85" "Bc", {"\xD7\x90\xCD\x85", "Bc"}, {"bc"}},
+        // The same token composed and decomposed is kept once, in its first spelling.
+        {"Caf\xC3\xA9 cafe\xCC\x81", {"Caf\xC3\xA9", "cafe\xCC\x81"}, {"caf\xC3\xA9"}},
+        // Bytes that are not UTF-8 belong to no word.
+        {"ab\xFF" "cd", {"ab", "cd"}, {"ab", "cd"}},
     };
     for (const TokenizerCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -73,14 +73,25 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
         return std::unique_ptr<icu::BreakIterator>(
             icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     }();
-    characters->setText(unicode);
     std::string bytes;
-    int32_t start = characters->first();
-    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+    const auto visitRange = [&](int32_t start, int32_t end) {
         const icu::UnicodeString cluster = unicode.tempSubString(start, end - start);
         bytes.clear();
         cluster.toUTF8String(bytes);
         visit(std::string_view(bytes), classifyCluster(cluster));
+    };
+    if (!characters) {
+        // ICU without its segmentation data: one scalar per character rather than no result.
+        for (int32_t start = 0, end = 0; start < unicode.length(); start = end) {
+            end = unicode.moveIndex32(start, 1);
+            visitRange(start, end);
+        }
+        return;
+    }
+    characters->setText(unicode);
+    int32_t start = characters->first();
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+        visitRange(start, end);
     }
 }
 
@@ -131,12 +142,14 @@ std::vector<std::string> split(std::string_view text) {
 std::vector<std::string> tokens(std::string_view text) {
     const auto& stops = stopwords();
     std::vector<std::string> kept;
+    // Keyed by the canonical form, so a token written once composed and once decomposed is kept
+    // once (the first spelling wins). ASCII is its own canonical form.
     std::unordered_set<std::string> seen;
     for (const std::string& word : split(text)) {
         auto [token, length] = loweredWithLength(word);
         if (length < 2) continue;
         if (stops.contains(token)) continue;
-        if (!seen.insert(token).second) continue;
+        if (!seen.insert(isAscii(token) ? token : text::nfc(token)).second) continue;
         kept.push_back(std::move(token));
     }
     return kept;
