@@ -33,6 +33,77 @@ TEST(RawValues, OnlyExactRawValuesMakeACase) {
     for (const char* text : {"Filed", "", "UNDONE"}) EXPECT_FALSE(filingAction::fromRawValue(text)) << text;
 }
 
+TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
+    struct KindRow {
+        CloudProviderKind kind;
+        const char* raw;
+        const char* displayName;
+        const char* symbol;
+    };
+    const KindRow kinds[] = {
+        {CloudProviderKind::googleDrive, "googleDrive", "Google Drive", "cloud"},
+        {CloudProviderKind::dropbox, "dropbox", "Dropbox", "shippingbox"},
+        {CloudProviderKind::oneDrive, "oneDrive", "OneDrive", "cloud.fill"},
+        {CloudProviderKind::iCloud, "iCloud", "iCloud Drive", "icloud"},
+        {CloudProviderKind::box, "box", "Box", "archivebox"},
+        {CloudProviderKind::local, "local", "Local Folder", "folder"},
+        {CloudProviderKind::other, "other", "Cloud Folder", "folder"},
+    };
+    ASSERT_EQ(cloudProviderKind::allCases.size(), std::size(kinds));
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i].raw);
+        EXPECT_EQ(cloudProviderKind::allCases[i], kinds[i].kind);
+        EXPECT_EQ(cloudProviderKind::rawValue(kinds[i].kind), kinds[i].raw);
+        EXPECT_EQ(cloudProviderKind::displayName(kinds[i].kind), kinds[i].displayName);
+        EXPECT_EQ(cloudProviderKind::symbol(kinds[i].kind), kinds[i].symbol);
+    }
+
+    struct FileKindRow {
+        FileKind kind;
+        const char* raw;
+        const char* symbol;
+    };
+    const FileKindRow fileKinds[] = {
+        {FileKind::pdf, "pdf", "doc.richtext"},
+        {FileKind::image, "image", "photo"},
+        {FileKind::document, "document", "doc.text"},
+        {FileKind::spreadsheet, "spreadsheet", "tablecells"},
+        {FileKind::presentation, "presentation", "rectangle.on.rectangle"},
+        {FileKind::text, "text", "doc.plaintext"},
+        {FileKind::archive, "archive", "archivebox"},
+        {FileKind::other, "other", "doc"},
+    };
+    for (const FileKindRow& row : fileKinds) {
+        SCOPED_TRACE(row.raw);
+        EXPECT_EQ(fileKind::rawValue(row.kind), row.raw);
+        EXPECT_EQ(fileKind::fromRawValue(row.raw), row.kind);
+        EXPECT_EQ(fileKind::symbol(row.kind), row.symbol);
+    }
+    EXPECT_EQ(filingAction::rawValue(FilingAction::filed), "filed");
+    EXPECT_EQ(filingAction::rawValue(FilingAction::undone), "undone");
+}
+
+TEST(CloudRoot, EqualityCoversEveryFieldByCanonicalFormAndHashAgrees) {
+    const CloudRoot composed = CloudRoot::make(CloudProviderKind::other, "Caf\xC3\xA9", "/Caf\xC3\xA9");
+    const CloudRoot decomposed = CloudRoot::make(CloudProviderKind::other, "Cafe\xCC\x81", "/Cafe\xCC\x81");
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(std::hash<CloudRoot>{}(composed), std::hash<CloudRoot>{}(decomposed));
+
+    CloudRoot otherKind = composed;
+    otherKind.kind = CloudProviderKind::box;
+    CloudRoot otherId = composed;
+    otherId.id = "/elsewhere";
+    CloudRoot otherName = composed;
+    otherName.displayName = "Cafe";
+    CloudRoot otherPath = composed;
+    otherPath.path = "/Cafe";
+    for (const CloudRoot* other : {&otherKind, &otherId, &otherName, &otherPath}) EXPECT_NE(composed, *other);
+
+    // Raw file names that are not UTF-8 are different places, though both decode alike.
+    EXPECT_NE(CloudRoot::make(CloudProviderKind::other, "x", "/x\xFF"),
+              CloudRoot::make(CloudProviderKind::other, "x", "/x\xFE"));
+}
+
 TEST(CloudRoot, CodedFormKeepsStoredValuesAndRejectsUnknownKinds) {
     const CloudRoot root = CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", "/Users/a/Dropbox");
     EXPECT_EQ(root.id, "/Users/a/Dropbox");
@@ -64,6 +135,12 @@ TEST(CloudRoot, CloudContainingTakesTheFirstNonLocalPlace) {
     EXPECT_FALSE(CloudRoot::cloud("/L/x", {local}));
     EXPECT_EQ(CloudRoot::cloud("/A/B/C", {a, ab}), a);
     EXPECT_FALSE(CloudRoot::cloud("/A", {}));
+
+    // A place holding the path behind a local one is still found.
+    EXPECT_EQ(CloudRoot::cloud("/A/B/C", {local, CloudRoot::make(CloudProviderKind::local, "AB", "/A/B"), ab}), ab);
+    // Canonically equivalent spellings of a path meet.
+    const CloudRoot cafe = CloudRoot::make(CloudProviderKind::box, "Box", "/Caf\xC3\xA9");
+    EXPECT_EQ(CloudRoot::cloud("/Cafe\xCC\x81/Receipts", {cafe}), cafe);
 }
 
 TEST(FileFeatures, RankingTextJoinsPresentParts) {
@@ -116,6 +193,14 @@ TEST(IndexedFolder, EqualityCoversEveryFieldAndHashAgrees) {
         EXPECT_NE(base, *other);
     }
     EXPECT_NE(absent, empty);
+
+    // Positive and negative zero are equal floats, so they must hash alike.
+    IndexedFolder positiveZero = base;
+    (*positiveZero.embedding)[0] = 0.0F;
+    IndexedFolder negativeZero = base;
+    (*negativeZero.embedding)[0] = -0.0F;
+    EXPECT_EQ(positiveZero, negativeZero);
+    EXPECT_EQ(std::hash<IndexedFolder>{}(positiveZero), std::hash<IndexedFolder>{}(negativeZero));
 
     IndexedFolder withNaN = base;
     (*withNaN.embedding)[0] = std::numeric_limits<float>::quiet_NaN();

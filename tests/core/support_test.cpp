@@ -56,6 +56,11 @@ TEST(Text, NormalisationAndGraphemes) {
     const std::string decomposed = "Cafe\xCC\x81";  // e + combining acute
     EXPECT_NE(composed, decomposed);
     EXPECT_TRUE(text::canonicallyEqual(composed, decomposed));
+    // Raw file names that are not UTF-8 stay apart, though both decode to U+FFFD.
+    EXPECT_FALSE(text::canonicallyEqual("/x/\xFF", "/x/\xFE"));
+    EXPECT_TRUE(text::canonicallyEqual("/x/\xFF", "/x/\xFF"));
+    EXPECT_EQ(text::canonical(decomposed), composed);
+    EXPECT_EQ(text::canonical("/x/\xFF"), "/x/\xFF");
     EXPECT_EQ(text::nfc(decomposed), composed);
     EXPECT_EQ(text::graphemeCount(decomposed), 4u);
     EXPECT_EQ(text::graphemeCount("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"), 1u);  // ZWJ sequence

@@ -13,9 +13,11 @@ CloudRoot CloudRoot::make(CloudProviderKind kind, std::string displayName, std::
 }
 
 std::optional<CloudRoot> CloudRoot::cloud(std::string_view containing, const std::vector<CloudRoot>& places) {
+    // Compared in canonical form, so a path spelt decomposed still finds its place.
+    const std::string wanted = text::canonical(containing);
     for (const CloudRoot& place : places) {
         if (place.kind == CloudProviderKind::local) continue;
-        if (path::isInside(containing, place.path)) return place;
+        if (path::isInside(wanted, text::canonical(place.path))) return place;
     }
     return std::nullopt;
 }
@@ -49,9 +51,9 @@ void from_json(const nlohmann::json& json, CloudRoot& root) {
 
 std::size_t std::hash<qv::CloudRoot>::operator()(const qv::CloudRoot& root) const noexcept {
     std::size_t seed = 0;
-    qv::hashCombine(seed, qv::text::nfc(root.id));
+    qv::hashCombine(seed, qv::text::canonical(root.id));
     qv::hashCombine(seed, root.kind);
-    qv::hashCombine(seed, qv::text::nfc(root.displayName));
-    qv::hashCombine(seed, qv::text::nfc(root.path));
+    qv::hashCombine(seed, qv::text::canonical(root.displayName));
+    qv::hashCombine(seed, qv::text::canonical(root.path));
     return seed;
 }

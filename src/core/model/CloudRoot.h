@@ -1,7 +1,7 @@
 #pragma once
 // One place the index covers: a cloud-storage folder, a local folder or a folder on a drive.
 // Plain value; equality and hashing cover all four fields, texts compared by canonical
-// equivalence (so equal values hash alike through their NFC form).
+// equivalence (so equal values hash alike through their canonical form).
 
 #include <optional>
 #include <string>
@@ -23,8 +23,9 @@ struct CloudRoot {
     // A place whose identifier and path are both `path`.
     static CloudRoot make(CloudProviderKind kind, std::string displayName, std::string path);
 
-    // The first place in `places`, in list order, that holds `path` (equal to its path or below
-    // it); places of kind local never match. Absent when none does.
+    // The first place in `places`, in list order, that holds `containing` (equal to its path or
+    // below it, compared by canonical equivalence); places of kind local never match, and the
+    // first match wins, not the longest. Absent when none does.
     static std::optional<CloudRoot> cloud(std::string_view containing, const std::vector<CloudRoot>& places);
 
     bool operator==(const CloudRoot& other) const;

@@ -29,16 +29,16 @@ bool IndexedFolder::operator==(const IndexedFolder& other) const {
 
 std::size_t std::hash<qv::IndexedFolder>::operator()(const qv::IndexedFolder& folder) const noexcept {
     using qv::hashCombine;
-    using qv::text::nfc;
+    using qv::text::canonical;
     std::size_t seed = 0;
-    hashCombine(seed, nfc(folder.id));
-    hashCombine(seed, nfc(folder.rootID));
-    hashCombine(seed, nfc(folder.path));
-    hashCombine(seed, nfc(folder.name));
-    hashCombine(seed, nfc(folder.displayPath));
+    hashCombine(seed, canonical(folder.id));
+    hashCombine(seed, canonical(folder.rootID));
+    hashCombine(seed, canonical(folder.path));
+    hashCombine(seed, canonical(folder.name));
+    hashCombine(seed, canonical(folder.displayPath));
     hashCombine(seed, folder.depth);
     hashCombine(seed, folder.fileCount);
-    hashCombine(seed, nfc(folder.profile));
+    hashCombine(seed, canonical(folder.profile));
     hashCombine(seed, folder.embedding.has_value());
     if (folder.embedding) {
         hashCombine(seed, folder.embedding->size());
@@ -48,6 +48,6 @@ std::size_t std::hash<qv::IndexedFolder>::operator()(const qv::IndexedFolder& fo
     if (folder.lastFiledAt) hashCombine(seed, folder.lastFiledAt->time_since_epoch().count());
     hashCombine(seed, folder.filedCount);
     hashCombine(seed, folder.keywords.size());
-    for (const std::string& keyword : folder.keywords) hashCombine(seed, nfc(keyword));
+    for (const std::string& keyword : folder.keywords) hashCombine(seed, canonical(keyword));
     return seed;
 }

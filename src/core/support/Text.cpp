@@ -58,8 +58,14 @@ std::string nfc(std::string_view text) {
     return toUtf8(normalized(nfcNormalizer(), toUnicode(text)));
 }
 
+std::string canonical(std::string_view text) {
+    // Decoding puts U+FFFD in place of bad bytes, which would make different raw file names
+    // (two distinct folders) one key; such texts stay as they are.
+    return isValidUtf8(text) ? nfc(text) : std::string(text);
+}
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
-    return a == b || nfc(a) == nfc(b);
+    return a == b || canonical(a) == canonical(b);
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -12,7 +12,12 @@ namespace qv::text {
 // so comparisons, map keys and set members go through this.
 std::string nfc(std::string_view text);
 
-// True when the two texts are canonically equivalent.
+// The text in form C when it is valid UTF-8, else its bytes unchanged: a key under which
+// canonically equivalent texts meet while raw file names that are not UTF-8 stay apart.
+std::string canonical(std::string_view text);
+
+// True when the two texts are canonically equivalent. A text that is not valid UTF-8 (a raw
+// file name) equals only the same bytes.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // Number of user-perceived characters (extended grapheme clusters).
