@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StubHttpServer.h"
+#include "platform/Http.h"
 #include "ranking/AnthropicClient.h"
 #include "ranking/HostedLLMSuggester.h"
 
@@ -167,6 +168,33 @@ TEST(AnthropicClient, ARefusedConnectionIsATransportError) {
     } catch (const AnthropicClient::ClientError& error) {
         EXPECT_EQ(error.kind(), Kind::transport);
         EXPECT_THAT(error.what(), ::testing::StartsWith("Network error: "));
+    }
+}
+
+TEST(AnthropicClient, AKeyHoldingALineBreakIsRefusedWithoutSendingOrNamingIt) {
+    const StubHttpServer server(
+        {200, R"({"content":[{"type":"tool_use","input":{"ranking":[1]}}]})"});
+    const std::string key = "sk-secret\r\nX-Injected: yes";
+    try {
+        AnthropicClient({key, "m", 8.0, server.baseAddress()}).callTool("s", "u", tool(), 512);
+        ADD_FAILURE() << "no error raised";
+    } catch (const AnthropicClient::ClientError& error) {
+        EXPECT_EQ(error.kind(), Kind::transport);
+        EXPECT_THAT(error.what(), ::testing::Not(::testing::HasSubstr("sk-secret")));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(Http, ADeadlineOfZeroEndsAtOnce) {
+    const StubHttpServer server({200, "", "application/json", true});
+    HttpRequest request;
+    request.url = server.baseAddress() + "/v1/messages";
+    request.deadline = std::chrono::milliseconds(0);
+    try {
+        http::send(request);
+        ADD_FAILURE() << "no error raised";
+    } catch (const HttpTransportError& error) {
+        EXPECT_TRUE(error.timedOut());
     }
 }
 

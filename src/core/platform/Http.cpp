@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace qv::http {
 namespace {
@@ -36,6 +38,12 @@ HttpResponse send(const HttpRequest& request) {
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     const auto addHeader = [&headers](const std::string& line) {
+        // A line break (or NUL) inside a header would end it early and let the rest of the value
+        // pass as headers of its own; such a request is refused without naming the value, which
+        // may be a secret.
+        if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            throw HttpTransportError("invalid request header", false);
+        }
         curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
         if (extended == nullptr) throw HttpTransportError("cannot build the request", false);
         static_cast<void>(headers.release());  // `extended` is the same list, grown
@@ -47,7 +55,8 @@ HttpResponse send(const HttpRequest& request) {
 
     HttpResponse response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    const long deadline = static_cast<long>(request.deadline.count());
+    // libcurl reads 0 as "no time limit"; a deadline that has already passed still ends.
+    const long deadline = std::max<long>(static_cast<long>(request.deadline.count()), 1);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);

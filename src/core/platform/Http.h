@@ -42,7 +42,9 @@ private:
 namespace http {
 
 // Sends the request and returns the response of any status. Throws HttpTransportError when no
-// response arrives by the deadline or the transfer fails.
+// response arrives by the deadline (a deadline of zero or less ends at once), the transfer
+// fails, or a header name or value holds a line break or NUL (then nothing is sent, and the
+// message does not repeat the header).
 HttpResponse send(const HttpRequest& request);
 
 }  // namespace http
