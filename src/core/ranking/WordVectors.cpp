@@ -71,10 +71,8 @@ WordVectors::WordVectors(const void* mapping, std::size_t bytes)
     const auto textBytes = readAt<std::uint64_t>(base_, 24);
     if (dimension == 0 || dimension > 4096 || slots == 0 || (slots & (slots - 1)) != 0 ||
         slots <= words || textBytes > (std::uint64_t{1} << 32)) {
-        {
-            reject();
-            return;
-        }
+        reject();
+        return;
     }
     const std::size_t commonAt = headerBytes;
     const std::size_t vectorsAt = commonAt + std::size_t{dimension} * sizeof(float);

@@ -9,8 +9,9 @@
 //   f32      common[dimension]                 (zeros when absent)
 //   f32      vectors[wordCount][dimension]     (in rank order)
 //   u32      textOffsets[wordCount + 1]        (word r is text[offsets[r], offsets[r+1]))
-//   u32      slots[slotCount]                  (open addressing on fnv1a64(word); rank + 1, 0
-//   empty) u8       text[textBytes]                   (the words, UTF-8, no separators)
+//   u32      slots[slotCount]                  (open addressing on fnv1a64(word); rank + 1,
+//                                               0 for an empty slot)
+//   u8       text[textBytes]                   (the words, UTF-8, no separators)
 //
 // Immutable once opened; safe to read from any thread. The mapping lives as long as the object.
 
