@@ -18,7 +18,8 @@ endfunction()
 
 # qv_engine_module(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 # One static library of the engine. The engine is plain C++: a Qt library among its
-# dependencies stops the configure step, and a Qt header is not on its include path.
+# dependencies stops the configure step, and a Qt header included by any of its sources stops
+# the compile (EngineHasNoQt.h), whatever include path brought it in.
 function(qv_engine_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -29,6 +30,7 @@ function(qv_engine_module name)
       message(FATAL_ERROR "The engine module ${name} must not link Qt (${dependency}).")
     endif()
   endforeach()
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/EngineHasNoQt.h)
   qv_apply_flags(${name})
   set_property(GLOBAL APPEND PROPERTY QV_ENGINE_MODULES ${name})
 endfunction()
