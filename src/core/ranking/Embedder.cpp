@@ -17,13 +17,6 @@ namespace {
 // The smoothing constant a of the sentence model's word weight a / (a + p(w)).
 constexpr double smoothing = 1e-3;
 
-bool isAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 bool isAsciiWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -42,7 +35,7 @@ icu::UnicodeString toUnicode(std::string_view text) {
 // the tokenizer's words, runs do not break at case changes or between letters and digits.
 template <typename Visit>
 void forEachWord(std::string_view text, Visit&& visit) {
-    if (isAscii(text)) {
+    if (text::isAscii(text)) {
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && isAsciiWordCharacter(text[i])) continue;
@@ -80,15 +73,6 @@ void forEachWord(std::string_view text, Visit&& visit) {
         }
     }
     flush(unicode.length());
-}
-
-std::string lowerWord(std::string_view word) {
-    if (!isAscii(word)) return text::lowercased(word);
-    std::string lowered(word);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
 }
 
 // H(n), the normaliser of a Zipf distribution over n ranks: p(rank r) = 1 / ((r + 1) H(n)).
@@ -157,7 +141,7 @@ std::shared_ptr<const Embedder> Embedder::english(
 
 bool Embedder::isDictionaryWord(std::string_view word) const {
     if (words_ == nullptr) return false;
-    return words_->rank(lowerWord(word)).has_value();
+    return words_->rank(text::lowercased(word)).has_value();
 }
 
 std::optional<std::vector<float>> Embedder::embed(std::string_view text) const {
@@ -174,7 +158,7 @@ std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view 
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
     forEachWord(text, [&](std::string_view word) {
-        const auto rank = words_->rank(lowerWord(word));
+        const auto rank = words_->rank(text::lowercased(word));
         if (!rank) return;
         const auto vector = words_->vector(*rank);
         for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += static_cast<double>(vector[i]);
@@ -188,7 +172,7 @@ std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
     forEachWord(text, [&](std::string_view word) {
-        const auto rank = words_->rank(lowerWord(word));
+        const auto rank = words_->rank(text::lowercased(word));
         if (!rank) return;
         const double probability = 1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);
         const double weight = smoothing / (smoothing + probability);
@@ -215,7 +199,7 @@ std::string Embedder::normalize(std::string_view text, std::size_t maxChars) {
         if (!joined.empty()) joined += ' ';
         joined.append(piece);
     };
-    if (isAscii(text)) {
+    if (text::isAscii(text)) {
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && !isAsciiWhitespace(text[i])) continue;

@@ -30,19 +30,10 @@ using WordId = std::uint32_t;
 // How many folders ahead the passes over the candidates ask the memory for what they will read.
 constexpr std::size_t prefetchDistance = 6;
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The form under which words are compared: canonically equivalent words are one word.
 std::string wordKey(std::string word) {
-    if (isAscii(word)) return word;
+    if (text::isAscii(word)) return word;
     return text::nfc(word);
-}
-
-std::size_t characterCount(std::string_view word) {
-    return isAscii(word) ? word.size() : text::graphemeCount(word);
 }
 
 bool isAllNumeric(std::string_view word) {
@@ -84,7 +75,7 @@ std::string capitalised(std::string_view word) {
 // A word made singular for `names`: "ies" -> "y" (5+ characters), else a final "s" but not "ss"
 // dropped (4+ characters).
 std::string singular(std::string_view word) {
-    const std::size_t length = characterCount(word);
+    const std::size_t length = text::graphemeCount(word);
     if (length >= 5 && word.ends_with("ies")) {
         return std::string(word.substr(0, word.size() - 3)) + "y";
     }
@@ -283,7 +274,7 @@ private:
         folder.nameAt = static_cast<std::uint32_t>(folder.words.size());
         for (const WordId id : distinctInOrder(source.name)) {
             const std::string& word = words_[id];
-            if (characterCount(word) < 3 || isAllNumeric(word)) continue;
+            if (text::graphemeCount(word) < 3 || isAllNumeric(word)) continue;
             folder.words.push_back(routingStopwords().contains(word) ? (id | routingFlag) : id);
         }
         folder.keywordsAt = static_cast<std::uint32_t>(folder.words.size());
