@@ -68,6 +68,10 @@ TEST(Text, NormalisationAndGraphemes) {
     EXPECT_EQ(text::graphemePrefix(decomposed, 3), "Caf");
     EXPECT_EQ(text::graphemePrefix("ab", 10), "ab");
     EXPECT_EQ(text::graphemeCount(""), 0u);
+    // ASCII is counted without ICU; CR LF is still one character, alone or among other text.
+    EXPECT_EQ(text::graphemeCount("a\r\nb\r"), 4u);
+    EXPECT_EQ(text::graphemeCount("\xC3\xA9\r\nb\r"), 4u);
+    EXPECT_EQ(text::graphemeCount("\n\r"), 2u);
 }
 
 TEST(Text, CaseAndDiacriticInsensitiveComparison) {
@@ -77,6 +81,10 @@ TEST(Text, CaseAndDiacriticInsensitiveComparison) {
     EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("Mein Caf\xC3\xA9 2024", "cafe"));
     EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("anything", ""));
     EXPECT_EQ(text::lowercased("\xC4\xB0stanbul"), "i\xCC\x87stanbul");  // root mapping, not Turkish
+    EXPECT_EQ(text::lowercased("Tax-2023_FINAL.PDF"), "tax-2023_final.pdf");
+    EXPECT_EQ(text::lowercased("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // final sigma
+    EXPECT_TRUE(text::isAscii("plain text 42"));
+    EXPECT_FALSE(text::isAscii("caf\xC3\xA9"));
 }
 
 TEST(Text, LocalizedOrderIsNumeric) {

@@ -50,17 +50,10 @@ CharacterClass classifyCluster(const icu::UnicodeString& cluster) {
     return cls;
 }
 
-bool isAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 // Walks the text as (character bytes, class) pairs, calling `visit` for each.
 template <typename Visit>
 void forEachCharacter(std::string_view text, Visit&& visit) {
-    if (isAscii(text)) {
+    if (text::isAscii(text)) {
         // Every ASCII character is its own cluster, except CR LF, which is no word character.
         for (std::size_t i = 0; i < text.size(); ++i) visit(text.substr(i, 1), classifyAscii(text[i]));
         return;
@@ -93,20 +86,6 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
     for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
         visitRange(start, end);
     }
-}
-
-// Lower-cases a word and counts its characters, without ICU for ASCII words.
-std::pair<std::string, std::size_t> loweredWithLength(const std::string& word) {
-    if (isAscii(word)) {
-        std::string lowered(word);
-        for (char& c : lowered) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return {lowered, lowered.size()};
-    }
-    std::string lowered = text::lowercased(word);
-    const std::size_t length = text::graphemeCount(lowered);
-    return {std::move(lowered), length};
 }
 
 bool breaksBefore(const CharacterClass& previous, const CharacterClass& current) {
@@ -143,13 +122,13 @@ std::vector<std::string> tokens(std::string_view text) {
     const auto& stops = stopwords();
     std::vector<std::string> kept;
     // Keyed by the canonical form, so a token written once composed and once decomposed is kept
-    // once (the first spelling wins). ASCII is its own canonical form.
+    // once (the first spelling wins).
     std::unordered_set<std::string> seen;
     for (const std::string& word : split(text)) {
-        auto [token, length] = loweredWithLength(word);
-        if (length < 2) continue;
+        std::string token = text::lowercased(word);
+        if (text::graphemeCount(token) < 2) continue;
         if (stops.contains(token)) continue;
-        if (!seen.insert(isAscii(token) ? token : text::nfc(token)).second) continue;
+        if (!seen.insert(text::nfc(token)).second) continue;
         kept.push_back(std::move(token));
     }
     return kept;

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -54,7 +55,12 @@ icu::UnicodeString foldedUnicode(std::string_view text) {
 
 }  // namespace
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string nfc(std::string_view text) {
+    if (isAscii(text)) return std::string(text);
     return toUtf8(normalized(nfcNormalizer(), toUnicode(text)));
 }
 
@@ -70,6 +76,14 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 
 std::size_t graphemeCount(std::string_view text) {
     if (text.empty()) return 0;
+    if (isAscii(text)) {
+        // Every ASCII character stands alone except CR LF, which is one character.
+        std::size_t count = text.size();
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i - 1] == '\r' && text[i] == '\n') --count;
+        }
+        return count;
+    }
     const icu::UnicodeString unicode = toUnicode(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
@@ -99,6 +113,13 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
 }
 
 std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
     icu::UnicodeString unicode = toUnicode(text);
     unicode.toLower(icu::Locale::getRoot());
     return toUtf8(unicode);

@@ -8,6 +8,10 @@
 
 namespace qv::text {
 
+// True when every byte is ASCII. ASCII text is its own form C, and its default case mappings
+// touch A-Z only, so the helpers below answer it without ICU.
+bool isAscii(std::string_view text);
+
 // The text in Unicode normalisation form C. Canonically equivalent texts give equal results,
 // so comparisons, map keys and set members go through this.
 std::string nfc(std::string_view text);
