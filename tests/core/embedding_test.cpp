@@ -230,6 +230,10 @@ TEST(EmbedderLocation, VariableFirstThenDataFolders) {
     const WordVectorFixture fixture({{"tax", {1.0f}}}, {});
     const std::vector<std::filesystem::path> folders{fixture.folder() / "nowhere",
                                                      fixture.folder()};
+    // The variable may point the real-model tests at the converted file: give it back after.
+    const char* given = std::getenv(Embedder::wordVectorsVariable);
+    const std::optional<std::string> saved =
+        given != nullptr ? std::optional<std::string>(given) : std::nullopt;
     ::unsetenv(Embedder::wordVectorsVariable);
     EXPECT_EQ(Embedder::locateWordVectors(folders), fixture.file());
     EXPECT_EQ(Embedder::locateWordVectors({}), std::nullopt);
@@ -239,7 +243,11 @@ TEST(EmbedderLocation, VariableFirstThenDataFolders) {
     EXPECT_EQ(Embedder::locateWordVectors(folders),
               std::filesystem::path("/nonexistent/vectors.bin"));
     EXPECT_FALSE(Embedder::english(folders)->isAvailable());
-    ::unsetenv(Embedder::wordVectorsVariable);
+    if (saved) {
+        ::setenv(Embedder::wordVectorsVariable, saved->c_str(), 1);
+    } else {
+        ::unsetenv(Embedder::wordVectorsVariable);
+    }
 }
 
 TEST(EmbedderLocation, StandardDataFoldersFollowTheXdgVariables) {
