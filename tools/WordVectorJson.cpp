@@ -68,10 +68,16 @@ public:
     }
 
 private:
+    // A count given in the file; 0, which the checks after reading reject, for one that is
+    // negative, not whole or too large to convert.
+    static std::size_t count(double value) {
+        if (!(value >= 0.0 && value <= 1e9) || value != std::floor(value)) return 0;
+        return static_cast<std::size_t>(value);
+    }
+
     bool number(double value) {
-        if (depth_ == 1 && topKey_ == "dimensions") dimensions = static_cast<std::size_t>(value);
-        if (depth_ == 1 && topKey_ == "wordIndex")
-            wordIndexPosition = static_cast<std::size_t>(value);
+        if (depth_ == 1 && topKey_ == "dimensions") dimensions = count(value);
+        if (depth_ == 1 && topKey_ == "wordIndex") wordIndexPosition = count(value);
         if (depth_ == 3 && topKey_ == "vectors") current_.push_back(value);
         return true;
     }

@@ -203,8 +203,11 @@ TEST_F(WinkJson, RejectsSetsThatDoNotAddUp) {
         R"({"wordIndex":2,"dimensions":1,"words":["a","b"],"vectors":{"a":[1,1,0]}})",
         // a short vector
         R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1]}})",
-        // no dimensions
+        // no dimensions, or none that can be a count
         R"({"wordIndex":2,"words":["a"],"vectors":{"a":[1,1,0]}})",
+        R"({"wordIndex":2,"dimensions":-1,"words":["a"],"vectors":{"a":[1,1,0]}})",
+        R"({"wordIndex":2,"dimensions":1e300,"words":["a"],"vectors":{"a":[1,1,0]}})",
+        R"({"wordIndex":1.5,"dimensions":1,"words":["a"],"vectors":{"a":[1,1,0]}})",
         // not JSON at all, or cut short
         "not json",
         R"({"wordIndex":2,"dimensions":1,"words":["a"],"vectors":{"a":[1,1,)",
