@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/PathString.h"
 #include "support/Text.h"
@@ -92,6 +94,12 @@ TEST(Text, LocalizedOrderIsNumeric) {
     EXPECT_GT(text::compareLocalized("Tax 10", "Tax 9"), 0);
     EXPECT_LT(text::compareLocalized("apple", "Banana"), 0);
     EXPECT_EQ(text::compareLocalized("same", "same"), 0);
+}
+
+TEST(Text, JoinedKeepsEveryPart) {
+    EXPECT_EQ(text::joined(std::vector<std::string>{}, " . "), "");
+    EXPECT_EQ(text::joined(std::vector<std::string>{"a"}, " . "), "a");
+    EXPECT_EQ(text::joined(std::vector<std::string>{"a", "", "b"}, " . "), "a .  . b");
 }
 
 TEST(Text, Utf8Validity) {

@@ -134,14 +134,7 @@ std::vector<std::string> tokens(std::string_view text) {
     return kept;
 }
 
-std::string humanize(std::string_view text) {
-    std::string out;
-    for (const std::string& word : split(text)) {
-        if (!out.empty()) out += ' ';
-        out += word;
-    }
-    return out;
-}
+std::string humanize(std::string_view text) { return text::joined(split(text), " "); }
 
 const std::unordered_set<std::string>& stopwords() {
     static const std::unordered_set<std::string> words{

@@ -3,6 +3,7 @@
 // U+FFFD in place of the bad bytes. Every function is pure and safe from any thread.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_vi
 // The user's localised standard order: the current locale's collation with numeric ordering
 // ("Tax 9" before "Tax 10"). Negative, zero or positive like strcmp.
 int compareLocalized(std::string_view a, std::string_view b);
+
+// The parts in order with `separator` between neighbours ("a", "b" with " . " -> "a . b");
+// empty parts are kept, so separators may meet. Empty for no parts.
+std::string joined(std::span<const std::string> parts, std::string_view separator);
 
 // True when the text is valid UTF-8.
 bool isValidUtf8(std::string_view text);
