@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the user interface: the application's identity, the controls style and the QML
-// root. Called once, on the main thread, after the QGuiApplication exists.
+// root. Both are called once, on the main thread: the identity before the QGuiApplication is
+// constructed, the root after.
 
 #include <QQmlApplicationEngine>
 
