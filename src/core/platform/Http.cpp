@@ -15,8 +15,14 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+// Called by libcurl, so nothing may be thrown out of it: a body that cannot be held ends the
+// transfer with a write error instead.
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) noexcept {
+    try {
+        static_cast<std::string*>(target)->append(data, size * count);
+    } catch (...) {
+        return 0;
+    }
     return size * count;
 }
 
