@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <unordered_set>
 
 #include "model/FileKind.h"
@@ -14,16 +15,6 @@ namespace qv {
 namespace {
 
 using json = nlohmann::json;
-
-std::string joined(const std::vector<std::string>& parts, std::size_t count,
-                   std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < std::min(count, parts.size()); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 // The folder number of one element of "ranking"; none for anything that is not a usable number.
 std::optional<std::int64_t> folderNumber(const json& element) {
@@ -101,7 +92,9 @@ std::string HostedLLMSuggester::userPrompt(const FileFeatures& features,
     std::vector<std::string> lines{"FILE", "name: " + features.filename,
                                    "type: " + std::string(fileKind::rawValue(features.kind))};
     if (!features.entities.empty()) {
-        lines.push_back("detected names: " + joined(features.entities, 8, ", "));
+        const std::size_t named = std::min<std::size_t>(features.entities.size(), 8);
+        const auto first = std::span(features.entities).first(named);
+        lines.push_back("detected names: " + text::joined(first, ", "));
     }
     if (!features.textSnippet.empty()) {
         lines.push_back("content snippet: " + text::graphemePrefix(features.textSnippet, 700));
@@ -113,14 +106,13 @@ std::string HostedLLMSuggester::userPrompt(const FileFeatures& features,
         std::string line = std::to_string(i + 1) + ". " + folder.displayPath + ": " +
                            text::graphemePrefix(folder.profile, 160);
         if (!folder.keywords.empty()) {
-            line += " [KEYWORDS the user set: " +
-                    joined(folder.keywords, folder.keywords.size(), ", ") + "]";
+            line += " [KEYWORDS the user set: " + text::joined(folder.keywords, ", ") + "]";
         }
         lines.push_back(std::move(line));
     }
     lines.emplace_back();
     lines.emplace_back("Rank the folders best-first by their numbers and give your confidence.");
-    return joined(lines, lines.size(), "\n");
+    return text::joined(lines, "\n");
 }
 
 std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input,
