@@ -19,11 +19,15 @@ constexpr std::array<Row, 7> rows{{
     {"other", "Cloud Folder", "folder"},
 }};
 
-const Row& row(CloudProviderKind kind) { return rows[static_cast<std::size_t>(kind)]; }
+const Row& row(CloudProviderKind kind) {
+    return rows[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
-std::string_view rawValue(CloudProviderKind kind) { return row(kind).raw; }
+std::string_view rawValue(CloudProviderKind kind) {
+    return row(kind).raw;
+}
 
 std::optional<CloudProviderKind> fromRawValue(std::string_view text) {
     for (const CloudProviderKind kind : allCases) {
@@ -32,8 +36,12 @@ std::optional<CloudProviderKind> fromRawValue(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view displayName(CloudProviderKind kind) { return row(kind).displayName; }
+std::string_view displayName(CloudProviderKind kind) {
+    return row(kind).displayName;
+}
 
-std::string_view symbol(CloudProviderKind kind) { return row(kind).symbol; }
+std::string_view symbol(CloudProviderKind kind) {
+    return row(kind).symbol;
+}
 
 }  // namespace qv::cloudProviderKind

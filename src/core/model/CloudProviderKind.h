@@ -9,7 +9,15 @@
 
 namespace qv {
 
-enum class CloudProviderKind : std::uint8_t { googleDrive, dropbox, oneDrive, iCloud, box, local, other };
+enum class CloudProviderKind : std::uint8_t {
+    googleDrive,
+    dropbox,
+    oneDrive,
+    iCloud,
+    box,
+    local,
+    other
+};
 
 namespace cloudProviderKind {
 

@@ -12,7 +12,8 @@ CloudRoot CloudRoot::make(CloudProviderKind kind, std::string displayName, std::
     return CloudRoot{path, kind, std::move(displayName), path};
 }
 
-std::optional<CloudRoot> CloudRoot::cloud(std::string_view containing, const std::vector<CloudRoot>& places) {
+std::optional<CloudRoot> CloudRoot::cloud(std::string_view containing,
+                                          const std::vector<CloudRoot>& places) {
     // Compared in canonical form, so a path spelt decomposed still finds its place.
     const std::string wanted = text::canonical(containing);
     for (const CloudRoot& place : places) {
@@ -39,7 +40,8 @@ void from_json(const nlohmann::json& json, CloudRoot& root) {
     const auto kindText = json.at("kind").get<std::string>();
     const auto kind = cloudProviderKind::fromRawValue(kindText);
     if (!kind) {
-        throw nlohmann::json::other_error::create(501, "unknown place kind \"" + kindText + "\"", &json);
+        throw nlohmann::json::other_error::create(501, "unknown place kind \"" + kindText + "\"",
+                                                  &json);
     }
     root.id = json.at("id").get<std::string>();
     root.kind = *kind;

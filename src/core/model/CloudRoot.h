@@ -3,12 +3,11 @@
 // Plain value; equality and hashing cover all four fields, texts compared by canonical
 // equivalence (so equal values hash alike through their canonical form).
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "model/CloudProviderKind.h"
 
@@ -26,7 +25,8 @@ struct CloudRoot {
     // The first place in `places`, in list order, that holds `containing` (equal to its path or
     // below it, compared by canonical equivalence); places of kind local never match, and the
     // first match wins, not the longest. Absent when none does.
-    static std::optional<CloudRoot> cloud(std::string_view containing, const std::vector<CloudRoot>& places);
+    static std::optional<CloudRoot> cloud(std::string_view containing,
+                                          const std::vector<CloudRoot>& places);
 
     bool operator==(const CloudRoot& other) const;
 };

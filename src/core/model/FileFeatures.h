@@ -21,7 +21,8 @@ struct FileFeatures {
     std::optional<std::string> sourceDomain;
 
     // The one text a file is ranked by: the file name, the entities joined by blanks (when any),
-    // the source domain (when present, even empty) and the snippet (when not empty), joined by " . ".
+    // the source domain (when present, even empty) and the snippet (when not empty), joined by " .
+    // ".
     std::string rankingText() const;
 };
 

@@ -24,7 +24,9 @@ constexpr std::array<Row, 8> rows{{
 
 }  // namespace
 
-std::string_view rawValue(FileKind kind) { return rows[static_cast<std::size_t>(kind)].raw; }
+std::string_view rawValue(FileKind kind) {
+    return rows[static_cast<std::size_t>(kind)].raw;
+}
 
 std::optional<FileKind> fromRawValue(std::string_view text) {
     for (const Row& row : rows) {
@@ -33,6 +35,8 @@ std::optional<FileKind> fromRawValue(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view symbol(FileKind kind) { return rows[static_cast<std::size_t>(kind)].symbol; }
+std::string_view symbol(FileKind kind) {
+    return rows[static_cast<std::size_t>(kind)].symbol;
+}
 
 }  // namespace qv::fileKind

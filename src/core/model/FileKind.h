@@ -7,7 +7,16 @@
 
 namespace qv {
 
-enum class FileKind : std::uint8_t { pdf, image, document, spreadsheet, presentation, text, archive, other };
+enum class FileKind : std::uint8_t {
+    pdf,
+    image,
+    document,
+    spreadsheet,
+    presentation,
+    text,
+    archive,
+    other
+};
 
 namespace fileKind {
 

@@ -9,8 +9,9 @@ namespace qv {
 namespace {
 
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ bool IndexedFolder::operator==(const IndexedFolder& other) const {
 
 }  // namespace qv
 
-std::size_t std::hash<qv::IndexedFolder>::operator()(const qv::IndexedFolder& folder) const noexcept {
+std::size_t std::hash<qv::IndexedFolder>::operator()(
+    const qv::IndexedFolder& folder) const noexcept {
     using qv::hashCombine;
     using qv::text::canonical;
     std::size_t seed = 0;

@@ -11,10 +11,10 @@
 namespace qv {
 
 struct IndexedFolder {
-    std::string id;           // the folder's absolute path
-    std::string rootID;       // id of the place it lies in; empty for a folder found outside the index
-    std::string path;         // absolute path
-    std::string name;         // last path component, or the place's display name for a place's own folder
+    std::string id;      // the folder's absolute path
+    std::string rootID;  // id of the place it lies in; empty for a folder found outside the index
+    std::string path;    // absolute path
+    std::string name;  // last path component, or the place's display name for a place's own folder
     std::string displayPath;  // location as shown to the user
     std::int64_t depth = 0;   // levels below the place; 0 is the place's own folder
     std::int64_t fileCount = 0;

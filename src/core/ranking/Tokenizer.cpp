@@ -44,9 +44,12 @@ CharacterClass classifyCluster(const icu::UnicodeString& cluster) {
     uppered.toUpper(icu::Locale::getRoot());
     const bool changesLower = lowered != cluster;
     const bool changesUpper = uppered != cluster;
-    const bool cased = (singleScalar && u_hasBinaryProperty(first, UCHAR_CASED)) || changesLower || changesUpper;
-    cls.lower = (singleScalar && u_hasBinaryProperty(first, UCHAR_LOWERCASE)) || (!changesLower && cased);
-    cls.upper = (singleScalar && u_hasBinaryProperty(first, UCHAR_UPPERCASE)) || (!changesUpper && cased);
+    const bool cased =
+        (singleScalar && u_hasBinaryProperty(first, UCHAR_CASED)) || changesLower || changesUpper;
+    cls.lower =
+        (singleScalar && u_hasBinaryProperty(first, UCHAR_LOWERCASE)) || (!changesLower && cased);
+    cls.upper =
+        (singleScalar && u_hasBinaryProperty(first, UCHAR_UPPERCASE)) || (!changesUpper && cased);
     return cls;
 }
 
@@ -55,12 +58,13 @@ template <typename Visit>
 void forEachCharacter(std::string_view text, Visit&& visit) {
     if (text::isAscii(text)) {
         // Every ASCII character is its own cluster, except CR LF, which is no word character.
-        for (std::size_t i = 0; i < text.size(); ++i) visit(text.substr(i, 1), classifyAscii(text[i]));
+        for (std::size_t i = 0; i < text.size(); ++i)
+            visit(text.substr(i, 1), classifyAscii(text[i]));
         return;
     }
 
-    const icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
         UErrorCode status = U_ZERO_ERROR;
         return std::unique_ptr<icu::BreakIterator>(
@@ -83,7 +87,8 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
     }
     characters->setText(unicode);
     int32_t start = characters->first();
-    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE;
+         start = end, end = characters->next()) {
         visitRange(start, end);
     }
 }
@@ -134,13 +139,15 @@ std::vector<std::string> tokens(std::string_view text) {
     return kept;
 }
 
-std::string humanize(std::string_view text) { return text::joined(split(text), " "); }
+std::string humanize(std::string_view text) {
+    return text::joined(split(text), " ");
+}
 
 const std::unordered_set<std::string>& stopwords() {
     static const std::unordered_set<std::string> words{
-        "the",  "a",        "an",      "of",    "and",   "to",  "for", "copy",
-        "final", "draft",   "new",     "untitled", "document", "file", "scan", "scanned",
-        "image", "img",     "pdf",     "doc",   "version", "v1", "v2"};
+        "the",   "a",     "an",  "of",       "and",      "to",   "for",  "copy",
+        "final", "draft", "new", "untitled", "document", "file", "scan", "scanned",
+        "image", "img",   "pdf", "doc",      "version",  "v1",   "v2"};
     return words;
 }
 

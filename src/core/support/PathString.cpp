@@ -90,7 +90,8 @@ std::string standardized(std::string_view path) {
 bool isInside(std::string_view path, std::string_view ancestor) {
     if (path == ancestor) return true;
     if (ancestor == "/") return path.starts_with('/');
-    return path.size() > ancestor.size() && path.starts_with(ancestor) && path[ancestor.size()] == '/';
+    return path.size() > ancestor.size() && path.starts_with(ancestor) &&
+           path[ancestor.size()] == '/';
 }
 
 std::string homeDirectory() {

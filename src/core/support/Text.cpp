@@ -1,7 +1,7 @@
 #include "support/Text.h"
 
-#include <unicode/coll.h>
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -16,7 +16,8 @@ namespace qv::text {
 namespace {
 
 icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 std::string toUtf8(const icu::UnicodeString& text) {
@@ -56,7 +57,8 @@ icu::UnicodeString foldedUnicode(std::string_view text) {
 }  // namespace
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string nfc(std::string_view text) {
@@ -131,7 +133,9 @@ std::string caseFolded(std::string_view text) {
     return toUtf8(unicode);
 }
 
-std::string foldedKey(std::string_view text) { return toUtf8(foldedUnicode(text)); }
+std::string foldedKey(std::string_view text) {
+    return toUtf8(foldedUnicode(text));
+}
 
 bool equalIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
     return foldedUnicode(a) == foldedUnicode(b);
@@ -152,7 +156,8 @@ int compareLocalized(std::string_view a, std::string_view b) {
         // users there still expect the ordinary order, which the root collation gives.
         const icu::Locale& current = icu::Locale::getDefault();
         const bool posix = std::string_view(current.getVariant()) == "POSIX";
-        collator.reset(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : current, status));
+        collator.reset(
+            icu::Collator::createInstance(posix ? icu::Locale::getRoot() : current, status));
         if (U_FAILURE(status)) {
             collator.reset();
             return;
@@ -162,9 +167,9 @@ int compareLocalized(std::string_view a, std::string_view b) {
     if (!collator) return toUnicode(a).compare(toUnicode(b));
     UErrorCode status = U_ZERO_ERROR;
     std::lock_guard lock(mutex);  // Collator::compare is const, but keep one user at a time.
-    const UCollationResult result = collator->compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    const UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 
