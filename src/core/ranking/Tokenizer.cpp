@@ -38,12 +38,21 @@ CharacterClass classifyCluster(const icu::UnicodeString& cluster) {
     cls.number = u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 
     const bool singleScalar = cluster.countChar32() == 1;
-    icu::UnicodeString lowered(cluster);
-    lowered.toLower(icu::Locale::getRoot());
-    icu::UnicodeString uppered(cluster);
-    uppered.toUpper(icu::Locale::getRoot());
-    const bool changesLower = lowered != cluster;
-    const bool changesUpper = uppered != cluster;
+    bool changesLower = false;
+    bool changesUpper = false;
+    if (singleScalar) {
+        // For one scalar these properties say exactly whether its full default mappings change
+        // it, without building the mapped text.
+        changesLower = u_hasBinaryProperty(first, UCHAR_CHANGES_WHEN_LOWERCASED);
+        changesUpper = u_hasBinaryProperty(first, UCHAR_CHANGES_WHEN_UPPERCASED);
+    } else {
+        icu::UnicodeString lowered(cluster);
+        lowered.toLower(icu::Locale::getRoot());
+        icu::UnicodeString uppered(cluster);
+        uppered.toUpper(icu::Locale::getRoot());
+        changesLower = lowered != cluster;
+        changesUpper = uppered != cluster;
+    }
     const bool cased =
         (singleScalar && u_hasBinaryProperty(first, UCHAR_CASED)) || changesLower || changesUpper;
     cls.lower =

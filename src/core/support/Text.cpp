@@ -54,6 +54,19 @@ icu::UnicodeString foldedUnicode(std::string_view text) {
     return normalized(nfcNormalizer(), stripped);
 }
 
+// This thread's iterator over user-perceived characters, or null when ICU cannot make one.
+// Made once per thread because making one costs far more than using it.
+icu::BreakIterator* characterBreaks() {
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    return iterator.get();
+}
+
 }  // namespace
 
 bool isAscii(std::string_view text) {
@@ -87,10 +100,8 @@ std::size_t graphemeCount(std::string_view text) {
         return count;
     }
     const icu::UnicodeString unicode = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return static_cast<std::size_t>(unicode.countChar32());
+    icu::BreakIterator* it = characterBreaks();
+    if (it == nullptr) return static_cast<std::size_t>(unicode.countChar32());
     it->setText(unicode);
     std::size_t count = 0;
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) ++count;
@@ -100,10 +111,8 @@ std::size_t graphemeCount(std::string_view text) {
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     if (count == 0 || text.empty()) return {};
     const icu::UnicodeString unicode = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return std::string(text);
+    icu::BreakIterator* it = characterBreaks();
+    if (it == nullptr) return std::string(text);
     it->setText(unicode);
     int32_t end = 0;
     for (std::size_t taken = 0; taken < count; ++taken) {
