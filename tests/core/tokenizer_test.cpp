@@ -51,6 +51,8 @@ TEST(Tokenizer, SplitsAndTokenizesTheEdgeCases) {
         // Alef with a combining ypogegrammeni: unchanged by lower-case mapping but changed by
         // upper-case mapping, so the character is lower-case, and the capital after it breaks.
         {"\xD7\x90\xCD\x85" "Bc", {"\xD7\x90\xCD\x85", "Bc"}, {"bc"}},
+        // A title-case letter is neither lower- nor upper-case, so it breaks nothing.
+        {"a\xC7\x85" "b", {"a\xC7\x85" "b"}, {"a\xC7\x86" "b"}},
         // The same token composed and decomposed is kept once, in its first spelling.
         {"Caf\xC3\xA9 cafe\xCC\x81", {"Caf\xC3\xA9", "cafe\xCC\x81"}, {"caf\xC3\xA9"}},
         // Bytes that are not UTF-8 belong to no word.
