@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "support/PathString.h"
 #include "support/Text.h"
 #include "support/Uuid.h"
+#include "support/XdgFolders.h"
 
 namespace qv {
 namespace {
@@ -119,6 +123,62 @@ TEST(Uuid, UpperCaseAndUnique) {
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+// Sets environment variables for one test and puts back what was there before.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+    void set(const std::string& name, const char* value) {
+        if (!saved_.contains(name)) {
+            const char* current = std::getenv(name.c_str());
+            saved_[name] = current ? std::optional<std::string>(current) : std::nullopt;
+        }
+        if (value) {
+            ::setenv(name.c_str(), value, 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(XdgFolders, AbsoluteValuesHoldAndOthersFallBackUnderHome) {
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/someone");
+    environment.set("XDG_DATA_HOME", "/data/home");
+    environment.set("XDG_CONFIG_HOME", "/config/home/");
+    EXPECT_EQ(xdg::dataHome(), "/data/home");
+    EXPECT_EQ(xdg::configHome(), "/config/home/");
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/data"}) {
+        SCOPED_TRACE(ignored ? ignored : "(unset)");
+        environment.set("XDG_DATA_HOME", ignored);
+        environment.set("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(xdg::dataHome(), "/home/someone/.local/share");
+        EXPECT_EQ(xdg::configHome(), "/home/someone/.config");
+    }
+}
+
+TEST(XdgFolders, DataDirsKeepAbsoluteEntriesInOrder) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_DIRS", "/opt/share::relative:/usr/share/:");
+    EXPECT_EQ(xdg::dataDirs(), (std::vector<std::string>{"/opt/share", "/usr/share/"}));
+    environment.set("XDG_DATA_DIRS", "relative");
+    EXPECT_TRUE(xdg::dataDirs().empty());
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        environment.set("XDG_DATA_DIRS", unset);
+        EXPECT_EQ(xdg::dataDirs(), (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include <unordered_set>
 
 #include "support/PathString.h"
+#include "support/XdgFolders.h"
 
 namespace qv::BrowserDownloads {
 namespace {
@@ -227,14 +227,7 @@ std::vector<IniEntry> parseIni(const std::string& text) {
 }  // namespace
 
 Locations userLocations() {
-    Locations locations{path::homeDirectory(), {}};
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        locations.configHome = config;
-    } else {
-        locations.configHome = path::appending(locations.home, ".config");
-    }
-    return locations;
+    return Locations{path::homeDirectory(), xdg::configHome()};
 }
 
 std::vector<std::string> chromiumSupportDirs(const Locations& locations) {

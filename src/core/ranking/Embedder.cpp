@@ -5,11 +5,11 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
 #include "support/Text.h"
+#include "support/XdgFolders.h"
 
 namespace qv {
 namespace {
@@ -113,21 +113,12 @@ std::optional<std::filesystem::path> Embedder::locateWordVectors(
 
 std::vector<std::filesystem::path> Embedder::standardDataFolders() {
     std::vector<std::filesystem::path> folders;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (dataHome != nullptr && *dataHome == '/') {
+    // A home folder given as a relative path names no place to look.
+    if (const std::string dataHome = xdg::dataHome(); dataHome.starts_with('/')) {
         folders.push_back(std::filesystem::path(dataHome) / "quorvantel");
-    } else if (home != nullptr && *home == '/') {
-        folders.push_back(std::filesystem::path(home) / ".local" / "share" / "quorvantel");
     }
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    const std::string_view dirs =
-        dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string_view dir = dirs.substr(start, end - start);
-        if (dir.starts_with('/')) folders.push_back(std::filesystem::path(dir) / "quorvantel");
-        start = end + 1;
+    for (const std::string& dir : xdg::dataDirs()) {
+        folders.push_back(std::filesystem::path(dir) / "quorvantel");
     }
     return folders;
 }

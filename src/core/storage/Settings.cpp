@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "support/PathString.h"
+#include "support/XdgFolders.h"
 
 namespace qv {
 namespace {
@@ -63,12 +63,7 @@ Settings::Settings(const std::string& filePath, std::shared_ptr<const Clock> clo
     : defaults_(std::make_shared<Preferences>(filePath)), clock_(std::move(clock)) {}
 
 std::string Settings::defaultSettingsPath() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    // A relative value is to be ignored, as for every base directory variable.
-    const std::string base = configHome && configHome[0] == '/'
-                                 ? std::string(configHome)
-                                 : path::appending(path::homeDirectory(), ".config");
-    return path::appending(path::appending(base, "Quorvantel"), "settings.json");
+    return path::appending(path::appending(xdg::configHome(), "Quorvantel"), "settings.json");
 }
 
 // --- Reading rules ---

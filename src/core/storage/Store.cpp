@@ -1,7 +1,6 @@
 #include "storage/Store.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "ranking/KeywordProposals.h"
 #include "storage/EpochSeconds.h"
 #include "support/PathString.h"
+#include "support/XdgFolders.h"
 
 namespace qv {
 namespace {
@@ -143,12 +143,7 @@ double sinceTime(const std::optional<TimePoint>& since) {
 Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
 
 std::string Store::defaultDatabaseURL() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    // The base directory specification says a relative value is to be ignored.
-    const std::string base = dataHome && dataHome[0] == '/'
-                                 ? std::string(dataHome)
-                                 : path::appending(path::homeDirectory(), ".local/share");
-    const std::string folder = path::appending(base, "Quorvantel");
+    const std::string folder = path::appending(xdg::dataHome(), "Quorvantel");
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return path::appending(folder, "index.sqlite");
