@@ -51,6 +51,9 @@ TEST(PathString, StandardizedAndInside) {
     EXPECT_EQ(path::standardized("/"), "/");
     EXPECT_EQ(path::appending("/a/", "b"), "/a/b");
     EXPECT_EQ(path::appending("/", "b"), "/b");
+    EXPECT_EQ(path::withoutTrailingSlashes("/a/b//"), "/a/b");
+    EXPECT_EQ(path::withoutTrailingSlashes("//"), "/");
+    EXPECT_EQ(path::withoutTrailingSlashes("a"), "a");
     EXPECT_TRUE(path::isInside("/A/B/C", "/A/B"));
     EXPECT_TRUE(path::isInside("/A/B", "/A/B"));
     EXPECT_FALSE(path::isInside("/A/Bc", "/A/B"));

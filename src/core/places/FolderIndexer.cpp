@@ -19,6 +19,7 @@
 #include "ranking/LearnedTerms.h"
 #include "ranking/Tokenizer.h"
 #include "support/PathString.h"
+#include "support/Text.h"
 
 namespace qv {
 namespace {
@@ -96,7 +97,7 @@ std::string displayPath(const std::string& folder, const std::string& place) {
     std::vector<std::string> parts = pathComponents(folder);
     parts.erase(parts.begin(),
                 parts.begin() + static_cast<std::ptrdiff_t>(pathComponents(place).size()));
-    return joinedComponents(parts, " / ");
+    return text::joined(parts, " / ");
 }
 
 // The text with every run of blanks left out that stands right before a full stop followed by a

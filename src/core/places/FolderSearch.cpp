@@ -118,7 +118,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
             if (!canLook) return false;
             const std::vector<std::string> above(parts.begin(),
                                                  parts.begin() + static_cast<std::ptrdiff_t>(i));
-            if (isCodeProject("/" + joinedComponents(above, "/"))) return false;
+            if (isCodeProject("/" + text::joined(above, "/"))) return false;
         }
     }
     return true;
@@ -209,7 +209,7 @@ std::string displayPath(std::string_view path, std::string_view home,
             }
             rest = std::move(shown);
         }
-        return joinedComponents(rest, " / ");
+        return text::joined(rest, " / ");
     }
     for (const std::string& root : layout.volumeRoots) {
         const std::vector<std::string> rootParts = pathComponents(root);
@@ -219,7 +219,7 @@ std::string displayPath(std::string_view path, std::string_view home,
             break;
         }
     }
-    return joinedComponents(parts, " / ");
+    return text::joined(parts, " / ");
 }
 
 std::string cloudName(std::string_view provider) {

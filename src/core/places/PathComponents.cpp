@@ -22,13 +22,4 @@ bool startsWithComponents(const std::vector<std::string>& components,
            std::equal(prefix.begin(), prefix.end(), components.begin());
 }
 
-std::string joinedComponents(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 }  // namespace qv

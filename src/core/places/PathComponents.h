@@ -15,7 +15,4 @@ std::vector<std::string> pathComponents(std::string_view path);
 bool startsWithComponents(const std::vector<std::string>& components,
                           const std::vector<std::string>& prefix);
 
-// The pieces joined with `separator` between them ("a", "b" with " / " -> "a / b").
-std::string joinedComponents(const std::vector<std::string>& parts, std::string_view separator);
-
 }  // namespace qv

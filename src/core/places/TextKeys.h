@@ -14,8 +14,6 @@
 
 namespace qv::textkeys {
 
-bool isASCII(std::string_view value);
-
 // text::nfc(value).
 std::string nfc(std::string_view value);
 

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+#include "support/Text.h"
+
 namespace qv::DateDetector {
 
 namespace {
@@ -54,8 +56,7 @@ const std::array<Pattern, 4>& patterns() {
 int monthNumber(const std::string& name) {
     static const std::array<std::string_view, 12> prefixes = {
         "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    std::string lower;
-    for (char c : name.substr(0, 3)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string lower = text::lowercased(name.substr(0, 3));
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
         if (prefixes[i] == lower) return static_cast<int>(i) + 1;
     }

@@ -26,12 +26,6 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
-// The root as given, without trailing slashes, so that event paths are spelled below it.
-std::string trimmedRoot(std::string root) {
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    return root;
-}
-
 bool isFolderEntry(const dirent& entry, const std::string& childPath) {
     if (entry.d_type == DT_DIR) return true;
     if (entry.d_type != DT_UNKNOWN) return false;
@@ -80,7 +74,8 @@ struct FileEventStream::Impl {
     std::optional<SteadyTime> lastDelivery;
 
     Impl(std::string rootPath, FileEventStreamOptions streamOptions, Callback callback)
-        : root(trimmedRoot(std::move(rootPath))),
+        // Without trailing slashes, so that event paths are spelled below it.
+        : root(path::withoutTrailingSlashes(rootPath)),
           options(streamOptions),
           onEvents(std::move(callback)) {}
 

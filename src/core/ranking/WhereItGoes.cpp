@@ -159,7 +159,7 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         pieces.insert(pieces.begin(), *placeName);
     }
     if (pieces.empty()) return atHome ? "Home" : "Top level";
-    return joinedComponents(pieces, " / ");
+    return text::joined(pieces, " / ");
 }
 
 std::optional<std::string> shortReason(const Suggestion& suggestion) {

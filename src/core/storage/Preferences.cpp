@@ -19,6 +19,7 @@
 
 #include "storage/EpochSeconds.h"
 #include "support/PathString.h"
+#include "support/Text.h"
 
 namespace qv {
 namespace {
@@ -158,14 +159,6 @@ std::int64_t leadingInteger(std::string_view text) {
     return error == std::errc() ? result : 0;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerWord[i]) return false;
-    }
-    return true;
-}
-
 std::int64_t truncated(double value) {
     if (!(value > static_cast<double>(std::numeric_limits<std::int64_t>::min()))) {
         return std::isnan(value) ? 0 : std::numeric_limits<std::int64_t>::min();
@@ -252,9 +245,8 @@ bool Preferences::boolean(const std::string& key) const {
     if (const auto* number = std::get_if<std::int64_t>(&stored->value)) return *number != 0;
     if (const auto* real = std::get_if<double>(&stored->value)) return *real != 0.0;
     if (const auto* text = std::get_if<std::string>(&stored->value)) {
-        if (equalsIgnoringAsciiCase(*text, "true") || equalsIgnoringAsciiCase(*text, "yes")) {
-            return true;
-        }
+        const std::string lower = text::lowercased(*text);
+        if (lower == "true" || lower == "yes") return true;
         return leadingInteger(*text) != 0;
     }
     return false;

@@ -23,6 +23,10 @@ std::string extension(std::string_view path);
 // `extension` is empty.
 std::string removingExtension(std::string_view path);
 
+// The path without its trailing "/" characters, though "/" itself stays: "/a/b//" -> "/a/b".
+// A view into `path`.
+std::string_view withoutTrailingSlashes(std::string_view path);
+
 // `directory` joined with `name` by exactly one "/".
 std::string appending(std::string_view directory, std::string_view name);
 
