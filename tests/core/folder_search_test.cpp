@@ -251,6 +251,18 @@ TEST(FolderSearchResults, KnownFolderWinsOverFoundCopy) {
     EXPECT_THAT(FolderSearch::results("tax", {known}, {}, 0), IsEmpty());
 }
 
+TEST(FolderSearchResults, FoundFoldersMeetKnownOnesByCanonicalIdentity) {
+    // Two raw names that are not UTF-8 are two folders; two spellings of one name are one.
+    const IndexedFolder latin1 = folderRow("/u/Tax\xE9", "Tax\xE9", "Tax\xE9", 4);
+    const IndexedFolder other = folderRow("/u/Tax\xE8", "Tax\xE8", "found Tax\xE8");
+    EXPECT_EQ(FolderSearch::results("tax", {latin1}, {other}, 7).size(), 2u);
+    const IndexedFolder composed = folderRow("/u/Tax caf\u00e9", "Tax caf\u00e9", "known", 4);
+    const IndexedFolder decomposed = folderRow("/u/Tax cafe\u0301", "Tax cafe\u0301", "found");
+    const auto result = FolderSearch::results("tax", {composed}, {decomposed}, 7);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].displayPath, "known");
+}
+
 // --- the folder-name ranking ----------------------------------------------------------------
 
 TEST(FolderNameRanking, RanksByWhereTheQueryMatches) {

@@ -59,6 +59,16 @@ TEST(FolderTree, RollsTotalsUpEveryLevel) {
     EXPECT_EQ(tree.totals(treeFolder("/", 0, 0, 0)), FolderTree::Totals{});
 }
 
+TEST(FolderTree, RawNamesThatAreNotUtf8StayApart) {
+    const IndexedFolder e9 = treeFolder("/p/\xE9", 1, 2, 0);
+    const IndexedFolder e8 = treeFolder("/p/\xE8", 1, 0, 3);
+    const IndexedFolder below = treeFolder("/p/\xE9/A", 2, 1, 0);
+    const FolderTree tree({e9, e8, below});
+    EXPECT_EQ(tree.totals(e9), (FolderTree::Totals{3, 0, std::nullopt}));
+    EXPECT_EQ(tree.totals(e8), (FolderTree::Totals{0, 3, std::nullopt}));
+    EXPECT_THAT(tree.children("/p/\xE8"), IsEmpty());
+}
+
 TEST(FolderTree, EmptyFolderWithADocumentBelowIsWorthShowing) {
     const IndexedFolder a = treeFolder("/p/A", 1, 0, 0);
     const IndexedFolder b = treeFolder("/p/A/B", 2, 0, 1);

@@ -242,9 +242,9 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
                                    const std::vector<IndexedFolder>& found, std::size_t limit) {
     std::vector<IndexedFolder> pool = known;
     std::unordered_set<std::string> knownIDs;
-    for (const IndexedFolder& folder : known) knownIDs.insert(text::nfc(folder.id));
+    for (const IndexedFolder& folder : known) knownIDs.insert(text::canonical(folder.id));
     for (const IndexedFolder& folder : found) {
-        if (!knownIDs.contains(text::nfc(folder.id))) pool.push_back(folder);
+        if (!knownIDs.contains(text::canonical(folder.id))) pool.push_back(folder);
     }
     const std::string trimmed = trimmedBlanks(query);
     const std::vector<IndexedFolder> ranked = WhereItGoes::search(trimmed, pool, limit * 6);
@@ -255,7 +255,7 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
     for (const IndexedFolder& folder : ranked) {
         if (nameMatches(folder.shownName(), queryWords)) {
             hits.push_back(folder);
-            hitIDs.insert(text::nfc(folder.id));
+            hitIDs.insert(text::canonical(folder.id));
         }
     }
     if (hits.size() > limit) hits.resize(limit);
@@ -264,7 +264,7 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
     std::size_t othersTaken = 0;
     for (const IndexedFolder& folder : ranked) {
         if (othersTaken >= othersWanted) break;
-        if (hitIDs.contains(text::nfc(folder.id))) continue;
+        if (hitIDs.contains(text::canonical(folder.id))) continue;
         hits.push_back(folder);
         ++othersTaken;
     }

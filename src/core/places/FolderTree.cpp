@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "places/FolderOrder.h"
-#include "places/TextKeys.h"
 #include "support/PathString.h"
+#include "support/Text.h"
 
 namespace qv {
 namespace {
@@ -83,7 +83,7 @@ std::string_view title(FolderSort sort) {
 
 FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
     for (const IndexedFolder& folder : folders) {
-        byParent_[textkeys::nfc(parentPath(folder))].push_back(folder);
+        byParent_[text::canonical(parentPath(folder))].push_back(folder);
     }
     std::vector<const IndexedFolder*> deepestFirst;
     for (const IndexedFolder& folder : folders) deepestFirst.push_back(&folder);
@@ -91,10 +91,10 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
         deepestFirst.begin(), deepestFirst.end(),
         [](const IndexedFolder* a, const IndexedFolder* b) { return a->depth > b->depth; });
     for (const IndexedFolder* folder : deepestFirst) {
-        const std::string key = textkeys::nfc(folder->path);
+        const std::string key = text::canonical(folder->path);
         Totals& own = totals_[key];
         add(own, Totals{folder->filedCount, folder->fileCount, folder->lastFiledAt});
-        const std::string parentKey = textkeys::nfc(parentPath(*folder));
+        const std::string parentKey = text::canonical(parentPath(*folder));
         // "/" is its own parent: passing its totals up would count them twice.
         if (parentKey == key) continue;
         const Totals subtree = own;
@@ -124,7 +124,7 @@ std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
 
 const std::vector<IndexedFolder>& FolderTree::children(std::string_view path) const {
     static const std::vector<IndexedFolder> none;
-    const auto found = byParent_.find(textkeys::nfc(path));
+    const auto found = byParent_.find(text::canonical(path));
     return found == byParent_.end() ? none : found->second;
 }
 
@@ -133,7 +133,7 @@ bool FolderTree::hasChildren(const IndexedFolder& folder) const {
 }
 
 FolderTree::Totals FolderTree::totals(const IndexedFolder& folder) const {
-    const auto found = totals_.find(textkeys::nfc(folder.path));
+    const auto found = totals_.find(text::canonical(folder.path));
     return found == totals_.end() ? Totals{} : found->second;
 }
 

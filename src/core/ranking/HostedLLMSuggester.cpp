@@ -141,7 +141,7 @@ std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input,
         const std::int64_t number = numbers[position];
         if (number < 1 || number > static_cast<std::int64_t>(folders.size())) continue;
         const IndexedFolder& folder = folders[static_cast<std::size_t>(number - 1)];
-        if (!taken.insert(text::nfc(folder.id)).second) continue;
+        if (!taken.insert(text::canonical(folder.id)).second) continue;
         const double score = std::max(confidence - 0.12 * static_cast<double>(position), 0.05);
         std::vector<std::string> reasons;
         if (position == 0) {

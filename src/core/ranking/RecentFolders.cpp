@@ -38,10 +38,10 @@ std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
     }
 
     std::unordered_set<std::string> recentIDs;
-    for (const IndexedFolder& folder : recent) recentIDs.insert(text::nfc(folder.id));
+    for (const IndexedFolder& folder : recent) recentIDs.insert(text::canonical(folder.id));
     std::vector<Suggestion> others;
     for (const Suggestion& s : matches) {
-        if (!recentIDs.contains(text::nfc(s.id()))) others.push_back(s);
+        if (!recentIDs.contains(text::canonical(s.id()))) others.push_back(s);
     }
 
     std::optional<Suggestion> best;
@@ -87,11 +87,11 @@ std::vector<Suggestion> alternates(const std::vector<Suggestion>& suggestions,
     std::vector<Suggestion> out;
     if (suggestions.size() < 2) return out;
     std::unordered_set<std::string> recent;
-    for (const std::string& id : recentIDs) recent.insert(text::nfc(id));
+    for (const std::string& id : recentIDs) recent.insert(text::canonical(id));
     std::size_t evidenced = 0;
     for (std::size_t i = 1; i < suggestions.size(); ++i) {
         const Suggestion& s = suggestions[i];
-        if (recent.contains(text::nfc(s.id()))) {
+        if (recent.contains(text::canonical(s.id()))) {
             out.push_back(s);
         } else if (WhereItGoes::hasEvidence(s)) {
             ++evidenced;

@@ -98,10 +98,10 @@ Groups groups(const std::vector<Suggestion>& suggestions,
               const std::unordered_set<std::string>& pinnedIDs,
               const std::vector<std::string>& recentIDs) {
     std::unordered_set<std::string> pinned;
-    for (const std::string& id : pinnedIDs) pinned.insert(text::nfc(id));
+    for (const std::string& id : pinnedIDs) pinned.insert(text::canonical(id));
     std::vector<Suggestion> pool;
     for (const Suggestion& suggestion : suggestions) {
-        if (!pinned.contains(text::nfc(suggestion.id()))) pool.push_back(suggestion);
+        if (!pinned.contains(text::canonical(suggestion.id()))) pool.push_back(suggestion);
     }
 
     Groups result;
@@ -110,15 +110,15 @@ Groups groups(const std::vector<Suggestion>& suggestions,
         if (result.mightFit.size() >= groupLimit) break;
         if (!hasEvidence(suggestion)) continue;
         result.mightFit.push_back(suggestion);
-        fitIDs.insert(text::nfc(suggestion.id()));
+        fitIDs.insert(text::canonical(suggestion.id()));
     }
 
     std::unordered_map<std::string, std::size_t> position;
     for (std::size_t i = 0; i < recentIDs.size(); ++i)
-        position.try_emplace(text::nfc(recentIDs[i]), i);
+        position.try_emplace(text::canonical(recentIDs[i]), i);
     std::vector<std::pair<std::size_t, Suggestion>> recent;
     for (const Suggestion& suggestion : pool) {
-        const std::string id = text::nfc(suggestion.id());
+        const std::string id = text::canonical(suggestion.id());
         const auto found = position.find(id);
         if (found == position.end() || fitIDs.contains(id)) continue;
         recent.emplace_back(found->second, suggestion);
