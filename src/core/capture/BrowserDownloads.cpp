@@ -1,7 +1,6 @@
 #include "capture/BrowserDownloads.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,6 +11,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/FileChecks.h"
+#include "platform/FileOperations.h"
 #include "support/PathString.h"
 #include "support/XdgFolders.h"
 
@@ -24,16 +25,6 @@ std::optional<std::string> readText(const std::string& path) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return std::nullopt;
     return text;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool existsAt(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
 }
 
 // Names of the non-hidden children of `folder`, sorted; empty when it cannot be listed.
@@ -249,7 +240,7 @@ std::vector<std::string> profilePreferences(const std::string& supportDir) {
     for (const auto& name : childNames(supportDir)) {
         if (name != "Default" && !name.starts_with("Profile ")) continue;
         std::string file = path::appending(path::appending(supportDir, name), "Preferences");
-        if (existsAt(file)) files.push_back(std::move(file));
+        if (fileops::existsNoFollow(file)) files.push_back(std::move(file));
     }
     return files;
 }
@@ -308,7 +299,7 @@ std::vector<std::string> folders(const Locations& locations) {
     std::unordered_set<std::string> seen;
     auto addFolder = [&](const std::string& raw) {
         const auto full = expanded(raw, locations.home);
-        if (!full || !isFolder(*full)) return;
+        if (!full || !fileChecks::isDirectory(*full)) return;
         if (seen.insert(*full).second) result.push_back(*full);
     };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/FileChecks.h"
 #include "platform/FileOperations.h"
 #include "storage/Store.h"
 #include "support/CodePoints.h"
@@ -30,16 +31,6 @@ std::string describe(FileMover::MoveError::Kind kind, const std::string& systemM
             return "This filing was already put back.";
     }
     return {};
-}
-
-bool existsFollowing(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-bool isFolderFollowing(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // True for the characters trimmed from the ends of a name: the tab and the space separators.
@@ -72,8 +63,8 @@ FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> 
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
                             const std::optional<std::string>& renameTo) {
-    if (!existsFollowing(item)) throw MoveError(MoveError::Kind::sourceMissing);
-    if (!isFolderFollowing(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
+    if (!fileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
+    if (!fileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
     const std::string target = moveToFreeName(item, [&] {
         return path::appending(folder.path, resolvedName(item, folder.path, renameTo));
@@ -122,7 +113,7 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     }
 
     const std::string& current = event.movedToPath;
-    if (!existsFollowing(current)) throw MoveError(MoveError::Kind::sourceMissing);
+    if (!fileChecks::exists(current)) throw MoveError(MoveError::Kind::sourceMissing);
 
     const std::string folderOfOrigin = path::parent(event.originalPath);
     std::error_code ignored;

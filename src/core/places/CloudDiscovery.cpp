@@ -6,8 +6,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "places/FileChecks.h"
 #include "places/PlatformLayout.h"
+#include "platform/FileChecks.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "places/FileChecks.h"
+#include "platform/FileChecks.h"
 #include "support/PathString.h"
 
 namespace qv::DiskAccess {

@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "capture/CaptureFilter.h"
-#include "places/FileChecks.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
+#include "platform/FileChecks.h"
 #include "ranking/LearnedTerms.h"
 #include "ranking/Tokenizer.h"
 #include "support/PathString.h"

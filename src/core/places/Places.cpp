@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/HashCombine.h"
-#include "places/FileChecks.h"
 #include "places/PathComponents.h"
 #include "places/PlatformLayout.h"
+#include "platform/FileChecks.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The few file-system questions the places code asks, each answered afresh. Links are followed.
+// The few file-system questions the places and filing code ask, each answered afresh. Links are
+// followed.
 // Safe from any thread; nothing throws: an error is a "no" or an absent answer.
 
 #include <optional>

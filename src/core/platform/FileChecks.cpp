@@ -1,4 +1,4 @@
-#include "places/FileChecks.h"
+#include "platform/FileChecks.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
