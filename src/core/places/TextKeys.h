@@ -5,12 +5,13 @@
 // same result. Pure; safe from any thread.
 
 #include <unicode/umachine.h>
-#include <unicode/utf8.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/CodePoints.h"
 
 namespace qv::textkeys {
 
@@ -27,18 +28,13 @@ std::string lowerNFC(std::string_view value);
 std::string folded(std::string_view value);
 
 // Calls visit(scalar, character) for each scalar value of the UTF-8 text in order, with the
-// bytes that encode it; an invalid byte comes as a negative scalar with that one byte.
+// bytes that encode it; an ill-formed sequence comes as a negative scalar with its bytes.
 template <typename Visit>
 void forEachScalar(std::string_view text, Visit&& visit) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        const int32_t start = offset;
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        visit(scalar, text.substr(static_cast<std::size_t>(start),
-                                  static_cast<std::size_t>(offset - start)));
+    for (std::size_t at = 0; at < text.size();) {
+        const text::CodePoint point = text::codePointAt(text, at);
+        visit(point.value, text.substr(point.begin, point.end - point.begin));
+        at = point.end;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
 #include "ranking/ReasonTexts.h"
+#include "support/CodePoints.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 
@@ -27,12 +27,7 @@ double secondsBetween(TimePoint earlier, TimePoint later) {
 
 // The first scalar value of the text, or -1 for empty or invalid text.
 UChar32 firstScalar(std::string_view value) {
-    if (value.empty()) return -1;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
-    int32_t offset = 0;
-    UChar32 scalar = 0;
-    U8_NEXT(bytes, offset, static_cast<int32_t>(value.size()), scalar);
-    return scalar;
+    return value.empty() ? -1 : text::codePointAt(value, 0).value;
 }
 
 bool isUpperCaseCharacter(std::string_view character) {
