@@ -1,12 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/FileDescriptor.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 #include "support/Uuid.h"
@@ -182,6 +186,28 @@ TEST(XdgFolders, DataDirsKeepAbsoluteEntriesInOrder) {
         environment.set("XDG_DATA_DIRS", unset);
         EXPECT_EQ(xdg::dataDirs(), (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
     }
+}
+
+// True when the descriptor is open in this process.
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+TEST(FileDescriptor, ClosesOnceWhenItsLastOwnerGoes) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    FileDescriptor readEnd(ends[0]);
+    {
+        FileDescriptor first(ends[1]);
+        FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): moved from on purpose
+        EXPECT_EQ(second.get(), ends[1]);
+        EXPECT_TRUE(isOpen(ends[1]));
+    }
+    EXPECT_FALSE(isOpen(ends[1]));
+    readEnd.reset();
+    EXPECT_FALSE(readEnd.valid());
+    EXPECT_FALSE(isOpen(ends[0]));
 }
 
 }  // namespace

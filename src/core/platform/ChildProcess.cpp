@@ -11,28 +11,14 @@
 #include <array>
 #include <cerrno>
 
+#include "support/FileDescriptor.h"
+
 extern char** environ;
 
 namespace qv::childProcess {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Descriptor {
-public:
-    explicit Descriptor(int value = -1) : value_(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-    int get() const { return value_; }
-    void reset(int value = -1) {
-        if (value_ >= 0) ::close(value_);
-        value_ = value;
-    }
-
-private:
-    int value_;
-};
 
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left =
@@ -58,7 +44,7 @@ bool drainOutput(int pipe, std::string& output, Clock::time_point deadline) {
 
 // Waits for the child to end until the deadline. Returns false on the deadline.
 bool awaitExit(pid_t child, Clock::time_point deadline) {
-    Descriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     for (;;) {
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -106,8 +92,8 @@ Result run(const Request& request) {
 
     int outputPipe[2] = {-1, -1};
     if (request.captureOutput && ::pipe2(outputPipe, O_CLOEXEC) != 0) return {};
-    Descriptor readEnd(outputPipe[0]);
-    Descriptor writeEnd(outputPipe[1]);
+    FileDescriptor readEnd(outputPipe[0]);
+    FileDescriptor writeEnd(outputPipe[1]);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/FileDescriptor.h"
 #include "support/PathString.h"
 #include "support/Uuid.h"
 
@@ -20,17 +21,6 @@ namespace {
 std::error_code lastError() {
     return {errno, std::generic_category()};
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
 
 // One rename on one file system that never replaces an item at `to`.
 std::error_code renameNoReplace(const std::string& from, const std::string& to) {
@@ -68,21 +58,21 @@ void setTimes(const std::string& path, const struct stat& status) {
 
 std::error_code copyFile(const std::string& from, const std::string& to,
                          const struct stat& status) {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (source.fd < 0) return lastError();
-    const Descriptor target(
+    const FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!source.valid()) return lastError();
+    const FileDescriptor target(
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
-    if (target.fd < 0) return lastError();
+    if (!target.valid()) return lastError();
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(source.fd, buffer.data(), buffer.size());
+        const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
             return lastError();
         }
         if (got == 0) break;
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(target.fd, buffer.data() + written,
+            const ssize_t put = ::write(target.get(), buffer.data() + written,
                                         static_cast<std::size_t>(got - written));
             if (put < 0) {
                 if (errno == EINTR) continue;
@@ -91,12 +81,12 @@ std::error_code copyFile(const std::string& from, const std::string& to,
             written += put;
         }
     }
-    copyUserAttributes(source.fd, target.fd);
-    if (::fchmod(target.fd, status.st_mode & 07777) != 0) return lastError();
+    copyUserAttributes(source.get(), target.get());
+    if (::fchmod(target.get(), status.st_mode & 07777) != 0) return lastError();
     // The source is removed once the copy is in place, so the copy must be on disk first.
-    if (::fsync(target.fd) != 0) return lastError();
+    if (::fsync(target.get()) != 0) return lastError();
     const timespec times[2] = {status.st_atim, status.st_mtim};
-    ::futimens(target.fd, times);
+    ::futimens(target.get(), times);
     return {};
 }
 
@@ -144,11 +134,11 @@ std::error_code copyItem(const std::string& from, const std::string& to,
             return error;
         }
     }
-    const Descriptor folder(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0) {
-        const Descriptor original(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (original.fd >= 0) copyUserAttributes(original.fd, folder.fd);
-        ::fsync(folder.fd);
+    const FileDescriptor folder(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) {
+        const FileDescriptor original(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (original.valid()) copyUserAttributes(original.get(), folder.get());
+        ::fsync(folder.get());
     }
     if (::chmod(to.c_str(), status.st_mode & 07777) != 0) return lastError();
     setTimes(to, status);

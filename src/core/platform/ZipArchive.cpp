@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "support/FileDescriptor.h"
+
 namespace qv::zipArchive {
 namespace {
 
@@ -75,32 +77,15 @@ EntryKind kindOf(archive_entry* entry) {
     }
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int value) : value_(value) {}
-    Descriptor(Descriptor&& other) noexcept : value_(std::exchange(other.value_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(value_, other.value_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (value_ >= 0) ::close(value_);
-    }
-    int get() const { return value_; }
-    bool valid() const { return value_ >= 0; }
-
-private:
-    int value_;
-};
-
 // Opens (creating where missing) the folders `components[0, count)` below `root`, never
 // following a link. Invalid when one exists as anything but a real folder.
-Descriptor openFolders(int root, const std::vector<std::string>& components, std::size_t count) {
-    Descriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+FileDescriptor openFolders(int root, const std::vector<std::string>& components,
+                           std::size_t count) {
+    FileDescriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     for (std::size_t index = 0; index < count && current.valid(); ++index) {
         const char* name = components[index].c_str();
-        if (::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return Descriptor(-1);
-        current = Descriptor(
+        if (::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return FileDescriptor(-1);
+        current = FileDescriptor(
             ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return current;
@@ -120,11 +105,12 @@ bool writeAll(int file, const char* data, std::size_t size, std::int64_t offset)
 
 Outcome writeFile(archive* reader, archive_entry* entry, int root,
                   const std::vector<std::string>& components, Budget& budget) {
-    const Descriptor folder = openFolders(root, components, components.size() - 1);
+    const FileDescriptor folder = openFolders(root, components, components.size() - 1);
     if (!folder.valid()) return Outcome::failed;
     const mode_t mode = (archive_entry_perm(entry) & 0777) | 0600;
-    const Descriptor file(::openat(folder.get(), components.back().c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    const FileDescriptor file(::openat(folder.get(), components.back().c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                       mode));
     if (!file.valid()) return Outcome::failed;
     for (;;) {
         const void* block = nullptr;
@@ -183,7 +169,7 @@ std::optional<std::vector<Entry>> list(const std::string& archivePath) {
 Outcome extract(const std::string& archivePath, const std::string& destination, Budget& budget) {
     const Utf8LocaleForThisThread utf8;
     const Reader reader = openZip(archivePath);
-    const Descriptor root(
+    const FileDescriptor root(
         ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!reader || !root.valid()) return Outcome::failed;
     archive_entry* entry = nullptr;

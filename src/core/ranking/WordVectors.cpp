@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstring>
 
+#include "support/FileDescriptor.h"
+
 namespace qv {
 namespace {
 
@@ -21,14 +23,6 @@ T readAt(const std::byte* base, std::size_t offset) {
     return value;
 }
 
-// Closes a descriptor on every path out of `open`.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 std::uint64_t WordVectors::hash(std::string_view word) {
@@ -41,13 +35,13 @@ std::uint64_t WordVectors::hash(std::string_view word) {
 }
 
 std::shared_ptr<const WordVectors> WordVectors::open(const std::filesystem::path& file) {
-    const Descriptor descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (descriptor.fd < 0) return nullptr;
+    const FileDescriptor descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (!descriptor.valid()) return nullptr;
     struct stat info {};
-    if (::fstat(descriptor.fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     const auto bytes = static_cast<std::size_t>(info.st_size);
     if (bytes < headerBytes) return nullptr;
-    void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, descriptor.fd, 0);
+    void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, descriptor.get(), 0);
     if (mapping == MAP_FAILED) return nullptr;
     std::shared_ptr<WordVectors> model(new WordVectors(mapping, bytes));
     if (model->base_ == nullptr) return nullptr;  // not well formed; the destructor unmaps
