@@ -6,13 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/GObjectPtr.h"
+
 namespace qv::imageCodec {
 namespace {
 
-struct Unref {
-    void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using Image = std::unique_ptr<VipsImage, Unref>;
+using Image = GObjectPtr<VipsImage>;
 
 // Runs a vips operation `call(&out)` and takes ownership of its output.
 template <typename Call>

@@ -8,17 +8,15 @@
 #include <string_view>
 
 #include "platform/FileHead.h"
+#include "platform/GObjectPtr.h"
 #include "platform/Vips.h"
 
 namespace qv::ImageReader {
 
 namespace {
 
-struct GObjectRelease {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-using Image = std::unique_ptr<VipsImage, GObjectRelease>;
-using Source = std::unique_ptr<VipsSource, GObjectRelease>;
+using Image = GObjectPtr<VipsImage>;
+using Source = GObjectPtr<VipsSource>;
 
 // The file is opened as a source, not by name: libvips reads loader options from brackets at
 // the end of a file name, and a downloaded file's name must not choose them.

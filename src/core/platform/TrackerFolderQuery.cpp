@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GObjectPtr.h"
+
 namespace qv {
 namespace {
 
@@ -32,13 +34,6 @@ struct GErrorDeleter {
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
-template <typename T>
-struct UnrefDeleter {
-    void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, UnrefDeleter<T>>;
-
 // The local path of a file URL, or empty for anything else.
 std::string pathOfURL(const char* url) {
     if (url == nullptr) return {};
@@ -56,7 +51,7 @@ std::vector<std::string> runQuery(TrackerSparqlConnection* connection,
     std::vector<std::string> paths;
     const std::string text = TrackerFolderQuery::queryText(criteria, maxResults);
     GError* rawError = nullptr;
-    ObjectPtr<TrackerSparqlStatement> statement(tracker_sparql_connection_query_statement(
+    GObjectPtr<TrackerSparqlStatement> statement(tracker_sparql_connection_query_statement(
         connection, text.c_str(), cancellable, &rawError));
     ErrorPtr error(rawError);
     if (!statement) return paths;
@@ -68,7 +63,7 @@ std::vector<std::string> runQuery(TrackerSparqlConnection* connection,
                                              criteria.words[i].c_str());
     }
     rawError = nullptr;
-    ObjectPtr<TrackerSparqlCursor> cursor(
+    GObjectPtr<TrackerSparqlCursor> cursor(
         tracker_sparql_statement_execute(statement.get(), cancellable, &rawError));
     error.reset(rawError);
     if (!cursor) return paths;
@@ -85,7 +80,7 @@ std::vector<std::string> runQuery(TrackerSparqlConnection* connection,
 struct RunState {
     FolderNameQuery::Finished finished;
     std::atomic<bool> cancelled{false};
-    ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
 
 class TrackerRun final : public FolderQueryRun {
@@ -115,7 +110,7 @@ std::unique_ptr<TrackerFolderQuery> TrackerFolderQuery::connectToFileIndex(Sched
     g_object_unref(connection);
     // A connection object can exist without anyone behind it: ask one small question.
     rawError = nullptr;
-    ObjectPtr<TrackerSparqlCursor> cursor(tracker_sparql_connection_query(
+    GObjectPtr<TrackerSparqlCursor> cursor(tracker_sparql_connection_query(
         query->connection_, "SELECT ?f WHERE { ?f a nfo:FileDataObject } LIMIT 1", nullptr,
         &rawError));
     error.reset(rawError);
@@ -179,14 +174,14 @@ bool TrackerFolderQuery::covers(std::string_view folderPath) {
     const std::string text =
         std::string("SELECT ?file WHERE { ") + folderPattern + "FILTER (?url = ~url) } LIMIT 1";
     GError* rawError = nullptr;
-    ObjectPtr<TrackerSparqlStatement> statement(
+    GObjectPtr<TrackerSparqlStatement> statement(
         tracker_sparql_connection_query_statement(connection_, text.c_str(), nullptr, &rawError));
     ErrorPtr error(rawError);
     bool found = false;
     if (statement) {
         tracker_sparql_statement_bind_string(statement.get(), "url", url);
         rawError = nullptr;
-        ObjectPtr<TrackerSparqlCursor> cursor(
+        GObjectPtr<TrackerSparqlCursor> cursor(
             tracker_sparql_statement_execute(statement.get(), nullptr, &rawError));
         error.reset(rawError);
         if (cursor) {
