@@ -56,11 +56,7 @@ std::string lowerFirst(const std::string& value) {
     const bool allUpper = std::all_of(wordChars.begin(), wordChars.end(),
                                       [](const std::string& c) { return isUpperCaseCharacter(c); });
     if (wordChars.size() >= 2 && allUpper) return value;
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(chars.front())
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lowered);
-    return lowered + value.substr(chars.front().size());
+    return text::lowercased(chars.front()) + value.substr(chars.front().size());
 }
 
 bool isTimeReason(std::string_view reason) {
