@@ -8,6 +8,7 @@
 #include "ranking/KeywordProposals.h"
 #include "storage/EpochSeconds.h"
 #include "support/PathString.h"
+#include "support/Text.h"
 #include "support/XdgFolders.h"
 
 namespace qv {
@@ -61,12 +62,7 @@ std::optional<std::vector<float>> decodeVector(Database::Blob bytes) {
 }
 
 std::string encodeKeywords(const std::vector<std::string>& keywords) {
-    std::string text;
-    for (const std::string& keyword : keywords) {
-        if (&keyword != &keywords.front()) text += '\n';
-        text += keyword;
-    }
-    return text;
+    return text::joined(keywords, "\n");
 }
 
 std::string encodeWords(const std::set<std::string>& words) {
