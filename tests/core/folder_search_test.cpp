@@ -359,10 +359,7 @@ TEST(FolderSearchTextKeys, FastKeysEqualTheUnicodeOnes) {
     for (const char* value : {"Tax Returns 2023", "MiXeD_case-Name.APP", "", "Café", "Cafe\u0301",
                               "ÉCOLE", "Straße", "İstanbul", "tab\there"}) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(textkeys::nfc(value), text::nfc(value));
-        EXPECT_EQ(textkeys::lower(value), text::lowercased(value));
         EXPECT_EQ(textkeys::lowerNFC(value), text::nfc(text::lowercased(value)));
-        EXPECT_EQ(textkeys::folded(value), text::foldedKey(value));
     }
 }
 

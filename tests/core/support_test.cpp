@@ -93,6 +93,11 @@ TEST(Text, CaseAndDiacriticInsensitiveComparison) {
     EXPECT_FALSE(text::equalIgnoringCaseAndDiacritics("cafe", "cafes"));
     EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("Mein Caf\xC3\xA9 2024", "cafe"));
     EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("anything", ""));
+    // The ASCII shortcut of the fold key agrees with full case folding.
+    for (const char* ascii : {"MiXeD_case-Name.APP", "tab\there", ""}) {
+        EXPECT_EQ(text::foldedKey(ascii), text::caseFolded(ascii)) << ascii;
+    }
+    EXPECT_EQ(text::foldedKey("\xC3\x89" "COLE"), "ecole");
     EXPECT_EQ(text::lowercased("\xC4\xB0stanbul"), "i\xCC\x87stanbul");  // root mapping, not Turkish
     EXPECT_EQ(text::lowercased("Tax-2023_FINAL.PDF"), "tax-2023_final.pdf");
     EXPECT_EQ(text::lowercased("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // final sigma

@@ -14,7 +14,6 @@
 
 #include "capture/CaptureFilter.h"
 #include "places/PathComponents.h"
-#include "places/TextKeys.h"
 #include "platform/FileChecks.h"
 #include "ranking/LearnedTerms.h"
 #include "ranking/Tokenizer.h"
@@ -32,7 +31,7 @@ bool isNoise(std::string_view name) {
     static const std::unordered_set<std::string> noise{
         ".git",    ".svn",         "node_modules", "__pycache__",    ".trash", ".tmp",
         "library", "$recycle.bin", ".ds_store",    ".dropbox.cache", ".cache"};
-    return noise.contains(textkeys::lower(name));
+    return noise.contains(text::lowercased(name));
 }
 
 struct FileEntry {
@@ -79,7 +78,7 @@ std::optional<Listing> contents(const std::string& folder) {
             continue;
         }
         FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
-        file.key = textkeys::nfc(name);
+        file.key = text::nfc(name);
         files.push_back(std::move(file));
     }
     ::closedir(dir);

@@ -110,7 +110,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
         const std::string& part = parts[i];
         if (part.starts_with('.')) return false;
         if (skippedNames().contains(part)) return false;
-        const std::string lower = textkeys::lower(part);
+        const std::string lower = text::lowercased(part);
         for (const std::string& suffix : skippedSuffixes()) {
             if (endsWith(lower, suffix)) return false;
         }

@@ -1,8 +1,6 @@
 #pragma once
-// Comparison keys of names and paths for the folder-search rules, which build them for every
-// folder of the index on each keystroke or rebuild. Plain ASCII text, the common case, gets its
-// key without the Unicode round trips; any other text goes through the ICU helpers, with the
-// same result. Pure; safe from any thread.
+// Comparison keys and scalar walks of names and paths for the folder-search rules, which build
+// them for every folder of the index on each keystroke or rebuild. Pure; safe from any thread.
 
 #include <unicode/umachine.h>
 
@@ -15,17 +13,8 @@
 
 namespace qv::textkeys {
 
-// text::nfc(value).
-std::string nfc(std::string_view value);
-
-// text::lowercased(value).
-std::string lower(std::string_view value);
-
 // text::nfc(text::lowercased(value)).
 std::string lowerNFC(std::string_view value);
-
-// text::foldedKey(value): no case, no diacritics.
-std::string folded(std::string_view value);
 
 // Calls visit(scalar, character) for each scalar value of the UTF-8 text in order, with the
 // bytes that encode it; an ill-formed sequence comes as a negative scalar with its bytes.

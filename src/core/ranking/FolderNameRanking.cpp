@@ -32,7 +32,7 @@ std::vector<std::string> runs(std::string_view label) {
 // one folding of its text.
 bool everyWordIn(std::string_view value, const std::vector<std::string>& foldedWords) {
     if (foldedWords.size() < 2) return false;
-    const std::string folded = textkeys::folded(value);
+    const std::string folded = text::foldedKey(value);
     return std::all_of(foldedWords.begin(), foldedWords.end(), [&](const std::string& word) {
         return folded.find(word) != std::string::npos;
     });
@@ -71,7 +71,7 @@ std::vector<IndexedFolder> search(std::string_view query, const std::vector<Inde
     if (trimmed.empty() || limit == 0) return {};
     std::vector<std::string> words;
     for (const std::string& word : FolderSearch::words(trimmed))
-        words.push_back(textkeys::folded(word));
+        words.push_back(text::foldedKey(word));
 
     std::vector<Ranked> ranked;
     for (const IndexedFolder& folder : folders) {

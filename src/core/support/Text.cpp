@@ -143,6 +143,8 @@ std::string caseFolded(std::string_view text) {
 }
 
 std::string foldedKey(std::string_view text) {
+    // ASCII has no diacritics, and folding its case is lower-casing it.
+    if (isAscii(text)) return lowercased(text);
     return toUtf8(foldedUnicode(text));
 }
 
