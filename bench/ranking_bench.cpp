@@ -190,19 +190,6 @@ void BM_CosineScan(benchmark::State& state) {
     }
 }
 
-// What any ranking that hands back every folder by value costs at least: copying the folders
-// into suggestions (and freeing the previous result).
-void BM_ResultCopyFloor(benchmark::State& state) {
-    const auto& folders = foldersOf(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        std::vector<Suggestion> copies;
-        copies.reserve(folders.size());
-        for (const auto& folder : folders)
-            copies.push_back(Suggestion{folder, 0.5, {"Possible match"}});
-        benchmark::DoNotOptimize(copies.data());
-    }
-}
-
 BENCHMARK(BM_Explain)
     ->Arg(1000)
     ->Arg(20000)
@@ -220,12 +207,6 @@ BENCHMARK(BM_ExplainFirstCall)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ResultCopyFloor)
-    ->Arg(1000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CosineScan)
     ->Arg(1000)

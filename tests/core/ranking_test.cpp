@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WordVectorFixture.h"
@@ -43,7 +44,7 @@ FileFeatures file(std::string filename, std::vector<std::string> tokens,
 
 std::vector<std::string> ids(const std::vector<LocalSuggester::Explained>& explained) {
     std::vector<std::string> out;
-    for (const auto& entry : explained) out.push_back(entry.suggestion.folder.name);
+    for (const auto& entry : explained) out.push_back(entry.folder->name);
     return out;
 }
 
@@ -82,7 +83,7 @@ TEST_F(LocalRanking, ComputesTheFullScoreOfOneFolder) {
     const auto explained = suggester_.explain(features, std::vector<float>{1, 0}, among);
     ASSERT_EQ(explained.size(), 3u);
     const auto& top = explained[0];
-    EXPECT_EQ(top.suggestion.folder, smithers);
+    EXPECT_EQ(*top.folder, smithers);
     // 5 distinct indexed words ("contains" left out) give 0.625 of the cosine 1/sqrt(2).
     EXPECT_NEAR(top.breakdown.semantic, 0.625 / std::sqrt(2.0), 1e-12);
     // F = {smithers, march, plumbing} ("invoice" is a routing stop word); the folder's 7 words
@@ -94,14 +95,24 @@ TEST_F(LocalRanking, ComputesTheFullScoreOfOneFolder) {
     EXPECT_NEAR(top.breakdown.frequency, std::log(5.0) / 3.0, 1e-12);
     EXPECT_EQ(top.breakdown.keyword, std::nullopt);
     // (0.5 x 0.441942 + 0.25 x 0.654654 + 0.4 x 1 + 0.15 x 0.606531 + 0.1 x 0.536479) / 1.4
-    EXPECT_NEAR(top.suggestion.score, 0.6637584401208254, 1e-12);
+    EXPECT_NEAR(top.score, 0.6637584401208254, 1e-12);
     // The entity, recency and frequency reasons all apply; the first two remain.
-    EXPECT_THAT(top.suggestion.reasons,
+    EXPECT_THAT(top.reasons(),
                 ::testing::ElementsAre("Matches \u201CSmithers\u201D", "You filed here recently"));
 }
 
+// Entries point into the candidate list, so a list that dies with the call is refused.
+template <typename List>
+concept Explainable = requires(const LocalSuggester& suggester, List&& among) {
+    suggester.explain(FileFeatures{}, std::nullopt, std::forward<List>(among));
+};
+static_assert(Explainable<std::vector<IndexedFolder>&>);
+static_assert(Explainable<const std::vector<IndexedFolder>&>);
+static_assert(!Explainable<std::vector<IndexedFolder>>);
+
 TEST_F(LocalRanking, NoCandidatesGiveNothing) {
-    EXPECT_TRUE(suggester_.explain(file("a.pdf", {"tax"}), std::nullopt, {}).empty());
+    const std::vector<IndexedFolder> none;
+    EXPECT_TRUE(suggester_.explain(file("a.pdf", {"tax"}), std::nullopt, none).empty());
     EXPECT_TRUE(suggester_.suggest(file("a.pdf", {"tax"}), std::nullopt, {}, 4).empty());
 }
 
@@ -120,23 +131,24 @@ TEST_F(LocalRanking, SemanticNeedsABroadProfileAndAPositiveCosine) {
         {"one two three four five six seven eight", {}, 0.0},
     };
     for (const auto& c : cases) {
-        IndexedFolder f = folder("F", "F", c.profile);
-        f.embedding = c.embedding;
-        const auto explained = suggester_.explain(file("x.pdf", {}), std::vector<float>{1, 0}, {f});
+        std::vector<IndexedFolder> among{folder("F", "F", c.profile)};
+        among[0].embedding = c.embedding;
+        const auto explained =
+            suggester_.explain(file("x.pdf", {}), std::vector<float>{1, 0}, among);
         EXPECT_NEAR(explained[0].breakdown.semantic, c.semantic, 1e-12) << c.profile;
-        EXPECT_GE(explained[0].suggestion.score, 0.0);
+        EXPECT_GE(explained[0].score, 0.0);
     }
 }
 
 TEST_F(LocalRanking, EmbedsTheRankingTextWhenNoVectorIsGiven) {
-    IndexedFolder f = folder("F", "F", "one two three four five six seven eight");
-    f.embedding = std::vector<float>{1, 0};  // the vector of "march"
-    const auto withText = suggester_.explain(file("march.pdf", {}), std::nullopt, {f});
+    std::vector<IndexedFolder> among{folder("F", "F", "one two three four five six seven eight")};
+    among[0].embedding = std::vector<float>{1, 0};  // the vector of "march"
+    const auto withText = suggester_.explain(file("march.pdf", {}), std::nullopt, among);
     EXPECT_NEAR(withText[0].breakdown.semantic, 1.0, 1e-6);
-    EXPECT_EQ(withText[0].suggestion.reasons, std::vector<std::string>{"Content fits this folder"});
-    const auto unknown = suggester_.explain(file("zzz.pdf", {}), std::nullopt, {f});
+    EXPECT_EQ(withText[0].reasons(), std::vector<std::string>{"Content fits this folder"});
+    const auto unknown = suggester_.explain(file("zzz.pdf", {}), std::nullopt, among);
     EXPECT_EQ(unknown[0].breakdown.semantic, 0.0);
-    EXPECT_EQ(unknown[0].suggestion.reasons, std::vector<std::string>{"Possible match"});
+    EXPECT_EQ(unknown[0].reasons(), std::vector<std::string>{"Possible match"});
 }
 
 TEST_F(LocalRanking, EntityWordsMustBeRareAmongThePaths) {
@@ -146,14 +158,14 @@ TEST_F(LocalRanking, EntityWordsMustBeRareAmongThePaths) {
                                      folder("Globex", "Globex", "x")};
     const auto features = file("memo.pdf", {}, {"Acme Globex"});
     for (const auto& entry : suggester_.explain(features, std::nullopt, among)) {
-        EXPECT_EQ(entry.breakdown.entity, entry.suggestion.folder.name == "Globex" ? 1.0 : 0.0)
-            << entry.suggestion.folder.name;
+        EXPECT_EQ(entry.breakdown.entity, entry.folder->name == "Globex" ? 1.0 : 0.0)
+            << entry.folder->name;
     }
     among.pop_back();
     among.pop_back();  // now "acme" lies in three paths: rare enough
     for (const auto& entry : suggester_.explain(features, std::nullopt, among)) {
         EXPECT_EQ(entry.breakdown.entity, 1.0);
-        EXPECT_EQ(entry.suggestion.reasons.front(), "Matches \u201CAcme\u201D");
+        EXPECT_EQ(entry.reasons().front(), "Matches \u201CAcme\u201D");
     }
 }
 
@@ -171,11 +183,11 @@ TEST_F(LocalRanking, TheRarityThresholdGrowsWithTheCandidates) {
 }
 
 TEST_F(LocalRanking, ADocumentKindFolderMatchesItsSingular) {
+    const std::vector<IndexedFolder> among{folder("Invoices", "Invoices", "Invoices")};
     const auto explained =
-        suggester_.explain(file("invoice 2024.pdf", {"invoice", "2024"}), std::nullopt,
-                           {folder("Invoices", "Invoices", "Invoices")});
+        suggester_.explain(file("invoice 2024.pdf", {"invoice", "2024"}), std::nullopt, among);
     EXPECT_NEAR(explained[0].breakdown.name, 0.6, 1e-12);
-    EXPECT_EQ(explained[0].suggestion.reasons.front(), "Matches \u201CInvoices\u201D");
+    EXPECT_EQ(explained[0].reasons().front(), "Matches \u201CInvoices\u201D");
 }
 
 TEST_F(LocalRanking, NameWordsWeighByVocabularyAndPlace) {
@@ -195,10 +207,11 @@ TEST_F(LocalRanking, NameWordsWeighByVocabularyAndPlace) {
         {"other.pdf", {"other"}, 0.0, {"Possible match"}},
     };
     for (const auto& c : cases) {
-        const auto f = folder(c.filename == "smithers.pdf" ? "Smithers" : "Plumbing", "Work", "x");
-        const auto explained = suggester_.explain(file(c.filename, c.tokens), std::nullopt, {f});
+        const std::vector<IndexedFolder> among{
+            folder(c.filename == "smithers.pdf" ? "Smithers" : "Plumbing", "Work", "x")};
+        const auto explained = suggester_.explain(file(c.filename, c.tokens), std::nullopt, among);
         EXPECT_NEAR(explained[0].breakdown.name, c.name, 1e-12) << c.filename;
-        EXPECT_EQ(explained[0].suggestion.reasons, c.reasons) << c.filename;
+        EXPECT_EQ(explained[0].reasons(), c.reasons) << c.filename;
     }
 }
 
@@ -215,12 +228,13 @@ TEST_F(LocalRanking, AMatchedUserKeywordRanksFirst) {
     other.keywords = {"payroll"};
     const auto features = file("Smithers march.pdf", {"smithers", "march", "ato", "tax"});
 
-    const auto explained = suggester_.explain(features, std::nullopt, {other, strong, keyworded});
+    const std::vector<IndexedFolder> among{other, strong, keyworded};
+    const auto explained = suggester_.explain(features, std::nullopt, among);
     EXPECT_EQ(ids(explained), (std::vector<std::string>{"Accounts", "Smithers", "Other"}));
     EXPECT_EQ(explained[0].breakdown.keyword, "ato");
-    EXPECT_EQ(explained[0].suggestion.reasons.front(), "You said \u201Cato\u201D belongs here");
-    EXPECT_NEAR(explained[0].suggestion.score, 0.7, 1e-12);  // raw score 0: lifted to the floor
-    EXPECT_GT(explained[1].suggestion.score, 0.7);
+    EXPECT_EQ(explained[0].reasons().front(), "You said \u201Cato\u201D belongs here");
+    EXPECT_NEAR(explained[0].score, 0.7, 1e-12);  // raw score 0: lifted to the floor
+    EXPECT_GT(explained[1].score, 0.7);
 }
 
 TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
@@ -230,14 +244,14 @@ TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
     thrice.filedCount = 3;
     IndexedFolder old = folder("Old", "Old", "x");
     old.lastFiledAt = kNow - 13 * 24h;  // exp(-13/14) = 0.395: no recency reason
-    const auto explained =
-        suggester_.explain(file("x.pdf", {}), std::nullopt, {twice, thrice, old});
+    const std::vector<IndexedFolder> among{twice, thrice, old};
+    const auto explained = suggester_.explain(file("x.pdf", {}), std::nullopt, among);
     ASSERT_EQ(ids(explained), (std::vector<std::string>{"Old", "Thrice", "Twice"}));
     EXPECT_NEAR(explained[0].breakdown.recency, std::exp(-13.0 / 14.0), 1e-12);
-    EXPECT_EQ(explained[0].suggestion.reasons, std::vector<std::string>{"Possible match"});
-    EXPECT_EQ(explained[1].suggestion.reasons, std::vector<std::string>{"You file here often"});
+    EXPECT_EQ(explained[0].reasons(), std::vector<std::string>{"Possible match"});
+    EXPECT_EQ(explained[1].reasons(), std::vector<std::string>{"You file here often"});
     EXPECT_NEAR(explained[2].breakdown.frequency, std::log(3.0) / 3.0, 1e-12);
-    EXPECT_EQ(explained[2].suggestion.reasons, std::vector<std::string>{"Possible match"});
+    EXPECT_EQ(explained[2].reasons(), std::vector<std::string>{"Possible match"});
 }
 
 TEST_F(LocalRanking, EqualScoresKeepTheGivenOrder) {
@@ -249,17 +263,17 @@ TEST_F(LocalRanking, EqualScoresKeepTheGivenOrder) {
 }
 
 TEST_F(LocalRanking, RepeatedCallsNoticeChangedFolders) {
-    IndexedFolder f = folder("Work", "Work", "alpha");
+    std::vector<IndexedFolder> among{folder("Work", "Work", "alpha")};
     const auto features = file("x.pdf", {"plumbing"});
-    EXPECT_EQ(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical, 0.0);
-    f.profile = "plumbing";
-    EXPECT_NEAR(suggester_.explain(features, std::nullopt, {f})[0].breakdown.lexical,
+    EXPECT_EQ(suggester_.explain(features, std::nullopt, among)[0].breakdown.lexical, 0.0);
+    among[0].profile = "plumbing";
+    EXPECT_NEAR(suggester_.explain(features, std::nullopt, among)[0].breakdown.lexical,
                 1.0 / std::sqrt(2.0), 1e-12);
     // The same id twice with different texts in one call: each copy scored by its own words.
-    IndexedFolder stale = f;
-    stale.profile = "alpha";
-    const auto both = suggester_.explain(features, std::nullopt, {stale, f});
-    EXPECT_EQ(both[0].suggestion.folder.profile, "plumbing");
+    among.insert(among.begin(), among[0]);
+    among[0].profile = "alpha";
+    const auto both = suggester_.explain(features, std::nullopt, among);
+    EXPECT_EQ(both[0].folder->profile, "plumbing");
     EXPECT_EQ(both[1].breakdown.lexical, 0.0);
 }
 
@@ -294,10 +308,8 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
                          const std::vector<LocalSuggester::Explained>& b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!(a[i].suggestion.folder == b[i].suggestion.folder) ||
-                a[i].suggestion.score != b[i].suggestion.score ||
-                a[i].suggestion.reasons != b[i].suggestion.reasons ||
-                a[i].breakdown != b[i].breakdown) {
+            if (!(*a[i].folder == *b[i].folder) || a[i].score != b[i].score ||
+                a[i].reasons() != b[i].reasons() || a[i].breakdown != b[i].breakdown) {
                 return false;
             }
         }
@@ -310,8 +322,8 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
         const auto top = suggester_.suggest(features, std::vector<float>{1, 0}, among, 7);
         ASSERT_EQ(top.size(), 7u);
         for (std::size_t i = 0; i < top.size(); ++i) {
-            EXPECT_EQ(top[i].folder, warm[i].suggestion.folder);
-            EXPECT_EQ(top[i].reasons, warm[i].suggestion.reasons);
+            EXPECT_EQ(top[i].folder, *warm[i].folder);
+            EXPECT_EQ(top[i].reasons, warm[i].reasons());
         }
         // Change some folders' texts in place, drop a few and reorder the rest.
         for (int k = 0; k < 20; ++k) {
@@ -417,7 +429,7 @@ protected:
 TEST_F(Engine, AGapEqualToTheMarginStaysLocal) {
     const auto among = folders(2);
     const auto ranked = local_->explain(file("march.pdf", {}), std::nullopt, among);
-    const double gap = ranked[0].suggestion.score - ranked[1].suggestion.score;
+    const double gap = ranked[0].score - ranked[1].score;
     ASSERT_GT(gap, 0.0);
 
     const auto atMargin = engine(gap).suggest(file("march.pdf", {}), among, 4);
@@ -446,11 +458,12 @@ TEST_F(Engine, AKeywordedFolderFirstWithALowerScoreIsAClose) {
     IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
     keyworded.keywords = {"march"};
     const auto features = file("Smithers march.pdf", {"smithers", "march"});
-    const auto ranked = local_->explain(features, std::nullopt, {strong, keyworded});
-    ASSERT_EQ(ranked[0].suggestion.folder.name, "Accounts");
-    ASSERT_LT(ranked[0].suggestion.score + 0.2, ranked[1].suggestion.score);  // a negative gap
+    const std::vector<IndexedFolder> among{strong, keyworded};
+    const auto ranked = local_->explain(features, std::nullopt, among);
+    ASSERT_EQ(ranked[0].folder->name, "Accounts");
+    ASSERT_LT(ranked[0].score + 0.2, ranked[1].score);  // a negative gap
 
-    const auto result = engine(0.06).suggest(features, {strong, keyworded}, 4);
+    const auto result = engine(0.06).suggest(features, among, 4);
     EXPECT_TRUE(result.usedHostedModel);
     EXPECT_EQ(hosted_->lastCandidates.front().name, "Accounts");
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +29,14 @@ namespace {
 using WordId = std::uint32_t;
 
 // How many folders ahead the passes over the candidates ask the memory for what they will read.
-constexpr std::size_t prefetchDistance = 6;
+constexpr std::size_t prefetchDistance = 8;
+
+// Asks the memory for every cache line of `bytes` bytes from `data`.
+void prefetchBytes(const void* data, std::size_t bytes) {
+    constexpr std::size_t line = 64;
+    const char* at = static_cast<const char*>(data);
+    for (std::size_t offset = 0; offset < bytes; offset += line) __builtin_prefetch(at + offset);
+}
 
 // The form under which words are compared: canonically equivalent words are one word.
 std::string wordKey(std::string word) {
@@ -85,6 +93,14 @@ std::string singular(std::string_view word) {
     return std::string(word);
 }
 
+// An integer that orders as `score` does: -0 and +0 are one value, and a NaN orders beyond every
+// number.
+std::uint64_t sortKey(double score) {
+    const auto bits = std::bit_cast<std::uint64_t>(score + 0.0);
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
 std::vector<WordId> sortedUnique(std::vector<WordId> ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -110,7 +126,6 @@ public:
         std::uint32_t pathAt = 0;
         std::uint32_t nameAt = 0;
         std::uint32_t keywordsAt = 0;
-        bool extra = false;  // a second copy of an id within one call, dropped after it
         std::uint64_t usedInCall = 0;
 
         std::span<const WordId> lexical() const { return {words.data(), pathAt}; }
@@ -125,10 +140,12 @@ public:
         }
     };
 
-    // Starts one ranking: memos handed out before stay valid until the next call.
-    void beginCall() {
+    // Starts one ranking of `count` candidates: memos handed out before stay valid until the
+    // next call.
+    void beginCall(std::size_t count) {
         ++call_;
         extras_.clear();
+        lastOrder_.resize(count, nullptr);
     }
 
     // The memo of the folder at `position` of the candidates, made afresh when it is new or its
@@ -136,48 +153,51 @@ public:
     // same list again needs no lookup. A folder id given twice in one call with different texts
     // gets a memo of its own for the second copy.
     const Folder& folder(const IndexedFolder& source, std::size_t position) {
-        if (position < lastOrder_.size() && lastOrder_[position] != nullptr &&
-            lastOrder_[position]->usedInCall != call_ && matches(*lastOrder_[position], source)) {
-            lastOrder_[position]->usedInCall = call_;
-            return *lastOrder_[position];
+        Folder*& last = lastOrder_[position];
+        if (last != nullptr && last->usedInCall != call_ && matches(*last, source)) {
+            last->usedInCall = call_;
+            return *last;
         }
         auto it = folders_.find(source.id);
         if (it != folders_.end() && matches(it->second, source)) {
             it->second.usedInCall = call_;
-            return it->second;
+            return *(last = &it->second);
         }
         Folder made = make(source);
         made.usedInCall = call_;
-        if (it == folders_.end()) return folders_.emplace(source.id, std::move(made)).first->second;
+        if (it == folders_.end()) {
+            return *(last = &folders_.emplace(source.id, std::move(made)).first->second);
+        }
         if (it->second.usedInCall == call_) {
-            made.extra = true;
+            last = nullptr;
             return extras_.emplace_back(std::move(made));
         }
         it->second = std::move(made);
-        return it->second;
+        return *(last = &it->second);
     }
 
-    // Ends one ranking over `order` (the memos in candidate order); bounds the memory when
-    // folders come and go by starting over when far more are held than were ranked.
-    void endCall(const std::vector<const Folder*>& order) {
+    // Ends one ranking; bounds the memory when folders come and go by starting over when far
+    // more are held than were ranked.
+    void endCall() {
         extras_.clear();
-        if (folders_.size() > 2 * order.size() + 1024) {
-            *this = FolderMemo();
+        if (folders_.size() > 2 * lastOrder_.size() + 1024) *this = FolderMemo();
+    }
+
+    // Asks the memory for what `folder(source, position)` will compare and hand back, ahead of
+    // the call: first (`far`) the memo last seen at that position, then its texts and words
+    // and the folder's own texts.
+    void prefetch(const IndexedFolder& source, std::size_t position, bool far) const {
+        const Folder* last = lastOrder_[position];
+        if (far) {
+            if (last != nullptr) prefetchBytes(last, sizeof *last);
             return;
         }
-        lastOrder_.resize(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            lastOrder_[i] = order[i]->extra ? nullptr : const_cast<Folder*>(order[i]);
-        }
-    }
-
-    // Asks the memory for what `folder(source, position)` will compare, ahead of the call.
-    void prefetch(const IndexedFolder& source, std::size_t position) const {
-        __builtin_prefetch(source.id.data());
-        __builtin_prefetch(source.profile.data());
-        __builtin_prefetch(source.displayPath.data());
-        if (position < lastOrder_.size() && lastOrder_[position] != nullptr) {
-            __builtin_prefetch(lastOrder_[position]->texts.data());
+        prefetchBytes(source.id.data(), source.id.size());
+        prefetchBytes(source.profile.data(), source.profile.size());
+        prefetchBytes(source.displayPath.data(), source.displayPath.size());
+        if (last != nullptr) {
+            prefetchBytes(last->texts.data(), last->texts.size());
+            prefetchBytes(last->words.data(), last->words.size() * sizeof(WordId));
         }
     }
 
@@ -300,67 +320,21 @@ private:
 struct LocalSuggester::Ranking {
     struct Order {
         double score;
+        std::uint64_t scoreKey;  // `sortKey(score)`
         std::uint32_t index;
         bool keyworded;
     };
-    // A reason text to be written out: only the entries handed back get their texts, so that
-    // all of a result's memory is allocated in rank order (and freed cheaply in that order).
-    struct Reason {
-        enum class Kind : std::uint8_t {
-            matches,  // `text` is the matched word's index in `matchTexts`
-            youSaid,  // the folder's matched keyword
-            sharesWords,
-            filedRecently,
-            fileOften,
-            contentFits,
-            possibleMatch,
-        };
-        Kind kind;
-        std::uint32_t text = 0;
-    };
+    // The reasons kept for one candidate.
     struct Reasons {
-        std::array<Reason, 2> first{};
+        std::array<Reason, 2> kinds{};
         std::uint8_t count = 0;
+        std::uint32_t matched = 0;  // the index in `matchTexts` of a `matches` reason's word
     };
 
     std::vector<Order> order;
     std::vector<Breakdown> breakdowns;
     std::vector<Reasons> reasons;
     std::vector<std::string> matchTexts;  // the capitalised words of "Matches" reasons
-
-    // The reason texts of the candidate at `index`.
-    std::vector<std::string> reasonTexts(std::size_t index) const {
-        const Reasons& kept = reasons[index];
-        std::vector<std::string> texts;
-        texts.reserve(kept.count);
-        for (std::size_t i = 0; i < kept.count; ++i) {
-            const Reason& reason = kept.first[i];
-            switch (reason.kind) {
-                case Reason::Kind::matches:
-                    texts.push_back(reasons::matches(matchTexts[reason.text]));
-                    break;
-                case Reason::Kind::youSaid:
-                    texts.push_back(reasons::youSaid(*breakdowns[index].keyword));
-                    break;
-                case Reason::Kind::sharesWords:
-                    texts.emplace_back(reasons::sharesWords);
-                    break;
-                case Reason::Kind::filedRecently:
-                    texts.emplace_back(reasons::filedRecently);
-                    break;
-                case Reason::Kind::fileOften:
-                    texts.emplace_back(reasons::fileOften);
-                    break;
-                case Reason::Kind::contentFits:
-                    texts.emplace_back(reasons::contentFits);
-                    break;
-                case Reason::Kind::possibleMatch:
-                    texts.emplace_back(reasons::possibleMatch);
-                    break;
-            }
-        }
-        return texts;
-    }
 };
 
 LocalSuggester::LocalSuggester(std::shared_ptr<const Embedder> embedder, RankingWeights weights,
@@ -381,10 +355,9 @@ std::vector<Suggestion> LocalSuggester::suggest(const FileFeatures& features,
                                                 const std::vector<IndexedFolder>& among,
                                                 std::size_t limit) const {
     // The whole order is computed; only the folders of its first `limit` entries are copied.
-    std::vector<Explained> explained = entries(rank(features, fileVector, among), among, limit);
     std::vector<Suggestion> suggestions;
-    suggestions.reserve(explained.size());
-    for (Explained& entry : explained) suggestions.push_back(std::move(entry.suggestion));
+    for (const Explained& entry : entries(rank(features, fileVector, among), among, limit))
+        suggestions.push_back(entry.suggestion());
     return suggestions;
 }
 
@@ -403,30 +376,55 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
 
 std::vector<LocalSuggester::Explained> LocalSuggester::entries(
     Ranking ranking, const std::vector<IndexedFolder>& among, std::size_t count) {
-    // The folders are copied in rank order, which jumps around memory; fetch ahead what the
-    // copies will read.
-    constexpr std::size_t aheadStruct = 16;
-    constexpr std::size_t aheadTexts = 8;
     const auto& order = ranking.order;
     count = std::min(count, order.size());
     std::vector<Explained> result;
     result.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {
-        if (j + aheadStruct < count) __builtin_prefetch(&among[order[j + aheadStruct].index]);
-        if (j + aheadTexts < count) {
-            const IndexedFolder& next = among[order[j + aheadTexts].index];
-            __builtin_prefetch(next.id.data());
-            __builtin_prefetch(next.path.data());
-            __builtin_prefetch(next.displayPath.data());
-            __builtin_prefetch(next.profile.data());
-            if (next.embedding) __builtin_prefetch(next.embedding->data());
-        }
-        const auto& entry = order[j];
-        result.push_back(
-            {Suggestion{among[entry.index], entry.score, ranking.reasonTexts(entry.index)},
-             std::move(ranking.breakdowns[entry.index])});
+        const std::uint32_t index = order[j].index;
+        const Ranking::Reasons& kept = ranking.reasons[index];
+        Explained& entry = result.emplace_back();
+        entry.folder = &among[index];
+        entry.score = order[j].score;
+        entry.breakdown = std::move(ranking.breakdowns[index]);
+        entry.reasonKinds = kept.kinds;
+        entry.reasonCount = kept.count;
+        const auto kinds = std::span(kept.kinds).first(kept.count);
+        if (std::find(kinds.begin(), kinds.end(), Reason::matches) != kinds.end())
+            entry.matched = std::move(ranking.matchTexts[kept.matched]);
     }
     return result;
+}
+
+std::vector<std::string> LocalSuggester::Explained::reasons() const {
+    std::vector<std::string> texts;
+    texts.reserve(reasonCount);
+    for (const Reason reason : std::span(reasonKinds).first(reasonCount)) {
+        switch (reason) {
+            case Reason::matches:
+                texts.push_back(qv::reasons::matches(matched));
+                break;
+            case Reason::youSaid:
+                texts.push_back(qv::reasons::youSaid(breakdown.keyword.value_or("")));
+                break;
+            case Reason::sharesWords:
+                texts.emplace_back(qv::reasons::sharesWords);
+                break;
+            case Reason::filedRecently:
+                texts.emplace_back(qv::reasons::filedRecently);
+                break;
+            case Reason::fileOften:
+                texts.emplace_back(qv::reasons::fileOften);
+                break;
+            case Reason::contentFits:
+                texts.emplace_back(qv::reasons::contentFits);
+                break;
+            case Reason::possibleMatch:
+                texts.emplace_back(qv::reasons::possibleMatch);
+                break;
+        }
+    }
+    return texts;
 }
 
 LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
@@ -439,13 +437,20 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
 
     const std::lock_guard lock(memoLock_);
     FolderMemo& memo = *memo_;
-    memo.beginCall();
+    memo.beginCall(n);
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);
+    // Each folder's memo, and the document frequency of path words across the candidates.
+    std::vector<std::uint32_t> frequency;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * prefetchDistance < n)
+            memo.prefetch(among[i + 2 * prefetchDistance], i + 2 * prefetchDistance, true);
         if (i + prefetchDistance < n)
-            memo.prefetch(among[i + prefetchDistance], i + prefetchDistance);
-        folders.push_back(&memo.folder(among[i], i));
+            memo.prefetch(among[i + prefetchDistance], i + prefetchDistance, false);
+        const FolderMemo::Folder& folder = memo.folder(among[i], i);
+        folders.push_back(&folder);
+        if (frequency.size() < memo.wordCount()) frequency.resize(memo.wordCount(), 0);
+        for (const WordId id : folder.path()) ++frequency[id];
     }
 
     // The file's word sets, as marks on the dictionary's words. A file word that no folder
@@ -482,11 +487,7 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     mark(nameWords, inN, false);
     mark(allWords, inA, false);
 
-    // Document frequency of path words across the candidates, and the rarity threshold.
-    std::vector<std::uint32_t> frequency(memo.wordCount(), 0);
-    for (const auto* folder : folders) {
-        for (const WordId id : folder->path()) ++frequency[id];
-    }
+    // The rarity threshold of path words.
     const std::size_t threshold = n < 120 ? 3 : n / 40;
     for (const std::string& word : entityWords) {
         if (routing.contains(word)) continue;
@@ -504,24 +505,27 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     ranking.breakdowns.resize(n);
     ranking.reasons.resize(n);
     for (std::size_t index = 0; index < n; ++index) {
+        if (index + 2 * prefetchDistance < n) {
+            prefetchBytes(folders[index + 2 * prefetchDistance], sizeof(FolderMemo::Folder));
+        }
         if (index + prefetchDistance < n) {
-            __builtin_prefetch(folders[index + prefetchDistance]->words.data());
+            const auto& words = folders[index + prefetchDistance]->words;
+            prefetchBytes(words.data(), words.size() * sizeof(WordId));
             const auto& ahead = among[index + prefetchDistance].embedding;
-            if (ahead) __builtin_prefetch(ahead->data());
+            if (ahead) prefetchBytes(ahead->data(), ahead->size() * sizeof(float));
         }
         const IndexedFolder& source = among[index];
         const FolderMemo::Folder& folder = *folders[index];
         Breakdown& b = ranking.breakdowns[index];
-        using Kind = Ranking::Reason::Kind;
+        Ranking::Reasons& kept = ranking.reasons[index];
         // Up to five reasons attach; the first two remain.
-        std::array<Ranking::Reason, 5> reasons{};
+        std::array<Reason, 5> reasons{};
         std::size_t reasonCount = 0;
-        const auto attach = [&](Kind kind, std::uint32_t text = 0) {
-            reasons[reasonCount++] = {kind, text};
-        };
-        const auto matchText = [&](std::string word) {
+        const auto attach = [&](Reason kind) { reasons[reasonCount++] = kind; };
+        const auto attachMatch = [&](const std::string& word) {
+            kept.matched = static_cast<std::uint32_t>(ranking.matchTexts.size());
             ranking.matchTexts.push_back(capitalised(word));
-            return static_cast<std::uint32_t>(ranking.matchTexts.size() - 1);
+            attach(Reason::matches);
         };
 
         // Semantic closeness, scaled down for folders described by few words.
@@ -548,7 +552,7 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
         }
         if (entityWord) {
             b.entity = 1.0;
-            attach(Kind::matches, matchText(memo.word(*entityWord)));
+            attachMatch(memo.word(*entityWord));
         }
 
         // The folder's own name.
@@ -587,9 +591,9 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
             }
             b.name = 0.6 * static_cast<double>(matched) / static_cast<double>(rareNameWords);
         }
-        if (nameKeyword && !entityWord) attach(Kind::matches, matchText(*nameKeyword));
+        if (nameKeyword && !entityWord) attachMatch(*nameKeyword);
 
-        if (reasonCount == 0 && b.lexical > 0.2) attach(Kind::sharesWords);
+        if (reasonCount == 0 && b.lexical > 0.2) attach(Reason::sharesWords);
 
         // A keyword the user set, all of whose words the file carries.
         const auto keywords = folder.keywords();
@@ -608,12 +612,12 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
             const double days =
                 std::chrono::duration<double>(now - *source.lastFiledAt).count() / 86400.0;
             b.recency = std::exp(-days / 14.0);
-            if (b.recency > 0.4) attach(Kind::filedRecently);
+            if (b.recency > 0.4) attach(Reason::filedRecently);
         }
         if (source.filedCount >= 1) {
             b.frequency =
                 std::min(std::log(static_cast<double>(source.filedCount) + 1.0) / 3.0, 1.0);
-            if (source.filedCount >= 3) attach(Kind::fileOften);
+            if (source.filedCount >= 3) attach(Reason::fileOften);
         }
 
         double score = (w.semantic * b.semantic + w.lexical * b.lexical +
@@ -625,22 +629,25 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
             score = score * (1.0 - w.keywordFloor) + w.keywordFloor;
             std::move_backward(reasons.begin(), reasons.begin() + reasonCount,
                                reasons.begin() + reasonCount + 1);
-            reasons[0] = {Kind::youSaid, 0};
+            reasons[0] = Reason::youSaid;
             ++reasonCount;
         }
-        if (reasonCount == 0) attach(b.semantic > 0.45 ? Kind::contentFits : Kind::possibleMatch);
-        Ranking::Reasons& kept = ranking.reasons[index];
+        if (reasonCount == 0)
+            attach(b.semantic > 0.45 ? Reason::contentFits : Reason::possibleMatch);
         kept.count = static_cast<std::uint8_t>(std::min<std::size_t>(reasonCount, 2));
-        std::copy_n(reasons.begin(), kept.count, kept.first.begin());
-        order.push_back({score, static_cast<std::uint32_t>(index), b.keyword.has_value()});
+        std::copy_n(reasons.begin(), kept.count, kept.kinds.begin());
+        order.push_back(
+            {score, sortKey(score), static_cast<std::uint32_t>(index), b.keyword.has_value()});
     }
-    memo.endCall(folders);
+    memo.endCall();
 
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Ranking::Order& a, const Ranking::Order& b) {
-                         if (a.keyworded != b.keyworded) return a.keyworded;
-                         return a.score > b.score;
-                     });
+    // Keyworded first, then by score, ties in the given order: a total order, so that an
+    // unstable sort gives the one result (and a NaN score cannot break the sort).
+    std::sort(order.begin(), order.end(), [](const Ranking::Order& a, const Ranking::Order& b) {
+        if (a.keyworded != b.keyworded) return a.keyworded;
+        if (a.scoreKey != b.scoreKey) return a.scoreKey > b.scoreKey;
+        return a.index < b.index;
+    });
     return ranking;
 }
 

@@ -9,7 +9,9 @@
 // so that repeated rankings over the same folders do not tokenise them again; results are exactly
 // those of computing everything afresh. Nothing here throws.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,9 +21,9 @@
 #include <vector>
 
 #include "ranking/Embedder.h"
-#include "ranking/WordLists.h"
 #include "ranking/RankingWeights.h"
 #include "ranking/SuggestionProvider.h"
+#include "ranking/WordLists.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -41,9 +43,32 @@ public:
         bool operator==(const Breakdown&) const = default;
     };
 
+    // Why a folder ranks where it does, as an entry of `explain` keeps it.
+    enum class Reason : std::uint8_t {
+        matches,  // the entry's `matched` word
+        youSaid,  // the entry's breakdown keyword
+        sharesWords,
+        filedRecently,
+        fileOften,
+        contentFits,
+        possibleMatch,
+    };
+
+    // One folder's place in a ranking. `folder` points into the candidates handed to `explain`,
+    // so an entry is valid only while they are; the reason texts are written on request. A
+    // ranking of twenty thousand folders thus copies no folder and writes no reason text.
     struct Explained {
-        Suggestion suggestion;
+        const IndexedFolder* folder = nullptr;
+        double score = 0.0;
         Breakdown breakdown;
+        std::array<Reason, 2> reasonKinds{};  // the first `reasonCount` are set
+        std::uint8_t reasonCount = 0;
+        std::string matched;  // the capitalised word of a `matches` reason
+
+        // The reason texts, at most two.
+        std::vector<std::string> reasons() const;
+        // The owning value: a copy of the folder with its score and reason texts.
+        Suggestion suggestion() const { return {*folder, score, reasons()}; }
     };
 
     // `embedder` must not be null (an embedder without models is fine); `clock` gives "now" for
@@ -61,10 +86,13 @@ public:
 
     // Every folder of `among` exactly once with its score, reasons and signals, best first:
     // keyworded folders first, then by score, ties in the order given. Embeds the ranking text
-    // when `fileVector` is none (nothing is embedded when `among` is empty).
+    // when `fileVector` is none (nothing is embedded when `among` is empty). The entries refer
+    // to `among`, which must outlive them; a temporary list is refused at compile time.
     std::vector<Explained> explain(const FileFeatures& features,
                                    const std::optional<std::vector<float>>& fileVector,
                                    const std::vector<IndexedFolder>& among) const;
+    std::vector<Explained> explain(const FileFeatures&, const std::optional<std::vector<float>>&,
+                                   std::vector<IndexedFolder>&&) const = delete;
 
     // The suggestions of the first `limit` entries of `explain`.
     std::vector<Suggestion> suggest(const FileFeatures& features,
@@ -81,9 +109,7 @@ public:
     static const std::unordered_set<std::string>& routingStopwords() {
         return WordLists::routingStopwords();
     }
-    static const std::unordered_set<std::string>& fillerWords() {
-        return WordLists::fillerWords();
-    }
+    static const std::unordered_set<std::string>& fillerWords() { return WordLists::fillerWords(); }
 
 private:
     class FolderMemo;
@@ -91,7 +117,7 @@ private:
 
     Ranking rank(const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
                  const std::vector<IndexedFolder>& among) const;
-    // The first `count` entries of the ranking, with copies of their folders.
+    // The first `count` entries of the ranking.
     static std::vector<Explained> entries(Ranking ranking, const std::vector<IndexedFolder>& among,
                                           std::size_t count);
 
