@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ranking/Tokenizer.h"
@@ -62,6 +63,20 @@ TEST(Tokenizer, SplitsAndTokenizesTheEdgeCases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Tokenizer::split(c.text), c.words);
         EXPECT_EQ(Tokenizer::tokens(c.text), c.tokens);
+    }
+}
+
+TEST(Tokenizer, RunsKeepCaseChangesAndDigitsTogether) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"InvoiceMarch2024.pdf", {"InvoiceMarch2024", "pdf"}},
+        {"Caf\xC3\xA9-tax  x\xC2\xB2", {"Caf\xC3\xA9", "tax", "x\xC2\xB2"}},
+        {"U\xCC\x88" "ber \xF0\x9F\x98\x80 ab\xFF" "cd", {"U\xCC\x88" "ber", "ab", "cd"}},
+    };
+    for (const auto& [text, runs] : cases) {
+        std::vector<std::string> seen;
+        Tokenizer::forEachRun(text, [&](std::string_view run) { seen.emplace_back(run); });
+        EXPECT_EQ(seen, runs) << text;
     }
 }
 

@@ -1,13 +1,12 @@
 #include "ranking/Embedder.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <cstdlib>
 #include <system_error>
 
+#include "ranking/Tokenizer.h"
 #include "support/Text.h"
 #include "support/XdgFolders.h"
 
@@ -21,58 +20,9 @@ bool isAsciiWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isAsciiWordCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 icu::UnicodeString toUnicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-// Calls `visit` with each maximal run of letters and numbers, in order. A user-perceived
-// character is a letter or number by its first scalar, as the tokenizer classifies it; unlike
-// the tokenizer's words, runs do not break at case changes or between letters and digits.
-template <typename Visit>
-void forEachWord(std::string_view text, Visit&& visit) {
-    if (text::isAscii(text)) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && isAsciiWordCharacter(text[i])) continue;
-            if (i > start) visit(text.substr(start, i - start));
-            start = i + 1;
-        }
-        return;
-    }
-    const icu::UnicodeString unicode = toUnicode(text);
-    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<icu::BreakIterator>(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    }();
-    characters->setText(unicode);
-    int32_t runStart = -1;
-    std::string word;
-    const auto flush = [&](int32_t end) {
-        if (runStart < 0) return;
-        word.clear();
-        unicode.tempSubString(runStart, end - runStart).toUTF8String(word);
-        visit(std::string_view(word));
-        runStart = -1;
-    };
-    int32_t start = characters->first();
-    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE;
-         start = end, end = characters->next()) {
-        const UChar32 first = unicode.char32At(start);
-        const bool wordCharacter = u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
-                                   u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-        if (wordCharacter) {
-            if (runStart < 0) runStart = start;
-        } else {
-            flush(start);
-        }
-    }
-    flush(unicode.length());
 }
 
 // H(n), the normaliser of a Zipf distribution over n ranks: p(rank r) = 1 / ((r + 1) H(n)).
@@ -148,7 +98,7 @@ std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view 
     if (words_ == nullptr) return std::nullopt;
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
-    forEachWord(text, [&](std::string_view word) {
+    Tokenizer::forEachRun(text, [&](std::string_view word) {
         const auto rank = words_->rank(text::lowercased(word));
         if (!rank) return;
         const auto vector = words_->vector(*rank);
@@ -162,7 +112,7 @@ std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view 
 std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text) const {
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
-    forEachWord(text, [&](std::string_view word) {
+    Tokenizer::forEachRun(text, [&](std::string_view word) {
         const auto rank = words_->rank(text::lowercased(word));
         if (!rank) return;
         const double probability = 1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);

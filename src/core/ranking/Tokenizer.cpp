@@ -132,6 +132,19 @@ std::vector<std::string> split(std::string_view text) {
     return words;
 }
 
+void forEachRun(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    std::string run;
+    forEachCharacter(text, [&](std::string_view character, const CharacterClass& cls) {
+        if (cls.partOfWord()) {
+            run.append(character);
+        } else if (!run.empty()) {
+            visit(run);
+            run.clear();
+        }
+    });
+    if (!run.empty()) visit(run);
+}
+
 std::vector<std::string> tokens(std::string_view text) {
     const auto& stops = stopwords();
     std::vector<std::string> kept;

@@ -7,6 +7,7 @@
 // and a number. Tokens are words lower-cased (default Unicode mapping), at least two characters
 // long, not stop words, each kept once. Pure functions, safe from any thread; nothing fails.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -16,6 +17,11 @@ namespace qv::Tokenizer {
 
 // The words of the text in order, case kept, repeats kept, never an empty word.
 std::vector<std::string> split(std::string_view text);
+
+// Calls `visit` with each maximal run of letters and numbers, in order: characters classified
+// as `split` classifies them, but without its breaks at case changes and between letters and
+// numbers. The view is valid during the call only.
+void forEachRun(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 // The tokens of the text in order of first appearance, each at most once.
 std::vector<std::string> tokens(std::string_view text);
