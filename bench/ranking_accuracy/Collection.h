@@ -1,0 +1,38 @@
+#pragma once
+// A labelled collection as the benchmark uses it: the documents of a folder tree built by
+// bench/ranking_collections.py, split into the documents that already lie in their folders when
+// the home is indexed (`seed`) and those that arrive one at a time and are filed (`online`), in
+// one fixed order. The split and the order depend on nothing but the tree and `seedShare`, so
+// every ranker of one run, and every run, sees the same documents in the same order.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::accuracy {
+
+struct Document {
+    std::string folder;  // the true folder, relative to the collection's top ("Mail/FoRK")
+    std::string name;    // the file name it arrives under, extension included
+    std::string text;
+};
+
+struct Collection {
+    std::string name;
+    std::string format;                // "pdf", "eml" or "txt": how documents are written
+    std::vector<std::string> folders;  // every folder holding documents, sorted
+    std::vector<Document> seed;        // in the folders from the start, by folder
+    std::vector<Document> online;      // filed one at a time, in this order
+};
+
+// Reads the collection at `root` (its `format` file and every "<name>.txt" below it). Of each
+// folder's documents, a shuffled `seedShare` (at least one, and at least one left over) is seed;
+// the rest are online, shuffled across folders. Throws std::runtime_error when `root` holds no
+// collection.
+Collection loadCollection(const std::filesystem::path& root, double seedShare);
+
+// The collections below `folder`, by name; `only` keeps the one of that name when not empty.
+std::vector<std::filesystem::path> collectionsIn(const std::filesystem::path& folder,
+                                                 const std::string& only);
+
+}  // namespace qv::accuracy

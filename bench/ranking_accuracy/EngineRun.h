@@ -1,0 +1,68 @@
+#pragma once
+// One online run of the application's own ranking path over a collection: a temporary home whose
+// Documents place holds the collection's folder tree with its seed documents, indexed as the
+// application indexes a local place; then, for each online document in order, the document is
+// written into Downloads as a real file, read by the feature extractor, ranked by the ranking
+// engine (on-device ranker only), moved into its true folder by the file mover (which records
+// the filing), its guess recorded, and, when learning is on, the filing's lesson applied to the
+// folder and stored. A fixed clock advances three hours per document, so recency means what it
+// would for a person filing a few documents a day.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ranking/Embedder.h"
+#include "ranking_accuracy/Collection.h"
+
+namespace qv::accuracy {
+
+struct EngineOptions {
+    std::string label;
+    bool learning = true;
+};
+
+// What a ranker made of one online document.
+struct Ranked {
+    std::vector<std::string> folders;  // the best folders, relative to the collection's top
+    bool sure = false;                 // the first suggestion counted as sure
+};
+
+// Where the engine goes wrong.
+struct Diagnostics {
+    // Signals in the order of `signalNames`; "name" is the larger of the entity and name signals.
+    static constexpr std::array<const char*, 5> signalNames{"meaning", "shared words",
+                                                            "entity/name", "recency", "frequency"};
+    std::size_t unread = 0;          // documents whose text the feature extractor did not read
+    std::size_t wrongFirst = 0;      // rankings whose first folder was not the true one
+    std::size_t meaningDecided = 0;  // of those, the first would not lead without its meaning score
+    std::array<double, 5> lead{};    // summed weighted lead of the wrong first over the true folder
+    std::map<std::string, std::size_t> rankedFirst;  // per folder: times ranked first
+    std::map<std::string, std::size_t> wasTrue;      // per folder: times it was the true folder
+    std::size_t lessons = 0;          // filings that taught their folder something
+    std::size_t unchangedVectors = 0;  // of those, lessons that left the folder's vector as it was
+    double trueCosine = 0.0;          // summed cosine of the document with its true folder
+    double otherCosine = 0.0;         // summed cosine with every other folder that has a vector
+    std::size_t trueCosines = 0;
+    std::size_t otherCosines = 0;
+    std::size_t otherCosinesAboveHalf = 0;
+};
+
+struct EngineResult {
+    std::vector<Ranked> rankings;  // one per online document, in order
+    Diagnostics diagnostics;
+    std::size_t candidates = 0;  // folders in the index
+};
+
+// Runs the collection online in a new home inside `workFolder` (removed afterwards).
+// `embedder` is the application's embedder, or one without models for a run without vectors.
+// Throws std::runtime_error when the home cannot be made or a filing fails.
+EngineResult runEngine(const Collection& collection, const EngineOptions& options,
+                       const std::shared_ptr<const Embedder>& embedder,
+                       const std::filesystem::path& workFolder);
+
+}  // namespace qv::accuracy

@@ -1,0 +1,266 @@
+// Ranking accuracy: how often the application's ranking puts a document's true folder first,
+// and among the first four, on labelled collections of real public texts filed online one
+// document at a time, beside a TF-IDF folder-centroid baseline on the same split and order, and
+// with the engine's word vectors off and its learning off. Where the engine goes wrong follows
+// each collection's table.
+//
+// The collections are built once by bench/ranking_collections.py. Usage:
+//   ranking_accuracy [--collections FOLDER] [--only NAME] [--seed-share 0.25] [--jobs 3]
+// The word vectors are the application's (QUORVANTEL_WORD_VECTORS, else the setup step's
+// cache). Deterministic: the same collections give the same table.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/WordVectorFixture.h"
+#include "ranking_accuracy/CentroidBaseline.h"
+#include "ranking_accuracy/Collection.h"
+#include "ranking_accuracy/EngineRun.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::accuracy;
+
+struct Arguments {
+    std::filesystem::path collections;
+    std::string only;
+    double seedShare = 0.25;
+    unsigned jobs = 3;
+};
+
+std::filesystem::path defaultCollections() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
+                                       : home          ? std::filesystem::path(home) / ".cache"
+                                                       : std::filesystem::temp_directory_path();
+    return base / "quorvantel" / "ranking" / "collections";
+}
+
+Arguments parse(int argc, char** argv) {
+    Arguments arguments;
+    arguments.collections = defaultCollections();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const std::string value = argv[i + 1];
+        if (option == "--collections") arguments.collections = value;
+        else if (option == "--only") arguments.only = value;
+        else if (option == "--seed-share") arguments.seedShare = std::stod(value);
+        else if (option == "--jobs") arguments.jobs = static_cast<unsigned>(std::stoul(value));
+        else throw std::invalid_argument("unknown option " + option);
+    }
+    return arguments;
+}
+
+struct Row {
+    std::string ranker;
+    std::vector<Ranked> rankings;
+    bool judgesSureness = true;
+};
+
+struct CollectionReport {
+    Collection collection;
+    std::vector<Row> rows;
+    EngineResult engine;  // the full engine's run, for the diagnostics
+};
+
+std::vector<Ranked> runBaseline(const Collection& collection, std::size_t readChars) {
+    CentroidBaseline baseline(readChars);
+    for (const Document& document : collection.seed) baseline.learn(document);
+    std::vector<Ranked> rankings;
+    for (const Document& document : collection.online) {
+        rankings.push_back({baseline.rank(document, 4), false});
+        baseline.learn(document);
+    }
+    return rankings;
+}
+
+std::string percent(std::size_t part, std::size_t whole) {
+    if (whole == 0) return "     -";
+    char text[16];
+    std::snprintf(text, sizeof text, "%5.1f%%", 100.0 * static_cast<double>(part) /
+                                                    static_cast<double>(whole));
+    return text;
+}
+
+void printRow(const Row& row, const Collection& collection) {
+    std::size_t top1 = 0, top3 = 0, top4 = 0, sure = 0, sureRight = 0;
+    for (std::size_t i = 0; i < row.rankings.size(); ++i) {
+        const auto& folders = row.rankings[i].folders;
+        const auto at = std::find(folders.begin(), folders.end(), collection.online[i].folder);
+        const auto rank = static_cast<std::size_t>(at - folders.begin());
+        top1 += rank < 1;
+        top3 += rank < 3;
+        top4 += rank < 4;
+        if (row.rankings[i].sure) {
+            ++sure;
+            sureRight += rank < 1;
+        }
+    }
+    const std::size_t n = row.rankings.size();
+    std::printf("  %-18s %s  %s  %s  %s  %s\n", row.ranker.c_str(), percent(top1, n).c_str(),
+                percent(top3, n).c_str(), percent(top4, n).c_str(),
+                row.judgesSureness ? percent(sure, n).c_str() : "     -",
+                row.judgesSureness ? percent(sureRight, sure).c_str() : "     -");
+}
+
+void printDiagnostics(const Diagnostics& d, std::size_t rankings) {
+    std::printf("  where the engine goes wrong:\n");
+    std::printf("    text not read (file name only): %zu of %zu documents\n", d.unread, rankings);
+    std::printf("    first folder wrong in %zu of %zu; the meaning score put it there in %zu "
+                "(%s)\n",
+                d.wrongFirst, rankings, d.meaningDecided,
+                percent(d.meaningDecided, d.wrongFirst).c_str());
+    std::printf("    mean weighted lead of the wrong first over the true folder:");
+    for (std::size_t i = 0; i < d.lead.size(); ++i) {
+        const double mean = d.wrongFirst ? d.lead[i] / static_cast<double>(d.wrongFirst) : 0.0;
+        std::printf(" %s %+.3f%s", Diagnostics::signalNames[i], mean,
+                    i + 1 < d.lead.size() ? "," : "\n");
+    }
+    std::vector<std::pair<double, std::string>> magnets;
+    for (const auto& [folder, first] : d.rankedFirst) {
+        const auto found = d.wasTrue.find(folder);
+        const std::size_t truth = found == d.wasTrue.end() ? 0 : found->second;
+        if (first >= 2 * truth && first >= 5)
+            magnets.emplace_back(static_cast<double>(first) / std::max<double>(truth, 1), folder);
+    }
+    std::sort(magnets.rbegin(), magnets.rend());
+    std::printf("    magnets (ranked first at least twice as often as right):");
+    if (magnets.empty()) std::printf(" none");
+    for (std::size_t i = 0; i < magnets.size() && i < 4; ++i) {
+        const std::string& folder = magnets[i].second;
+        const auto truth = d.wasTrue.count(folder) ? d.wasTrue.at(folder) : 0;
+        std::printf("%s \"%s\" first %zu, true %zu", i ? ";" : "",
+                    folder.empty() ? "(the place)" : folder.c_str(), d.rankedFirst.at(folder),
+                    truth);
+    }
+    std::printf("\n    learning: %zu filings taught their folder; the folder's vector stayed "
+                "bit-for-bit the same in %zu (%s)\n",
+                d.lessons, d.unchangedVectors, percent(d.unchangedVectors, d.lessons).c_str());
+    if (d.trueCosines && d.otherCosines) {
+        std::printf("    similarity scale: mean cosine %.3f with the true folder, %.3f with the "
+                    "others; %s of the others at 0.5 or more\n",
+                    d.trueCosine / static_cast<double>(d.trueCosines),
+                    d.otherCosine / static_cast<double>(d.otherCosines),
+                    percent(d.otherCosinesAboveHalf, d.otherCosines).c_str());
+    }
+}
+
+// Runs the tasks on `jobs` threads; the first failure is rethrown after all have ended.
+void runAll(const std::vector<std::function<void()>>& tasks, unsigned jobs) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(jobs, 1u); ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < tasks.size(); i = next++) {
+                try {
+                    tasks[i]();
+                } catch (...) {
+                    const std::lock_guard lock(failureLock);
+                    if (!failure) failure = std::current_exception();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Arguments arguments = parse(argc, argv);
+        const auto roots = collectionsIn(arguments.collections, arguments.only);
+        if (roots.empty()) {
+            std::cerr << "No collections in " << arguments.collections
+                      << "; build them with: python3 bench/ranking_collections.py\n";
+            return 2;
+        }
+        const auto vectorsFile = testing::realWordVectors();
+        if (!vectorsFile) {
+            std::cerr << "No word vectors; run scripts/setup first\n";
+            return 2;
+        }
+        const auto withVectors = std::make_shared<const Embedder>(WordVectors::open(*vectorsFile));
+        const auto withoutVectors = std::make_shared<const Embedder>();
+
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-accuracy-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        const std::filesystem::path work = pattern;
+
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<CollectionReport> reports;
+        for (const auto& root : roots) {
+            CollectionReport report;
+            report.collection = loadCollection(root, arguments.seedShare);
+            report.rows = {{"engine", {}, true},
+                           {"no word vectors", {}, true},
+                           {"no learning", {}, true},
+                           {"tf-idf centroid", {}, false},
+                           {"tf-idf, 2000 chars", {}, false}};
+            reports.push_back(std::move(report));
+        }
+        std::vector<std::function<void()>> tasks;
+        for (auto& report : reports) {
+            const Collection& c = report.collection;
+            tasks.push_back([&, &c = c] {
+                report.engine = runEngine(c, {"engine", true}, withVectors, work);
+                report.rows[0].rankings = report.engine.rankings;
+            });
+            tasks.push_back([&, &c = c] {
+                report.rows[1].rankings = runEngine(c, {"novectors", true}, withoutVectors, work).rankings;
+            });
+            tasks.push_back([&, &c = c] {
+                report.rows[2].rankings = runEngine(c, {"nolearning", false}, withVectors, work).rankings;
+            });
+            tasks.push_back([&, &c = c] {
+                report.rows[3].rankings = runBaseline(c, 0);
+                report.rows[4].rankings = runBaseline(c, 2000);
+            });
+        }
+        runAll(tasks, arguments.jobs);
+        std::filesystem::remove_all(work);
+
+        std::printf("Ranking accuracy, online: %.0f %% of each folder's documents in place when "
+                    "indexed, the rest filed one at a time (3 h apart)\n\n",
+                    100 * arguments.seedShare);
+        for (const auto& report : reports) {
+            const Collection& c = report.collection;
+            std::printf("%s (%s): %zu folders with documents, %zu indexed folders, %zu seed, "
+                        "%zu filed online\n",
+                        c.name.c_str(), c.format.c_str(), c.folders.size(),
+                        report.engine.candidates, c.seed.size(), c.online.size());
+            std::printf("  %-18s %6s  %6s  %6s  %6s  %s\n", "ranker", "top-1", "top-3", "top-4",
+                        "sure", "top-1 when sure");
+            for (const Row& row : report.rows) printRow(row, c);
+            printDiagnostics(report.engine.diagnostics, report.engine.rankings.size());
+            std::printf("\n");
+        }
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                           started).count();
+        std::printf("%.0f s\n", seconds);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "ranking_accuracy: " << error.what() << "\n";
+        return 1;
+    }
+}
