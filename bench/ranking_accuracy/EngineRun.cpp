@@ -67,16 +67,21 @@ std::size_t indexOf(const std::vector<IndexedFolder>& folders, const std::string
     return static_cast<std::size_t>(found - folders.begin());
 }
 
+// A folder's signals in the order of the diagnostics' signals.
+std::array<double, 5> signals(const LocalSuggester::Breakdown& b) {
+    return {b.semantic, b.lexical, std::max(b.entity, b.name), b.recency, b.frequency};
+}
+
 // Each signal's weighted lead of `first` over `truth`, in the order of the diagnostics' signals.
 std::array<double, 5> leads(const LocalSuggester::Breakdown& first,
                             const LocalSuggester::Breakdown& truth, const RankingWeights& w) {
     const double total = w.semantic + w.lexical + w.entity + w.recency + w.frequency;
-    return {w.semantic * (first.semantic - truth.semantic) / total,
-            w.lexical * (first.lexical - truth.lexical) / total,
-            w.entity * (std::max(first.entity, first.name) - std::max(truth.entity, truth.name)) /
-                total,
-            w.recency * (first.recency - truth.recency) / total,
-            w.frequency * (first.frequency - truth.frequency) / total};
+    const std::array<double, 5> weight{w.semantic, w.lexical, w.entity, w.recency, w.frequency};
+    const auto a = signals(first);
+    const auto b = signals(truth);
+    std::array<double, 5> lead{};
+    for (std::size_t i = 0; i < lead.size(); ++i) lead[i] = weight[i] * (a[i] - b[i]) / total;
+    return lead;
 }
 
 void diagnose(const std::vector<LocalSuggester::Explained>& explained, const std::string& trueID,
@@ -85,6 +90,14 @@ void diagnose(const std::vector<LocalSuggester::Explained>& explained, const std
     const auto truth = std::find_if(explained.begin(), explained.end(),
                                     [&](const auto& e) { return e.folder->id == trueID; });
     const auto& first = explained.front();
+    for (std::size_t i = 0; i < d.aloneRight.size(); ++i) {
+        const LocalSuggester::Explained* best = nullptr;
+        for (const auto& entry : explained) {
+            if (signals(entry.breakdown)[i] > (best ? signals(best->breakdown)[i] : 0.0))
+                best = &entry;
+        }
+        if (best && best->folder->id == trueID) ++d.aloneRight[i];
+    }
     ++d.rankedFirst[home.folderOf(first.folder->id)];
     ++d.wasTrue[home.folderOf(trueID)];
     if (first.folder->id != trueID && truth != explained.end()) {

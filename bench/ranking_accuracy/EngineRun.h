@@ -41,6 +41,9 @@ struct Diagnostics {
     std::size_t wrongFirst = 0;      // rankings whose first folder was not the true one
     std::size_t meaningDecided = 0;  // of those, the first would not lead without its meaning score
     std::array<double, 5> lead{};    // summed weighted lead of the wrong first over the true folder
+    // Per signal: rankings in which the folder with the highest value of that signal alone (above
+    // 0; the better-ranked one of equals) was the true folder.
+    std::array<std::size_t, 5> aloneRight{};
     std::map<std::string, std::size_t> rankedFirst;  // per folder: times ranked first
     std::map<std::string, std::size_t> wasTrue;      // per folder: times it was the true folder
     std::size_t lessons = 0;          // filings that taught their folder something

@@ -133,6 +133,12 @@ void printDiagnostics(const Diagnostics& d, std::size_t rankings) {
         std::printf(" %s %+.3f%s", Diagnostics::signalNames[i], mean,
                     i + 1 < d.lead.size() ? "," : "\n");
     }
+    std::printf("    top-1 by one signal alone:");
+    for (std::size_t i = 0; i < d.aloneRight.size(); ++i) {
+        std::printf(" %s %s%s", Diagnostics::signalNames[i],
+                    percent(d.aloneRight[i], rankings).c_str(),
+                    i + 1 < d.aloneRight.size() ? "," : "\n");
+    }
     std::vector<std::pair<double, std::string>> magnets;
     for (const auto& [folder, first] : d.rankedFirst) {
         const auto found = d.wasTrue.find(folder);
