@@ -45,8 +45,7 @@ void CentroidBaseline::learn(const Document& document) {
     ++documents_;
 }
 
-std::vector<std::string> CentroidBaseline::rank(const Document& document,
-                                                std::size_t limit) const {
+std::vector<std::string> CentroidBaseline::rank(const Document& document, std::size_t limit) const {
     TermVector query = termVector(document);
     double queryNorm = 0.0;
     for (auto& [term, weight] : query) {

@@ -21,12 +21,18 @@ std::string plainAscii(std::string_view text) {
         const text::CodePoint point = text::codePointAt(text, at);
         at = point.end;
         const UChar32 c = point.value;
-        if (c == '\t') out += ' ';
-        else if (c == '\n' || (c >= 0x20 && c < 0x7f)) out += static_cast<char>(c);
-        else if (c == 0x2018 || c == 0x2019) out += '\'';
-        else if (c == 0x201C || c == 0x201D) out += '"';
-        else if (c == 0x2013 || c == 0x2014) out += '-';
-        else if (c == 0xA0) out += ' ';
+        if (c == '\t')
+            out += ' ';
+        else if (c == '\n' || (c >= 0x20 && c < 0x7f))
+            out += static_cast<char>(c);
+        else if (c == 0x2018 || c == 0x2019)
+            out += '\'';
+        else if (c == 0x201C || c == 0x201D)
+            out += '"';
+        else if (c == 0x2013 || c == 0x2014)
+            out += '-';
+        else if (c == 0xA0)
+            out += ' ';
     }
     return out;
 }
@@ -62,7 +68,8 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& text) {
 }  // namespace
 
 bool writeDocument(const std::string& path, const Document& document, const std::string& format) {
-    if (format == "pdf") return testing::writeFile(path, testing::pdfWithPages(pagesOf(plainAscii(document.text))));
+    if (format == "pdf")
+        return testing::writeFile(path, testing::pdfWithPages(pagesOf(plainAscii(document.text))));
     return testing::writeFile(path, document.text);
 }
 

@@ -139,7 +139,8 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
     auto store = std::make_shared<Store>(std::make_shared<Database>(home.database().string()));
     FileMover mover(store, clock);
     auto local = std::make_shared<LocalSuggester>(embedder, RankingWeights{}, clock);
-    const RankingEngine engine(local, nullptr, [] { return false; }, [] {}, kAmbiguityMargin);
+    const RankingEngine engine(
+        local, nullptr, [] { return false; }, [] {}, kAmbiguityMargin);
 
     // A local place: its own row first, then the folders below it, as the application reads it.
     const CloudRoot place =

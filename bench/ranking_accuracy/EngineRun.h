@@ -46,10 +46,10 @@ struct Diagnostics {
     std::array<std::size_t, 5> aloneRight{};
     std::map<std::string, std::size_t> rankedFirst;  // per folder: times ranked first
     std::map<std::string, std::size_t> wasTrue;      // per folder: times it was the true folder
-    std::size_t lessons = 0;          // filings that taught their folder something
+    std::size_t lessons = 0;                         // filings that taught their folder something
     std::size_t unchangedVectors = 0;  // of those, lessons that left the folder's vector as it was
-    double trueCosine = 0.0;          // summed cosine of the document with its true folder
-    double otherCosine = 0.0;         // summed cosine with every other folder that has a vector
+    double trueCosine = 0.0;           // summed cosine of the document with its true folder
+    double otherCosine = 0.0;          // summed cosine with every other folder that has a vector
     std::size_t trueCosines = 0;
     std::size_t otherCosines = 0;
     std::size_t otherCosinesAboveHalf = 0;

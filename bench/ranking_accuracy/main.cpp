@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -59,11 +59,16 @@ Arguments parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
-        if (option == "--collections") arguments.collections = value;
-        else if (option == "--only") arguments.only = value;
-        else if (option == "--seed-share") arguments.seedShare = std::stod(value);
-        else if (option == "--jobs") arguments.jobs = static_cast<unsigned>(std::stoul(value));
-        else throw std::invalid_argument("unknown option " + option);
+        if (option == "--collections")
+            arguments.collections = value;
+        else if (option == "--only")
+            arguments.only = value;
+        else if (option == "--seed-share")
+            arguments.seedShare = std::stod(value);
+        else if (option == "--jobs")
+            arguments.jobs = static_cast<unsigned>(std::stoul(value));
+        else
+            throw std::invalid_argument("unknown option " + option);
     }
     return arguments;
 }
@@ -94,8 +99,8 @@ std::vector<Ranked> runBaseline(const Collection& collection, std::size_t readCh
 std::string percent(std::size_t part, std::size_t whole) {
     if (whole == 0) return "     -";
     char text[16];
-    std::snprintf(text, sizeof text, "%5.1f%%", 100.0 * static_cast<double>(part) /
-                                                    static_cast<double>(whole));
+    std::snprintf(text, sizeof text, "%5.1f%%",
+                  100.0 * static_cast<double>(part) / static_cast<double>(whole));
     return text;
 }
 
@@ -123,10 +128,10 @@ void printRow(const Row& row, const Collection& collection) {
 void printDiagnostics(const Diagnostics& d, std::size_t rankings) {
     std::printf("  where the engine goes wrong:\n");
     std::printf("    text not read (file name only): %zu of %zu documents\n", d.unread, rankings);
-    std::printf("    first folder wrong in %zu of %zu; the meaning score put it there in %zu "
-                "(%s)\n",
-                d.wrongFirst, rankings, d.meaningDecided,
-                percent(d.meaningDecided, d.wrongFirst).c_str());
+    std::printf(
+        "    first folder wrong in %zu of %zu; the meaning score put it there in %zu "
+        "(%s)\n",
+        d.wrongFirst, rankings, d.meaningDecided, percent(d.meaningDecided, d.wrongFirst).c_str());
     std::printf("    mean weighted lead of the wrong first over the true folder:");
     for (std::size_t i = 0; i < d.lead.size(); ++i) {
         const double mean = d.wrongFirst ? d.lead[i] / static_cast<double>(d.wrongFirst) : 0.0;
@@ -156,15 +161,17 @@ void printDiagnostics(const Diagnostics& d, std::size_t rankings) {
                     folder.empty() ? "(the place)" : folder.c_str(), d.rankedFirst.at(folder),
                     truth);
     }
-    std::printf("\n    learning: %zu filings taught their folder; the folder's vector stayed "
-                "bit-for-bit the same in %zu (%s)\n",
-                d.lessons, d.unchangedVectors, percent(d.unchangedVectors, d.lessons).c_str());
+    std::printf(
+        "\n    learning: %zu filings taught their folder; the folder's vector stayed "
+        "bit-for-bit the same in %zu (%s)\n",
+        d.lessons, d.unchangedVectors, percent(d.unchangedVectors, d.lessons).c_str());
     if (d.trueCosines && d.otherCosines) {
-        std::printf("    similarity scale: mean cosine %.3f with the true folder, %.3f with the "
-                    "others; %s of the others at 0.5 or more\n",
-                    d.trueCosine / static_cast<double>(d.trueCosines),
-                    d.otherCosine / static_cast<double>(d.otherCosines),
-                    percent(d.otherCosinesAboveHalf, d.otherCosines).c_str());
+        std::printf(
+            "    similarity scale: mean cosine %.3f with the true folder, %.3f with the "
+            "others; %s of the others at 0.5 or more\n",
+            d.trueCosine / static_cast<double>(d.trueCosines),
+            d.otherCosine / static_cast<double>(d.otherCosines),
+            percent(d.otherCosinesAboveHalf, d.otherCosines).c_str());
     }
 }
 
@@ -209,7 +216,8 @@ int main(int argc, char** argv) {
         const auto withVectors = std::make_shared<const Embedder>(WordVectors::open(*vectorsFile));
         const auto withoutVectors = std::make_shared<const Embedder>();
 
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-accuracy-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-accuracy-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         const std::filesystem::path work = pattern;
 
@@ -226,19 +234,21 @@ int main(int argc, char** argv) {
             reports.push_back(std::move(report));
         }
         std::vector<std::function<void()>> tasks;
-        for (auto& report : reports) {
+        for (CollectionReport& report : reports) {
             const Collection& c = report.collection;
-            tasks.push_back([&, &c = c] {
+            tasks.push_back([&report, &c, &withVectors, &work] {
                 report.engine = runEngine(c, {"engine", true}, withVectors, work);
                 report.rows[0].rankings = report.engine.rankings;
             });
-            tasks.push_back([&, &c = c] {
-                report.rows[1].rankings = runEngine(c, {"novectors", true}, withoutVectors, work).rankings;
+            tasks.push_back([&report, &c, &withoutVectors, &work] {
+                report.rows[1].rankings =
+                    runEngine(c, {"novectors", true}, withoutVectors, work).rankings;
             });
-            tasks.push_back([&, &c = c] {
-                report.rows[2].rankings = runEngine(c, {"nolearning", false}, withVectors, work).rankings;
+            tasks.push_back([&report, &c, &withVectors, &work] {
+                report.rows[2].rankings =
+                    runEngine(c, {"nolearning", false}, withVectors, work).rankings;
             });
-            tasks.push_back([&, &c = c] {
+            tasks.push_back([&report, &c] {
                 report.rows[3].rankings = runBaseline(c, 0);
                 report.rows[4].rankings = runBaseline(c, 2000);
             });
@@ -246,23 +256,25 @@ int main(int argc, char** argv) {
         runAll(tasks, arguments.jobs);
         std::filesystem::remove_all(work);
 
-        std::printf("Ranking accuracy, online: %.0f %% of each folder's documents in place when "
-                    "indexed, the rest filed one at a time (3 h apart)\n\n",
-                    100 * arguments.seedShare);
+        std::printf(
+            "Ranking accuracy, online: %.0f %% of each folder's documents in place when "
+            "indexed, the rest filed one at a time (3 h apart)\n\n",
+            100 * arguments.seedShare);
         for (const auto& report : reports) {
             const Collection& c = report.collection;
-            std::printf("%s (%s): %zu folders with documents, %zu indexed folders, %zu seed, "
-                        "%zu filed online\n",
-                        c.name.c_str(), c.format.c_str(), c.folders.size(),
-                        report.engine.candidates, c.seed.size(), c.online.size());
+            std::printf(
+                "%s (%s): %zu folders with documents, %zu indexed folders, %zu seed, "
+                "%zu filed online\n",
+                c.name.c_str(), c.format.c_str(), c.folders.size(), report.engine.candidates,
+                c.seed.size(), c.online.size());
             std::printf("  %-18s %6s  %6s  %6s  %6s  %s\n", "ranker", "top-1", "top-3", "top-4",
                         "sure", "top-1 when sure");
             for (const Row& row : report.rows) printRow(row, c);
             printDiagnostics(report.engine.diagnostics, report.engine.rankings.size());
             std::printf("\n");
         }
-        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                           started).count();
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%.0f s\n", seconds);
         return 0;
     } catch (const std::exception& error) {

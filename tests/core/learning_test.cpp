@@ -14,9 +14,9 @@
 namespace qv {
 namespace {
 
-using testing::WordVectorFixture;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::WordVectorFixture;
 
 IndexedFolder folder(std::string id, std::string profile) {
     IndexedFolder f;
@@ -66,42 +66,73 @@ TEST_F(FilingLearningTest, LearnsTheTermsEachFilingTeaches) {
     };
     const Case cases[] = {
         {"a four-digit year counts, a five-digit number does not",
-         "Invoice 2024 12345.pdf", std::nullopt, {}, {"2024"}},
+         "Invoice 2024 12345.pdf",
+         std::nullopt,
+         {},
+         {"2024"}},
         {"a run of five digits inside a word drops it",
-         "ref 2024.pdf", features({"acct123456", "plumbing"}), {}, {"2024", "plumbing"}},
+         "ref 2024.pdf",
+         features({"acct123456", "plumbing"}),
+         {},
+         {"2024", "plumbing"}},
         {"capitals in the name count in lower case, also where the text has them",
-         "IRS refund.pdf", features({"irs", "refund", "irs"}), {}, {"irs", "refund"}},
+         "IRS refund.pdf",
+         features({"irs", "refund", "irs"}),
+         {},
+         {"irs", "refund"}},
         {"a short word in lower case in the name does not count",
-         "irs refund.pdf", std::nullopt, {}, {"refund"}},
+         "irs refund.pdf",
+         std::nullopt,
+         {},
+         {"refund"}},
         {"capitals of the text alone do not make a short word count",
-         "refund.pdf", features({"irs", "refund"}), {}, {"refund"}},
+         "refund.pdf",
+         features({"irs", "refund"}),
+         {},
+         {"refund"}},
         {"five capitals are no short word and long enough anyway",
-         "NASA ABCDE.pdf", std::nullopt, {}, {"abcde", "nasa"}},
+         "NASA ABCDE.pdf",
+         std::nullopt,
+         {},
+         {"abcde", "nasa"}},
         {"equal counts are taken in ascending order",
-         "zebra apple mango.pdf", std::nullopt, {}, {"apple", "mango", "zebra"}},
+         "zebra apple mango.pdf",
+         std::nullopt,
+         {},
+         {"apple", "mango", "zebra"}},
         {"a word met in the name, the names found and the text counts three times",
-         "plumbing smithers.pdf", features({"smithers", "quote", "valves"}, {"Smithers Plumbing"}),
-         {}, {"smithers", "plumbing", "valves"}},
+         "plumbing smithers.pdf",
+         features({"smithers", "quote", "valves"}, {"Smithers Plumbing"}),
+         {},
+         {"smithers", "plumbing", "valves"}},
         {"routing stop words and filler words are left out",
-         "Final invoice Smithers.pdf", features({"services", "please", "invoice", "kangaroo"}),
-         {}, {"kangaroo", "smithers"}},
+         "Final invoice Smithers.pdf",
+         features({"services", "please", "invoice", "kangaroo"}),
+         {},
+         {"kangaroo", "smithers"}},
         {"extra terms count after the document's, short ones skipped",
-         "kangaroo.pdf", std::nullopt, {"wombat", "kangaroo", "emu"}, {"kangaroo", "wombat"}},
+         "kangaroo.pdf",
+         std::nullopt,
+         {"wombat", "kangaroo", "emu"},
+         {"kangaroo", "wombat"}},
         {"at most twelve terms, the highest counts first",
          "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike.pdf",
-         features({"mike"}), {},
-         {"mike", "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
-          "india", "juliet", "kilo"}},
+         features({"mike"}),
+         {},
+         {"mike", "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
+          "juliet", "kilo"}},
         {"a filing of generic, short and numeric words teaches nothing",
-         "the final draft scan 123456.pdf", features({"document", "information", "please", "tax"}),
-         {}, {}},
+         "the final draft scan 123456.pdf",
+         features({"document", "information", "please", "tax"}),
+         {},
+         {}},
         {"a name without words and no features teach nothing", "2.pdf", std::nullopt, {}, {}},
     };
     const std::vector<IndexedFolder> index{folder("Target", "Target contains")};
     for (const Case& c : cases) {
         const FileFeatures* read = c.features ? &*c.features : nullptr;
-        const auto lesson = FilingLearning::learnFromFiling(index[0], read, c.name, c.extraTerms,
-                                                            index, embedder_);
+        const auto lesson =
+            FilingLearning::learnFromFiling(index[0], read, c.name, c.extraTerms, index, embedder_);
         if (c.learned.empty()) {
             EXPECT_EQ(lesson, std::nullopt) << c.what;
             continue;
@@ -127,7 +158,7 @@ TEST_F(FilingLearningTest, TermsCommonAcrossTheIndexAreNotLearned) {
     };
     const Case cases[] = {
         {150, 5, true},  {150, 6, false},  // below 200 folders the limit is 5
-        {199, 5, true},  {200, 5, true},  {200, 6, false},
+        {199, 5, true},  {200, 5, true},   {200, 6, false},
         {400, 10, true}, {400, 11, false},  // 400 / 40
         {439, 10, true}, {439, 11, false},  // the remainder is dropped
     };
@@ -150,13 +181,13 @@ TEST_F(FilingLearningTest, ProfilesCountOnceEachAndTheirLearnedPartCounts) {
     index[2].profile = "Folder1 contains . plumbing";
     for (std::size_t i = 3; i <= 5; ++i) index[i].profile += " plumbing";
     index[6].profile = "";  // empty profiles count for nothing
-    EXPECT_EQ(FilingLearning::learnFromFiling(index[0], nullptr, "plumbing.pdf", {}, index,
-                                              embedder_),
-              std::nullopt);
+    EXPECT_EQ(
+        FilingLearning::learnFromFiling(index[0], nullptr, "plumbing.pdf", {}, index, embedder_),
+        std::nullopt);
     index[0].profile = "Target contains";
-    EXPECT_TRUE(FilingLearning::learnFromFiling(index[0], nullptr, "plumbing.pdf", {}, index,
-                                                embedder_)
-                    .has_value());
+    EXPECT_TRUE(
+        FilingLearning::learnFromFiling(index[0], nullptr, "plumbing.pdf", {}, index, embedder_)
+            .has_value());
 }
 
 TEST_F(FilingLearningTest, TheTermsBecomeTheNewestGroupAndReachTheVector) {

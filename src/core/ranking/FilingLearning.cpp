@@ -68,8 +68,7 @@ std::unordered_map<std::string, std::size_t> documentFrequency(
         if (folder.profile.empty()) continue;
         // `tokens` gives each token once, so a profile counts once per term.
         for (const std::string& token : Tokenizer::tokens(folder.profile)) {
-            if (const auto found = frequency.find(token); found != frequency.end())
-                ++found->second;
+            if (const auto found = frequency.find(token); found != frequency.end()) ++found->second;
         }
     }
     return frequency;
