@@ -1,7 +1,6 @@
 #include "crash/CrashUploader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -9,6 +8,7 @@
 
 #include "crash/CrashFiles.h"
 #include "crash/ReportHeader.h"
+#include "platform/FileHead.h"
 #include "platform/FileOperations.h"
 #include "platform/Http.h"
 #include "support/PathString.h"
@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 void removeIgnoringErrors(const std::string& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
-}
-
-// The first `limit` bytes of the file, or absent when it cannot be read.
-std::optional<std::string> readHead(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(limit, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::nullopt;
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head;
 }
 
 bool isPermanentRefusal(long status) {
@@ -100,7 +89,7 @@ std::string requestBody(std::string_view kind, std::string_view report) {
 }
 
 UploadResult upload(const std::string& path, const std::string& serviceBaseURL) {
-    const std::optional<std::string> report = readHead(path, maxReportBytes);
+    const std::optional<std::string> report = FileHead::read(path, maxReportBytes);
     if (!report || report->empty()) {
         removeIgnoringErrors(path);
         return UploadResult::unreadable;

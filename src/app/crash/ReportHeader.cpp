@@ -1,8 +1,9 @@
 #include "crash/ReportHeader.h"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/FileHead.h"
 
 namespace qv::CrashReporter {
 namespace {
@@ -45,12 +46,9 @@ std::optional<std::string> osReleaseValue(std::string_view osRelease, std::strin
     return found;
 }
 
+// Both files read here are a few hundred bytes long.
 std::optional<std::string> fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return FileHead::read(path, 64 * 1024);
 }
 
 }  // namespace
