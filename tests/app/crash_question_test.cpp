@@ -43,18 +43,28 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
     reportedMessages.append(message);
 }
 
-QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "crash_question_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+// One application for every test of this program, gone before the program ends.
+class ApplicationEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
         qv::setApplicationIdentity();
-        auto* made = new QGuiApplication(argc, argv);
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
         qInstallMessageHandler(recordMessage);
-        return made;
-    }();
-    return *app;
-}
+    }
+    void TearDown() override {
+        qInstallMessageHandler(nullptr);
+        app_.reset();
+    }
+
+private:
+    int argc_ = 1;
+    char name_[20] = "crash_question_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+const auto* const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 class CrashQuestion : public ::testing::Test {
 protected:
@@ -88,7 +98,6 @@ protected:
         return window;
     }
 
-    QGuiApplication& app = application();  // before the engine
     TempTree tree;
     const std::string folder = tree.path("data/Quorvantel/crashes");
     qv::Settings settings{tree.path("config/settings.json")};
