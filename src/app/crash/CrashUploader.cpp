@@ -80,11 +80,12 @@ std::string uploadAddress(std::string_view serviceBaseURL) {
 }
 
 std::string requestBody(std::string_view kind, std::string_view report) {
-    const nlohmann::json body = {
-        {"version", CrashReporter::appVersion()},     {"macos", CrashReporter::systemVersion()},
-        {"hardware", CrashReporter::hardwareModel()}, {"kind", kind},
-        {"report", report.substr(0, maxReportBytes)},
-    };
+    nlohmann::json body;
+    body["version"] = CrashReporter::appVersion();
+    body["macos"] = CrashReporter::systemVersion();
+    body["hardware"] = CrashReporter::hardwareModel();
+    body["kind"] = kind;
+    body["report"] = report.substr(0, maxReportBytes);
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
