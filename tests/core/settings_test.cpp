@@ -68,6 +68,7 @@ TEST_F(SettingsTest, AnEmptyStoreReadsAsEveryDefault) {
     EXPECT_EQ(settings.indexFormat(), 0);
     EXPECT_EQ(settings.hostedModel(), "claude-opus-4-8");
     EXPECT_EQ(settings.maxHostedCallsPerDay(), 100);
+    EXPECT_EQ(settings.crashServiceBaseURL(), "");
     EXPECT_TRUE(settings.localFolderPaths().empty());
     EXPECT_TRUE(settings.neverSuggestPaths().empty());
     EXPECT_TRUE(settings.watchFolderPaths().empty());
@@ -146,8 +147,10 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     settings.setHiddenRootIDs({"b", "a"});
     settings.setSourceRule("bank.example", "/home/u/Bank");
     settings.setPinnedFolderIDs({"1", "2", "3", "4"});
+    settings.setCrashServiceBaseURL("https://crash.example/api/");
 
     Settings reopened(file(), clock);
+    EXPECT_EQ(reopened.crashServiceBaseURL(), "https://crash.example/api/");
     EXPECT_FALSE(reopened.closeInboxWindow());
     EXPECT_EQ(reopened.reduceTargetMB(), 0);
     EXPECT_EQ(reopened.appearance(), "light");

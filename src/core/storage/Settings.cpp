@@ -41,6 +41,7 @@ constexpr const char* kSourceRules = "sourceRules";
 constexpr const char* kHasOnboarded = "hasOnboarded";
 constexpr const char* kHostedModel = "hostedModel";
 constexpr const char* kMaxHostedPerDay = "maxHostedPerDay";
+constexpr const char* kCrashServiceBaseURL = "crashServiceBaseURL";
 constexpr const char* kHostedCallDay = "hostedCallDay";
 constexpr const char* kHostedCallCount = "hostedCallCount";
 
@@ -350,6 +351,13 @@ std::int64_t Settings::maxHostedCallsPerDay() const {
 }
 void Settings::setMaxHostedCallsPerDay(std::int64_t value) {
     defaults_->set(kMaxHostedPerDay, PreferenceValue{value});
+}
+
+std::string Settings::crashServiceBaseURL() const {
+    return defaults_->string(kCrashServiceBaseURL).value_or("");
+}
+void Settings::setCrashServiceBaseURL(const std::string& value) {
+    defaults_->set(kCrashServiceBaseURL, PreferenceValue{value});
 }
 
 // --- List operations ---

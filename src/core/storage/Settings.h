@@ -114,6 +114,10 @@ public:
     void setHostedModel(const std::string& value);
     std::int64_t maxHostedCallsPerDay() const;  // key "maxHostedPerDay"; lenient; 0 reads as 100
     void setMaxHostedCallsPerDay(std::int64_t value);
+    // The crash-report collection service's base address; "" (none) by default, and then nobody
+    // is asked about crash reports.
+    std::string crashServiceBaseURL() const;
+    void setCrashServiceBaseURL(const std::string& value);
 
     // Appends the path unless an equal one is listed.
     void addLocalFolder(const std::string& path);

@@ -1,0 +1,53 @@
+#pragma once
+// Scrubbing of crash-report text. A report must say where the program failed and nothing about
+// the person using it: the home folder, the login name and the paths of their files are taken
+// out of exception messages and stack lines before they reach a crash file.
+//
+// Everything here works on caller-provided buffers and never allocates, locks or throws, so the
+// crash handlers can use it with the process in any state, inside a signal handler included.
+// Pure; safe from any thread.
+
+#include <cstddef>
+#include <string_view>
+
+namespace qv::crashText {
+
+// A fixed output buffer that drops what does not fit: the text is cut, never overrun.
+class BoundedWriter {
+public:
+    BoundedWriter(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
+
+    void put(std::string_view text) noexcept;
+    void put(char c) noexcept { put(std::string_view(&c, 1)); }
+    std::size_t size() const noexcept { return size_; }
+    std::string_view text() const noexcept { return {data_, size_}; }
+
+private:
+    char* data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+// What a path-like run of free text is replaced with.
+inline constexpr std::string_view pathPlaceholder = "<path>";
+// What the user's login name is replaced with.
+inline constexpr std::string_view userPlaceholder = "<user>";
+
+// In the functions below, `userName` is the login name to take out (nothing when empty): it is
+// replaced by `userPlaceholder` where it stands as a whole word, in any ASCII letter case.
+
+// One stack line as the system's symbolising writer prints it,
+// "/folder/module(symbol+0x1a)[0x7f00]", without its line break: the module keeps only its file
+// name ("module(symbol+0x1a)[0x7f00]"), which takes the home folder with it. A line of another
+// shape is scrubbed as free text.
+void scrubStackLine(std::string_view line, std::string_view userName, BoundedWriter& out) noexcept;
+
+// Free text such as an exception's message. Path-like text becomes `pathPlaceholder`:
+// - a run in quotes or brackets that holds a "/" (the quotes or brackets stay);
+// - anything else from a space-delimited word holding a "/" up to the end of the line, or to
+//   the first ": " or "; " after it (file names hold spaces, so a path cannot be told to end at
+//   one); punctuation that ends the run stays.
+// The home folder is always path-like text.
+void scrubFreeText(std::string_view text, std::string_view userName, BoundedWriter& out) noexcept;
+
+}  // namespace qv::crashText

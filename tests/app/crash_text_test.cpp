@@ -1,0 +1,82 @@
+// Scrubbing crash-report text of the user's paths and login name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crash/CrashText.h"
+
+namespace {
+
+using qv::crashText::BoundedWriter;
+
+std::string scrubbedText(std::string_view text, std::string_view user) {
+    char buffer[512];
+    BoundedWriter out(buffer, sizeof buffer);
+    qv::crashText::scrubFreeText(text, user, out);
+    return std::string(out.text());
+}
+
+std::string scrubbedStackLine(std::string_view line, std::string_view user) {
+    char buffer[512];
+    BoundedWriter out(buffer, sizeof buffer);
+    qv::crashText::scrubStackLine(line, user, out);
+    return std::string(out.text());
+}
+
+struct Case {
+    const char* input;
+    const char* expected;
+};
+
+TEST(CrashText, FreeTextLosesPathsAndTheLoginName) {
+    const std::vector<Case> cases = {
+        {"no paths here", "no paths here"},
+        {"cannot open /home/ann/Documents/tax.pdf", "cannot open <path>"},
+        {"cannot open /home/ann/tax.pdf.", "cannot open <path>."},
+        {"open /home/ann/My Files/a b.pdf: denied", "open <path>: denied"},
+        {"moved /a/b; kept /c/d", "moved <path>; kept <path>"},
+        {"open \"/home/ann/My Files/x.pdf\" for ann", "open \"<path>\" for <user>"},
+        {"filesystem error: cannot copy: File exists [/home/ann/a b] [/tmp/c]",
+         "filesystem error: cannot copy: File exists [<path>] [<path>]"},
+        {"see '~/notes.txt' and (logs)", "see '<path>' and (logs)"},
+        {"x=/home/ann/a\nnext line", "<path>\nnext line"},
+        {"file:///home/ann/a.pdf", "<path>"},
+        {"Ann said hi; ANN left; annie stayed; joanne too",
+         "<user> said hi; <user> left; annie "
+         "stayed; joanne too"},
+        {"user ann_2 and ann-2", "user ann_2 and <user>-2"},
+        {"an unclosed \"quote with ann", "an unclosed \"quote with <user>"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scrubbedText(c.input, "ann"), c.expected) << c.input;
+    }
+    EXPECT_EQ(scrubbedText("ann and /a/b", ""), "ann and <path>");
+}
+
+TEST(CrashText, StackLinesKeepTheModuleNameAndSymbol) {
+    const std::vector<Case> cases = {
+        {"/home/ann/bin/quorvantel(_ZN2qv4mainEv+0x1a)[0x55d1c0]",
+         "quorvantel(_ZN2qv4mainEv+0x1a)[0x55d1c0]"},
+        {"/lib/x86_64-linux-gnu/libc.so.6(+0x3c050)[0x7f00]", "libc.so.6(+0x3c050)[0x7f00]"},
+        {"/home/ann/My Apps (old)/tool(run+0x1)[0x1]", "tool(run+0x1)[0x1]"},
+        {"/home/ann/ann-tools/ann(_Z3annv+0x2)[0x2]", "<user>(_Z3annv+0x2)[0x2]"},
+        {"[0x7f0012]", "[0x7f0012]"},
+        {"/home/ann/cut off before the symb", "<path>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scrubbedStackLine(c.input, "ann"), c.expected) << c.input;
+    }
+}
+
+TEST(CrashText, TheWriterCutsWhatDoesNotFit) {
+    char buffer[8] = {};
+    BoundedWriter out(buffer, 6);
+    qv::crashText::scrubFreeText("open /a/b now", "", out);
+    EXPECT_EQ(out.text(), "open <");
+    EXPECT_EQ(buffer[6], '\0');
+}
+
+}  // namespace
