@@ -266,6 +266,9 @@ public:
     void refreshRoots();
     void restartPlacesWatcher();
     Q_INVOKABLE void seedStartingPlaces();
+    // The place watcher's report of places whose folders changed on disk: they are read again
+    // (the enabled ones, without progress) once no report came for the debounce delay.
+    void placesChanged(const std::unordered_set<std::string>& placeIDs);
     const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
     std::optional<std::string> selectedRootID() const { return selectedRootID_; }
     QString selectedRootIDText() const;
@@ -355,7 +358,6 @@ private:
     std::vector<CloudRoot> localRoots() const;
     std::vector<CloudRoot> unpluggedRoots() const;
     void watchDrives();
-    void placesChanged(const std::unordered_set<std::string>& placeIDs);
     std::unordered_set<std::string> enabledRootIDs() const;
 
     // Folder index.
