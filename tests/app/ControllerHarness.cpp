@@ -127,7 +127,7 @@ void ControllerHarness::drop() {
 }
 
 bool ControllerHarness::settle() {
-    return waitUntil([this] { return controller_->work().isIdle(); });
+    return waitUntil([this] { return controller_->isSettled(); });
 }
 
 }  // namespace qv::testing

@@ -62,7 +62,7 @@ public:
     AppController& start();
     // Destroys the controller without anything a quit would do, as a crash would leave it.
     void drop();
-    // Runs the event loop until the work queue is idle and every result was delivered.
+    // Runs the event loop until no work of the controller is pending and every result arrived.
     bool settle();
 
     AppController& controller() { return *controller_; }

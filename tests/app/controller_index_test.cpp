@@ -182,6 +182,7 @@ TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
     ASSERT_TRUE(holds(c.foldersAZ(), work + "/Invoices"));
     ASSERT_NE(c.placesWatcher(), nullptr);
     EXPECT_EQ(c.placesWatcher()->watchedCount(), 2u);
+    ASSERT_TRUE(h.settle());
 
     fs::rename(stick, stick + "-away");
     h.mounts.set("");
@@ -190,9 +191,12 @@ TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
     EXPECT_EQ(c.roots()[0].id, documents);
     ASSERT_EQ(c.unpluggedPlaces().size(), 1u);
     EXPECT_EQ(c.unpluggedPlaces()[0].id, work);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(c.placesWatcher(), nullptr);
     EXPECT_EQ(c.placesWatcher()->watchedCount(), 1u);
     // The drive's folders stay in the index and the database, outside the active lists.
     EXPECT_TRUE(holds(c.folders(), work + "/Invoices"));
+    ASSERT_TRUE(h.settle());
     EXPECT_FALSE(holds(c.foldersAZ(), work + "/Invoices"));
     EXPECT_FALSE(holds(c.activeFolders(), work + "/Invoices"));
     EXPECT_TRUE(c.store().folder(work + "/Invoices").has_value());

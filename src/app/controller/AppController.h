@@ -33,7 +33,9 @@
 #include "controller/DeferredFileIndex.h"
 #include "controller/Desktop.h"
 #include "controller/EngineServices.h"
+#include "controller/FileStamp.h"
 #include "controller/IndexWork.h"
+#include "controller/SharedPool.h"
 #include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
@@ -157,6 +159,11 @@ public:
 
     // --- Engine services and published state (AppController.cpp) ---
 
+    // True when no work of the controller is waiting, running or undelivered: neither on the work
+    // queue nor on the shared pool (zip counts, sorting the folder list, starting the place
+    // watcher, connecting to the file index).
+    bool isSettled() const { return work_->isIdle() && backgroundTasks_ == 0; }
+
     Settings& settings() const { return *services_.settings; }
     Store& store() { return *services_.store; }
     FileMover& mover() { return *services_.mover; }
@@ -200,8 +207,9 @@ public:
 
     // Catches files: drops those waiting already, sets aside what the capture filter rejects and
     // places the rest (at the back while the user is filing or looking at the window, else at
-    // the front). A file that is waiting already and is the current file is read again (it was
-    // rewritten at its path). `handedOver`: the user gave the files directly.
+    // the front). The current file reported again after it changed on disk is read again (a
+    // download renamed over its empty placeholder). `handedOver`: the user gave the files
+    // directly.
     void enqueue(const std::vector<std::string>& paths, bool handedOver);
     // Queues the regular files put directly into the inbox folder within the catch-up window.
     void catchUpOnInbox();
@@ -269,6 +277,8 @@ public:
     // The place watcher's report of places whose folders changed on disk: they are read again
     // (the enabled ones, without progress) once no report came for the debounce delay.
     void placesChanged(const std::unordered_set<std::string>& placeIDs);
+    // The running place watcher; its streams are started off the main thread (watching a large
+    // place takes a while), so it appears a moment after the places change.
     const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
     std::optional<std::string> selectedRootID() const { return selectedRootID_; }
     QString selectedRootIDText() const;
@@ -279,6 +289,8 @@ public:
 
     const std::vector<IndexedFolder>& folders() const { return folders_; }
     void setFolders(std::vector<IndexedFolder> folders);
+    // The active folders in alphabetical order; sorted off the main thread, so it follows a change
+    // of the folders or places a moment later.
     const std::vector<IndexedFolder>& foldersAZ() const { return foldersAZModel_.rows(); }
     std::vector<IndexedFolder> activeFolders() const;
     const IndexState& indexState() const { return indexState_; }
@@ -326,6 +338,17 @@ signals:
 
 private:
     using FileTicket = Currency<std::string>::Ticket;
+
+    // Runs `job()` on the shared pool, then `deliver(result)` on the main thread; counted by
+    // `isSettled`.
+    template <typename Job, typename Deliver>
+    void runInBackground(Job job, Deliver deliver) {
+        ++backgroundTasks_;
+        runOnSharedPool(this, std::move(job), [this, deliver](auto result) mutable {
+            --backgroundTasks_;
+            deliver(std::move(result));
+        });
+    }
 
     // Queue.
     void setQueue(std::vector<std::string> paths);
@@ -381,14 +404,15 @@ private:
     ControllerEnvironment environment_;
     Desktop desktop_;
 
+    int backgroundTasks_ = 0;
     bool didBootstrap_ = false;
     bool isFiling_ = false;
     bool isBatchFiling_ = false;
-    bool onboardingActive_ = false;
     std::function<void(int)> queueLengthObserver_;
 
     ValueListModel<std::string> queueModel_;
     Currency<std::string> currentFile_;
+    std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
     ValueListModel<SkippedFile> skippedModel_;
     ValueListModel<FilingEvent> eventsModel_;
     std::vector<Suggestion> suggestions_;
@@ -412,13 +436,15 @@ private:
 
     ValueListModel<CloudRoot> rootsModel_;
     ValueListModel<CloudRoot> unpluggedModel_;
-    std::unique_ptr<PlacesWatcher> placesWatcher_;
+    std::shared_ptr<PlacesWatcher> placesWatcher_;
+    Currency<int> placesWatcherStart_;
     std::unordered_set<std::string> pendingPlaceIDs_;
     std::optional<Scheduler::TaskID> placesDebounce_;
     std::optional<std::string> selectedRootID_;
 
     std::vector<IndexedFolder> folders_;
     ValueListModel<IndexedFolder> foldersAZModel_;
+    Currency<int> folderListSort_;
     IndexState indexState_;
 
     DeferredFileIndex fileIndex_;

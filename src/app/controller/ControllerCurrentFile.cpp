@@ -5,7 +5,6 @@
 #include "capture/ZipUnpacker.h"
 #include "controller/AppController.h"
 #include "controller/PathText.h"
-#include "controller/SharedPool.h"
 
 namespace qv {
 
@@ -13,6 +12,7 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     pruneQueue();
     const auto current = currentFile();
     currentFile_.renew(current.value_or(std::string()));
+    currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
     if (current) setLastFiledSummary(std::nullopt);
     setSearchQuery(QString());
     setRenameText(QString());
@@ -36,6 +36,7 @@ void AppController::rereadCurrentFile() {
     if (!current) return;
     // What was read from the earlier content must not be published.
     currentFile_.renew(*current);
+    currentStamp_ = FileStamp::of(*current);
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
     setRememberSourceRule(currentSourceDomain_ &&
                           settings().sourceRules().contains(*currentSourceDomain_));
@@ -59,8 +60,8 @@ void AppController::computeSuggestions() {
 }
 
 void AppController::countZipEntries(const FileTicket& ticket) {
-    runOnSharedPool(
-        this, [path = ticket.key] { return ZipUnpacker::fileCount(path); },
+    runInBackground(
+        [path = ticket.key] { return ZipUnpacker::fileCount(path); },
         [this, ticket](std::optional<int> count) {
             if (currentFile_.holds(ticket)) setCurrentZipFileCount(count);
         });
@@ -82,7 +83,6 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
 }
 
 void AppController::syncFilingWindow(bool keepingOpen) {
-    if (onboardingActive_) return;
     if (currentFile() || lastFiledSummary_) {
         desktop_.window.present(false);
     } else if (!keepingOpen) {

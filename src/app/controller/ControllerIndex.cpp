@@ -18,7 +18,13 @@ void AppController::setFolders(std::vector<IndexedFolder> folders) {
 }
 
 void AppController::refreshFolderLists() {
-    foldersAZModel_.reset(FolderOrder::alphabetical(activeFolders()));
+    // Sorting twenty thousand names by the user's collation takes a noticeable moment.
+    folderListSort_.renew(0);
+    runInBackground(
+        [active = activeFolders()]() mutable { return FolderOrder::alphabetical(std::move(active)); },
+        [this, ticket = folderListSort_.ticket()](std::vector<IndexedFolder> sorted) {
+            if (folderListSort_.holds(ticket)) foldersAZModel_.reset(std::move(sorted));
+        });
 }
 
 std::vector<IndexedFolder> AppController::activeFolders() const {

@@ -116,15 +116,30 @@ void AppController::watchDrives() {
 
 void AppController::restartPlacesWatcher() {
     placesWatcher_.reset();
+    placesWatcherStart_.renew(0);
     std::vector<PlacesWatcher::Place> watched;
     for (const CloudRoot& place : enabledRoots()) watched.push_back({place.id, place.path});
     if (watched.empty()) return;
-    placesWatcher_ = std::make_unique<PlacesWatcher>(
-        std::move(watched), [this](const std::unordered_set<std::string>& changed) {
+    auto watcher = std::make_shared<PlacesWatcher>(
+        std::move(watched),
+        [guard = QPointer<AppController>(this)](const std::unordered_set<std::string>& changed) {
             QMetaObject::invokeMethod(
-                this, [this, changed] { placesChanged(changed); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [guard, changed] {
+                    if (guard) guard->placesChanged(changed);
+                },
+                Qt::QueuedConnection);
         });
-    placesWatcher_->start();
+    // Starting puts a watch on every folder of every place: off the main thread. A watcher whose
+    // start was overtaken by a later restart is dropped (and stops) when it arrives.
+    runInBackground(
+        [watcher] {
+            watcher->start();
+            return watcher;
+        },
+        [this, ticket = placesWatcherStart_.ticket()](std::shared_ptr<PlacesWatcher> started) {
+            if (placesWatcherStart_.holds(ticket)) placesWatcher_ = std::move(started);
+        });
 }
 
 void AppController::placesChanged(const std::unordered_set<std::string>& placeIDs) {

@@ -59,8 +59,9 @@ void AppController::enqueue(const std::vector<std::string>& paths, bool handedOv
     bool currentRewritten = false;
     for (const std::string& path : paths) {
         if (waiting.contains(path)) {
-            // Reported again at the same path: a download written over its empty placeholder.
-            currentRewritten = currentRewritten || path == current;
+            // Reported again at the same path: perhaps a download written over its placeholder.
+            currentRewritten = currentRewritten ||
+                               (path == current && FileStamp::of(path) != currentStamp_);
             continue;
         }
         if (auto reason = CaptureFilter::skipReason(path, handedOver, environment_.folders.inbox)) {

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "controller/AppController.h"
-#include "controller/SharedPool.h"
 #include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
 
@@ -93,8 +92,7 @@ void AppController::restoreWaitingFiles() {
 
 void AppController::connectFileIndex() {
     if (!environment_.connectFileIndex) return;
-    runOnSharedPool(
-        this,
+    runInBackground(
         [connect = environment_.connectFileIndex]() -> std::shared_ptr<FolderNameQuery> {
             return connect();
         },
@@ -117,8 +115,7 @@ bool AppController::needsOnboarding() {
 }
 
 void AppController::requestDownloadsAccess(std::function<void(bool)> done) {
-    runOnSharedPool(
-        this,
+    runInBackground(
         [downloads = environment_.folders.downloads] {
             std::error_code error;
             std::filesystem::directory_iterator listing(downloads, error);
