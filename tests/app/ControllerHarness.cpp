@@ -55,41 +55,41 @@ void spin(std::chrono::milliseconds duration) {
     }
 }
 
-TemporaryHome::TemporaryHome() {
-    const std::string values[] = {tree_.folder("home"), tree_.folder("home/.config"),
-                                  tree_.folder("home/.local/share"), tree_.folder("home/.cache"),
-                                  tree_.folder("run"), tree_.folder("tmp")};
-    std::filesystem::permissions(tree_.path("run"), std::filesystem::perms::owner_all);
-    for (std::size_t i = 0; i < std::size(homeVariables); ++i) {
-        const char* old = std::getenv(homeVariables[i]);
-        saved_.emplace_back(homeVariables[i],
-                            old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(homeVariables[i], values[i].c_str(), 1);
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
     }
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (old_) {
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+TemporaryHome::TemporaryHome() {
+    const std::string values[] = {tree_.folder("home"),        tree_.folder("home/.config"),
+                                  tree_.folder("home/.local/share"), tree_.folder("home/.cache"),
+                                  tree_.folder("run"),         tree_.folder("tmp")};
+    std::filesystem::permissions(tree_.path("run"), std::filesystem::perms::owner_all);
+    for (std::size_t i = 0; i < std::size(homeVariables); ++i)
+        variables_.push_back(std::make_unique<ScopedVariable>(homeVariables[i], values[i]));
     tree_.folder("home/Downloads");
     tree_.folder(std::string("home/") + UserFolders::inboxName);
 }
 
-TemporaryHome::~TemporaryHome() {
-    for (const auto& [name, value] : saved_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-}
+TemporaryHome::~TemporaryHome() = default;
 
 UserFolders TemporaryHome::folders() const {
     const std::string home = tree_.path("home");
     return {home, home + "/Downloads", home + "/Documents", home + "/Desktop",
             home + "/" + UserFolders::inboxName};
-}
-
-std::vector<std::pair<std::string, std::string>> TemporaryHome::environment() const {
-    std::vector<std::pair<std::string, std::string>> variables;
-    for (const char* name : homeVariables) variables.emplace_back(name, std::getenv(name));
-    return variables;
 }
 
 ControllerHarness::ControllerHarness()

@@ -26,6 +26,19 @@ bool waitUntil(const std::function<bool()>& condition,
 // Runs the event loop for `duration`.
 void spin(std::chrono::milliseconds duration);
 
+// Sets an environment variable (absent: removes it) for the object's life, then restores it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR point into a
 // new temporary folder while the object lives; Downloads and the inbox folder exist in it.
 class TemporaryHome {
@@ -43,12 +56,10 @@ public:
     }
     // The user's folders in it, as the controller is given them.
     UserFolders folders() const;
-    // The environment the application would see, for a child process.
-    std::vector<std::pair<std::string, std::string>> environment() const;
 
 private:
     TempTree tree_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<std::unique_ptr<ScopedVariable>> variables_;
 };
 
 class ControllerHarness {

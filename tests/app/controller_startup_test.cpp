@@ -13,35 +13,12 @@
 #include "core/features_fixtures.h"
 #include "platform/FakeFolderNameQuery.h"
 #include "shell/LaunchSequence.h"
+#include "shell/SystemTrayItem.h"
 
 namespace qv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the scope, then restores it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 FilingEvent event(const std::string& folderID, FilingAction action) {
     static int next = 0;
@@ -175,17 +152,17 @@ TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExact
         EXPECT_TRUE(c.settings().onboardingDone());
     }
     for (const char* value : {"true", "yes", "01", " 1"}) {
-        ScopedVariable preview("WENDIX_SHOW_ONBOARDING", value);
+        ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string(value));
         EXPECT_FALSE(AppController::onboardingPreview()) << value;
         EXPECT_FALSE(h.controller().needsOnboarding()) << value;
     }
-    ScopedVariable preview("WENDIX_SHOW_ONBOARDING", "1");
+    ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string("1"));
     EXPECT_TRUE(h.controller().needsOnboarding());
 }
 
 TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
     {
-        ScopedVariable key("ANTHROPIC_API_KEY", "sk-test");
+        ScopedVariable key("ANTHROPIC_API_KEY", std::string("sk-test"));
         AppController& c = h.start();
         ASSERT_TRUE(h.settle());
         EXPECT_TRUE(c.hostedConfigured());
@@ -198,10 +175,10 @@ TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
         EXPECT_FALSE(h.controller().hostedConfigured());
     }
     for (const char* value : {"true", "0", "11", ""}) {
-        ScopedVariable rerank("WENDIX_HOSTED_RERANK", value);
+        ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string(value));
         EXPECT_FALSE(hostedRerankAvailable()) << value;
     }
-    ScopedVariable rerank("WENDIX_HOSTED_RERANK", "1");
+    ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
     EXPECT_TRUE(hostedRerankAvailable());
 }
 
@@ -295,6 +272,29 @@ TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
     ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
     spin(std::chrono::milliseconds(400));
     EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+}
+
+TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
+    AppController& c = h.make();
+    std::optional<bool> listed;
+    c.requestDownloadsAccess([&](bool result) { listed = result; });
+    ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }));
+    EXPECT_TRUE(*listed);
+    fs::remove_all(home.path("home/Downloads"));
+    listed.reset();
+    c.requestDownloadsAccess([&](bool result) { listed = result; });
+    ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }));
+    EXPECT_FALSE(*listed);
+}
+
+TEST(TrayItem, TheTooltipTellsWhetherItWatchesAndHowManyWait) {
+    const std::pair<TrayState, QString> cases[] = {
+        {{3, true, {}}, QStringLiteral("Wendix: 3 waiting to file")},
+        {{0, true, {}}, QStringLiteral("Wendix is watching")},
+        {{0, false, {}}, QStringLiteral("Wendix is not watching")},
+        {{5, false, {}}, QStringLiteral("Wendix is not watching")},
+    };
+    for (const auto& [state, tooltip] : cases) EXPECT_EQ(SystemTrayItem::tooltip(state), tooltip);
 }
 
 TEST_F(Startup, TheFileIndexIsConnectedOffTheMainThread) {

@@ -113,9 +113,7 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
                                         environment_.layout}),
       work_(std::make_unique<WorkQueue>(*this)) {}
 
-AppController::~AppController() {
-    // The work queue goes first (it is declared last); the watchers stop with their members.
-}
+AppController::~AppController() = default;
 
 void AppController::refreshHostedStatus() {
     auto secrets = services_.secrets;

@@ -1,6 +1,7 @@
 // Start-up of the controller: the once-per-process bootstrap in its order, onboarding's need, and
 // the first listing of Downloads.
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
