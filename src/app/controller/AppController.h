@@ -364,7 +364,8 @@ private:
     void countZipEntries(const FileTicket& ticket);
     void retrySourceDomain(const std::string& path, int attempt);
     void setCurrentSourceDomain(std::optional<std::string> domain);
-    void setRememberSourceRule(bool on);
+    // True exactly when a source rule exists for the current file's domain.
+    void refreshRememberSourceRule();
     void setCurrentZipFileCount(std::optional<int> count);
     void setLastFiledSummary(std::optional<QString> summary);
     void setSuggestions(std::vector<Suggestion> suggestions);

@@ -21,8 +21,7 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     setFilingProblem(std::nullopt);
     setCurrentZipFileCount(std::nullopt);
     if (current && ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
-    setRememberSourceRule(currentSourceDomain_ &&
-                          settings().sourceRules().contains(*currentSourceDomain_));
+    refreshRememberSourceRule();
     if (!currentSourceDomain_ && current) retrySourceDomain(*current, 0);
     if (current) computeSuggestions();
     refreshTray();
@@ -38,8 +37,7 @@ void AppController::rereadCurrentFile() {
     currentFile_.renew(*current);
     currentStamp_ = FileStamp::of(*current);
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
-    setRememberSourceRule(currentSourceDomain_ &&
-                          settings().sourceRules().contains(*currentSourceDomain_));
+    refreshRememberSourceRule();
     if (ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
     computeSuggestions();
 }
@@ -74,8 +72,7 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
             if (!guard || guard->currentFile() != path || guard->currentSourceDomain_) return;
             if (auto domain = FeatureExtractor::sourceDomain(path)) {
                 guard->setCurrentSourceDomain(std::move(domain));
-                guard->setRememberSourceRule(
-                    guard->settings().sourceRules().contains(*guard->currentSourceDomain_));
+                guard->refreshRememberSourceRule();
             } else {
                 guard->retrySourceDomain(path, attempt + 1);
             }
@@ -104,7 +101,9 @@ QString AppController::currentSourceDomainText() const {
     return currentSourceDomain_ ? QString::fromStdString(*currentSourceDomain_) : QString();
 }
 
-void AppController::setRememberSourceRule(bool on) {
+void AppController::refreshRememberSourceRule() {
+    const bool on =
+        currentSourceDomain_ && settings().sourceRules().contains(*currentSourceDomain_);
     if (rememberSourceRule_ == on) return;
     rememberSourceRule_ = on;
     emit rememberSourceRuleChanged();
