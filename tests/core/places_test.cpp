@@ -137,6 +137,17 @@ TEST(Places, DrivePlacesAreAvailableOnlyWhileMounted) {
     EXPECT_TRUE(Places::isAvailable("/home/ann/Documents", mounts));
 }
 
+TEST(Places, AvailabilityFollowsTheGivenLayout) {
+    PlatformLayout layout = PlatformLayout::forLinux("ann");
+    layout.volumeRoots = {"/srv/drives"};
+    FakeMountTable mounts(mountLine(22, "/"));
+    EXPECT_FALSE(Places::isAvailable("/srv/drives/Stick/Docs", mounts, layout));
+    // The system's own drive folders are ordinary paths under another layout.
+    EXPECT_TRUE(Places::isAvailable(driveRoot() + "/Stick/Docs", mounts, layout));
+    mounts.set(mountLine(22, "/") + mountLine(40, "/srv/drives/Stick"));
+    EXPECT_TRUE(Places::isAvailable("/srv/drives/Stick/Docs", mounts, layout));
+}
+
 TEST(Places, GroupsByWhereThePlaceLives) {
     const std::string backup = driveRoot() + "/Backup/Work";
     EXPECT_EQ(

@@ -510,6 +510,25 @@ TEST_F(Engine, AnEmptyHostedAnswerGivesTheLocalRankingButIsCounted) {
     EXPECT_EQ(hosted_->lastLimit, 4u);
 }
 
+TEST_F(Engine, WarmingRanksLocallyAndLeavesTheRankingUnchanged) {
+    const auto among = folders(3);
+    engine(10.0).suggest(file("march.pdf", {}), among, 4);  // asks the gate and the hosted ranker
+    const RankingEngine warmed = engine(10.0);
+    warmed.warm(among);
+    // Neither the gate nor the hosted ranker is involved in warming.
+    EXPECT_EQ(gateAsked_, 1);
+    EXPECT_EQ(hosted_->calls, 1);
+    hosted_->answer.clear();
+    const auto warm = warmed.suggest(file("march.pdf", {}), among, 4);
+    ASSERT_EQ(warm.suggestions.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(warm.suggestions[i].folder.id, among[i].id);
+        EXPECT_DOUBLE_EQ(warm.suggestions[i].score, local_->explain(file("march.pdf", {}),
+                                                                    std::nullopt, among)[i].score);
+    }
+    warmed.warm({});  // nothing to rank is harmless
+}
+
 TEST_F(Engine, ALargeLimitStillSendsAtMostEightFolders) {
     hosted_->answer.clear();
     const auto result = engine(10.0).suggest(file("x.pdf", {}), folders(20), 10);

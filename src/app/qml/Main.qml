@@ -11,6 +11,9 @@ ApplicationWindow {
     visible: true
     title: "Quorvantel"
 
+    // The application's controller, handed over at load; the screens read it.
+    property QtObject controller
+
     Label {
         anchors.centerIn: parent
         text: "No documents waiting"

@@ -14,7 +14,9 @@ void setApplicationIdentity() {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
-bool loadMainWindow(QQmlApplicationEngine& engine) {
+bool loadMainWindow(QQmlApplicationEngine& engine, QObject* controller) {
+    if (controller != nullptr)
+        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

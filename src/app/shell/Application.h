@@ -11,8 +11,9 @@ namespace qv {
 // QGuiApplication is constructed.
 void setApplicationIdentity();
 
-// Loads the main QML root into `engine`. Returns false when the root could not be created
-// (the engine has then reported why through Qt's message handler).
-bool loadMainWindow(QQmlApplicationEngine& engine);
+// Loads the main QML root into `engine`, handing it `controller` (its `controller` property)
+// when one is given. Returns false when the root could not be created (the engine has then
+// reported why through Qt's message handler).
+bool loadMainWindow(QQmlApplicationEngine& engine, QObject* controller = nullptr);
 
 }  // namespace qv

@@ -5,8 +5,9 @@
 // not cover (drives without an index, network shares, and the home folder when no index service
 // answers) a bounded breadth-first scan finds folders too.
 //
-// Thread rules: one owner thread (the application's main thread) calls `search`, `stop` and
-// `unindexedVolumes`; the delayed query start and the completion run there through the Scheduler.
+// Thread rules: one owner thread (the application's main thread) calls `search` and `stop`; the
+// delayed query start and the completion run there through the Scheduler. `unindexedVolumes`
+// asks the index service and blocks on it, so it runs on a worker thread (any thread).
 // The static operations keep no state and may run on any thread; `scan` reads the disk and is
 // meant for a worker thread. Destroying the object stops everything: no completion runs after.
 
@@ -71,7 +72,8 @@ public:
 
     // The top folders of the places the index service does not cover: the home folder when no
     // service answers or it does not cover home, then each writable drive that is a network
-    // share or is not covered. Empty without full disk access.
+    // share or is not covered. Empty without full disk access. Any thread but the main one:
+    // each question to the service blocks until it answers.
     std::vector<std::string> unindexedVolumes() const;
 
     // What the index service is asked for `text`: the exact name for a one-character text,

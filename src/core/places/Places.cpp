@@ -17,8 +17,9 @@ struct DriveLocation {
     std::string folder;  // the drive's mount folder
 };
 
-std::optional<DriveLocation> driveOf(std::string_view path) {
-    const std::string parent = PlatformLayout::current().volumeRootHolding(path);
+std::optional<DriveLocation> driveOf(std::string_view path,
+                                     const PlatformLayout& layout = PlatformLayout::current()) {
+    const std::string parent = layout.volumeRootHolding(path);
     if (parent.empty()) return std::nullopt;
     // The layout's answer guarantees the path has more components than its volume root.
     const std::string name = pathComponents(path)[pathComponents(parent).size()];
@@ -39,8 +40,8 @@ PlaceGroup group(const CloudRoot& root) {
     return PlaceGroup::mac();
 }
 
-bool isAvailable(std::string_view path, const MountTable& mounts) {
-    const auto drive = driveOf(path);
+bool isAvailable(std::string_view path, const MountTable& mounts, const PlatformLayout& layout) {
+    const auto drive = driveOf(path, layout);
     if (!drive) return true;
     const std::vector<MountEntry> entries = mounts.entries();
     return std::any_of(entries.begin(), entries.end(),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/CloudRoot.h"
+#include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 
 namespace qv {
@@ -48,9 +49,10 @@ std::optional<std::string> volumeName(std::string_view path);
 // cloud for every kind but local; drive(name) for a local place on a drive; mac otherwise.
 PlaceGroup group(const CloudRoot& root);
 
-// False only when `path` lies on a drive whose folder is not a mount point in `mounts` now. A
-// path elsewhere is available even when nothing exists there.
-bool isAvailable(std::string_view path, const MountTable& mounts = MountTable::system());
+// False only when `path` lies on a drive (below a volume root of `layout`) whose folder is not a
+// mount point in `mounts` now. A path elsewhere is available even when nothing exists there.
+bool isAvailable(std::string_view path, const MountTable& mounts = MountTable::system(),
+                 const PlatformLayout& layout = PlatformLayout::current());
 
 // Of home/"Documents", home/"Desktop" and home/"Pictures", in this order, those that exist and
 // are not in `added`.

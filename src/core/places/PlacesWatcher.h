@@ -8,7 +8,8 @@
 // hands over a batch. Events the system lost (its queue overflowed, a new folder could not be
 // watched) count as a change of the place they fall in.
 //
-// Threads: construct, `start()`, `stop()` and destroy from one owning thread. `onChange` runs on
+// Threads: construct, `start()`, `stop()` and destroy one at a time, never concurrently (for
+// instance all from one owning thread, or a start on a helper thread handed over afterwards). `onChange` runs on
 // a stream thread, never on the owner's, one call at a time (batches of all places are handled
 // one after another); it receives the identifiers of the places one batch changed. It must return
 // soon, must not call `stop()` or destroy the watcher, and must not wait for the owning thread;

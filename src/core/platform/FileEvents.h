@@ -29,8 +29,8 @@
 // until `latency` has passed since the previous delivery. Within a batch, events keep the order
 // in which they happened; one path may appear several times.
 //
-// Threads: `start`, `stop` and the destructor are called from one owning thread (any thread but
-// the stream's own). The callback runs on the stream's thread, one batch at a time, never
+// Threads: `start`, `stop` and the destructor are called one at a time, never concurrently, from
+// any thread but the stream's own (normally one owning thread). The callback runs on the stream's thread, one batch at a time, never
 // concurrently with itself; it must not call `stop` or destroy the stream. Two streams have two
 // threads: a consumer of several streams serialises their callbacks itself.
 

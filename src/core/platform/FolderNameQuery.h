@@ -2,8 +2,10 @@
 // The computer's file index service, asked for folders by name. Behind this interface so that
 // the folder search can run on the desktop's indexer or, in tests, on a fake.
 //
-// Thread rules: `start`, the destruction of a run and `covers` are called on the owner's thread;
-// the finished callback runs on that thread too (through the Scheduler the service was given).
+// Thread rules: `start` and the destruction of a run are called on the owner's thread; the
+// finished callback runs on that thread too (through the Scheduler the service was given).
+// `covers` may be called from any thread and may block on the service (a session-bus round
+// trip), so an application never calls it on its main thread.
 
 #include <cstddef>
 #include <functional>
@@ -43,7 +45,7 @@ public:
                                                   std::size_t maxResults, Finished finished) = 0;
 
     // True when the service indexes the folder (a drive's top folder, the home folder), so that
-    // its sub-folders are found by `start`.
+    // its sub-folders are found by `start`. Any thread; blocks until the service answers.
     virtual bool covers(std::string_view folderPath) = 0;
 };
 

@@ -20,7 +20,8 @@ namespace qv {
 class TrackerFolderQuery final : public FolderNameQuery {
 public:
     // The file index of this session, or null when its file miner does not answer on the
-    // session bus (not installed, not running, no session bus).
+    // session bus (not installed, not running, no session bus). Blocks for the bus round trips
+    // (a service being started can take seconds): call it off the main thread.
     static std::unique_ptr<TrackerFolderQuery> connectToFileIndex(Scheduler& scheduler);
 
     // A query over `connection` (a reference is taken); any store with the Nepomuk ontology and

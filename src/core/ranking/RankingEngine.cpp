@@ -39,4 +39,8 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
     return {std::move(top), false, local_->name()};
 }
 
+void RankingEngine::warm(const std::vector<IndexedFolder>& among) const {
+    local_->explain(FileFeatures{}, std::nullopt, among);
+}
+
 }  // namespace qv

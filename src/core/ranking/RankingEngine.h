@@ -43,6 +43,12 @@ public:
     Result suggest(const FileFeatures& features, const std::vector<IndexedFolder>& among,
                    std::size_t limit) const;
 
+    // Ranks a document with no content over `among` on the device only (the gate is not asked
+    // and nothing is sent), so that the per-folder work a first ranking would do (each folder's
+    // words, the vocabulary tests) is done now and the next `suggest` over these folders starts
+    // warm. Returns nothing; its cost is about that of one ranking.
+    void warm(const std::vector<IndexedFolder>& among) const;
+
 private:
     std::shared_ptr<const LocalSuggester> local_;
     std::shared_ptr<const SuggestionProvider> hosted_;

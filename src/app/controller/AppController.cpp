@@ -1,0 +1,185 @@
+// Construction, the published state and its setters, the hosted-model status and the appearance.
+
+#include "controller/AppController.h"
+
+#include <QDateTime>
+
+#include "controller/PathText.h"
+#include "places/DiskAccess.h"
+#include "storage/Keychain.h"
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+QVariant text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+QVariant pathText(const std::string& value) {
+    return toQString(value);
+}
+
+const std::vector<ValueListModel<std::string>::Role>& queueRoles() {
+    static const std::vector<ValueListModel<std::string>::Role> roles{
+        {"path", [](const std::string& path) { return pathText(path); }},
+        {"name", [](const std::string& path) { return pathText(path::lastComponent(path)); }},
+    };
+    return roles;
+}
+
+const std::vector<ValueListModel<AppController::SkippedFile>::Role>& skippedRoles() {
+    using Entry = AppController::SkippedFile;
+    static const std::vector<ValueListModel<Entry>::Role> roles{
+        {"skippedID", [](const Entry& entry) { return text(entry.id); }},
+        {"path", [](const Entry& entry) { return pathText(entry.path); }},
+        {"name", [](const Entry& entry) { return pathText(path::lastComponent(entry.path)); }},
+        {"reason", [](const Entry& entry) { return text(entry.reason); }},
+    };
+    return roles;
+}
+
+const std::vector<ValueListModel<FilingEvent>::Role>& eventRoles() {
+    static const std::vector<ValueListModel<FilingEvent>::Role> roles{
+        {"eventID", [](const FilingEvent& event) { return text(event.id); }},
+        {"timestamp",
+         [](const FilingEvent& event) {
+             return QVariant::fromValue(QDateTime::fromMSecsSinceEpoch(
+                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                     event.timestamp.time_since_epoch())
+                     .count()));
+         }},
+        {"sourceName", [](const FilingEvent& event) { return pathText(event.sourceName); }},
+        {"destinationPath", [](const FilingEvent& event) { return text(event.destinationPath); }},
+        {"movedToPath", [](const FilingEvent& event) { return pathText(event.movedToPath); }},
+        {"originalPath", [](const FilingEvent& event) { return pathText(event.originalPath); }},
+        {"undone",
+         [](const FilingEvent& event) { return QVariant(event.action == FilingAction::undone); }},
+    };
+    return roles;
+}
+
+const std::vector<ValueListModel<CloudRoot>::Role>& placeRoles() {
+    static const std::vector<ValueListModel<CloudRoot>::Role> roles{
+        {"placeID", [](const CloudRoot& place) { return pathText(place.id); }},
+        {"kind",
+         [](const CloudRoot& place) {
+             const std::string_view raw = cloudProviderKind::rawValue(place.kind);
+             return QVariant(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+         }},
+        {"displayName", [](const CloudRoot& place) { return text(place.displayName); }},
+        {"path", [](const CloudRoot& place) { return pathText(place.path); }},
+    };
+    return roles;
+}
+
+const std::vector<ValueListModel<IndexedFolder>::Role>& folderRoles() {
+    static const std::vector<ValueListModel<IndexedFolder>::Role> roles{
+        {"folderID", [](const IndexedFolder& folder) { return pathText(folder.id); }},
+        {"rootID", [](const IndexedFolder& folder) { return pathText(folder.rootID); }},
+        {"name", [](const IndexedFolder& folder) { return text(folder.shownName()); }},
+        {"displayPath", [](const IndexedFolder& folder) { return text(folder.displayPath); }},
+        {"path", [](const IndexedFolder& folder) { return pathText(folder.path); }},
+        {"filedCount",
+         [](const IndexedFolder& folder) { return QVariant::fromValue(folder.filedCount); }},
+    };
+    return roles;
+}
+
+// The appearance a stored text names; anything but the three raw values is dusk.
+QString knownAppearance(const QString& stored) {
+    if (stored == QLatin1String("light") || stored == QLatin1String("dark")) return stored;
+    return QStringLiteral("dusk");
+}
+
+}  // namespace
+
+AppController::AppController(EngineServices services, ControllerEnvironment environment,
+                             Desktop desktop, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      environment_(std::move(environment)),
+      desktop_(desktop),
+      queueModel_(queueRoles()),
+      skippedModel_(skippedRoles()),
+      eventsModel_(eventRoles()),
+      rootsModel_(placeRoles()),
+      unpluggedModel_(placeRoles()),
+      foldersAZModel_(folderRoles()),
+      fileIndex_(environment_.scheduler),
+      spotlight_(FolderSpotlight::Setup{environment_.scheduler, &fileIndex_,
+                                        [] { return DiskAccess::hasFullDiskAccess(); },
+                                        &environment_.mounts, environment_.folders.home,
+                                        environment_.layout}),
+      work_(std::make_unique<WorkQueue>(*this)) {}
+
+AppController::~AppController() = default;
+
+void AppController::refreshHostedStatus() {
+    auto secrets = services_.secrets;
+    work_->run([secrets] { return Keychain::resolveAPIKey(*secrets).has_value(); },
+               [this](bool found) {
+                   hostedConfigured_ = found;
+                   hostedCallsToday_ = static_cast<int>(settings().hostedCallsToday());
+                   emit hostedStatusChanged();
+               });
+}
+
+void AppController::setAppearance(const QString& appearance) {
+    appearance_ = knownAppearance(appearance);
+    settings().setAppearance(appearance_.toStdString());
+    emit appearanceChanged();
+}
+
+void AppController::setFollowSystemAppearanceFlag(bool on) {
+    followSystemAppearance_ = on;
+    settings().setFollowSystemAppearance(on);
+    emit followSystemAppearanceChanged();
+}
+
+void AppController::setFollowSystemAppearance(bool on, bool systemIsDark) {
+    setFollowSystemAppearanceFlag(on);
+    if (on) setAppearance(systemIsDark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+void AppController::setStatus(const QString& status) {
+    if (status_ == status) return;
+    status_ = status;
+    emit statusChanged();
+}
+
+void AppController::setRenameText(const QString& text) {
+    if (renameText_ == text) return;
+    renameText_ = text;
+    emit renameTextChanged();
+}
+
+void AppController::setSearchQuery(const QString& text) {
+    if (searchQuery_ == text) return;
+    searchQuery_ = text;
+    emit searchQueryChanged();
+}
+
+void AppController::setReduceSize(bool on) {
+    if (reduceSize_ == on) return;
+    reduceSize_ = on;
+    emit reduceSizeChanged();
+}
+
+void AppController::setReduceTargetMB(int megabytes) {
+    if (reduceTargetMB_ == megabytes) return;
+    reduceTargetMB_ = megabytes;
+    emit reduceTargetMBChanged();
+}
+
+void AppController::setFilingProblem(std::optional<QString> problem) {
+    if (filingProblem_ == problem) return;
+    filingProblem_ = std::move(problem);
+    emit filingProblemChanged();
+}
+
+QString AppController::filingProblemText() const {
+    return filingProblem_.value_or(QString());
+}
+
+}  // namespace qv

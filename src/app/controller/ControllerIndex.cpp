@@ -1,0 +1,172 @@
+// The folder index in memory and how it is kept in step with the disk and the database: reading
+// all, some or one new place on the work queue, the start-up check for missing folders, learned
+// terms, and warming the ranker once the index is loaded.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "controller/AppController.h"
+#include "controller/IndexWork.h"
+#include "places/FolderOrder.h"
+
+namespace qv {
+
+void AppController::setFolders(std::vector<IndexedFolder> folders) {
+    folders_ = std::move(folders);
+    refreshFolderLists();
+    emit foldersChanged();
+}
+
+void AppController::refreshFolderLists() {
+    // Sorting twenty thousand names by the user's collation takes a noticeable moment.
+    folderListSort_.renew(0);
+    runInBackground(
+        [active = activeFolders()]() mutable { return FolderOrder::alphabetical(std::move(active)); },
+        [this, ticket = folderListSort_.ticket()](std::vector<IndexedFolder> sorted) {
+            if (folderListSort_.holds(ticket)) foldersAZModel_.reset(std::move(sorted));
+        });
+}
+
+std::vector<IndexedFolder> AppController::activeFolders() const {
+    const std::unordered_set<std::string> enabled = enabledRootIDs();
+    std::vector<IndexedFolder> active;
+    for (const IndexedFolder& folder : folders_) {
+        if (enabled.contains(folder.rootID)) active.push_back(folder);
+    }
+    return active;
+}
+
+void AppController::setIndexState(IndexState state) {
+    if (indexState_ == state) return;
+    indexState_ = std::move(state);
+    emit indexStateChanged();
+}
+
+QString AppController::indexingPlace() const {
+    return QString::fromStdString(indexState_.placeName);
+}
+
+void AppController::reindex() {
+    std::vector<CloudRoot> enabled = enabledRoots();
+    if (enabled.empty()) {
+        setIndexState({IndexStateKind::empty, {}, 0});
+        return;
+    }
+    setIndexState({IndexStateKind::indexing, enabled.front().displayName, 0});
+    readPlaces(std::move(enabled), true);
+}
+
+void AppController::reindexPlaces(const std::unordered_set<std::string>& placeIDs) {
+    std::vector<CloudRoot> places = enabledRoots();
+    std::erase_if(places, [&](const CloudRoot& place) { return !placeIDs.contains(place.id); });
+    if (!places.empty()) readPlaces(std::move(places), false);
+}
+
+IndexWork::PlaceRead AppController::placeRead(std::vector<CloudRoot> places) const {
+    IndexWork::PlaceRead read;
+    read.places = std::move(places);
+    read.maxDepth = static_cast<int>(settings().maxIndexDepth());
+    for (auto& [placeID, paths] : settings().cloudScopes()) read.scopes.emplace(placeID, paths);
+    read.learningSince = settings().learningSince();
+    return read;
+}
+
+FolderIndexer::OnProgress AppController::progressReporter() {
+    return [this](const FolderIndexer::Progress& progress) {
+        work_->toOwner([this, progress] {
+            setIndexState({IndexStateKind::indexing, progress.rootName, progress.foldersFound});
+        });
+    };
+}
+
+void AppController::readPlaces(std::vector<CloudRoot> places, bool showProgress) {
+    work_->run(
+        [read = placeRead(std::move(places)),
+         onProgress = showProgress ? progressReporter() : FolderIndexer::OnProgress(),
+         services = services_] {
+            return IndexWork::readPlaces(read, *services.embedder, *services.database,
+                                         *services.store, onProgress);
+        },
+        [this, showProgress](IndexWork::PlaceReadResult result) {
+            std::unordered_set<std::string> found;
+            for (const IndexedFolder& row : result.rows) found.insert(row.id);
+            std::vector<IndexedFolder> merged;
+            for (const IndexedFolder& folder : folders_) {
+                const bool wasRead = result.readIDs.contains(folder.rootID);
+                const bool keptFromPartialRead =
+                    result.incompleteIDs.contains(folder.rootID) && !found.contains(folder.id);
+                if (!wasRead || keptFromPartialRead) merged.push_back(folder);
+            }
+            merged.insert(merged.end(), std::make_move_iterator(result.rows.begin()),
+                          std::make_move_iterator(result.rows.end()));
+            setFolders(std::move(merged));
+            if (showProgress || indexState_.kind != IndexStateKind::indexing) {
+                setIndexState(folders_.empty()
+                                  ? IndexState{IndexStateKind::empty, {}, 0}
+                                  : IndexState{IndexStateKind::ready, {},
+                                               static_cast<std::int64_t>(folders_.size())});
+            }
+            if (currentFile()) computeSuggestions();
+        });
+}
+
+void AppController::indexRoot(const CloudRoot& place) {
+    setIndexState({IndexStateKind::indexing, place.displayName, 0});
+    IndexWork::PlaceRead read = placeRead({place});
+    read.prune = false;
+    work_->run(
+        [read = std::move(read), onProgress = progressReporter(), services = services_] {
+            return IndexWork::readPlaces(read, *services.embedder, *services.database,
+                                         *services.store, onProgress);
+        },
+        [this](IndexWork::PlaceReadResult result) {
+            std::unordered_set<std::string> known;
+            for (const IndexedFolder& folder : folders_) known.insert(folder.id);
+            std::vector<IndexedFolder> grown = folders_;
+            for (IndexedFolder& row : result.rows) {
+                if (!known.contains(row.id)) grown.push_back(std::move(row));
+            }
+            setFolders(std::move(grown));
+            setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(folders_.size())});
+            if (currentFile()) computeSuggestions();
+        });
+}
+
+void AppController::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored) {
+    std::vector<IndexWork::StoredLocation> locations;
+    locations.reserve(stored.size());
+    for (const IndexedFolder& folder : stored) locations.push_back({folder.path, folder.rootID});
+    work_->run([locations = std::move(locations)] { return IndexWork::anyFolderMissing(locations); },
+               [this](bool missing) {
+                   if (missing) reindex();
+               });
+}
+
+void AppController::storeLearnedTerms(const std::string& folderID, const std::string& terms) {
+    work_->run(
+        [folderID, terms, services = services_] {
+            return IndexWork::addLearnedTerms(folderID, terms, *services.embedder,
+                                              *services.database, *services.store);
+        },
+        [this](std::optional<IndexedFolder> stored) {
+            if (!stored) return;
+            const auto found = std::find_if(folders_.begin(), folders_.end(),
+                                            [&](const IndexedFolder& f) { return f.id == stored->id; });
+            if (found == folders_.end()) return;
+            found->profile = std::move(stored->profile);
+            found->embedding = std::move(stored->embedding);
+            refreshFolderLists();
+            emit foldersChanged();
+        });
+}
+
+void AppController::warmRanker() {
+    work_->run(
+        [engine = services_.engine, among = activeFolders()] {
+            engine->warm(among);
+            return true;
+        },
+        [this](bool) { emit rankerWarmed(); });
+}
+
+}  // namespace qv

@@ -1,0 +1,136 @@
+// Start-up of the controller: the once-per-process bootstrap in its order, onboarding's need, and
+// the first listing of Downloads.
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <unordered_set>
+
+#include "controller/AppController.h"
+#include "places/DiskAccess.h"
+#include "platform/FileChecks.h"
+
+namespace qv {
+
+void AppController::bootstrap() {
+    setAppearance(QString::fromStdString(settings().appearance()));
+    setFollowSystemAppearanceFlag(settings().followSystemAppearance());
+    if (didBootstrap_) return;
+    didBootstrap_ = true;
+
+    connectFileIndex();
+    refreshRoots();
+    watchDrives();
+    if (const auto rootID = settings().defaultRootID()) {
+        const auto& places = roots();
+        if (std::any_of(places.begin(), places.end(),
+                        [&](const CloudRoot& place) { return place.id == *rootID; }))
+            setDrive(rootID);
+    }
+    try {
+        eventsModel_.reset(store().recentEvents(recentEventsLimit));
+    } catch (const std::exception&) {
+        eventsModel_.reset({});
+    }
+    seedRecentFolders();
+    startWatching();
+    restoreWaitingFiles();
+    catchUpOnInbox();
+    setReduceSize(settings().reduceSizeByDefault());
+    setReduceTargetMB(static_cast<int>(settings().reduceTargetMB()));
+    refreshHostedStatus();
+
+    std::vector<IndexedFolder> stored;
+    try {
+        stored = store().allFolders();
+    } catch (const std::exception&) {
+        stored.clear();
+    }
+    setFolders(stored);
+    warmRanker();
+
+    if (settings().onboardingDone() && settings().localFolderPaths().empty() &&
+        DiskAccess::hasFullDiskAccess())
+        seedStartingPlaces();
+    if (currentFile()) computeSuggestions();
+
+    // The index check looks at what was stored, not at what seeding added meanwhile.
+    if (stored.empty()) {
+        reindex();
+    } else {
+        setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(stored.size())});
+        if (settings().indexFormat() >= indexFormat) {
+            reindexIfFoldersWentMissing(stored);
+        } else {
+            reindex();
+        }
+    }
+    settings().setIndexFormat(indexFormat);
+}
+
+void AppController::seedRecentFolders() {
+    if (!settings().recentFolderIDs().empty()) return;
+    std::vector<std::string> seeded;
+    std::unordered_set<std::string> seen;
+    for (const FilingEvent& event : recentEvents()) {
+        if (seeded.size() >= static_cast<std::size_t>(recentFoldersLimit)) break;
+        if (event.action == FilingAction::undone) continue;
+        if (seen.insert(event.destinationFolderID).second)
+            seeded.push_back(event.destinationFolderID);
+    }
+    settings().setRecentFolderIDs(seeded);
+}
+
+void AppController::restoreWaitingFiles() {
+    std::vector<std::string> existing;
+    for (const std::string& path : settings().pendingQueuePaths()) {
+        if (fileChecks::exists(path)) existing.push_back(path);
+    }
+    if (!existing.empty()) enqueue(existing, false);
+}
+
+void AppController::connectFileIndex() {
+    if (!environment_.connectFileIndex) return;
+    runInBackground(
+        [connect = environment_.connectFileIndex]() -> std::shared_ptr<FolderNameQuery> {
+            return connect();
+        },
+        [this](std::shared_ptr<FolderNameQuery> service) { fileIndex_.attach(std::move(service)); });
+}
+
+bool AppController::onboardingPreview() {
+    const char* value = std::getenv("WENDIX_SHOW_ONBOARDING");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+bool AppController::needsOnboarding() {
+    if (onboardingPreview()) return true;
+    if (settings().onboardingDone()) return false;
+    if (!recentEvents().empty()) {
+        settings().setOnboardingDone(true);
+        return false;
+    }
+    return true;
+}
+
+void AppController::requestDownloadsAccess(std::function<void(bool)> done) {
+    runInBackground(
+        [downloads = environment_.folders.downloads] {
+            std::error_code error;
+            std::filesystem::directory_iterator listing(downloads, error);
+            return !error;
+        },
+        std::move(done));
+}
+
+void AppController::installTrayItem() {
+    if (desktop_.tray.install()) refreshTray();
+}
+
+void AppController::setQueueLengthObserver(std::function<void(int)> observer) {
+    queueLengthObserver_ = std::move(observer);
+}
+
+}  // namespace qv

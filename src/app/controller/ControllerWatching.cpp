@@ -1,0 +1,114 @@
+// Watching for new files: which folders are watched, the one downloads watcher and its pause, the
+// user's watch folders, and the watching line.
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "capture/BrowserDownloads.h"
+#include "controller/AppController.h"
+#include "controller/PathText.h"
+#include "platform/FileChecks.h"
+#include "support/PathString.h"
+
+namespace qv {
+
+std::vector<std::string> AppController::watchedFolders() const {
+    std::vector<std::string> folders{environment_.folders.downloads, environment_.folders.inbox};
+    for (const std::string& path : settings().watchFolderPaths()) {
+        if (fileChecks::isDirectory(path)) folders.push_back(path);
+    }
+    std::unordered_set<std::string> listed(folders.begin(), folders.end());
+    for (const std::string& path : BrowserDownloads::folders()) {
+        if (listed.insert(path).second) folders.push_back(path);
+    }
+    return folders;
+}
+
+std::unique_ptr<DownloadsWatcher> AppController::makeWatcher() {
+    std::error_code ignored;
+    std::filesystem::create_directories(environment_.folders.inbox, ignored);
+    return std::make_unique<DownloadsWatcher>(
+        watchedFolders(),
+        [this](std::vector<std::string> files) { catchNewFiles(std::move(files)); },
+        [this](std::function<void()> task) {
+            QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+        });
+}
+
+void AppController::startWatching() {
+    if (!settings().watchDownloads() || watcher_) return;
+    watcher_ = makeWatcher();
+    watcher_->start();
+    emit watchingChanged();
+}
+
+void AppController::toggleWatching() {
+    if (watcher_ && watcher_->isWatching()) {
+        watcher_.reset();
+    } else {
+        watcher_.reset();
+        watcher_ = makeWatcher();
+        watcher_->start();
+    }
+    refreshTray();
+    emit watchingChanged();
+}
+
+void AppController::rebuildWatcher() {
+    watcher_.reset();
+    watcher_ = makeWatcher();
+    watcher_->start();
+    emit watchingChanged();
+}
+
+void AppController::addWatchFolder() {
+    const auto chosen = desktop_.picker.chooseFolder(
+        QStringLiteral("Choose a folder to watch. Wendix pops up when a file appears there"),
+        QStringLiteral("Watch Folder"));
+    if (!chosen) return;
+    std::vector<std::string> paths = settings().watchFolderPaths();
+    if (std::find(paths.begin(), paths.end(), *chosen) != paths.end()) return;
+    paths.push_back(*chosen);
+    settings().setWatchFolderPaths(paths);
+    rebuildWatcher();
+}
+
+void AppController::removeWatchFolder(const QString& path) {
+    std::vector<std::string> paths = settings().watchFolderPaths();
+    std::erase(paths, toPath(path));
+    settings().setWatchFolderPaths(paths);
+    rebuildWatcher();
+}
+
+QVariantList AppController::watchFolderList() const {
+    QVariantList list;
+    for (const std::string& path : settings().watchFolderPaths()) {
+        list.append(QVariantMap{{QStringLiteral("id"), toQString(path)},
+                                {QStringLiteral("name"), toQString(path::lastComponent(path))}});
+    }
+    return list;
+}
+
+std::set<std::string> AppController::watchedPaths() const {
+    std::set<std::string> paths{path::standardized(environment_.folders.downloads),
+                                path::standardized(environment_.folders.inbox)};
+    for (const std::string& path : settings().watchFolderPaths())
+        paths.insert(path::standardized(path));
+    return paths;
+}
+
+bool AppController::isWatching() const {
+    return watcher_ && watcher_->isWatching();
+}
+
+QString AppController::watchingLine() const {
+    if (isWatching()) {
+        return QStringLiteral("Watching Downloads +%1")
+            .arg(settings().watchFolderPaths().size() + 1);
+    }
+    if (watcher_ && !watcher_->failedPaths().empty()) return QStringLiteral("Needs Full Disk Access");
+    return QStringLiteral("Paused");
+}
+
+}  // namespace qv

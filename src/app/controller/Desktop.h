@@ -1,0 +1,101 @@
+#pragma once
+// The desktop facilities the controller uses, each behind a small interface so that the real
+// one (src/app/shell) can be swapped for a fake in tests. All are called on the main thread.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// The main window.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Shows the window, making it first when it was never made. With `activating` false while
+    // another application has the focus, it comes to the front without taking the focus;
+    // otherwise the application is activated and the window takes the focus.
+    virtual void present(bool activating) = 0;
+    // Hides the window (it keeps its state); nothing when it was never made.
+    virtual void hide() = 0;
+    // True when the window was made, is visible and has the keyboard focus.
+    virtual bool isKey() const = 0;
+};
+
+// What the tray item shows.
+struct TrayState {
+    int waiting = 0;       // files in the queue
+    bool watching = false;  // the downloads watcher runs
+    QString watchingLine;   // the one-line watching status
+    bool operator==(const TrayState&) const = default;
+};
+
+// The tray item (status notifier) with its menu.
+class TrayItem {
+public:
+    // What the menu's entries do.
+    struct Actions {
+        std::function<void()> open;
+        std::function<void()> toggleWatching;
+        std::function<void()> quit;
+    };
+
+    virtual ~TrayItem() = default;
+    // Shows the item; nothing when it is shown already. False when the desktop has no tray.
+    virtual bool install() = 0;
+    // Takes the item away; nothing when it is not shown.
+    virtual void remove() = 0;
+    virtual bool isInstalled() const = 0;
+    // Updates the item's tooltip and menu; nothing when it is not shown.
+    virtual void refresh(const TrayState& state) = 0;
+};
+
+// The count of waiting files on the application's dock or launcher icon.
+class Badge {
+public:
+    virtual ~Badge() = default;
+    // Shows `count` when it is 1 or more; removes the count otherwise.
+    virtual void setCount(int count) = 0;
+};
+
+// The desktop's trash.
+class Trash {
+public:
+    virtual ~Trash() = default;
+    // Moves the item at `path` to the trash. Returns the system's message when it could not.
+    virtual std::optional<std::string> moveToTrash(const std::string& path) = 0;
+};
+
+// The file chooser. Both calls are modal and bring the application to the front first.
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // The files the user chose (several allowed, no folders); empty when cancelled.
+    virtual std::vector<std::string> chooseFiles(const QString& message) = 0;
+    // The one folder the user chose; absent when cancelled.
+    virtual std::optional<std::string> chooseFolder(const QString& message,
+                                                    const QString& prompt) = 0;
+};
+
+// Notices drives being mounted and unmounted.
+class DriveMonitor {
+public:
+    virtual ~DriveMonitor() = default;
+    // From now on calls `onChange` on the main thread after each change of the mounted file
+    // systems. Called once.
+    virtual void start(std::function<void()> onChange) = 0;
+};
+
+// The facilities one controller is given; each must outlive it.
+struct Desktop {
+    WindowHost& window;
+    TrayItem& tray;
+    Trash& trash;
+    FilePicker& picker;
+    DriveMonitor& drives;
+};
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+#include "controller/EngineServices.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "ranking/HostedLLMSuggester.h"
+#include "ranking/RankingWeights.h"
+#include "storage/Keychain.h"
+
+namespace qv {
+namespace {
+
+// The hosted ranker is asked only when the two best local scores lie closer than this.
+constexpr double ambiguityMargin = 0.06;
+
+}  // namespace
+
+bool hostedRerankAvailable() {
+    const char* value = std::getenv("WENDIX_HOSTED_RERANK");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+std::shared_ptr<const RankingEngine> makeEngine(std::shared_ptr<const LocalSuggester> local,
+                                                std::shared_ptr<Settings> settings,
+                                                std::shared_ptr<SecretStore> secrets) {
+    auto hosted = std::make_shared<HostedLLMSuggester>(
+        HostedProviderConfig{settings->hostedModel(), Keychain::resolveAPIKey(*secrets)});
+    auto useHosted = [settings, secrets] {
+        return hostedRerankAvailable() && settings->useHostedLLM() &&
+               Keychain::resolveAPIKey(*secrets).has_value() && settings->canUseHostedToday();
+    };
+    auto onHostedCall = [settings] { settings->recordHostedCall(); };
+    return std::make_shared<RankingEngine>(std::move(local), std::move(hosted),
+                                           std::move(useHosted), std::move(onHostedCall),
+                                           ambiguityMargin);
+}
+
+EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
+                                    std::shared_ptr<SecretStore> secrets,
+                                    std::shared_ptr<const Clock> clock) {
+    EngineServices services;
+    services.clock = std::move(clock);
+    services.secrets = std::move(secrets);
+    services.settings = std::make_shared<Settings>(Settings::defaultSettingsPath(), services.clock);
+    services.embedder = std::move(embedder);
+    services.database = std::make_shared<Database>(Store::defaultDatabaseURL());
+    services.store = std::make_shared<Store>(services.database);
+    services.mover = std::make_shared<FileMover>(services.store, services.clock);
+    services.localRanker =
+        std::make_shared<LocalSuggester>(services.embedder, RankingWeights{}, services.clock);
+    services.engine = makeEngine(services.localRanker, services.settings, services.secrets);
+    return services;
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+// The work-queue side of keeping the folder index: reading places into rows merged with what the
+// database holds, storing them, removing rows of folders that are gone, storing learned terms, and
+// the start-up check for stored folders that went missing. Plain C++ on engine objects; every
+// function runs on the controller's work queue and blocks while it works.
+//
+// The stored profiles have one writer at a time: a read merges with the stored rows and stores
+// its result while it holds the database's lock, and learned terms are added to the stored
+// profile under the same lock, so neither can store a profile older than one the other stored.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "model/CloudRoot.h"
+#include "model/IndexedFolder.h"
+#include "places/FolderIndexer.h"
+#include "ranking/Embedder.h"
+#include "storage/Database.h"
+#include "storage/Store.h"
+#include "support/Clock.h"
+
+namespace qv::IndexWork {
+
+// Limits of every read.
+inline constexpr std::size_t folderCap = 20000;
+inline constexpr int placeFolderDepth = 6;
+
+// One read, with the settings taken on the main thread when it was asked for.
+struct PlaceRead {
+    std::vector<CloudRoot> places;
+    int maxDepth = 6;
+    std::unordered_map<std::string, std::vector<std::string>> scopes;
+    std::optional<TimePoint> learningSince;
+    // Remove the stored rows of each completely read place that this read did not find.
+    bool prune = true;
+};
+
+struct PlaceReadResult {
+    // The rows of the read, merged with the stored rows; local places' own rows first.
+    std::vector<IndexedFolder> rows;
+    // The ids of the places read.
+    std::unordered_set<std::string> readIDs;
+    // The places whose read was not complete: their rows above are only part of the truth, so the
+    // rows of theirs that this read did not find are kept (stored and in memory).
+    std::unordered_set<std::string> incompleteIDs;
+};
+
+// Reads the places (progress through `onProgress`, on this thread), adds the own row of each
+// completely read local place, carries each row's learned terms, filing counts, last filing time
+// and keywords over from its stored row (rows seen for the first time take their counts from the
+// filing history since `learningSince`), stores the rows and, when asked, prunes the completely
+// read places. Database failures are ignored: a failed read counts as nothing stored, a failed
+// store or prune leaves that step undone. Never throws.
+PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Database& database,
+                           Store& store, const FolderIndexer::OnProgress& onProgress);
+
+// Adds `terms` as the newest learned group to the stored profile of the folder, embeds the new
+// profile and stores it, reading and writing under the database's lock. Returns the stored
+// folder, or nothing when no folder with that id is stored or the database fails.
+std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::string_view terms,
+                                             const Embedder& embedder, Database& database,
+                                             Store& store);
+
+// One stored folder for the missing-folder check: its path and its place's id.
+struct StoredLocation {
+    std::string path;
+    std::string rootID;
+};
+
+// True at the first folder that is missing: nothing exists at its path while its place (whose id
+// is its path) can be listed. Each place is listed at most once; folders of places that cannot
+// be listed (an unplugged drive, a place id of "") never count.
+bool anyFolderMissing(const std::vector<StoredLocation>& folders);
+
+}  // namespace qv::IndexWork

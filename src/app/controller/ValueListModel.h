@@ -1,0 +1,63 @@
+#pragma once
+// A list the views show, holding plain values: the controller keeps its lists (the queue, the
+// Set-aside list, the places, the folders) in these and replaces them whole; each value's fields
+// reach the views through named roles. Main thread only.
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+template <typename Row>
+class ValueListModel final : public QAbstractListModel {
+public:
+    // A role's name as the views use it, and how it reads a row.
+    struct Role {
+        QByteArray name;
+        std::function<QVariant(const Row&)> read;
+    };
+
+    explicit ValueListModel(std::vector<Role> roles, QObject* parent = nullptr)
+        : QAbstractListModel(parent), roles_(std::move(roles)) {}
+
+    const std::vector<Row>& rows() const { return rows_; }
+
+    // Replaces every row; views are told the model was reset.
+    void reset(std::vector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int column = role - Qt::UserRole;
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+            column < 0 || column >= static_cast<int>(roles_.size()))
+            return {};
+        return roles_[static_cast<std::size_t>(column)].read(
+            rows_[static_cast<std::size_t>(index.row())]);
+    }
+
+    QHash<int, QByteArray> roleNames() const override {
+        QHash<int, QByteArray> names;
+        for (std::size_t i = 0; i < roles_.size(); ++i)
+            names.insert(Qt::UserRole + static_cast<int>(i), roles_[i].name);
+        return names;
+    }
+
+private:
+    std::vector<Role> roles_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace qv

@@ -1,0 +1,133 @@
+#include "ControllerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/SecretStoreFake.h"
+
+namespace qv::testing {
+namespace {
+
+// One application object for the whole test program.
+class QtApplication final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "quorvantel-test";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const registered =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+const char* const homeVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void spin(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (old_) {
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+TemporaryHome::TemporaryHome() {
+    const std::string values[] = {tree_.folder("home"),        tree_.folder("home/.config"),
+                                  tree_.folder("home/.local/share"), tree_.folder("home/.cache"),
+                                  tree_.folder("run"),         tree_.folder("tmp")};
+    std::filesystem::permissions(tree_.path("run"), std::filesystem::perms::owner_all);
+    for (std::size_t i = 0; i < std::size(homeVariables); ++i)
+        variables_.push_back(std::make_unique<ScopedVariable>(homeVariables[i], values[i]));
+    tree_.folder("home/Downloads");
+    tree_.folder(std::string("home/") + UserFolders::inboxName);
+}
+
+TemporaryHome::~TemporaryHome() = default;
+
+UserFolders TemporaryHome::folders() const {
+    const std::string home = tree_.path("home");
+    return {home, home + "/Downloads", home + "/Documents", home + "/Desktop",
+            home + "/" + UserFolders::inboxName};
+}
+
+ControllerHarness::ControllerHarness()
+    : clock(std::make_shared<FixedClock>(std::chrono::system_clock::now())),
+      layout(PlatformLayout::forLinux("tester")),
+      trash(home.folder("trash-can")),
+      embedder(std::make_shared<Embedder>()) {
+    // Drives of this test live below the temporary folder, so they can come and go.
+    layout.volumeRoots = {home.folder("media/tester")};
+}
+
+ControllerHarness::~ControllerHarness() {
+    controller_.reset();
+}
+
+AppController& ControllerHarness::make() {
+    controller_.reset();
+    EngineServices services =
+        EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock);
+    controller_ = std::make_unique<AppController>(
+        std::move(services),
+        ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
+        Desktop{window, tray, trash, picker, drives});
+    return *controller_;
+}
+
+AppController& ControllerHarness::start() {
+    make();
+    controller_->bootstrap();
+    return *controller_;
+}
+
+void ControllerHarness::drop() {
+    controller_.reset();
+}
+
+bool ControllerHarness::settle() {
+    return waitUntil([this] { return controller_->isSettled(); });
+}
+
+}  // namespace qv::testing

@@ -1,0 +1,99 @@
+#pragma once
+// The controller as the application runs it, over a temporary home folder: the environment
+// (HOME and the XDG folders) points into it, the engine services are the real ones (settings file,
+// SQLite database, watchers), and only the desktop facilities, the scheduler and the mount table
+// are fakes. A Qt application object exists for the whole test program.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "DesktopFakes.h"
+#include "controller/AppController.h"
+#include "core/TempTree.h"
+#include "platform/ManualScheduler.h"
+#include "platform/Mounts.h"
+
+namespace qv::testing {
+
+// Runs the event loop until `condition` holds; false when `timeout` passed first.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Runs the event loop for `duration`.
+void spin(std::chrono::milliseconds duration);
+
+// Sets an environment variable (absent: removes it) for the object's life, then restores it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR point into a
+// new temporary folder while the object lives; Downloads and the inbox folder exist in it.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    const std::string& root() const { return tree_.root(); }
+    std::string path(std::string_view relative) const { return tree_.path(relative); }
+    std::string folder(std::string_view relative) const { return tree_.folder(relative); }
+    std::string file(std::string_view relative, std::string_view content = "x") const {
+        return tree_.file(relative, content);
+    }
+    // The user's folders in it, as the controller is given them.
+    UserFolders folders() const;
+
+private:
+    TempTree tree_;
+    std::vector<std::unique_ptr<ScopedVariable>> variables_;
+};
+
+class ControllerHarness {
+public:
+    ControllerHarness();
+    ~ControllerHarness();
+
+    // Builds the controller (engine services opened afresh), without starting it.
+    AppController& make();
+    // `make` and `bootstrap`.
+    AppController& start();
+    // Destroys the controller without anything a quit would do, as a crash would leave it.
+    void drop();
+    // Runs the event loop until no work of the controller is pending and every result arrived.
+    bool settle();
+
+    AppController& controller() { return *controller_; }
+
+    TemporaryHome home;
+    std::shared_ptr<FixedClock> clock;
+    ManualScheduler scheduler;
+    FakeMountTable mounts;
+    PlatformLayout layout;
+    FakeWindowHost window;
+    FakeTrayItem tray;
+    FakeTrash trash;
+    FakeFilePicker picker;
+    FakeDriveMonitor drives;
+    std::shared_ptr<const Embedder> embedder;
+    // Called on the work queue at start-up; none by default.
+    std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
+
+private:
+    std::unique_ptr<AppController> controller_;
+};
+
+}  // namespace qv::testing

@@ -1,0 +1,99 @@
+#pragma once
+// Fakes of the desktop facilities: they record what the controller asked and answer as told.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller/Desktop.h"
+
+namespace qv::testing {
+
+class FakeWindowHost final : public WindowHost {
+public:
+    void present(bool activating) override {
+        made = true;
+        visible = true;
+        presentedActivating.push_back(activating);
+        if (activating) key = true;
+    }
+    void hide() override {
+        if (made) {
+            visible = false;
+            key = false;
+        }
+        ++hideCalls;
+    }
+    bool isKey() const override { return made && visible && key; }
+
+    bool made = false;
+    bool visible = false;
+    bool key = false;  // the user is looking at the window
+    std::vector<bool> presentedActivating;
+    int hideCalls = 0;
+};
+
+class FakeTrayItem final : public TrayItem {
+public:
+    bool install() override {
+        installed = available;
+        return available;
+    }
+    void remove() override { installed = false; }
+    bool isInstalled() const override { return installed; }
+    void refresh(const TrayState& state) override {
+        if (installed) states.push_back(state);
+    }
+
+    bool available = true;
+    bool installed = false;
+    std::vector<TrayState> states;
+};
+
+class FakeBadge final : public Badge {
+public:
+    void setCount(int count) override { counts.push_back(count); }
+    std::vector<int> counts;
+};
+
+// Moves files into a folder of its own, except those it is told to refuse.
+class FakeTrash final : public Trash {
+public:
+    explicit FakeTrash(std::string folder) : folder_(std::move(folder)) {}
+    std::optional<std::string> moveToTrash(const std::string& path) override;
+
+    std::map<std::string, std::string> refusals;  // path -> the system's message
+
+private:
+    std::string folder_;
+};
+
+class FakeFilePicker final : public FilePicker {
+public:
+    std::vector<std::string> chooseFiles(const QString& message) override {
+        messages.push_back(message);
+        return files;
+    }
+    std::optional<std::string> chooseFolder(const QString& message, const QString&) override {
+        messages.push_back(message);
+        return folder;
+    }
+
+    std::vector<std::string> files;
+    std::optional<std::string> folder;
+    std::vector<QString> messages;
+};
+
+class FakeDriveMonitor final : public DriveMonitor {
+public:
+    void start(std::function<void()> changed) override { onChange = std::move(changed); }
+    // As if a drive was mounted or unmounted.
+    void fire() const {
+        if (onChange) onChange();
+    }
+    std::function<void()> onChange;
+};
+
+}  // namespace qv::testing

@@ -1,0 +1,427 @@
+// Places and the folder index, driven headless over a temporary home with the real database,
+// folder indexer and place watcher; drives and time are fakes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "ControllerHarness.h"
+#include "support/PathString.h"
+
+namespace qv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<IndexedFolder> find(const std::vector<IndexedFolder>& folders, const std::string& id) {
+    for (const IndexedFolder& folder : folders) {
+        if (folder.id == id) return folder;
+    }
+    return std::nullopt;
+}
+
+bool holds(const std::vector<IndexedFolder>& folders, const std::string& id) {
+    return find(folders, id).has_value();
+}
+
+// Keeps the work queue busy until released, so the test can change the disk between asking for
+// a job and its start.
+class WorkBlock {
+public:
+    explicit WorkBlock(AppController& controller) {
+        controller.work().post([this] {
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~WorkBlock() { release(); }
+    void release() { released_ = true; }
+
+private:
+    std::atomic<bool> released_{false};
+};
+
+class Index : public ::testing::Test {
+protected:
+    Index() {
+        documents = home.folder("home/Documents");
+        home.folder("home/Documents/Taxes");
+        home.folder("home/Documents/Clients/Acme");
+    }
+
+    // Local places in the settings, and onboarding done, before the controller starts.
+    void places(const std::vector<std::string>& paths) {
+        AppController& c = h.make();
+        c.settings().setLocalFolderPaths(paths);
+        c.settings().setOnboardingDone(true);
+    }
+
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+    std::string documents;
+};
+
+// Counts the reads of the index that show progress: each starts by entering the indexing state.
+class ReadCounter {
+public:
+    explicit ReadCounter(AppController& controller) {
+        QObject::connect(&controller, &AppController::indexStateChanged, &controller,
+                         [this, &controller] {
+                             const bool indexing = controller.indexState().kind ==
+                                                   AppController::IndexStateKind::indexing;
+                             if (indexing && !wasIndexing_) ++reads;
+                             wasIndexing_ = indexing;
+                         });
+    }
+    int reads = 0;
+
+private:
+    bool wasIndexing_ = false;
+};
+
+TEST_F(Index, AFirstStartReadsTheStartingPlacesAndStoresTheIndexFormat) {
+    home.folder("home/Desktop/Drafts");
+    {
+        AppController& c = h.make();
+        c.settings().setOnboardingDone(true);
+    }
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c.settings().localFolderPaths(),
+              (std::vector<std::string>{documents, home.path("home/Desktop")}));
+    EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::ready);
+    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
+    EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
+    // The place's own folder leads as a row of depth 0.
+    EXPECT_EQ(find(c.folders(), documents)->depth, 0);
+    EXPECT_EQ(c.settings().indexFormat(), 2);
+    EXPECT_EQ(c.store().allFolders().size(), c.folders().size());
+    EXPECT_EQ(c.foldersAZ().size(), c.folders().size());
+}
+
+TEST_F(Index, StartUpReReadsOnceOnlyWhenAStoredFolderWentMissing) {
+    places({documents});
+    h.start();
+    ASSERT_TRUE(h.settle());
+    const std::size_t stored = h.controller().store().allFolders().size();
+    ASSERT_EQ(stored, 4u);  // Documents, Taxes, Clients, Acme
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int reads;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [] {}, 0},
+        {"two folders deleted",
+         [&] {
+             fs::remove_all(documents + "/Clients");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        AppController& controller = h.make();
+        ReadCounter counter(controller);
+        controller.bootstrap();
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(counter.reads, c.reads) << c.name;
+        EXPECT_EQ(controller.indexState().kind, AppController::IndexStateKind::ready) << c.name;
+    }
+    EXPECT_EQ(h.controller().store().allFolders().size(), 2u);
+    EXPECT_FALSE(holds(h.controller().folders(), documents + "/Clients/Acme"));
+}
+
+TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
+    places({documents});
+    { h.start(); ASSERT_TRUE(h.settle()); }
+    for (const std::int64_t format : {0, 1}) {
+        h.controller().settings().setIndexFormat(format);
+        AppController& c = h.make();
+        ReadCounter counter(c);
+        c.bootstrap();
+        EXPECT_EQ(counter.reads, 1) << format;
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(c.settings().indexFormat(), 2);
+    }
+}
+
+TEST_F(Index, AFolderOnAnUnpluggedDriveStartsNoReRead) {
+    const std::string stick = h.layout.volumeRoots[0] + "/Stick";
+    const std::string work = home.folder("media/tester/Stick/Work");
+    home.folder("media/tester/Stick/Work/Invoices");
+    h.mounts.set("36 22 8:1 / " + stick + " rw - ext4 /dev/sdb1 rw\n");
+    places({documents, work});
+    { h.start(); ASSERT_TRUE(h.settle()); }
+    ASSERT_TRUE(holds(h.controller().folders(), work + "/Invoices"));
+
+    // Unplugged while the application is not running.
+    fs::rename(stick, stick + "-away");
+    h.mounts.set("");
+    AppController& c = h.make();
+    ReadCounter counter(c);
+    c.bootstrap();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(counter.reads, 0);
+    ASSERT_EQ(c.unpluggedPlaces().size(), 1u);
+    EXPECT_EQ(c.unpluggedPlaces()[0].path, work);
+    fs::rename(stick + "-away", stick);
+}
+
+TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
+    const std::string stick = h.layout.volumeRoots[0] + "/Stick";
+    const std::string work = home.folder("media/tester/Stick/Work");
+    home.folder("media/tester/Stick/Work/Invoices");
+    const std::string mounted = "36 22 8:1 / " + stick + " rw - ext4 /dev/sdb1 rw\n";
+    h.mounts.set(mounted);
+    places({documents, work});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c.roots().size(), 2u);
+    ASSERT_TRUE(holds(c.foldersAZ(), work + "/Invoices"));
+    ASSERT_NE(c.placesWatcher(), nullptr);
+    EXPECT_EQ(c.placesWatcher()->watchedCount(), 2u);
+    ASSERT_TRUE(h.settle());
+
+    fs::rename(stick, stick + "-away");
+    h.mounts.set("");
+    h.drives.fire();
+    ASSERT_EQ(c.roots().size(), 1u);
+    EXPECT_EQ(c.roots()[0].id, documents);
+    ASSERT_EQ(c.unpluggedPlaces().size(), 1u);
+    EXPECT_EQ(c.unpluggedPlaces()[0].id, work);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(c.placesWatcher(), nullptr);
+    EXPECT_EQ(c.placesWatcher()->watchedCount(), 1u);
+    // The drive's folders stay in the index and the database, outside the active lists.
+    EXPECT_TRUE(holds(c.folders(), work + "/Invoices"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(holds(c.foldersAZ(), work + "/Invoices"));
+    EXPECT_FALSE(holds(c.activeFolders(), work + "/Invoices"));
+    EXPECT_TRUE(c.store().folder(work + "/Invoices").has_value());
+
+    // Plugged in again: the place is back and read again without progress.
+    home.folder("media/tester/Stick-away/Work/Receipts");
+    fs::rename(stick + "-away", stick);
+    h.mounts.set(mounted);
+    ReadCounter counter(c);
+    h.drives.fire();
+    EXPECT_TRUE(c.unpluggedPlaces().empty());
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(holds(c.foldersAZ(), work + "/Receipts"));
+    EXPECT_EQ(counter.reads, 0);
+}
+
+TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
+    const std::string a = home.folder("home/A"), b = home.folder("home/B"),
+                      other = home.folder("home/C");
+    for (const char* sub : {"home/A/Sub", "home/B/Sub", "home/C/Sub"}) home.folder(sub);
+    places({a, b, other});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    // Forget the stored rows (the disk stays as it is): a read of a place stores its rows again.
+    for (const std::string& place : {a, b, other}) c.store().pruneFoldersNotIn({}, place);
+    int reads = 0;
+    QObject::connect(&c, &AppController::foldersChanged, &c, [&] { ++reads; });
+
+    c.placesChanged({a});
+    h.scheduler.advance(std::chrono::milliseconds(500));
+    c.placesChanged({b});
+    h.scheduler.advance(std::chrono::milliseconds(500));
+    c.placesChanged({a});
+    h.scheduler.advance(std::chrono::milliseconds(1999));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 0);
+    h.scheduler.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(c.store().folder(a + "/Sub").has_value());
+    EXPECT_TRUE(c.store().folder(b + "/Sub").has_value());
+    EXPECT_FALSE(c.store().folder(other + "/Sub").has_value());
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+}
+
+TEST_F(Index, TheRealPlaceWatcherReportsANewFolder) {
+    places({documents});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.scheduler.pendingCount(), 0u);
+    home.folder("home/Documents/Brand new");
+    // The watcher gathers for three seconds, then the debounce waits.
+    ASSERT_TRUE(waitUntil([&] { return h.scheduler.pendingCount() == 1; }));
+    h.scheduler.advance(AppController::placesDebounceDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(holds(c.folders(), documents + "/Brand new"));
+}
+
+TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
+    places({documents});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string acme = documents + "/Clients/Acme";
+    IndexedFolder learned = *c.store().folder(acme);
+    learned.profile += " . harbour invoices";
+    c.store().upsertFolder(learned);
+    c.store().recordFiling(acme, std::chrono::system_clock::now());
+    c.store().setKeywords({"acme"}, acme);
+    // A folder first seen now takes its count from the filing history.
+    const std::string fresh = home.folder("home/Documents/Fresh");
+    FilingEvent event{"E1", std::chrono::system_clock::now(), "a.pdf", fresh, "Fresh",
+                      fresh + "/a.pdf", "/tmp/a.pdf", FilingAction::filed};
+    c.store().appendEvent(event);
+
+    c.reindex();
+    ASSERT_TRUE(h.settle());
+    const IndexedFolder kept = *find(c.folders(), acme);
+    EXPECT_NE(kept.profile.find(" . harbour invoices"), std::string::npos);
+    EXPECT_EQ(kept.filedCount, 1);
+    EXPECT_EQ(kept.keywords, std::vector<std::string>{"acme"});
+    EXPECT_EQ(c.store().folder(acme)->profile, kept.profile);
+    EXPECT_EQ(find(c.folders(), fresh)->filedCount, 1);
+    EXPECT_EQ(find(c.folders(), documents + "/Taxes")->filedCount, 0);
+}
+
+TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
+    const std::string work = home.folder("home/Work");
+    home.folder("home/Work/Projects");
+    places({documents, work});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string projects = work + "/Projects";
+    IndexedFolder learned = *c.store().folder(projects);
+    learned.profile += " . lighthouse";
+    c.store().upsertFolder(learned);
+    c.store().recordFiling(projects, std::chrono::system_clock::now());
+    c.store().setKeywords({"beacon"}, projects);
+    c.reindex();
+    ASSERT_TRUE(h.settle());
+
+    // The place cannot be listed when its read runs (here: it is gone for that moment).
+    {
+        WorkBlock block(c);
+        c.reindex();
+        fs::rename(work, work + "-away");
+        block.release();
+        ASSERT_TRUE(h.settle());
+    }
+    fs::rename(work + "-away", work);
+    const auto stored = c.store().folder(projects);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(stored->profile.find("lighthouse"), std::string::npos);
+    EXPECT_EQ(stored->filedCount, 1);
+    EXPECT_EQ(stored->keywords, std::vector<std::string>{"beacon"});
+    EXPECT_TRUE(c.store().folder(work).has_value());
+    EXPECT_TRUE(holds(c.folders(), projects));
+    EXPECT_TRUE(holds(c.folders(), work));
+    // The place that was read completely is as before.
+    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
+}
+
+TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
+    places({documents});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string taxes = documents + "/Taxes";
+    for (const bool learnFirst : {true, false}) {
+        const std::string terms = learnFirst ? "lighthouse" : "harbour";
+        {
+            WorkBlock block(c);
+            if (learnFirst) c.storeLearnedTerms(taxes, terms);
+            c.reindex();
+            if (!learnFirst) c.storeLearnedTerms(taxes, terms);
+            // Both jobs finish before the main thread sees either result.
+            std::atomic<bool> done{false};
+            c.work().post([&] { done = true; });
+            block.release();
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(h.settle());
+        EXPECT_NE(find(c.folders(), taxes)->profile.find(terms), std::string::npos) << terms;
+        EXPECT_NE(c.store().folder(taxes)->profile.find(terms), std::string::npos) << terms;
+    }
+    // Both learning steps built on each other.
+    EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
+}
+
+TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
+    {
+        AppController& c = h.make();
+        c.settings().setOnboardingDone(true);
+        c.settings().setLocalFolderPaths({documents});
+    }
+    h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string taxes = documents + "/Taxes";
+    h.controller().storeLearnedTerms(taxes, "lighthouse");
+    ASSERT_TRUE(h.settle());
+    // The place is removed from the settings and added again: it is read as a new place.
+    h.controller().settings().setLocalFolderPaths({});
+    AppController& c = h.make();
+    c.seedStartingPlaces();
+    ASSERT_TRUE(h.settle());
+    EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(find(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+}
+
+TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
+    const std::string shared = home.folder("home/Shared");
+    const std::string box = home.folder("home/BoxSync");
+    {
+        AppController& c = h.make();
+        c.settings().setCustomCloudRoots({{shared, "googleDrive"}, {box, "Dropbox"},
+                                          {home.path("home/missing"), "box"}});
+        c.settings().setLocalFolderPaths({shared, documents, home.path("home/gone")});
+    }
+    AppController& c = h.start();
+    ASSERT_EQ(c.roots().size(), 3u);
+    EXPECT_EQ(c.roots()[0].id, shared);
+    EXPECT_EQ(c.roots()[0].kind, CloudProviderKind::googleDrive);
+    EXPECT_EQ(c.roots()[0].displayName, "Shared");
+    EXPECT_EQ(c.roots()[1].kind, CloudProviderKind::other);  // "Dropbox" is not a raw value
+    EXPECT_EQ(c.roots()[2].id, documents);
+    EXPECT_EQ(c.roots()[2].kind, CloudProviderKind::local);
+    EXPECT_TRUE(c.unpluggedPlaces().empty());  // a deleted folder is neither
+}
+
+TEST_F(Index, HiddenPlacesAreNeitherWatchedNorRead) {
+    places({documents});
+    h.controller().settings().setRootHidden(documents, true);
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c.placesWatcher(), nullptr);
+    EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::empty);
+    EXPECT_TRUE(c.folders().empty());
+    c.reindexPlaces({documents});
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c.folders().empty());
+}
+
+TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
+    home.folder("home/Desktop/Drafts");
+    AppController& c = h.make();
+    c.settings().setLocalFolderPaths({documents});
+    c.seedStartingPlaces();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c.settings().localFolderPaths(),
+              (std::vector<std::string>{documents, home.path("home/Desktop")}));
+    ASSERT_EQ(c.roots().size(), 1u);  // Documents was not in the list of places yet
+    EXPECT_EQ(c.roots()[0].displayName, "Desktop");
+    EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
+    EXPECT_FALSE(holds(c.folders(), documents + "/Taxes"));
+}
+
+TEST_F(Index, AFilterOnAPlaceThatIsGoneIsCleared) {
+    const std::string work = home.folder("home/Work");
+    places({documents, work});
+    h.controller().settings().setDefaultRootID(work);
+    AppController& c = h.start();
+    EXPECT_EQ(c.selectedRootID(), work);
+    fs::remove_all(work);
+    h.drives.fire();
+    EXPECT_EQ(c.selectedRootID(), std::nullopt);
+    EXPECT_EQ(c.settings().defaultRootID(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,353 @@
+// The capture queue and the current file, driven headless over a temporary home with the real
+// settings file, database and watchers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ControllerHarness.h"
+#include "core/features_fixtures.h"
+#include "support/PathString.h"
+
+namespace qv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Queue : public ::testing::Test {
+protected:
+    std::string download(const std::string& name, const std::string& content = "x") {
+        return home.file("home/Downloads/" + name, content);
+    }
+    std::vector<std::string> saved() { return h.controller().settings().pendingQueuePaths(); }
+
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+};
+
+TEST_F(Queue, ArrivalsGoToTheFrontUnlessTheUserIsLookingAtTheWindow) {
+    AppController& c = h.make();
+    const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf"),
+                      e = download("e.pdf");
+
+    c.enqueue({a}, false);
+    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{false});  // shown, focus left alone
+
+    // The user looks at the window: a newcomer waits behind the current file, which is saved at
+    // once although the current file did not change.
+    h.window.key = true;
+    c.enqueue({b}, false);
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(saved(), (std::vector<std::string>{a, b}));
+
+    // Visible but not focused, or hidden: newcomers go first, the old current file follows.
+    h.window.key = false;
+    c.enqueue({d, e}, false);
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{d, e, a, b}));
+    EXPECT_EQ(c.currentFile(), d);
+    h.window.hide();
+    c.enqueue({download("f.pdf")}, false);
+    EXPECT_EQ(c.currentFile(), home.path("home/Downloads/f.pdf"));
+    EXPECT_EQ(saved(), c.queue());
+}
+
+TEST_F(Queue, WaitingFilesAreNotQueuedTwiceButOneCallMayNameAPathTwice) {
+    AppController& c = h.make();
+    const std::string a = download("a.pdf"), b = download("b.pdf");
+    c.enqueue({a, a}, false);
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+    const int presented = static_cast<int>(h.window.presentedActivating.size());
+    c.enqueue({a}, false);
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+    EXPECT_EQ(static_cast<int>(h.window.presentedActivating.size()), presented);
+    // Pruning still happens: a vanished file leaves, the current file stays.
+    c.enqueue({b}, false);
+    fs::remove(b);
+    c.enqueue({a}, false);
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+}
+
+TEST_F(Queue, TheSetAsideListIsCutToTwelveOnlyWhenAFileIsRejected) {
+    AppController& c = h.make();
+    // Images named like e-mail signature pictures, found by the watcher, are set aside.
+    std::vector<std::string> rejected;
+    for (int i = 1; i <= 13; ++i) rejected.push_back(download("image0" + std::to_string(10 + i) + ".png"));
+    const std::string mine = download("mine.pdf");
+    c.enqueue({mine}, false);
+    c.setAsideCurrent();
+    ASSERT_EQ(c.recentlySkipped().size(), 1u);
+    EXPECT_EQ(c.recentlySkipped()[0].reason, "You set this aside");
+
+    for (int i = 0; i < 12; ++i) c.enqueue({rejected[static_cast<std::size_t>(i)]}, false);
+    ASSERT_EQ(c.recentlySkipped().size(), 12u);
+    // The newest rejection first; the file set aside by hand was the last one and was dropped.
+    EXPECT_EQ(c.recentlySkipped().front().path, rejected[11]);
+    EXPECT_EQ(c.recentlySkipped().front().reason, "Looks like an email signature image");
+    EXPECT_EQ(c.recentlySkipped().back().path, rejected[0]);
+    EXPECT_TRUE(c.queue().empty());
+
+    // A rejection of a listed file replaces its entry: a new id, moved to the front.
+    const std::string oldID = c.recentlySkipped().back().id;
+    c.enqueue({rejected[0]}, false);
+    EXPECT_EQ(c.recentlySkipped().size(), 12u);
+    EXPECT_EQ(c.recentlySkipped().front().path, rejected[0]);
+    EXPECT_NE(c.recentlySkipped().front().id, oldID);
+
+    // Setting files aside appends without a cut.
+    const std::string x = download("x.pdf"), y = download("y.pdf");
+    c.enqueue({x, y}, false);
+    c.setAsideCurrent();
+    c.setAsideCurrent();
+    EXPECT_EQ(c.recentlySkipped().size(), 14u);
+    EXPECT_EQ(c.recentlySkipped().back().path, y);
+}
+
+TEST_F(Queue, SettingAsideAListedFileAddsNoSecondEntryAndTheWindowStaysOpen) {
+    AppController& c = h.make();
+    const std::string a = download("a.pdf");
+    c.enqueue({a}, false);
+    c.setAsideCurrent();
+    c.fileSkippedAnyway(QString::fromStdString(c.recentlySkipped().front().id));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_TRUE(c.recentlySkipped().empty());
+    c.setAsideCurrent();
+    c.enqueue({a}, false);
+    c.setAsideCurrent();
+    EXPECT_EQ(c.recentlySkipped().size(), 1u);
+    // Setting aside the last file keeps the window open on the empty Inbox.
+    EXPECT_TRUE(h.window.visible);
+    EXPECT_EQ(h.window.hideCalls, 0);
+
+    // Leave it: the file stays on disk and is recorded nowhere.
+    c.enqueue({download("b.pdf")}, false);
+    c.leaveCurrent();
+    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(fs::exists(home.path("home/Downloads/b.pdf")));
+    EXPECT_TRUE(h.window.visible);
+    c.leaveCurrent();  // nothing waits: nothing happens
+
+    // A Set-aside entry whose file vanished is only dropped from the list.
+    fs::remove(a);
+    c.fileSkippedAnyway(QString::fromStdString(c.recentlySkipped().front().id));
+    EXPECT_TRUE(c.recentlySkipped().empty());
+    EXPECT_TRUE(c.queue().empty());
+}
+
+TEST_F(Queue, InboxCatchUpTakesFilesNewerThanTenMinutesInNameOrder) {
+    const auto now = std::chrono::system_clock::now();
+    h.clock->set(now);
+    const std::string inbox = home.folders().inbox;
+    auto touched = [&](const std::string& name, std::chrono::seconds age) {
+        const std::string file = home.file("home/" + std::string(UserFolders::inboxName) + "/" + name);
+        fs::last_write_time(file, std::chrono::file_clock::from_sys(now - age));
+        return file;
+    };
+    touched("at-cut-off.pdf", std::chrono::seconds(600));
+    const std::string lower = touched("b-lower.pdf", std::chrono::seconds(599));
+    const std::string upper = touched("Z-upper.pdf", std::chrono::seconds(1));
+    touched(".hidden.pdf", std::chrono::seconds(1));
+    home.folder("home/" + std::string(UserFolders::inboxName) + "/Folder");
+    touched("Folder/inside.pdf", std::chrono::seconds(1));
+
+    AppController& c = h.make();
+    c.catchUpOnInbox();
+    // Upper case sorts before lower case; both were queued in one batch, so "Z" is current.
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{upper, lower}));
+}
+
+TEST_F(Queue, AMissingInboxIsNoError) {
+    fs::remove_all(home.folders().inbox);
+    AppController& c = h.make();
+    c.catchUpOnInbox();
+    EXPECT_TRUE(c.queue().empty());
+}
+
+TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
+    const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
+    {
+        AppController& c = h.make();
+        c.settings().setPendingQueuePaths({a, b, d});
+    }
+    fs::remove(b);
+    AppController& c = h.start();
+    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, d}));
+    EXPECT_EQ(saved(), (std::vector<std::string>{a, d}));
+
+    // Restored files pass the capture filter again as found, not handed over.
+    const std::string picture = home.file("home/Pictures/image001.png");
+    c.enqueueHandedOver(QString::fromStdString(picture));
+    EXPECT_EQ(c.currentFile(), picture);
+    h.drop();
+    AppController& again = h.start();
+    EXPECT_EQ(again.queue(), (std::vector<std::string>{a, d}));
+    ASSERT_EQ(again.recentlySkipped().size(), 1u);
+    EXPECT_EQ(again.recentlySkipped()[0].path, picture);
+}
+
+TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
+    const std::string gone = download("gone.pdf");
+    {
+        AppController& c = h.make();
+        c.settings().setPendingQueuePaths({gone});
+    }
+    fs::remove(gone);
+    AppController& c = h.start();
+    EXPECT_TRUE(c.queue().empty());
+    EXPECT_FALSE(h.window.made);  // no current-file change ran
+}
+
+TEST_F(Queue, AFileRewrittenAtItsPathIsOneEntryReadAgainFromItsFinalContent) {
+    AppController& c = h.start();
+    // The browser first makes an empty file under the final name...
+    const std::string final = download("statement.pdf", "");
+    ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{final});
+    EXPECT_EQ(c.lastFeatures()->textSnippet, "");
+
+    // ...then renames the finished download over it.
+    const std::string partial = download("statement.pdf.part",
+                                         pdfWithPages({{"Quarterly statement", "Harbour Bank"}}));
+    fs::rename(partial, final);
+    ASSERT_TRUE(waitUntil([&] {
+        return c.lastFeatures() &&
+               c.lastFeatures()->textSnippet.find("Harbour Bank") != std::string::npos;
+    }));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{final});
+}
+
+TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
+    AppController& c = h.start();
+    const std::string sorted = home.folder("home/Downloads/Sorted");
+    const std::string documents = home.folder("home/Documents/Papers");
+    auto folderAt = [](const std::string& path) {
+        IndexedFolder folder;
+        folder.id = folder.path = path;
+        folder.name = folder.displayPath = path::lastComponent(path);
+        return folder;
+    };
+
+    // Filing into a folder inside Downloads.
+    const std::string outside = home.file("home/outside.pdf");
+    c.mover().file(outside, folderAt(sorted));
+    // A put-back into Downloads.
+    const std::string caught = download("caught.pdf");
+    ASSERT_TRUE(waitUntil([&] { return c.queue() == std::vector<std::string>{caught}; }));
+    c.leaveCurrent();
+    const FilingEvent filed = c.mover().file(caught, folderAt(documents));
+    c.mover().undo(filed);
+    ASSERT_TRUE(fs::exists(caught));
+
+    // A file the user put there is caught; by then the watcher has reported the others too.
+    const std::string mine = home.file("home/Downloads/Sorted/mine.pdf");
+    ASSERT_TRUE(waitUntil([&] { return !c.queue().empty(); }));
+    spin(std::chrono::milliseconds(400));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{mine});
+}
+
+TEST_F(Queue, TrashingReportsWhatStayed) {
+    AppController& c = h.make();
+    const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
+    c.enqueue({a, b, d}, false);
+    h.trash.refusals[a] = "Permission denied";
+    c.trashCurrent();
+    EXPECT_EQ(c.currentFile(), a);
+    EXPECT_EQ(c.filingProblemText(),
+              "Wendix couldn't move a.pdf to the Trash: Permission denied");
+
+    fs::remove(b);
+    c.trashAllWaiting();
+    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_FALSE(fs::exists(d));
+    EXPECT_EQ(c.filingProblemText(),
+              "Wendix couldn't move one file to the Trash, so it's still waiting.");
+
+    const std::string e = download("e.pdf");
+    c.enqueue({e}, false);
+    h.trash.refusals[e] = "No room";
+    c.trashAllWaiting();
+    EXPECT_EQ(c.filingProblemText(),
+              "Wendix couldn't move 2 files to the Trash, so they're still waiting.");
+    // The next current-file change clears the problem line.
+    h.trash.refusals.clear();
+    c.trashCurrent();
+    EXPECT_EQ(c.filingProblemText(), "");
+    EXPECT_EQ(c.queue().size(), 1u);
+}
+
+TEST_F(Queue, DroppedDataIsWrittenToItsOwnFolderAndQueuedAsHandedOver) {
+    AppController& c = h.make();
+    c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    ASSERT_TRUE(c.currentFile());
+    const std::string document = *c.currentFile();
+    EXPECT_EQ(path::lastComponent(document), "Dragged document.pdf");
+    EXPECT_TRUE(path::lastComponent(path::parent(document)).starts_with("QuorvantelDrop-"));
+    EXPECT_EQ(readFile(document), "%PDF-1.4");
+
+    c.enqueueDroppedData(QByteArray("png"), QStringLiteral("PDF"));
+    EXPECT_EQ(path::lastComponent(*c.currentFile()), "Dragged image.PDF");
+    EXPECT_NE(path::parent(*c.currentFile()), path::parent(document));
+
+    // Picked files are handed over too: a signature-like image outside the inbox is accepted.
+    h.picker.files = {home.file("home/Pictures/image002.png")};
+    c.pickFilesManually();
+    EXPECT_EQ(c.currentFile(), h.picker.files[0]);
+    EXPECT_EQ(h.picker.messages.back(), "Choose files to file");
+    // A file inside an application package is refused even when handed over.
+    c.enqueueHandedOver(QString::fromStdString(home.file("home/Tool.app/Contents/readme.pdf")));
+    EXPECT_EQ(c.recentlySkipped().front().reason, "Part of an app package");
+}
+
+TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWaits) {
+    AppController& c = h.make();
+    const std::string zip = download("archive.ZIP");
+    const std::string a = download("a.pdf");
+    if (!setOrigin(a, "https://www.example.org/statement.pdf"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    c.settings().setSourceRule("example.org", "/somewhere");
+    c.enqueue({a}, false);
+    EXPECT_EQ(c.currentSourceDomain(), "example.org");
+    EXPECT_TRUE(c.rememberSourceRule());
+    c.setRenameText("New name");
+    c.enqueue({zip}, false);
+    EXPECT_EQ(c.renameText(), "");
+    EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
+    EXPECT_FALSE(c.rememberSourceRule());
+    // The zip is not a readable archive: its count stays absent.
+    spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(c.currentZipFileCount(), std::nullopt);
+
+    // With nothing left, an ordinary change hides the window.
+    fs::remove(a);
+    fs::remove(zip);
+    c.onCurrentChanged(false);
+    EXPECT_FALSE(h.window.visible);
+    EXPECT_TRUE(c.queue().empty());
+}
+
+TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
+    AppController& c = h.make();
+    const std::string a = download("a.pdf");
+    c.enqueue({a}, false);
+    EXPECT_EQ(h.scheduler.pendingCount(), 1u);
+    for (int i = 0; i < 3; ++i) h.scheduler.advance(AppController::sourceDomainRetryDelay);
+    if (!setOrigin(a, "https://files.example.com/a.pdf"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    h.scheduler.advance(AppController::sourceDomainRetryDelay);
+    EXPECT_EQ(c.currentSourceDomain(), "files.example.com");
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+
+    // Without a domain, four retries and no more.
+    const std::string b = download("b.pdf");
+    c.enqueue({b}, false);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(h.scheduler.pendingCount(), 1u);
+        h.scheduler.advance(AppController::sourceDomainRetryDelay);
+    }
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv::testing

@@ -1,0 +1,315 @@
+// Start-up, the shared state of the controller, watching and the launch sequence, driven
+// headless over a temporary home; one test follows a PDF from Downloads to the current file.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ControllerHarness.h"
+#include "core/features_fixtures.h"
+#include "platform/FakeFolderNameQuery.h"
+#include "shell/LaunchSequence.h"
+#include "shell/SystemTrayItem.h"
+
+namespace qv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+FilingEvent event(const std::string& folderID, FilingAction action) {
+    static int next = 0;
+    FilingEvent made;
+    made.id = "E" + std::to_string(++next);
+    made.timestamp = std::chrono::system_clock::now() + std::chrono::seconds(next);
+    made.sourceName = "a.pdf";
+    made.destinationFolderID = folderID;
+    made.action = action;
+    return made;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+};
+
+TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) {
+    home.folder("home/Documents/Taxes/2024");
+    home.folder("home/Documents/Clients/Harbour Bank");
+    home.folder("home/Desktop");
+    {
+        AppController& c = h.make();
+        c.settings().setOnboardingDone(true);
+    }
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(c.watcher() && c.watcher()->isWatching());
+    EXPECT_EQ(c.watchingLine(), "Watching Downloads +1");
+
+    const std::string pdf = home.file(
+        "home/Downloads/statement.pdf",
+        pdfWithPages({{"Harbour Bank", "Account statement for March 2024", "Ann Example"}}));
+    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    EXPECT_EQ(h.window.presentedActivating.back(), false);
+    ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
+    const FileFeatures& read = *c.lastFeatures();
+    EXPECT_EQ(read.filename, "statement.pdf");
+    EXPECT_EQ(read.kind, FileKind::pdf);
+    EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
+    EXPECT_FALSE(read.tokens.empty());
+    // The index the ranking will choose from was read meanwhile.
+    const auto& folders = c.activeFolders();
+    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const IndexedFolder& f) {
+        return f.path == home.path("home/Documents/Clients/Harbour Bank");
+    }));
+    EXPECT_EQ(c.settings().pendingQueuePaths(), std::vector<std::string>{pdf});
+}
+
+TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, FilingAction>> oldestFirst;
+        std::vector<std::string> stored;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::pair<std::string, FilingAction>> forty;
+    for (int i = 0; i < 40; ++i) forty.emplace_back("f" + std::to_string(i), FilingAction::filed);
+    std::vector<std::string> newestTwelve;
+    for (int i = 39; i > 27; --i) newestTwelve.push_back("f" + std::to_string(i));
+    const std::vector<Case> cases{
+        {"filings and a put-back",
+         {{"a", FilingAction::filed},
+          {"b", FilingAction::filed},
+          {"c", FilingAction::undone},
+          {"a", FilingAction::filed}},
+         {},
+         {"a", "b"}},
+        {"no filings", {}, {}, {}},
+        {"stored already", {{"a", FilingAction::filed}}, {"x", "y"}, {"x", "y"}},
+        {"more folders than kept", forty, {}, newestTwelve},
+    };
+    for (const Case& c : cases) {
+        ControllerHarness fresh;
+        {
+            AppController& controller = fresh.make();
+            for (const auto& [folder, action] : c.oldestFirst)
+                controller.store().appendEvent(event(folder, action));
+            controller.settings().setRecentFolderIDs(c.stored);
+        }
+        AppController& controller = fresh.start();
+        EXPECT_EQ(controller.settings().recentFolderIDs(), c.expected) << c.name;
+        EXPECT_TRUE(controller.settings().defaults().object("recentFolderIDs").has_value());
+    }
+}
+
+TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
+    for (const std::optional<std::string>& stored :
+         {std::optional<std::string>("Dark"), std::optional<std::string>("blue"),
+          std::optional<std::string>()}) {
+        {
+            AppController& c = h.make();
+            if (stored) {
+                c.settings().setAppearance(*stored);
+            } else {
+                c.settings().defaults().remove("appearance");
+            }
+        }
+        AppController& c = h.start();
+        EXPECT_EQ(c.appearance(), "dusk");
+        EXPECT_EQ(c.settings().appearance(), "dusk");
+    }
+    AppController& c = h.controller();
+    int notified = 0;
+    QObject::connect(&c, &AppController::appearanceChanged, &c, [&] { ++notified; });
+    c.setAppearance(QStringLiteral("light"));
+    c.setAppearance(QStringLiteral("light"));
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(c.settings().appearance(), "light");
+
+    c.setFollowSystemAppearance(false, true);
+    EXPECT_EQ(c.appearance(), "light");
+    EXPECT_FALSE(c.settings().followSystemAppearance());
+    c.setFollowSystemAppearance(true, true);
+    EXPECT_EQ(c.appearance(), "dark");
+    EXPECT_TRUE(c.followSystemAppearance());
+}
+
+TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExactlyOne) {
+    {
+        ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::nullopt);
+        AppController& c = h.start();
+        EXPECT_TRUE(c.needsOnboarding());
+        c.store().appendEvent(event("/f", FilingAction::filed));
+    }
+    {
+        ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::nullopt);
+        AppController& c = h.start();
+        EXPECT_FALSE(c.needsOnboarding());
+        EXPECT_TRUE(c.settings().onboardingDone());
+    }
+    for (const char* value : {"true", "yes", "01", " 1"}) {
+        ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string(value));
+        EXPECT_FALSE(AppController::onboardingPreview()) << value;
+        EXPECT_FALSE(h.controller().needsOnboarding()) << value;
+    }
+    ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string("1"));
+    EXPECT_TRUE(h.controller().needsOnboarding());
+}
+
+TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
+    {
+        ScopedVariable key("ANTHROPIC_API_KEY", std::string("sk-test"));
+        AppController& c = h.start();
+        ASSERT_TRUE(h.settle());
+        EXPECT_TRUE(c.hostedConfigured());
+        EXPECT_EQ(c.hostedCallsToday(), 0);
+    }
+    {
+        ScopedVariable key("ANTHROPIC_API_KEY", std::nullopt);
+        h.controller().refreshHostedStatus();
+        ASSERT_TRUE(h.settle());
+        EXPECT_FALSE(h.controller().hostedConfigured());
+    }
+    for (const char* value : {"true", "0", "11", ""}) {
+        ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string(value));
+        EXPECT_FALSE(hostedRerankAvailable()) << value;
+    }
+    ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
+    EXPECT_TRUE(hostedRerankAvailable());
+}
+
+TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
+    const std::string a = home.file("home/Downloads/a.pdf"), b = home.file("home/Downloads/b.pdf");
+    {
+        AppController& c = h.make();
+        c.settings().setPendingQueuePaths({a});
+    }
+    AppController& c = h.make();
+    FakeBadge badge;
+    runLaunchSequence(c, h.window, badge);
+    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_TRUE(badge.counts.empty());  // the restored file set no count
+    EXPECT_TRUE(h.tray.installed);
+    EXPECT_EQ(h.window.presentedActivating.back(), true);
+
+    h.window.key = false;
+    const std::string d = home.file("home/Downloads/d.pdf");
+    c.enqueue({b, d}, false);
+    EXPECT_EQ(badge.counts, std::vector<int>{3});
+    ASSERT_FALSE(h.tray.states.empty());
+    EXPECT_EQ(h.tray.states.back().waiting, 3);
+    EXPECT_TRUE(h.tray.states.back().watching);
+    for (int i = 0; i < 3; ++i) c.leaveCurrent();
+    EXPECT_EQ(badge.counts.back(), 0);
+
+    // With the item switched off in the settings, none is installed.
+    ControllerHarness other;
+    other.make().settings().setShowMenuBarItem(false);
+    FakeBadge otherBadge;
+    runLaunchSequence(other.make(), other.window, otherBadge);
+    EXPECT_FALSE(other.tray.installed);
+}
+
+TEST_F(Startup, TheWatchingLineAndThePause) {
+    const std::string extra = home.folder("home/Scans");
+    {
+        AppController& c = h.make();
+        c.settings().setWatchFolderPaths({extra, home.path("home/missing")});
+        c.settings().setWatchDownloads(false);
+    }
+    AppController& c = h.start();
+    EXPECT_EQ(c.watcher(), nullptr);
+    EXPECT_EQ(c.watchingLine(), "Paused");
+    c.toggleWatching();
+    EXPECT_EQ(c.watchingLine(), "Watching Downloads +3");  // the missing folder counts too
+    EXPECT_EQ(c.watchedFolders(),
+              (std::vector<std::string>{home.path("home/Downloads"), home.folders().inbox, extra}));
+    c.toggleWatching();
+    EXPECT_EQ(c.watchingLine(), "Paused");
+
+    // A file landing while paused is not caught later.
+    home.file("home/Downloads/while-paused.pdf");
+    spin(std::chrono::milliseconds(300));
+    // Removing a watch folder resumes watching, also for a path that was not listed.
+    c.removeWatchFolder(QStringLiteral("/not/listed"));
+    EXPECT_TRUE(c.isWatching());
+    spin(std::chrono::milliseconds(300));
+    EXPECT_TRUE(c.queue().empty());
+    EXPECT_EQ(c.settings().watchFolderPaths().size(), 2u);
+
+    // Adding a listed folder changes nothing; a new one is appended and watched.
+    int rebuilt = 0;
+    QObject::connect(&c, &AppController::watchingChanged, &c, [&] { ++rebuilt; });
+    h.picker.folder = extra;
+    c.addWatchFolder();
+    EXPECT_EQ(rebuilt, 0);
+    const std::string more = home.folder("home/More");
+    h.picker.folder = more;
+    c.addWatchFolder();
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(c.settings().watchFolderPaths().back(), more);
+    const QVariantList listed = c.watchFolderList();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[2].toMap()[QStringLiteral("name")].toString(), "More");
+    EXPECT_TRUE(c.watchedPaths().contains(home.path("home/missing")));
+
+    const std::string caught = home.file("home/More/new.pdf");
+    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
+}
+
+TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
+    {
+        AppController& c = h.make();
+        c.settings().setWatchFolderPaths({home.path("home/Downloads")});
+    }
+    AppController& c = h.start();
+    EXPECT_EQ(c.watchedFolders().size(), 3u);
+    const std::string pdf = home.file("home/Downloads/once.pdf");
+    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    spin(std::chrono::milliseconds(400));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+}
+
+TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
+    AppController& c = h.make();
+    std::optional<bool> listed;
+    c.requestDownloadsAccess([&](bool result) { listed = result; });
+    ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }));
+    EXPECT_TRUE(*listed);
+    fs::remove_all(home.path("home/Downloads"));
+    listed.reset();
+    c.requestDownloadsAccess([&](bool result) { listed = result; });
+    ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }));
+    EXPECT_FALSE(*listed);
+}
+
+TEST(TrayItem, TheTooltipTellsWhetherItWatchesAndHowManyWait) {
+    const std::pair<TrayState, QString> cases[] = {
+        {{3, true, {}}, QStringLiteral("Wendix: 3 waiting to file")},
+        {{0, true, {}}, QStringLiteral("Wendix is watching")},
+        {{0, false, {}}, QStringLiteral("Wendix is not watching")},
+        {{5, false, {}}, QStringLiteral("Wendix is not watching")},
+    };
+    for (const auto& [state, tooltip] : cases) EXPECT_EQ(SystemTrayItem::tooltip(state), tooltip);
+}
+
+TEST_F(Startup, TheFileIndexIsConnectedOffTheMainThread) {
+    // Connecting waits on the session bus; the main thread must not.
+    std::atomic<QThread*> connectedOn{nullptr};
+    std::atomic<bool> connected{false};
+    h.connectFileIndex = [&]() -> std::unique_ptr<FolderNameQuery> {
+        connectedOn = QThread::currentThread();
+        connected = true;
+        return std::make_unique<FakeFolderNameQuery>();
+    };
+    h.start();
+    ASSERT_TRUE(waitUntil([&] { return connected.load(); }));
+    EXPECT_NE(connectedOn.load(), QThread::currentThread());
+}
+
+}  // namespace
+}  // namespace qv::testing
