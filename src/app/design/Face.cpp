@@ -16,6 +16,12 @@ QFont Face::system(double pixels, int weight) {
     return font;
 }
 
+QFont Face::tracked(const QFont& font, double pixels) {
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, pixels);
+    return spaced;
+}
+
 double Face::pixelSize(const QFont& font) { return font.pointSizeF() * qt_defaultDpiY() / 72.0; }
 
 QFont Face::title() {

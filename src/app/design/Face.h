@@ -38,6 +38,8 @@ public:
 
     // The interface face at `pixels` logical pixels and `weight` (a QFont::Weight value).
     Q_INVOKABLE static QFont system(double pixels, int weight = QFont::Normal);
+    // `font` with `pixels` of extra space after every letter.
+    Q_INVOKABLE static QFont tracked(const QFont& font, double pixels);
     // The size in logical pixels a font of this module is drawn at.
     static double pixelSize(const QFont& font);
 };

@@ -69,6 +69,8 @@ double Icons::brandAspect() { return brandMark::aspect; }
 
 QString Icons::brandFallbackSymbol() { return QString::fromLatin1(brandMark::fallbackSymbol); }
 
+QStringList Icons::symbolNames() { return symbolIcons::names(); }
+
 QUrl Icons::symbol(const QString& name, const QColor& color) {
     return QUrl(QStringLiteral("image://qvsymbol/") + name + QLatin1Char('/') + colorKey(color));
 }

@@ -26,6 +26,7 @@ class Icons final : public QObject {
     Q_PROPERTY(bool hasBrandMark READ hasBrandMark CONSTANT)
     Q_PROPERTY(double brandAspect READ brandAspect CONSTANT)
     Q_PROPERTY(QString brandFallbackSymbol READ brandFallbackSymbol CONSTANT)
+    Q_PROPERTY(QStringList symbolNames READ symbolNames CONSTANT)
 
 public:
     // Icons whose brand mark comes from the template at `brandTemplatePath`.
@@ -39,6 +40,8 @@ public:
     bool hasBrandMark() const { return hasBrandMark_; }
     static double brandAspect();
     static QString brandFallbackSymbol();
+    // Every symbol name the icon table maps.
+    static QStringList symbolNames();
 
     // image://qvsymbol URL of the symbol in `color`.
     Q_INVOKABLE static QUrl symbol(const QString& name, const QColor& color);

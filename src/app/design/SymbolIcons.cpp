@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QStandardPaths>
 #include <array>
 #include <utility>
 
@@ -67,6 +68,14 @@ QString themeIconName(const QString& symbol) {
 }
 
 void installIconTheme() {
+    // Headless platforms search only the application's resources; add the desktop's icon folders.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    const QStringList desktopFolders = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    for (const QString& folder : desktopFolders) {
+        if (!searchPaths.contains(folder)) searchPaths.append(folder);
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
+#include "design/DesignModule.h"
 #include "shell/Application.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
 
     QQmlApplicationEngine engine;
+    qv::registerDesignModule(engine);
     if (!qv::loadMainWindow(engine)) return 1;
     return QGuiApplication::exec();
 }
