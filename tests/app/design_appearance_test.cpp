@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -107,16 +108,15 @@ protected:
         ASSERT_TRUE(bus.registerService("org.freedesktop.portal.Desktop"));
     }
 
+    // Sets the portal's answer and has another process send the portal's change notice.
     void announce(uint scheme) {
         portal->setScheme(scheme);
-        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                         "org.freedesktop.portal.Settings",
-                                                         "SettingChanged");
-        signal << QString("org.freedesktop.appearance") << QString("color-scheme")
-               << QVariant::fromValue(QDBusVariant(scheme));
-        ASSERT_TRUE(QDBusConnection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                  "fake-portal"))
-                        .send(signal));
+        const int status = QProcess::execute(
+            "dbus-send", {"--session", "--type=signal", "/org/freedesktop/portal/desktop",
+                          "org.freedesktop.portal.Settings.SettingChanged",
+                          "string:org.freedesktop.appearance", "string:color-scheme",
+                          "variant:uint32:" + QString::number(scheme)});
+        ASSERT_EQ(status, 0);
     }
 
     QThread thread;

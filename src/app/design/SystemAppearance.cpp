@@ -29,9 +29,14 @@ class PortalAppearanceSource final : public AppearanceSource {
     Q_OBJECT
 
 public:
+    // The notice is taken from any sender: it only triggers a re-read from the portal itself, and
+    // matching by the portal's name would miss a portal that appears after the first look.
     PortalAppearanceSource() {
+        // The slot's parameter types are looked up by name when connecting: make sure the
+        // variant type is known by then.
+        qRegisterMetaType<QDBusVariant>();
         QDBusConnection::sessionBus().connect(
-            portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+            QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
             SLOT(settingChanged(QString, QString, QDBusVariant)));
     }
 
