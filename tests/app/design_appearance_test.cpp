@@ -83,6 +83,8 @@ class PortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::ensureGuiApplication();
+        // Never on the user's own bus: the fake portal would stand in for the desktop's.
+        if (qgetenv("QV_PRIVATE_SESSION_BUS") != "1") GTEST_SKIP() << "needs a private session bus";
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
         if (QDBusConnection::sessionBus().interface()->isServiceRegistered(
                 "org.freedesktop.portal.Desktop")) {

@@ -150,6 +150,7 @@ TEST(Looks, ActionCircleHasFourLooks) {
     EXPECT_EQ(main.titleWeight, QFont::DemiBold);
     EXPECT_DOUBLE_EQ(main.pressScale, 0.95);
     EXPECT_EQ(main.topSpace, 0);
+    EXPECT_EQ(main.glowColor, rgba(0x4E68F0, 0.55));
 
     // A disabled prominent circle keeps its size: half-clear glass with a dashed border.
     const ActionCircleLook waiting = Looks::actionCircle(p, true, false);
@@ -200,6 +201,7 @@ TEST(Looks, PlainPillBrightensOnHoverProminentNever) {
     EXPECT_TRUE(prominent.glow);
     EXPECT_EQ(prominent.foreground, Palette::onLift());
     EXPECT_EQ(prominent.sidePadding, 20);
+    EXPECT_EQ(prominent.glowColor, rgba(0x4E68F0, 0.45));
     EXPECT_EQ(prominent.titleWeight, QFont::DemiBold);
     const PillLook prominentHover = Looks::pill(p, true, true);
     EXPECT_EQ(prominentHover.fill, prominent.fill);
@@ -223,6 +225,25 @@ TEST(Looks, BannerTonesAndLinkRule) {
     EXPECT_FALSE(Looks::bannerShowsLink("Fix it", false));
     EXPECT_FALSE(Looks::bannerShowsLink("", true));
     EXPECT_FALSE(Looks::bannerShowsLink("", false));
+}
+
+TEST(Looks, HeroShadowsAreStrongerOnDarkPalettes) {
+    const HeroLook dark = Looks::hero(Palette::dusk());
+    const HeroLook light = Looks::hero(Palette::light());
+    EXPECT_EQ(dark.glow, rgba(0x4E68F0, 0.52));
+    EXPECT_EQ(dark.glowBlur, 24);
+    EXPECT_EQ(dark.shadow, rgba(0x000000, 0.45));
+    EXPECT_EQ(light.glow, rgba(0x4E68F0, 0.4));
+    EXPECT_EQ(light.glowBlur, 18);
+    EXPECT_EQ(light.shadow, rgba(0x000000, 0.1));
+}
+
+TEST(Looks, SwitchTrackAndPopupFill) {
+    EXPECT_EQ(Looks::switchTrack(Palette::light(), true), rgba(0x4E68F0));
+    EXPECT_EQ(Looks::switchTrack(Palette::light(), false), rgba(0x191733, 0.14));
+    EXPECT_EQ(Looks::switchTrack(Palette::dusk(), false), rgba(0xFFFFFF, 0.16));
+    EXPECT_EQ(Looks::popupFill(Palette::dark()), Palette::dark().groundTop);
+    EXPECT_EQ(Looks::popupFill(Palette::light()), rgba(0xFFFFFF));
 }
 
 TEST(Looks, CapsLabelTextIsUpperCaseWhateverItWasGiven) {

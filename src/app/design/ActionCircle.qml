@@ -45,7 +45,7 @@ PressableButton {
                 verticalOffset: 7
                 radius: 16
                 samples: 33
-                color: Qt.rgba(Palettes.heroGlow.r, Palettes.heroGlow.g, Palettes.heroGlow.b, 0.55)
+                color: control.look.glowColor
                 transparentBorder: true
             }
             Rectangle {

@@ -17,8 +17,7 @@ T.Switch {
         width: control.width
         height: control.height
         radius: height / 2
-        color: control.checked ? control.colors.accentFill
-                               : (control.colors.isDark ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(0.1, 0.09, 0.2, 0.14))
+        color: Looks.switchTrack(control.colors, control.checked)
         opacity: control.enabled ? 1 : 0.5
 
         Behavior on color {

@@ -25,7 +25,7 @@ T.ToolTip {
     }
     background: Rectangle {
         radius: 6
-        color: tip.colors.isDark ? tip.colors.groundTop : "white"
+        color: Looks.popupFill(tip.colors)
         border.width: 1
         border.color: tip.colors.glassEdge
     }

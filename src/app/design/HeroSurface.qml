@@ -16,17 +16,17 @@ Item {
     default property alias content: holder.data
 
     readonly property real bottomRadius: squareBottom ? 0 : radius
-    readonly property color glow: Palettes.heroGlow
+    readonly property var look: Looks.hero(colors)
 
     // The two shadows: blurred rounded rectangles under the card, offset downwards.
     Effects.RectangularGlow {
         anchors.fill: parent
         anchors.topMargin: 10
         anchors.bottomMargin: -10
-        glowRadius: (hero.colors.isDark ? 24 : 18) * 0.6
+        glowRadius: hero.look.glowBlur * 0.6
         spread: 0.1
         cornerRadius: hero.radius + glowRadius
-        color: Qt.rgba(hero.glow.r, hero.glow.g, hero.glow.b, hero.colors.isDark ? 0.52 : 0.4)
+        color: hero.look.glow
     }
     Effects.RectangularGlow {
         anchors.fill: parent
@@ -35,7 +35,7 @@ Item {
         glowRadius: 5 * 0.6
         spread: 0.1
         cornerRadius: hero.radius + glowRadius
-        color: Qt.rgba(0, 0, 0, hero.colors.isDark ? 0.45 : 0.1)
+        color: hero.look.shadow
     }
 
     Shape {

@@ -22,6 +22,7 @@ ActionCircleLook Looks::actionCircle(const Palette& palette, bool prominent, boo
     look.pressScale = prominent ? 0.95 : 0.96;
     look.topSpace = prominent ? 0 : 7;
     look.border = Qt::transparent;
+    look.glowColor = scaledOpacity(Palette::heroGlow(), 0.55);
     if (prominent && enabled) {
         look.liftFill = true;
         look.glow = true;
@@ -51,6 +52,7 @@ double Looks::actionCircleHoverScale(bool hovering, bool enabled, bool reduceMot
 
 PillLook Looks::pill(const Palette& palette, bool prominent, bool hovering) {
     PillLook look;
+    look.glowColor = scaledOpacity(Palette::heroGlow(), 0.45);
     if (prominent) {
         look.liftFill = true;
         look.glow = true;
@@ -65,6 +67,15 @@ PillLook Looks::pill(const Palette& palette, bool prominent, bool hovering) {
         look.sidePadding = 15;
         look.titleWeight = QFont::Normal;
     }
+    return look;
+}
+
+HeroLook Looks::hero(const Palette& palette) {
+    HeroLook look;
+    look.glow = scaledOpacity(Palette::heroGlow(), palette.isDark ? 0.52 : 0.4);
+    look.glowBlur = palette.isDark ? 24 : 18;
+    look.shadow = QColor(0, 0, 0);
+    look.shadow.setAlphaF(palette.isDark ? 0.45F : 0.1F);
     return look;
 }
 
@@ -87,6 +98,17 @@ ToneLook Looks::tone(const Palette& palette, const QString& tone) {
 
 bool Looks::bannerShowsLink(const QString& actionLabel, bool hasAction) {
     return !actionLabel.isEmpty() && hasAction;
+}
+
+QColor Looks::switchTrack(const Palette& palette, bool on) {
+    if (on) return palette.accentFill;
+    QColor wash = palette.isDark ? QColor(Qt::white) : palette.ink;
+    wash.setAlphaF(palette.isDark ? 0.16F : 0.14F);
+    return wash;
+}
+
+QColor Looks::popupFill(const Palette& palette) {
+    return palette.isDark ? palette.groundTop : QColor(Qt::white);
 }
 
 QColor Looks::scaledOpacity(const QColor& color, double factor) {

@@ -23,6 +23,7 @@ struct ActionCircleLook {
     Q_PROPERTY(bool dashedBorder MEMBER dashedBorder CONSTANT)
     Q_PROPERTY(QColor border MEMBER border CONSTANT)
     Q_PROPERTY(bool glow MEMBER glow CONSTANT)
+    Q_PROPERTY(QColor glowColor MEMBER glowColor CONSTANT)
     Q_PROPERTY(double glyphSize MEMBER glyphSize CONSTANT)
     Q_PROPERTY(QColor glyph MEMBER glyph CONSTANT)
     Q_PROPERTY(QColor title MEMBER title CONSTANT)
@@ -37,6 +38,7 @@ public:
     bool dashedBorder = false;
     QColor border;      // transparent when there is none
     bool glow = false;  // the coloured shadow under the lift fill
+    QColor glowColor;   // its colour: the hero glow at 0.55
     double glyphSize = 17;
     QColor glyph;
     QColor title;
@@ -55,6 +57,7 @@ struct PillLook {
     Q_PROPERTY(double sidePadding MEMBER sidePadding CONSTANT)
     Q_PROPERTY(int titleWeight MEMBER titleWeight CONSTANT)
     Q_PROPERTY(bool glow MEMBER glow CONSTANT)
+    Q_PROPERTY(QColor glowColor MEMBER glowColor CONSTANT)
 
 public:
     bool liftFill = false;
@@ -64,6 +67,7 @@ public:
     double sidePadding = 15;
     int titleWeight = 400;
     bool glow = false;
+    QColor glowColor;  // the hero glow at 0.45
 };
 
 // The symbol and colour of a banner tone.
@@ -79,6 +83,20 @@ public:
     QColor color;
     QColor fill;    // the tone at 0.08
     QColor border;  // the tone at 0.26
+};
+
+// The two shadows under the hero surface: a coloured glow and a dark shadow, both stronger on
+// dark palettes.
+struct HeroLook {
+    Q_GADGET
+    Q_PROPERTY(QColor glow MEMBER glow CONSTANT)
+    Q_PROPERTY(double glowBlur MEMBER glowBlur CONSTANT)
+    Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
+
+public:
+    QColor glow;  // offset 10 downwards
+    double glowBlur = 18;
+    QColor shadow;  // black, offset 2 downwards, blur 5
 };
 
 class Looks final : public QObject {
@@ -105,10 +123,17 @@ public:
     Q_INVOKABLE static qv::PillLook pill(const qv::Palette& palette, bool prominent,
                                          bool hovering);
 
+    Q_INVOKABLE static qv::HeroLook hero(const qv::Palette& palette);
+
     // "amber", "red" or "green"; any other text reads as amber.
     Q_INVOKABLE static qv::ToneLook tone(const qv::Palette& palette, const QString& tone);
     // A banner shows its link only with both a label and an action.
     Q_INVOKABLE static bool bannerShowsLink(const QString& actionLabel, bool hasAction);
+
+    // The track of a switch: the accent fill while on, else a faint wash of the ink's tone.
+    Q_INVOKABLE static QColor switchTrack(const qv::Palette& palette, bool on);
+    // The opaque fill of menus and tooltips, which float over any surface.
+    Q_INVOKABLE static QColor popupFill(const qv::Palette& palette);
 
     // The colour with its opacity multiplied by `factor` (capped at fully opaque).
     Q_INVOKABLE static QColor scaledOpacity(const QColor& color, double factor);

@@ -26,7 +26,7 @@ PressableButton {
             verticalOffset: 5
             radius: 12
             samples: 25
-            color: Qt.rgba(Palettes.heroGlow.r, Palettes.heroGlow.g, Palettes.heroGlow.b, 0.45)
+            color: control.look.glowColor
             transparentBorder: true
         }
         Rectangle {

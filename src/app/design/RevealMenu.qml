@@ -31,7 +31,7 @@ T.Menu {
     }
     background: Rectangle {
         radius: 8
-        color: menu.colors.isDark ? menu.colors.groundTop : "white"
+        color: Looks.popupFill(menu.colors)
         border.width: 1
         border.color: menu.colors.glassEdge
     }
