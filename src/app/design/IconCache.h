@@ -8,7 +8,8 @@
 // - Type icons are keyed by the lower-cased extension; a name without a known extension gets the
 //   icon of the file itself when it exists (judged by its content, not cached).
 //
-// Thread rules: any thread; the caches are guarded by one mutex.
+// Thread rules: main thread, as theme icons are looked up through Qt's icon loader; the caches are
+// guarded by one mutex all the same.
 
 #include <QString>
 

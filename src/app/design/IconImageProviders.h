@@ -5,8 +5,9 @@
 //   image://qvbrand/<#AARRGGBB>                 the brand mark, tinted
 // A request with no size draws at 64 x 64 pixels.
 //
-// Thread rules: requests may come from Qt Quick's loader threads; every provider is stateless
-// apart from the brand template's path, fixed at construction.
+// Thread rules: the controls load their images synchronously, so requests come on the main
+// thread (theme icons are not safe to load elsewhere). The providers hold no state apart from the
+// brand template's path, fixed at construction.
 
 #include <QQuickImageProvider>
 

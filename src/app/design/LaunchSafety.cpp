@@ -25,11 +25,8 @@ constexpr std::array runnableFamilies{
 
 bool isRunnableContentType(const gchar* type) {
     if (!type) return false;
-    g_autofree gchar* mime = g_content_type_get_mime_type(type);
     for (const char* family : runnableFamilies) {
-        g_autofree gchar* familyType = g_content_type_from_mime_type(family);
-        if (g_content_type_is_a(type, familyType ? familyType : family)) return true;
-        if (mime && g_content_type_is_mime_type(mime, family)) return true;
+        if (g_content_type_is_mime_type(type, family)) return true;
     }
     return false;
 }

@@ -3,8 +3,8 @@
 // of the icon theme the application sets (Adwaita), and drawn tinted in one colour. Symbolic icons
 // are single-colour artwork, so tinting keeps only their shape.
 //
-// Thread rules: `installIconTheme` on the main thread before the first icon is drawn; the rest
-// from any thread (Qt's icon loader serialises itself; QImage work is per call).
+// Thread rules: main thread (Qt's theme icon loader is not safe elsewhere); `installIconTheme`
+// before the first icon is drawn.
 
 #include <QColor>
 #include <QImage>
