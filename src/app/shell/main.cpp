@@ -13,6 +13,7 @@
 #include "controller/UserFolders.h"
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
+#include "design/DesignModule.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
 
     qv::QtScheduler scheduler;
     QQmlApplicationEngine engine;
+    qv::registerDesignModule(engine);
     qv::AppController* controller = nullptr;
     qv::QuickWindowHost window([&engine, &controller]() -> QQuickWindow* {
         if (!qv::loadMainWindow(engine, controller)) return nullptr;

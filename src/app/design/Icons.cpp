@@ -1,0 +1,111 @@
+#include "design/Icons.h"
+
+#include <QMetaProperty>
+#include <QQmlEngine>
+
+#include "design/BrandMark.h"
+#include "design/IconCache.h"
+#include "design/IconImageProviders.h"
+#include "design/SymbolIcons.h"
+#include "model/CloudRoot.h"
+
+namespace qv {
+namespace {
+
+QString colorKey(const QColor& color) { return color.name(QColor::HexArgb); }
+
+QUrl themeIconUrl(const QString& iconName) {
+    if (iconName.isEmpty()) return {};
+    return QUrl(QStringLiteral("image://qvicon/") + iconName);
+}
+
+// One entry of a QML list of places, read by property name from an object, a value type or a
+// JavaScript object (a map).
+QVariant field(const QVariant& entry, const char* name) {
+    const QMetaType type = entry.metaType();
+    if (type.flags().testFlag(QMetaType::PointerToQObject)) {
+        const QObject* object = entry.value<QObject*>();
+        return object ? object->property(name) : QVariant();
+    }
+    if (const QMetaObject* gadget = type.metaObject(); gadget && type.flags().testFlag(QMetaType::IsGadget)) {
+        const int index = gadget->indexOfProperty(name);
+        return index < 0 ? QVariant() : gadget->property(index).readOnGadget(entry.constData());
+    }
+    return entry.toMap().value(QString::fromLatin1(name));
+}
+
+CloudProviderKind kindOrLocal(const QString& kind) {
+    return cloudProviderKind::fromRawValue(kind.toStdString()).value_or(CloudProviderKind::local);
+}
+
+}  // namespace
+
+Icons::Icons(QString brandTemplatePath, QObject* parent)
+    : QObject(parent),
+      brandTemplatePath_(std::move(brandTemplatePath)),
+      hasBrandMark_(brandMark::available(brandTemplatePath_)) {}
+
+Icons* Icons::create(QQmlEngine* engine, QJSEngine*) {
+    const QString path = QString::fromLatin1(brandMark::resourcePath);
+    install(*engine, path);
+    return new Icons(path);
+}
+
+void Icons::install(QQmlEngine& engine, const QString& brandTemplatePath) {
+    symbolIcons::installIconTheme();
+    if (!engine.imageProvider(QStringLiteral("qvsymbol"))) {
+        engine.addImageProvider(QStringLiteral("qvsymbol"), new SymbolImageProvider);
+    }
+    if (!engine.imageProvider(QStringLiteral("qvicon"))) {
+        engine.addImageProvider(QStringLiteral("qvicon"), new ThemeIconImageProvider);
+    }
+    if (!engine.imageProvider(QStringLiteral("qvbrand"))) {
+        engine.addImageProvider(QStringLiteral("qvbrand"),
+                                new BrandImageProvider(brandTemplatePath));
+    }
+}
+
+double Icons::brandAspect() { return brandMark::aspect; }
+
+QString Icons::brandFallbackSymbol() { return QString::fromLatin1(brandMark::fallbackSymbol); }
+
+QStringList Icons::symbolNames() { return symbolIcons::names(); }
+
+QUrl Icons::symbol(const QString& name, const QColor& color) {
+    return QUrl(QStringLiteral("image://qvsymbol/") + name + QLatin1Char('/') + colorKey(color));
+}
+
+QUrl Icons::brandMark(const QColor& color) const {
+    if (!hasBrandMark_) return {};
+    return QUrl(QStringLiteral("image://qvbrand/") + colorKey(color));
+}
+
+QUrl Icons::folderIcon(const QString& path) { return themeIconUrl(iconCache::folderIcon(path)); }
+
+QUrl Icons::typeIcon(const QString& path) { return themeIconUrl(iconCache::typeIcon(path)); }
+
+int Icons::cloudPlaceIndex(const QString& path, const QVariantList& roots) {
+    std::vector<CloudRoot> places;
+    places.reserve(static_cast<std::size_t>(roots.size()));
+    for (const QVariant& entry : roots) {
+        places.push_back(CloudRoot::make(kindOrLocal(field(entry, "kind").toString()), {},
+                                         field(entry, "path").toString().toStdString()));
+    }
+    const auto found = CloudRoot::cloud(path.toStdString(), places);
+    if (!found) return -1;
+    for (std::size_t index = 0; index < places.size(); ++index) {
+        if (places[index] == *found) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+QString Icons::placeSymbol(const QString& kind) {
+    const auto symbol = cloudProviderKind::symbol(kindOrLocal(kind));
+    return QString::fromLatin1(symbol.data(), static_cast<qsizetype>(symbol.size()));
+}
+
+QColor Icons::placeSymbolColor(const Palette& palette, const QString& kind) {
+    return kindOrLocal(kind) == CloudProviderKind::local ? palette.inkFaint : palette.accent;
+}
+
+}  // namespace qv

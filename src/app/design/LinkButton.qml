@@ -1,0 +1,23 @@
+import QtQuick
+import Quorvantel.Design
+
+// A text-only button in the accent colour: the small face when `small`, else the body face.
+PressableButton {
+    id: control
+
+    property var colors: Palettes.dusk
+    property bool small: false
+    property string title
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    Accessible.name: title
+
+    contentItem: Text {
+        id: label
+        text: control.title
+        textFormat: Text.PlainText
+        font: control.small ? Face.micro : Face.body
+        color: control.colors.accent
+    }
+}

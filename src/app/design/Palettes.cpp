@@ -1,0 +1,44 @@
+#include "design/Palettes.h"
+
+namespace qv {
+namespace {
+
+QVariantList stopsForQml(const QGradientStops& stops) {
+    QVariantList list;
+    for (const auto& [position, color] : stops) {
+        list.append(QVariantMap{{QStringLiteral("position"), position},
+                                {QStringLiteral("color"), color}});
+    }
+    return list;
+}
+
+}  // namespace
+
+Appearance appearanceOrDusk(const QString& rawValue) {
+    return appearance::fromRawValue(rawValue.toStdString()).value_or(Appearance::dusk);
+}
+
+Palettes::Palettes(QObject* parent) : QObject(parent) {}
+
+QStringList Palettes::appearances() const {
+    QStringList names;
+    for (const Appearance choice : appearance::allCases) {
+        const auto raw = appearance::rawValue(choice);
+        names.append(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())));
+    }
+    return names;
+}
+
+QVariantList Palettes::heroGradient() const { return stopsForQml(Palette::heroGradient()); }
+
+QVariantList Palettes::liftGradient() const { return stopsForQml(Palette::liftGradient()); }
+
+Palette Palettes::of(const QString& appearance) const {
+    return Palette::of(appearanceOrDusk(appearance));
+}
+
+Palette Palettes::live(const QString& appearance, bool followSystem, bool systemIsDark) const {
+    return Palette::live(appearanceOrDusk(appearance), followSystem, systemIsDark);
+}
+
+}  // namespace qv

@@ -1,0 +1,71 @@
+#include "design/RevealDesktop.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "support/PathString.h"
+
+namespace qv {
+namespace {
+
+QString parentFolder(const QString& path) {
+    return QString::fromStdString(path::parent(path.toStdString()));
+}
+
+class FreedesktopRevealDesktop final : public RevealDesktop {
+public:
+    void openWithDefaultApplication(const QString& path) override {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    void showItemInFolder(const QString& path) override {
+        askFileManager(QStringLiteral("ShowItems"), path, parentFolder(path));
+    }
+
+    void showFolder(const QString& folder) override {
+        askFileManager(QStringLiteral("ShowFolders"), folder, folder);
+    }
+
+    void beep() override { QApplication::beep(); }
+
+private:
+    // Calls the file manager's `method` with the one item; when no file manager answers, opens
+    // `fallbackFolder` with the default application for folders instead.
+    static void askFileManager(const QString& method, const QString& item,
+                               const QString& fallbackFolder) {
+        const auto openFallback = [fallbackFolder] {
+            if (!fallbackFolder.isEmpty()) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(fallbackFolder));
+            }
+        };
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openFallback();
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), method);
+        call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [openFallback](QDBusPendingCallWatcher* finished) {
+                             if (finished->isError()) openFallback();
+                             finished->deleteLater();
+                         });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<RevealDesktop> makeFreedesktopRevealDesktop() {
+    return std::make_unique<FreedesktopRevealDesktop>();
+}
+
+}  // namespace qv

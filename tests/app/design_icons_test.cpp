@@ -1,0 +1,191 @@
+// The icon table, tinting, the folder and type icon caches and the brand mark.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <filesystem>
+
+#include "app/DesignTestApp.h"
+#include "core/TempTree.h"
+#include "design/BrandMark.h"
+#include "design/IconCache.h"
+#include "design/Icons.h"
+#include "design/Looks.h"
+#include "design/SymbolIcons.h"
+#include "model/CloudProviderKind.h"
+
+namespace qv {
+namespace {
+
+class IconsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testing::ensureGuiApplication();
+        symbolIcons::installIconTheme();
+    }
+};
+
+// Whether `image` has a visible pixel, and every visible pixel has `color`'s RGB.
+bool isDrawnIn(const QImage& image, const QColor& color) {
+    bool anyVisible = false;
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor pixel = plain.pixelColor(x, y);
+            if (pixel.alpha() < 128) continue;
+            anyVisible = true;
+            if (std::abs(pixel.red() - color.red()) > 2 || std::abs(pixel.green() - color.green()) > 2 ||
+                std::abs(pixel.blue() - color.blue()) > 2) {
+                return false;
+            }
+        }
+    }
+    return anyVisible;
+}
+
+// Symbol names written in the application's QML: `name:`, `symbol:` and `Icons.symbol(` with a
+// literal text.
+QSet<QString> symbolNamesInQml() {
+    QSet<QString> names;
+    static const QRegularExpression literal(QString::fromUtf8(
+        R"re((?:\bname|\bsymbol)\s*:\s*"([a-z][a-z0-9.]*)"|Icons\.symbol\(\s*"([a-z][a-z0-9.]*)")re"));
+    QDirIterator files(QStringLiteral(QV_SOURCE_DIR "/src/app"), {QStringLiteral("*.qml")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            const auto found = match.next();
+            names.insert(found.captured(1).isEmpty() ? found.captured(2) : found.captured(1));
+        }
+    }
+    return names;
+}
+
+TEST_F(IconsTest, EverySymbolOfTheTableResolvesToAThemeIcon) {
+    const QStringList names = symbolIcons::names();
+    EXPECT_GE(names.size(), 30);
+    for (const QString& name : names) {
+        const QImage image = symbolIcons::render(name, QSize(24, 24), QColor(0x8F, 0xA5, 0xFF));
+        EXPECT_FALSE(image.isNull()) << name.toStdString() << " -> "
+                                     << symbolIcons::themeIconName(name).toStdString();
+        EXPECT_TRUE(isDrawnIn(image, QColor(0x8F, 0xA5, 0xFF))) << name.toStdString();
+    }
+    EXPECT_TRUE(symbolIcons::render("no.such.symbol", QSize(24, 24), Qt::red).isNull());
+    EXPECT_EQ(Icons::symbolNames(), names);
+}
+
+TEST_F(IconsTest, EverySymbolTheViewsNameIsInTheTable) {
+    const QStringList names = symbolIcons::names();
+    const QSet<QString> table(names.cbegin(), names.cend());
+    QSet<QString> used = symbolNamesInQml();
+    EXPECT_TRUE(used.contains("arrow.up.forward"));  // the scan does find names
+    for (const char* tone : {"amber", "red", "green"}) {
+        used.insert(Looks::tone(Palette::dusk(), tone).symbol);
+    }
+    for (const CloudProviderKind kind : cloudProviderKind::allCases) {
+        used.insert(Icons::placeSymbol(QString::fromLatin1(cloudProviderKind::rawValue(kind).data())));
+    }
+    used.insert(Icons::brandFallbackSymbol());
+    for (const QString& name : used) {
+        EXPECT_TRUE(table.contains(name)) << name.toStdString() << " is not in the icon table";
+    }
+}
+
+TEST_F(IconsTest, TintKeepsCoverageAndTakesTheColour) {
+    QImage shape(4, 1, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    shape.setPixelColor(1, 0, QColor(10, 20, 30, 255));
+    shape.setPixelColor(2, 0, QColor(0, 0, 0, 128));
+    const QImage tinted = symbolIcons::tinted(shape, QColor(255, 0, 0, 255))
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(tinted.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(tinted.pixelColor(1, 0), QColor(255, 0, 0, 255));
+    EXPECT_NEAR(tinted.pixelColor(2, 0).alpha(), 128, 1);
+    EXPECT_EQ(tinted.pixelColor(2, 0).red(), 255);
+}
+
+TEST_F(IconsTest, FolderIconsCheckExistenceBeforeTheCache) {
+    testing::TempTree tree;
+    const QString drive = QString::fromStdString(tree.folder("Drive"));
+    const int before = iconCache::cachedFolderCount();
+    EXPECT_FALSE(iconCache::folderIcon(drive).isEmpty());
+    EXPECT_EQ(iconCache::cachedFolderCount(), before + 1);
+    EXPECT_FALSE(Icons::folderIcon(drive).isEmpty());
+
+    // The drive goes away: no icon, although the cache still holds one.
+    std::filesystem::remove_all(drive.toStdString());
+    EXPECT_TRUE(iconCache::folderIcon(drive).isEmpty());
+    EXPECT_TRUE(Icons::folderIcon(drive).isEmpty());
+
+    // A path that never existed is not cached.
+    EXPECT_TRUE(iconCache::folderIcon(drive + "/Never").isEmpty());
+    EXPECT_EQ(iconCache::cachedFolderCount(), before + 1);
+
+    // Back again: its icon is shown at the next look-up.
+    tree.folder("Drive");
+    EXPECT_FALSE(iconCache::folderIcon(drive).isEmpty());
+    EXPECT_TRUE(iconCache::folderIcon(QString()).isEmpty());
+}
+
+TEST_F(IconsTest, TypeIconsAreKeyedByTheLowerCasedExtension) {
+    const int before = iconCache::cachedTypeCount();
+    const QString upper = iconCache::typeIcon("/nowhere/Invoice.PDF");
+    const QString lower = iconCache::typeIcon("/elsewhere/receipt.pdf");
+    EXPECT_FALSE(upper.isEmpty());
+    EXPECT_EQ(upper, lower);
+    EXPECT_EQ(iconCache::cachedTypeCount(), before + 1);
+
+    // No extension: the file's own icon when it exists (not cached), else none.
+    testing::TempTree tree;
+    const QString plain = QString::fromStdString(tree.file("README", "just words\n"));
+    EXPECT_FALSE(iconCache::typeIcon(plain).isEmpty());
+    EXPECT_TRUE(iconCache::typeIcon(QString::fromStdString(tree.path("GONE"))).isEmpty());
+    EXPECT_EQ(iconCache::cachedTypeCount(), before + 1);
+    EXPECT_TRUE(Icons::typeIcon(QString()).isEmpty());
+}
+
+TEST_F(IconsTest, BrandMarkDrawsInItsColourOrFallsBack) {
+    const QString shipped = QString::fromLatin1(brandMark::resourcePath);
+    ASSERT_TRUE(brandMark::available(shipped));
+    const QImage mark = brandMark::render(shipped, QSize(771, 905), QColor(0x19, 0x17, 0x33));
+    ASSERT_EQ(mark.size(), QSize(771, 905));
+    EXPECT_TRUE(isDrawnIn(mark, QColor(0x19, 0x17, 0x33)));
+    EXPECT_NEAR(Icons::brandAspect() * 19, 16.19, 0.01);
+
+    const Icons withMark(shipped);
+    EXPECT_TRUE(withMark.hasBrandMark());
+    EXPECT_FALSE(withMark.brandMark(Qt::white).isEmpty());
+
+    const Icons withoutMark(QStringLiteral(":/no/such/WendixMarkTemplate.svg"));
+    EXPECT_FALSE(withoutMark.hasBrandMark());
+    EXPECT_TRUE(withoutMark.brandMark(Qt::white).isEmpty());
+    EXPECT_EQ(Icons::brandFallbackSymbol(), "tray.full.fill");
+    EXPECT_TRUE(brandMark::render(":/no/such.svg", QSize(10, 10), Qt::white).isNull());
+}
+
+TEST_F(IconsTest, FoldersInCloudPlacesTakeThePlaceIcon) {
+    const QVariantList roots{
+        QVariantMap{{"kind", "local"}, {"path", "/home/a/Documents"}},
+        QVariantMap{{"kind", "dropbox"}, {"path", "/home/a/Dropbox"}},
+        QVariantMap{{"kind", "googleDrive"}, {"path", "/home/a/Dropbox/Nested"}},
+    };
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/Taxes", roots), 1);
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox", roots), 1);
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/Nested/x", roots), 1);  // first, not longest
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Documents/Taxes", roots), -1);  // local never matches
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/DropboxOld/x", roots), -1);
+    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/x", {}), -1);
+
+    EXPECT_EQ(Icons::placeSymbol("dropbox"), "shippingbox");
+    EXPECT_EQ(Icons::placeSymbol("local"), "folder");
+    EXPECT_EQ(Icons::placeSymbolColor(Palette::light(), "local"), Palette::light().inkFaint);
+    EXPECT_EQ(Icons::placeSymbolColor(Palette::light(), "oneDrive"), Palette::light().accent);
+}
+
+}  // namespace
+}  // namespace qv
