@@ -19,7 +19,7 @@
 
 #include "WordVectorWriter.h"
 #include "ranking/LocalSuggester.h"
-#include "ranking/Vector.h"
+#include "text/Vector.h"
 
 namespace {
 

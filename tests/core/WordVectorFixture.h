@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "WordVectorWriter.h"
-#include "ranking/WordVectors.h"
+#include "text/WordVectors.h"
 
 namespace qv::testing {
 

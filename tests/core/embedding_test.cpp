@@ -9,10 +9,10 @@
 
 #include "WordVectorFixture.h"
 #include "WordVectorJson.h"
-#include "ranking/Embedder.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Vector.h"
+#include "model/LearnedTerms.h"
 #include "support/Text.h"
+#include "text/Embedder.h"
+#include "text/Vector.h"
 
 namespace qv {
 namespace {

@@ -3,10 +3,10 @@
 
 #include "core/FolderRows.h"
 #include "core/TempTree.h"
+#include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/PlatformLayout.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
 namespace qv {

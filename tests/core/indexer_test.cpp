@@ -14,10 +14,10 @@
 
 #include "TempTree.h"
 #include "WordVectorFixture.h"
+#include "model/LearnedTerms.h"
 #include "places/FolderIndexer.h"
-#include "ranking/Embedder.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Tokenizer.h"
+#include "text/Embedder.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {

@@ -477,22 +477,25 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
         db->query("SELECT words FROM filing_words", {}, [](const Row& row) { return row.text(0); });
     EXPECT_THAT(raw, ElementsAre("acme alpha zeta"));
 
+    using Words = std::set<std::string>;
     auto words = store.filingWords(std::nullopt);
     std::sort(words.begin(), words.end(),
               [](const auto& a, const auto& b) { return a.folderID < b.folderID; });
     ASSERT_EQ(words.size(), 2u);
-    EXPECT_EQ(words[0], (Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
-    // No stored words: the words of the file name.
-    EXPECT_EQ(words[1], (Store::FilingWords{"/G", {"dentist"}}));
+    EXPECT_EQ(words[0],
+              (Store::FilingWords{"/F", "Dentist_2024-Acme.pdf", Words{"acme", "alpha", "zeta"}}));
+    // No stored words: none, beside the file name the keyword rules fall back to.
+    EXPECT_EQ(words[1], (Store::FilingWords{"/G", "dentist.pdf", std::nullopt}));
 
     EXPECT_THAT(store.filingWords(at(250)),
-                ElementsAre(Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
-    // Stored empty words fall back to the file name too.
+                ElementsAre(Store::FilingWords{"/F", "Dentist_2024-Acme.pdf",
+                                               Words{"acme", "alpha", "zeta"}}));
+    // Stored empty words count as none too.
     store.recordFilingWords("E5", {});
-    EXPECT_EQ(store.filingWords(at(250)).front().words, (std::set<std::string>{"acme", "dentist"}));
-    // Stored words made of spaces alone are stored words: an empty set, no fallback.
+    EXPECT_EQ(store.filingWords(at(250)).front().words, std::nullopt);
+    // Stored words made of spaces alone are stored words: an empty set.
     db->run("UPDATE filing_words SET words = '  ' WHERE event_id = 'E5'");
-    EXPECT_TRUE(store.filingWords(at(250)).front().words.empty());
+    EXPECT_EQ(store.filingWords(at(250)).front().words, Words{});
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {

@@ -16,11 +16,11 @@
 #include "platform/NameTagger.h"
 #include "platform/PdfText.h"
 #include "platform/PreferredLanguages.h"
-#include "ranking/Embedder.h"
-#include "ranking/Tokenizer.h"
 #include "support/CodePoints.h"
 #include "support/PathString.h"
 #include "support/Text.h"
+#include "text/Embedder.h"
+#include "text/Tokenizer.h"
 
 namespace qv::FeatureExtractor {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
+#include "model/Bundles.h"
 #include "platform/TemporaryItems.h"
 #include "platform/ZipArchive.h"
 #include "support/PathString.h"
@@ -81,7 +81,7 @@ void openNestedZips(const std::string& folder, int depth, zipArchive::Budget& bu
     if (depth > kDeepestLevel) return;
     const std::vector<fs::path> archives =
         collectBelow(folder, [](const fs::directory_entry& item) {
-            if (CaptureFilter::isBundle(item.path().native())) return Visit{false, false};
+            if (Bundles::isBundle(item.path().native())) return Visit{false, false};
             std::error_code unreadable;
             const bool regular = item.is_regular_file(unreadable);
             return Visit{!unreadable && regular && isZip(item.path().native()), true};

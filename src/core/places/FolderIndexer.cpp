@@ -12,13 +12,13 @@
 #include <span>
 #include <unordered_set>
 
-#include "capture/CaptureFilter.h"
+#include "model/Bundles.h"
+#include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
 #include "platform/FileChecks.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Tokenizer.h"
 #include "support/PathString.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {
@@ -73,7 +73,7 @@ std::optional<Listing> contents(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
-        if (isFolderEntry(fd, *entry) && !CaptureFilter::isBundle(name)) {
+        if (isFolderEntry(fd, *entry) && !Bundles::isBundle(name)) {
             if (!isNoise(name)) listing.subdirs.emplace_back(name);
             continue;
         }

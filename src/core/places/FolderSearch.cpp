@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "places/FolderNameRanking.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 

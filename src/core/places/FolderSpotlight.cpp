@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
-#include "ranking/WhereItGoes.h"
 #include "support/PathString.h"
 #include "support/Text.h"
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "ranking/Tokenizer.h"
-#include "ranking/WordLists.h"
 #include "support/PathString.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
+#include "text/WordLists.h"
 
 namespace qv {
 namespace {
@@ -91,6 +91,16 @@ std::set<std::string> words(std::string_view filename, const std::vector<std::st
         if (isEligible(word)) eligible.insert(text::nfc(word));
     }
     return eligible;
+}
+
+std::vector<Filing> filings(const std::vector<Store::FilingWords>& stored) {
+    std::vector<Filing> result;
+    result.reserve(stored.size());
+    for (const Store::FilingWords& filing : stored) {
+        result.emplace_back(filing.folderID,
+                            filing.words ? *filing.words : words(filing.sourceName, {}));
+    }
+    return result;
 }
 
 std::vector<KeywordProposal> candidates(

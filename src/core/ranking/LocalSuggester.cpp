@@ -16,12 +16,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 #include "ranking/ReasonTexts.h"
-#include "ranking/Tokenizer.h"
-#include "ranking/Vector.h"
 #include "support/PathString.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
+#include "text/Vector.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ranking/KeywordProposals.h"
 #include "storage/EpochSeconds.h"
 #include "support/PathString.h"
 #include "support/Text.h"
@@ -283,11 +282,10 @@ std::vector<Store::FilingWords> Store::filingWords(std::optional<TimePoint> sinc
         "    AND u.dest_folder_id = e.dest_folder_id AND u.ts > e.ts)",
         {actionText(FilingAction::filed), sinceTime(since), actionText(FilingAction::undone)},
         [](const Row& row) {
-            // Only a filing without stored words falls back to the words of its file name.
             const std::string stored = row.text(2);
-            return FilingWords{row.text(0), stored.empty()
-                                                ? KeywordProposals::words(row.text(1), {})
-                                                : splitAtSpaces(stored)};
+            return FilingWords{
+                row.text(0), row.text(1),
+                stored.empty() ? std::nullopt : std::optional(splitAtSpaces(stored))};
         });
 }
 

@@ -1,4 +1,4 @@
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 
 #include "support/Text.h"
 

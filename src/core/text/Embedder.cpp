@@ -1,4 +1,4 @@
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "ranking/Tokenizer.h"
 #include "support/Text.h"
 #include "support/XdgFolders.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "ranking/Tokenizer.h"
+#include "text/Tokenizer.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

@@ -1,4 +1,4 @@
-#include "ranking/WordLists.h"
+#include "text/WordLists.h"
 
 namespace qv::WordLists {
 

@@ -1,5 +1,7 @@
 // WhereItGoes::search: the one order of folders for a typed folder name.
 
+#include "places/FolderNameRanking.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
 namespace qv::WhereItGoes {
