@@ -14,7 +14,7 @@
 #include "WordVectorWriter.h"
 #include "text/WordVectors.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 struct FixtureWord {
     std::string word;
@@ -73,4 +73,4 @@ inline std::optional<std::filesystem::path> realWordVectors() {
     return std::nullopt;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

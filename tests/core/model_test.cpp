@@ -16,24 +16,24 @@ namespace qv {
 namespace {
 
 TEST(RawValues, OnlyExactRawValuesMakeACase) {
-    for (const CloudProviderKind kind : cloudProviderKind::allCases) {
-        EXPECT_EQ(cloudProviderKind::fromRawValue(cloudProviderKind::rawValue(kind)), kind);
+    for (const CloudProviderKind kind : allCloudProviderKinds) {
+        EXPECT_EQ(fromRawValue<CloudProviderKind>(rawValue(kind)), kind);
     }
-    EXPECT_EQ(cloudProviderKind::rawValue(CloudProviderKind::googleDrive), "googleDrive");
-    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::iCloud), "iCloud Drive");
-    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::other), "Cloud Folder");
-    EXPECT_EQ(cloudProviderKind::symbol(CloudProviderKind::oneDrive), "cloud.fill");
-    EXPECT_EQ(fileKind::fromRawValue("spreadsheet"), FileKind::spreadsheet);
-    EXPECT_EQ(fileKind::symbol(FileKind::presentation), "rectangle.on.rectangle");
-    EXPECT_EQ(filingAction::fromRawValue("undone"), FilingAction::undone);
+    EXPECT_EQ(rawValue(CloudProviderKind::googleDrive), "googleDrive");
+    EXPECT_EQ(displayName(CloudProviderKind::iCloud), "iCloud Drive");
+    EXPECT_EQ(displayName(CloudProviderKind::other), "Cloud Folder");
+    EXPECT_EQ(symbol(CloudProviderKind::oneDrive), "cloud.fill");
+    EXPECT_EQ(fromRawValue<FileKind>("spreadsheet"), FileKind::spreadsheet);
+    EXPECT_EQ(symbol(FileKind::presentation), "rectangle.on.rectangle");
+    EXPECT_EQ(fromRawValue<FilingAction>("undone"), FilingAction::undone);
 
     for (const char* text : {"Dropbox", "", " dropbox", "googledrive"}) {
-        EXPECT_FALSE(cloudProviderKind::fromRawValue(text)) << text;
+        EXPECT_FALSE(fromRawValue<CloudProviderKind>(text)) << text;
     }
     for (const char* text : {"PDF", "", "Image"})
-        EXPECT_FALSE(fileKind::fromRawValue(text)) << text;
+        EXPECT_FALSE(fromRawValue<FileKind>(text)) << text;
     for (const char* text : {"Filed", "", "UNDONE"})
-        EXPECT_FALSE(filingAction::fromRawValue(text)) << text;
+        EXPECT_FALSE(fromRawValue<FilingAction>(text)) << text;
 }
 
 TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
@@ -52,13 +52,13 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
         {CloudProviderKind::local, "local", "Local Folder", "folder"},
         {CloudProviderKind::other, "other", "Cloud Folder", "folder"},
     };
-    ASSERT_EQ(cloudProviderKind::allCases.size(), std::size(kinds));
+    ASSERT_EQ(allCloudProviderKinds.size(), std::size(kinds));
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         SCOPED_TRACE(kinds[i].raw);
-        EXPECT_EQ(cloudProviderKind::allCases[i], kinds[i].kind);
-        EXPECT_EQ(cloudProviderKind::rawValue(kinds[i].kind), kinds[i].raw);
-        EXPECT_EQ(cloudProviderKind::displayName(kinds[i].kind), kinds[i].displayName);
-        EXPECT_EQ(cloudProviderKind::symbol(kinds[i].kind), kinds[i].symbol);
+        EXPECT_EQ(allCloudProviderKinds[i], kinds[i].kind);
+        EXPECT_EQ(rawValue(kinds[i].kind), kinds[i].raw);
+        EXPECT_EQ(displayName(kinds[i].kind), kinds[i].displayName);
+        EXPECT_EQ(symbol(kinds[i].kind), kinds[i].symbol);
     }
 
     struct FileKindRow {
@@ -78,12 +78,12 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
     };
     for (const FileKindRow& row : fileKinds) {
         SCOPED_TRACE(row.raw);
-        EXPECT_EQ(fileKind::rawValue(row.kind), row.raw);
-        EXPECT_EQ(fileKind::fromRawValue(row.raw), row.kind);
-        EXPECT_EQ(fileKind::symbol(row.kind), row.symbol);
+        EXPECT_EQ(rawValue(row.kind), row.raw);
+        EXPECT_EQ(fromRawValue<FileKind>(row.raw), row.kind);
+        EXPECT_EQ(symbol(row.kind), row.symbol);
     }
-    EXPECT_EQ(filingAction::rawValue(FilingAction::filed), "filed");
-    EXPECT_EQ(filingAction::rawValue(FilingAction::undone), "undone");
+    EXPECT_EQ(rawValue(FilingAction::filed), "filed");
+    EXPECT_EQ(rawValue(FilingAction::undone), "undone");
 }
 
 TEST(Bundles, InsideBundleLooksOnlyAtFoldersOnThePath) {

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "core/TempTree.h"
+#include "fakes/FixedClock.h"
 #include "storage/Preferences.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
@@ -49,7 +50,7 @@ protected:
         settings.defaults().set(key, PreferenceValue{std::move(value)});
     }
 
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     std::shared_ptr<FixedClock> clock;
     Settings settings;
 };
@@ -158,7 +159,7 @@ TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
         r.store(settings);
     }
     const Settings reopened(file(), clock);
-    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
     for (const KeyRow& r : table) {
         SCOPED_TRACE(r.name);
         r.expectStored(reopened);
@@ -243,7 +244,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     EXPECT_THAT(reopened.get(Settings::pinnedFolderIDs), ElementsAre("1", "2", "3"));
 
     // The file is JSON naming each value's kind, under the keys the system has always used.
-    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
     EXPECT_EQ(json["closeInboxWindow"], nlohmann::json({{"bool", false}}));
     EXPECT_EQ(json["reduceTargetMB"], nlohmann::json({{"int", 0}}));
     EXPECT_EQ(json["enabledRootIDs"]["strings"].size(), 2u);
@@ -256,7 +257,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     Settings cleared(file(), clock);
     EXPECT_EQ(cleared.get(Settings::defaultRootID), std::nullopt);
     EXPECT_EQ(cleared.get(Settings::learningSince), std::nullopt);
-    EXPECT_FALSE(nlohmann::json::parse(testing::readFile(file())).contains("defaultRootID"));
+    EXPECT_FALSE(nlohmann::json::parse(TestSupport::readFile(file())).contains("defaultRootID"));
 }
 
 TEST_F(SettingsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
@@ -276,10 +277,10 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_TRUE(broken.get(Settings::closeInboxWindow));
     // The first write sets the unreadable text aside instead of replacing it.
     broken.set(Settings::appearance, "light");
-    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), "{ not json");
     EXPECT_EQ(Settings(file(), clock).get(Settings::appearance), "light");
     broken.set(Settings::appearance, "dark");
-    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), "{ not json");
 
     tree.file("config/Quorvantel/settings.json",
               R"({"closeInboxWindow": {"bool": false}, "revealAfterFiling": false,
@@ -297,7 +298,7 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     // their own key is set.
     partly.set(Settings::renameEnabled, false);
     partly.set(Settings::reduceTargetMB, 7);
-    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
     EXPECT_EQ(json["revealAfterFiling"], nlohmann::json(false));
     EXPECT_EQ(json["localFolderPaths"], nlohmann::json::parse(R"({"strings": ["/a", 3]})"));
     EXPECT_EQ(json["sourceRules"], nlohmann::json::parse(R"({"data": "!!"})"));
@@ -503,7 +504,7 @@ TEST(SettingsLocation, TheFileLiesInTheConfigFolder) {
     EXPECT_EQ(Settings::defaultSettingsPath(), "/cfg/Quorvantel/settings.json");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     EXPECT_EQ(Settings::defaultSettingsPath(),
-              path::homeDirectory() + "/.config/Quorvantel/settings.json");
+              Path::homeDirectory() + "/.config/Quorvantel/settings.json");
     if (previous) {
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     } else {

@@ -65,7 +65,7 @@ std::int64_t countRows(Database& db, const std::string& table) {
 class DatabaseTest : public ::testing::Test {
 protected:
     std::string file() const { return tree.path("index.sqlite"); }
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
 };
 
 // --- Database --------------------------------------------------------------------------------
@@ -565,13 +565,13 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
     for (int i = 0; i < 10; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
     batch.push_back(makeFolder("/bad"));
 
-    constexpr int kEvents = 300;
+    constexpr int storedEvents = 300;
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
     std::atomic<int> writerErrors{0};
     std::thread writer([&] {
         started = true;
-        for (int i = 0; i < kEvents; ++i) {
+        for (int i = 0; i < storedEvents; ++i) {
             try {
                 store.appendEvent(makeEvent("W" + std::to_string(i), i, "w.pdf", "/w"));
             } catch (const DBError&) {
@@ -596,7 +596,7 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
     EXPECT_EQ(rolledBack, rounds);
     EXPECT_EQ(writerErrors.load(), 0);
     // Every event of the other thread survived the rollbacks.
-    EXPECT_EQ(countRows(*db, "events"), kEvents);
+    EXPECT_EQ(countRows(*db, "events"), storedEvents);
     EXPECT_EQ(countRows(*db, "folders"), 0);
 }
 
@@ -664,7 +664,7 @@ TEST_F(StoreTest, ClearEverythingEmptiesAllFourTables) {
 // --- Location --------------------------------------------------------------------------------
 
 TEST(StoreLocation, TheDatabaseLiesInTheDataFolderWhichIsCreated) {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const char* previous = std::getenv("XDG_DATA_HOME");
     const std::string saved = previous ? previous : "";
     ::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::Bundles {
@@ -23,8 +23,8 @@ std::vector<std::string_view> components(std::string_view path) {
 }
 
 bool hasBundleExtension(std::string_view component) {
-    const std::string ext = path::extension(component);
-    return !ext.empty() && extensions().contains(text::lowercased(ext));
+    const std::string ext = Path::extension(component);
+    return !ext.empty() && extensions().contains(Text::lowercased(ext));
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ const std::unordered_set<std::string>& extensions() {
 }
 
 bool isBundle(std::string_view path) {
-    return hasBundleExtension(path::lastComponent(path));
+    return hasBundleExtension(Path::lastComponent(path));
 }
 
 bool isInsideBundle(std::string_view path) {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "support/PathString.h"
+#include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/XdgFolders.h"
 
 namespace qv {
@@ -21,7 +22,8 @@ Settings::Settings(const std::string& filePath, std::shared_ptr<const Clock> clo
     : defaults_(std::make_shared<Preferences>(filePath)), clock_(std::move(clock)) {}
 
 std::string Settings::defaultSettingsPath() {
-    return path::appending(path::appending(xdg::configHome(), "Quorvantel"), "settings.json");
+    return Path::appending(Path::appending(XdgFolders::configHome(), ProductNames::onDisk),
+                           "settings.json");
 }
 
 // --- List operations ---

@@ -136,7 +136,7 @@ private:
 
     std::shared_ptr<Preferences> defaults_;
     std::shared_ptr<const Clock> clock_;
-    mutable std::mutex updateMutex_;
+    mutable std::mutex updateMutex_;  // serialises the read-modify-write operations
 };
 
 }  // namespace qv
