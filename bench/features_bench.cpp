@@ -51,7 +51,7 @@ std::string twentyPagePdf() {
         }
         pages.push_back(std::move(lines));
     }
-    if (!qv::testing::writeFile(path, qv::testing::pdfWithPages(pages))) std::abort();
+    if (!qv::TestSupport::writeFile(path, qv::TestSupport::pdfWithPages(pages))) std::abort();
     return path;
 }
 

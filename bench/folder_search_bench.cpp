@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "places/PlatformLayout.h"
-#include "ranking/WhereItGoes.h"
 
 namespace {
 

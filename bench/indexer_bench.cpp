@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "places/FolderIndexer.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 
 extern char** environ;
 

@@ -19,13 +19,13 @@
 
 #include "WordVectorWriter.h"
 #include "ranking/LocalSuggester.h"
-#include "ranking/Vector.h"
+#include "text/Vector.h"
 
 namespace {
 
 using namespace qv;
 
-constexpr std::size_t kDimension = 100;
+constexpr std::size_t dimension = 100;
 
 std::vector<std::string> makeVocabulary(std::mt19937& random, std::size_t count) {
     static const char* syllables[] = {"ka",  "lo",  "ri", "van", "tel", "mor", "sen", "da", "pi",
@@ -42,7 +42,7 @@ std::vector<std::string> makeVocabulary(std::mt19937& random, std::size_t count)
 
 std::vector<float> randomVector(std::mt19937& random) {
     std::normal_distribution<float> normal(0.0f, 1.0f);
-    std::vector<float> v(kDimension);
+    std::vector<float> v(dimension);
     for (float& x : v) x = normal(random) + 0.5f;  // a shared offset, like real embeddings
     return v;
 }
@@ -64,7 +64,7 @@ struct Corpus {
         }
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        WordVectorWriter::write(folder / "words.bin", kDimension, known, table, {});
+        WordVectorWriter::write(folder / "words.bin", dimension, known, table, {});
         embedder = std::make_shared<Embedder>(WordVectors::open(folder / "words.bin"));
     }
     ~Corpus() { std::filesystem::remove_all(folder); }

@@ -24,18 +24,18 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Inputs {
-    fixtures::ScratchFolder folder;
+    PackingFixtures::ScratchFolder folder;
     std::string pdf = folder.file("scan.pdf");
     std::string jpeg = folder.file("photo.jpg");
 
     Inputs() {
-        constexpr int kWidth = 2480;  // A4 at 300 dpi
-        constexpr int kHeight = 3508;
-        fixtures::writeScannedPdf(pdf,
-                                  {fixtures::scannedPageJpeg(kWidth, kHeight, 75, 1),
-                                   fixtures::scannedPageJpeg(kWidth, kHeight, 75, 2)},
-                                  kWidth, kHeight, 3, 300);
-        fixtures::writeFile(jpeg, fixtures::photoJpeg(4000, 3000, 92, 3, 1, 10));
+        constexpr int width = 2480;  // A4 at 300 dpi
+        constexpr int height = 3508;
+        PackingFixtures::writeScannedPdf(pdf,
+                                         {PackingFixtures::scannedPageJpeg(width, height, 75, 1),
+                                          PackingFixtures::scannedPageJpeg(width, height, 75, 2)},
+                                         width, height, 3, 300);
+        PackingFixtures::writeFile(jpeg, PackingFixtures::photoJpeg(4000, 3000, 92, 3, 1, 10));
     }
 };
 
@@ -82,7 +82,7 @@ template <typename MakeStep>
 void measureStep(benchmark::State& state, const std::string& source, const std::string& copy,
                  MakeStep makeStep) {
     for (auto _ : state) {
-        fixtures::writeFile(copy, "");
+        PackingFixtures::writeFile(copy, "");
         if (!makeStep()) {
             state.SkipWithError("the step made no copy");
             return;
@@ -118,8 +118,8 @@ void JpegStep(benchmark::State& state) {
         FileProcessor::jpegSteps()[static_cast<std::size_t>(state.range(0))];
     const std::string copy = in.folder.file("step.jpg");
     measureStep(state, in.jpeg, copy, [&] {
-        return imageCodec::writeScaledCopy(in.jpeg, copy, step.maxPixelSize,
-                                           imageCodec::Encoding::jpeg, step.quality);
+        return ImageCodec::writeScaledCopy(in.jpeg, copy, step.maxPixelSize,
+                                           ImageCodec::Encoding::jpeg, step.quality);
     });
 }
 BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);

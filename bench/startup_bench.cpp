@@ -20,7 +20,7 @@
 #include "DesktopFakes.h"
 #include "controller/AppController.h"
 #include "controller/QtScheduler.h"
-#include "platform/SecretStoreFake.h"
+#include "fakes/FakeSecretStore.h"
 
 namespace qv {
 namespace {
@@ -64,8 +64,8 @@ public:
             }
         }
         auto controller = make();
-        controller->settings().setOnboardingDone(true);
-        controller->settings().setLocalFolderPaths({folders_.documents});
+        controller->settings().set(Settings::onboardingDone, true);
+        controller->settings().set(Settings::localFolderPaths, {folders_.documents});
         controller->bootstrap();
         waitFor([&] { return controller->isSettled(); });
         storedFolders = controller->folders().size();
@@ -104,11 +104,11 @@ private:
     std::string root_;
     UserFolders folders_;
     QtScheduler scheduler_;
-    testing::FakeWindowHost window_;
-    testing::FakeTrayItem tray_;
-    testing::FakeTrash trash_{"/nonexistent"};
-    testing::FakeFilePicker picker_;
-    testing::FakeDriveMonitor drives_;
+    TestSupport::FakeWindowHost window_;
+    TestSupport::FakeTrayItem tray_;
+    TestSupport::FakeTrash trash_{"/nonexistent"};
+    TestSupport::FakeFilePicker picker_;
+    TestSupport::FakeDriveMonitor drives_;
 };
 
 Fixture& fixture() {

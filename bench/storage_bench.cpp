@@ -17,15 +17,15 @@
 
 namespace {
 
-constexpr int kFolders = 20000;
-constexpr int kDimensions = 100;
+constexpr int folderCount = 20000;
+constexpr int dimensions = 100;
 
 std::vector<qv::IndexedFolder> makeFolders() {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> component(-1.0f, 1.0f);
     std::vector<qv::IndexedFolder> folders;
-    folders.reserve(kFolders);
-    for (int i = 0; i < kFolders; ++i) {
+    folders.reserve(folderCount);
+    for (int i = 0; i < folderCount; ++i) {
         qv::IndexedFolder folder;
         folder.id =
             "/home/user/Documents/Area " + std::to_string(i / 100) + "/Folder " + std::to_string(i);
@@ -36,7 +36,7 @@ std::vector<qv::IndexedFolder> makeFolders() {
         folder.depth = 2;
         folder.fileCount = i % 40;
         folder.profile = "folder " + std::to_string(i) + " invoices tax returns receipts . acme";
-        std::vector<float> vector(kDimensions);
+        std::vector<float> vector(dimensions);
         for (float& value : vector) value = component(random);
         folder.embedding = std::move(vector);
         folders.push_back(std::move(folder));
@@ -77,7 +77,7 @@ void BM_UpsertFolders(benchmark::State& state) {
         database.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kFolders);
+    state.SetItemsProcessed(state.iterations() * folderCount);
 }
 BENCHMARK(BM_UpsertFolders)
     ->Unit(benchmark::kMillisecond)
@@ -90,13 +90,13 @@ void BM_AllFolders(benchmark::State& state) {
     database.store->upsertFolders(makeFolders());
     for (auto _ : state) {
         auto folders = database.store->allFolders();
-        if (folders.size() != static_cast<std::size_t>(kFolders)) {
+        if (folders.size() != static_cast<std::size_t>(folderCount)) {
             state.SkipWithError("wrong folder count");
             break;
         }
         benchmark::DoNotOptimize(folders);
     }
-    state.SetItemsProcessed(state.iterations() * kFolders);
+    state.SetItemsProcessed(state.iterations() * folderCount);
 }
 BENCHMARK(BM_AllFolders)
     ->Unit(benchmark::kMillisecond)

@@ -16,18 +16,32 @@ function(qv_apply_flags target)
   endif()
 endfunction()
 
-# qv_engine_module(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
-# One static library of the engine. The engine is plain C++: a Qt library among its
-# dependencies stops the configure step, and a Qt header included by any of its sources stops
-# the compile (EngineHasNoQt.h), whatever include path brought it in.
+# qv_engine_module(qv_<folder> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# The static library of one engine folder, built from sources of that folder. The engine is plain
+# C++: a Qt library among its dependencies stops the configure step, and a Qt header included by
+# any of its sources stops the compile (EngineHasNoQt.h), whatever include path brought it in.
+# A module may link only the modules of folders before its own in QV_ENGINE_LAYERS.
 function(qv_engine_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  get_property(layers GLOBAL PROPERTY QV_ENGINE_LAYERS)
+  string(REGEX REPLACE "^qv_" "" folder ${name})
+  list(FIND layers ${folder} rank)
+  if(rank LESS 0)
+    message(FATAL_ERROR "${name}: the folder ${folder} is not in QV_ENGINE_LAYERS.")
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   foreach(dependency IN LISTS ARG_DEPENDS ARG_PRIVATE_DEPENDS)
     if(dependency MATCHES "^Qt[0-9]*::" OR dependency MATCHES "^Qt[0-9]*[A-Z]")
       message(FATAL_ERROR "The engine module ${name} must not link Qt (${dependency}).")
+    endif()
+    if(dependency MATCHES "^qv_(.+)$")
+      list(FIND layers ${CMAKE_MATCH_1} dependencyRank)
+      if(NOT dependencyRank LESS rank)
+        message(FATAL_ERROR "${name} must not link ${dependency}: ${folder} comes before "
+                            "${CMAKE_MATCH_1} in QV_ENGINE_LAYERS.")
+      endif()
     endif()
   endforeach()
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/EngineHasNoQt.h)

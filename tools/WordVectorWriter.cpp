@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "ranking/WordVectors.h"
+#include "text/WordVectors.h"
 
 namespace qv::WordVectorWriter {
 namespace {

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <utility>
 
-#include "ranking/Embedder.h"
-#include "ranking/Tokenizer.h"
-#include "support/PathString.h"
+#include "text/Embedder.h"
+#include "text/Tokenizer.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 
 CentroidBaseline::TermVector CentroidBaseline::termVector(const Document& document) const {
-    std::string text = path::removingExtension(document.name) + "\n";
+    std::string text = Path::removingExtension(document.name) + "\n";
     text += readChars_ == 0 ? document.text : Embedder::normalize(document.text, readChars_);
     TermVector counts;
     for (const std::string& word : Tokenizer::split(text)) {
-        std::string term = text::lowercased(word);
-        if (text::graphemeCount(term) < 2 || Tokenizer::stopwords().contains(term)) continue;
+        std::string term = Text::lowercased(word);
+        if (Text::graphemeCount(term) < 2 || Tokenizer::stopwords().contains(term)) continue;
         counts[std::move(term)] += 1.0;
     }
     double norm = 0.0;
@@ -75,4 +75,4 @@ std::vector<std::string> CentroidBaseline::rank(const Document& document, std::s
     return ranked;
 }
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

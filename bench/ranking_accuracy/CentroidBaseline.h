@@ -13,7 +13,7 @@
 
 #include "ranking_accuracy/Collection.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 
 class CentroidBaseline final {
 public:
@@ -38,4 +38,4 @@ private:
     std::unordered_map<std::string, TermVector> centroids_;
 };
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

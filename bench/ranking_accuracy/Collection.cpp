@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 namespace {
 
 std::string contents(const std::filesystem::path& file) {
@@ -80,4 +80,4 @@ std::vector<std::filesystem::path> collectionsIn(const std::filesystem::path& fo
     return found;
 }
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

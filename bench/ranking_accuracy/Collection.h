@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 
 struct Document {
     std::string folder;  // the true folder, relative to the collection's top ("Mail/FoRK")
@@ -35,4 +35,4 @@ Collection loadCollection(const std::filesystem::path& root, double seedShare);
 std::vector<std::filesystem::path> collectionsIn(const std::filesystem::path& folder,
                                                  const std::string& only);
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

@@ -6,7 +6,7 @@
 #include "core/features_fixtures.h"
 #include "support/CodePoints.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 namespace {
 
 constexpr std::size_t kLineChars = 90;
@@ -18,7 +18,7 @@ constexpr std::size_t kPages = 3;
 std::string plainAscii(std::string_view text) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
-        const text::CodePoint point = text::codePointAt(text, at);
+        const Text::CodePoint point = Text::codePointAt(text, at);
         at = point.end;
         const UChar32 c = point.value;
         if (c == '\t')
@@ -69,8 +69,8 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& text) {
 
 bool writeDocument(const std::string& path, const Document& document, const std::string& format) {
     if (format == "pdf")
-        return testing::writeFile(path, testing::pdfWithPages(pagesOf(plainAscii(document.text))));
-    return testing::writeFile(path, document.text);
+        return TestSupport::writeFile(path, TestSupport::pdfWithPages(pagesOf(plainAscii(document.text))));
+    return TestSupport::writeFile(path, document.text);
 }
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

@@ -6,9 +6,9 @@
 
 #include "ranking_accuracy/Collection.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 
 // Writes `document` to `path` in `format` ("pdf", anything else as text); false on failure.
 bool writeDocument(const std::string& path, const Document& document, const std::string& format);
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

@@ -5,17 +5,18 @@
 #include <stdexcept>
 
 #include "capture/FeatureExtractor.h"
+#include "fakes/FixedClock.h"
 #include "capture/FileMover.h"
 #include "places/FolderIndexer.h"
 #include "ranking/FilingLearning.h"
 #include "ranking/RankingEngine.h"
-#include "ranking/Vector.h"
+#include "text/Vector.h"
 #include "ranking/WhereItGoes.h"
 #include "ranking_accuracy/DocumentFiles.h"
 #include "storage/Store.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,7 +154,7 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
     EngineResult result;
     result.candidates = folders.size();
     for (const Document& document : collection.online) {
-        const std::string download = path::appending(home.downloads().string(), document.name);
+        const std::string download = Path::appending(home.downloads().string(), document.name);
         if (!writeDocument(download, document, collection.format))
             throw std::runtime_error("cannot write " + download);
 
@@ -195,4 +196,4 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
     return result;
 }
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

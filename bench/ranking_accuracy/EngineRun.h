@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 #include "ranking_accuracy/Collection.h"
 
-namespace qv::accuracy {
+namespace qv::Accuracy {
 
 struct EngineOptions {
     std::string label;
@@ -68,4 +68,4 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
                        const std::shared_ptr<const Embedder>& embedder,
                        const std::filesystem::path& workFolder);
 
-}  // namespace qv::accuracy
+}  // namespace qv::Accuracy

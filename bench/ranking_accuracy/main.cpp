@@ -35,7 +35,7 @@
 namespace {
 
 using namespace qv;
-using namespace qv::accuracy;
+using namespace qv::Accuracy;
 
 struct Arguments {
     std::filesystem::path collections;
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
                       << "; build them with: python3 bench/ranking_collections.py\n";
             return 2;
         }
-        const auto vectorsFile = testing::realWordVectors();
+        const auto vectorsFile = TestSupport::realWordVectors();
         if (!vectorsFile) {
             std::cerr << "No word vectors; run scripts/setup first\n";
             return 2;

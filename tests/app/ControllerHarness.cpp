@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/SecretStoreFake.h"
+#include "fakes/FakeSecretStore.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 // One application object for the whole test program.
@@ -130,4 +130,4 @@ bool ControllerHarness::settle() {
     return waitUntil([this] { return controller_->isSettled(); });
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -14,10 +14,12 @@
 #include "DesktopFakes.h"
 #include "controller/AppController.h"
 #include "core/TempTree.h"
-#include "platform/ManualScheduler.h"
+#include "fakes/FakeMountTable.h"
+#include "fakes/FixedClock.h"
+#include "fakes/ManualScheduler.h"
 #include "platform/Mounts.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 // Runs the event loop until `condition` holds; false when `timeout` passed first.
 bool waitUntil(const std::function<bool()>& condition,
@@ -96,4 +98,4 @@ private:
     std::unique_ptr<AppController> controller_;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 inline void ensureGuiApplication() {
     if (QCoreApplication::instance()) return;
@@ -29,4 +29,4 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -9,7 +9,7 @@
 
 #include "controller/Desktop.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 class FakeWindowHost final : public WindowHost {
 public:
@@ -96,4 +96,4 @@ public:
     std::function<void()> onChange;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 // The names of the folder's entries, sorted; empty when it cannot be listed.
 inline std::vector<std::string> entryNames(const std::string& folder) {
@@ -19,4 +19,4 @@ inline std::vector<std::string> entryNames(const std::string& folder) {
     return names;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -11,7 +11,7 @@
 #include "shell/SingleInstance.h"
 #include "storage/Settings.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 // The application, started over the environment of this process (which points into the test's
@@ -54,7 +54,7 @@ Settings applicationSettings() {
 
 bool startedUp() {
     // The last step of start-up stores the index format.
-    return waitUntil([] { return applicationSettings().indexFormat() == AppController::indexFormat; });
+    return waitUntil([] { return applicationSettings().get(Settings::indexFormat) == AppController::indexFormat; });
 }
 
 TEST(AppProcess, FilesWaitingWhenTheApplicationIsKilledAreThereAfterARestart) {
@@ -67,7 +67,7 @@ TEST(AppProcess, FilesWaitingWhenTheApplicationIsKilledAreThereAfterARestart) {
             waiting.push_back(h.home.file(std::string("home/Downloads/") + name,
                                           pdfWithPages({{std::string("Document ") + name}})));
             ASSERT_TRUE(waitUntil([&] {
-                return applicationSettings().pendingQueuePaths().size() == waiting.size();
+                return applicationSettings().get(Settings::pendingQueuePaths).size() == waiting.size();
             }));
         }
         app.killAbruptly();
@@ -111,4 +111,4 @@ TEST(SingleInstance, TheSecondClaimFailsAndAsksTheFirstToShowItsWindow) {
 }
 
 }  // namespace
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "ControllerHarness.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,8 +53,8 @@ protected:
     // Local places in the settings, and onboarding done, before the controller starts.
     void places(const std::vector<std::string>& paths) {
         AppController& c = h.make();
-        c.settings().setLocalFolderPaths(paths);
-        c.settings().setOnboardingDone(true);
+        c.settings().set(Settings::localFolderPaths, paths);
+        c.settings().set(Settings::onboardingDone, true);
     }
 
     ControllerHarness h;
@@ -84,18 +84,18 @@ TEST_F(Index, AFirstStartReadsTheStartingPlacesAndStoresTheIndexFormat) {
     home.folder("home/Desktop/Drafts");
     {
         AppController& c = h.make();
-        c.settings().setOnboardingDone(true);
+        c.settings().set(Settings::onboardingDone, true);
     }
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.settings().localFolderPaths(),
+    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
     EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::ready);
     EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
     EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
     // The place's own folder leads as a row of depth 0.
     EXPECT_EQ(find(c.folders(), documents)->depth, 0);
-    EXPECT_EQ(c.settings().indexFormat(), 2);
+    EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
     EXPECT_EQ(c.store().allFolders().size(), c.folders().size());
     EXPECT_EQ(c.foldersAZ().size(), c.folders().size());
 }
@@ -137,13 +137,13 @@ TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
     places({documents});
     { h.start(); ASSERT_TRUE(h.settle()); }
     for (const std::int64_t format : {0, 1}) {
-        h.controller().settings().setIndexFormat(format);
+        h.controller().settings().set(Settings::indexFormat, format);
         AppController& c = h.make();
         ReadCounter counter(c);
         c.bootstrap();
         EXPECT_EQ(counter.reads, 1) << format;
         ASSERT_TRUE(h.settle());
-        EXPECT_EQ(c.settings().indexFormat(), 2);
+        EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
     }
 }
 
@@ -347,8 +347,8 @@ TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
 TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     {
         AppController& c = h.make();
-        c.settings().setOnboardingDone(true);
-        c.settings().setLocalFolderPaths({documents});
+        c.settings().set(Settings::onboardingDone, true);
+        c.settings().set(Settings::localFolderPaths, {documents});
     }
     h.start();
     ASSERT_TRUE(h.settle());
@@ -356,7 +356,7 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     h.controller().storeLearnedTerms(taxes, "lighthouse");
     ASSERT_TRUE(h.settle());
     // The place is removed from the settings and added again: it is read as a new place.
-    h.controller().settings().setLocalFolderPaths({});
+    h.controller().settings().set(Settings::localFolderPaths, {});
     AppController& c = h.make();
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
@@ -369,9 +369,9 @@ TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
     const std::string box = home.folder("home/BoxSync");
     {
         AppController& c = h.make();
-        c.settings().setCustomCloudRoots({{shared, "googleDrive"}, {box, "Dropbox"},
+        c.settings().set(Settings::customCloudRoots, {{shared, "googleDrive"}, {box, "Dropbox"},
                                           {home.path("home/missing"), "box"}});
-        c.settings().setLocalFolderPaths({shared, documents, home.path("home/gone")});
+        c.settings().set(Settings::localFolderPaths, {shared, documents, home.path("home/gone")});
     }
     AppController& c = h.start();
     ASSERT_EQ(c.roots().size(), 3u);
@@ -400,10 +400,10 @@ TEST_F(Index, HiddenPlacesAreNeitherWatchedNorRead) {
 TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
     home.folder("home/Desktop/Drafts");
     AppController& c = h.make();
-    c.settings().setLocalFolderPaths({documents});
+    c.settings().set(Settings::localFolderPaths, {documents});
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.settings().localFolderPaths(),
+    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
     ASSERT_EQ(c.roots().size(), 1u);  // Documents was not in the list of places yet
     EXPECT_EQ(c.roots()[0].displayName, "Desktop");
@@ -414,14 +414,14 @@ TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
 TEST_F(Index, AFilterOnAPlaceThatIsGoneIsCleared) {
     const std::string work = home.folder("home/Work");
     places({documents, work});
-    h.controller().settings().setDefaultRootID(work);
+    h.controller().settings().set(Settings::defaultRootID, work);
     AppController& c = h.start();
     EXPECT_EQ(c.selectedRootID(), work);
     fs::remove_all(work);
     h.drives.fire();
     EXPECT_EQ(c.selectedRootID(), std::nullopt);
-    EXPECT_EQ(c.settings().defaultRootID(), std::nullopt);
+    EXPECT_EQ(c.settings().get(Settings::defaultRootID), std::nullopt);
 }
 
 }  // namespace
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -8,9 +8,9 @@
 
 #include "ControllerHarness.h"
 #include "core/features_fixtures.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ protected:
     std::string download(const std::string& name, const std::string& content = "x") {
         return home.file("home/Downloads/" + name, content);
     }
-    std::vector<std::string> saved() { return h.controller().settings().pendingQueuePaths(); }
+    std::vector<std::string> saved() { return h.controller().settings().get(Settings::pendingQueuePaths); }
 
     ControllerHarness h;
     TemporaryHome& home = h.home;
@@ -168,7 +168,7 @@ TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
     const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
     {
         AppController& c = h.make();
-        c.settings().setPendingQueuePaths({a, b, d});
+        c.settings().set(Settings::pendingQueuePaths, {a, b, d});
     }
     fs::remove(b);
     AppController& c = h.start();
@@ -190,7 +190,7 @@ TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
     const std::string gone = download("gone.pdf");
     {
         AppController& c = h.make();
-        c.settings().setPendingQueuePaths({gone});
+        c.settings().set(Settings::pendingQueuePaths, {gone});
     }
     fs::remove(gone);
     AppController& c = h.start();
@@ -224,7 +224,7 @@ TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
     auto folderAt = [](const std::string& path) {
         IndexedFolder folder;
         folder.id = folder.path = path;
-        folder.name = folder.displayPath = path::lastComponent(path);
+        folder.name = folder.displayPath = Path::lastComponent(path);
         return folder;
     };
 
@@ -281,13 +281,13 @@ TEST_F(Queue, DroppedDataIsWrittenToItsOwnFolderAndQueuedAsHandedOver) {
     c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     ASSERT_TRUE(c.currentFile());
     const std::string document = *c.currentFile();
-    EXPECT_EQ(path::lastComponent(document), "Dragged document.pdf");
-    EXPECT_TRUE(path::lastComponent(path::parent(document)).starts_with("QuorvantelDrop-"));
+    EXPECT_EQ(Path::lastComponent(document), "Dragged document.pdf");
+    EXPECT_TRUE(Path::lastComponent(Path::parent(document)).starts_with("QuorvantelDrop-"));
     EXPECT_EQ(readFile(document), "%PDF-1.4");
 
     c.enqueueDroppedData(QByteArray("png"), QStringLiteral("PDF"));
-    EXPECT_EQ(path::lastComponent(*c.currentFile()), "Dragged image.PDF");
-    EXPECT_NE(path::parent(*c.currentFile()), path::parent(document));
+    EXPECT_EQ(Path::lastComponent(*c.currentFile()), "Dragged image.PDF");
+    EXPECT_NE(Path::parent(*c.currentFile()), Path::parent(document));
 
     // Picked files are handed over too: a signature-like image outside the inbox is accepted.
     h.picker.files = {home.file("home/Pictures/image002.png")};
@@ -350,4 +350,4 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
 }
 
 }  // namespace
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -11,11 +11,11 @@
 
 #include "ControllerHarness.h"
 #include "core/features_fixtures.h"
-#include "platform/FakeFolderNameQuery.h"
+#include "fakes/FakeFolderNameQuery.h"
 #include "shell/LaunchSequence.h"
 #include "shell/SystemTrayItem.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     home.folder("home/Desktop");
     {
         AppController& c = h.make();
-        c.settings().setOnboardingDone(true);
+        c.settings().set(Settings::onboardingDone, true);
     }
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
@@ -66,7 +66,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const IndexedFolder& f) {
         return f.path == home.path("home/Documents/Clients/Harbour Bank");
     }));
-    EXPECT_EQ(c.settings().pendingQueuePaths(), std::vector<std::string>{pdf});
+    EXPECT_EQ(c.settings().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
 }
 
 TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
@@ -98,10 +98,10 @@ TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
             AppController& controller = fresh.make();
             for (const auto& [folder, action] : c.oldestFirst)
                 controller.store().appendEvent(event(folder, action));
-            controller.settings().setRecentFolderIDs(c.stored);
+            controller.settings().set(Settings::recentFolderIDs, c.stored);
         }
         AppController& controller = fresh.start();
-        EXPECT_EQ(controller.settings().recentFolderIDs(), c.expected) << c.name;
+        EXPECT_EQ(controller.settings().get(Settings::recentFolderIDs), c.expected) << c.name;
         EXPECT_TRUE(controller.settings().defaults().object("recentFolderIDs").has_value());
     }
 }
@@ -113,14 +113,14 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
         {
             AppController& c = h.make();
             if (stored) {
-                c.settings().setAppearance(*stored);
+                c.settings().set(Settings::appearance, *stored);
             } else {
                 c.settings().defaults().remove("appearance");
             }
         }
         AppController& c = h.start();
         EXPECT_EQ(c.appearance(), "dusk");
-        EXPECT_EQ(c.settings().appearance(), "dusk");
+        EXPECT_EQ(c.settings().get(Settings::appearance), "dusk");
     }
     AppController& c = h.controller();
     int notified = 0;
@@ -128,11 +128,11 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
     c.setAppearance(QStringLiteral("light"));
     c.setAppearance(QStringLiteral("light"));
     EXPECT_EQ(notified, 2);
-    EXPECT_EQ(c.settings().appearance(), "light");
+    EXPECT_EQ(c.settings().get(Settings::appearance), "light");
 
     c.setFollowSystemAppearance(false, true);
     EXPECT_EQ(c.appearance(), "light");
-    EXPECT_FALSE(c.settings().followSystemAppearance());
+    EXPECT_FALSE(c.settings().get(Settings::followSystemAppearance));
     c.setFollowSystemAppearance(true, true);
     EXPECT_EQ(c.appearance(), "dark");
     EXPECT_TRUE(c.followSystemAppearance());
@@ -149,7 +149,7 @@ TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExact
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::nullopt);
         AppController& c = h.start();
         EXPECT_FALSE(c.needsOnboarding());
-        EXPECT_TRUE(c.settings().onboardingDone());
+        EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
     }
     for (const char* value : {"true", "yes", "01", " 1"}) {
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string(value));
@@ -186,7 +186,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
     const std::string a = home.file("home/Downloads/a.pdf"), b = home.file("home/Downloads/b.pdf");
     {
         AppController& c = h.make();
-        c.settings().setPendingQueuePaths({a});
+        c.settings().set(Settings::pendingQueuePaths, {a});
     }
     AppController& c = h.make();
     FakeBadge badge;
@@ -208,7 +208,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
 
     // With the item switched off in the settings, none is installed.
     ControllerHarness other;
-    other.make().settings().setShowMenuBarItem(false);
+    other.make().settings().set(Settings::showMenuBarItem, false);
     FakeBadge otherBadge;
     runLaunchSequence(other.make(), other.window, otherBadge);
     EXPECT_FALSE(other.tray.installed);
@@ -218,8 +218,8 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     const std::string extra = home.folder("home/Scans");
     {
         AppController& c = h.make();
-        c.settings().setWatchFolderPaths({extra, home.path("home/missing")});
-        c.settings().setWatchDownloads(false);
+        c.settings().set(Settings::watchFolderPaths, {extra, home.path("home/missing")});
+        c.settings().set(Settings::watchDownloads, false);
     }
     AppController& c = h.start();
     EXPECT_EQ(c.watcher(), nullptr);
@@ -239,7 +239,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     EXPECT_TRUE(c.isWatching());
     spin(std::chrono::milliseconds(300));
     EXPECT_TRUE(c.queue().empty());
-    EXPECT_EQ(c.settings().watchFolderPaths().size(), 2u);
+    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 2u);
 
     // Adding a listed folder changes nothing; a new one is appended and watched.
     int rebuilt = 0;
@@ -251,7 +251,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     h.picker.folder = more;
     c.addWatchFolder();
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(c.settings().watchFolderPaths().back(), more);
+    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).back(), more);
     const QVariantList listed = c.watchFolderList();
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(listed[2].toMap()[QStringLiteral("name")].toString(), "More");
@@ -264,7 +264,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
 TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
     {
         AppController& c = h.make();
-        c.settings().setWatchFolderPaths({home.path("home/Downloads")});
+        c.settings().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
     }
     AppController& c = h.start();
     EXPECT_EQ(c.watchedFolders().size(), 3u);
@@ -312,4 +312,4 @@ TEST_F(Startup, TheFileIndexIsConnectedOffTheMainThread) {
 }
 
 }  // namespace
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -30,7 +30,7 @@
 #include "crash/ReportHeader.h"
 
 // Named, exported functions (the test links with -rdynamic), so their names show in stack lines.
-namespace crashtest {
+namespace CrashTest {
 
 struct ExportFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -73,13 +73,13 @@ void failUncaughtWithNumber() noexcept {
     throwNumber();
 }
 
-}  // namespace crashtest
+}  // namespace CrashTest
 
 namespace {
 
 namespace fs = std::filesystem;
-using qv::testing::readFile;
-using qv::testing::TempTree;
+using qv::TestSupport::readFile;
+using qv::TestSupport::TempTree;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -121,7 +121,7 @@ protected:
         return status;
     }
 
-    std::vector<std::string> crashFiles() const { return qv::testing::entryNames(crashFolder()); }
+    std::vector<std::string> crashFiles() const { return qv::TestSupport::entryNames(crashFolder()); }
 
     TempTree tree;
 };
@@ -170,13 +170,13 @@ void expectScrubbedStack(const std::string& report, const std::string& functionN
 
 TEST_F(CrashCapture, EachFatalSignalLeavesOneScrubbedReportAndStillKills) {
     const std::vector<FatalCase> cases = {
-        {"a real segmentation fault", crashtest::touchForbiddenPage, SIGSEGV, "SIGSEGV"},
+        {"a real segmentation fault", CrashTest::touchForbiddenPage, SIGSEGV, "SIGSEGV"},
         {"abort", [] { std::abort(); }, SIGABRT, "SIGABRT"},
-        {"a real bus error", crashtest::touchPastEndOfFile, SIGBUS, "SIGBUS"},
+        {"a real bus error", CrashTest::touchPastEndOfFile, SIGBUS, "SIGBUS"},
         {"SIGILL", [] { ::raise(SIGILL); }, SIGILL, "SIGILL"},
         {"SIGFPE", [] { ::raise(SIGFPE); }, SIGFPE, "SIGFPE"},
         {"SIGTRAP", [] { ::raise(SIGTRAP); }, SIGTRAP, "SIGTRAP"},
-        {"a stack overflow", [] { crashtest::recurseForever(0); }, SIGSEGV, "SIGSEGV"},
+        {"a stack overflow", [] { CrashTest::recurseForever(0); }, SIGSEGV, "SIGSEGV"},
     };
     const std::string home = homeAboveExecutable();
     for (const FatalCase& c : cases) {
@@ -215,7 +215,7 @@ TEST_F(CrashCapture, EachFatalSignalLeavesOneScrubbedReportAndStillKills) {
 }
 
 TEST_F(CrashCapture, TheStackNamesTheFunctionThatCrashed) {
-    runChild(crashtest::touchForbiddenPage);
+    runChild(CrashTest::touchForbiddenPage);
     const std::vector<std::string> files = crashFiles();
     ASSERT_EQ(files.size(), 1U);
     expectScrubbedStack(readFile(crashFolder() + "/" + files[0]), "touchForbiddenPage");
@@ -228,7 +228,7 @@ TEST_F(CrashCapture, AnUncaughtExceptionIsReportedOnceWithItsTypeAndScrubbedReas
                                 "/Documents/tax return 2024.pdf: permission denied for " + user +
                                 ", see \"" + home + "/My Files/notes.txt\"";
     const std::time_t before = std::time(nullptr);
-    const int status = runChild([&] { crashtest::failUncaught(message); });
+    const int status = runChild([&] { CrashTest::failUncaught(message); });
     const std::time_t after = std::time(nullptr);
 
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -243,7 +243,7 @@ TEST_F(CrashCapture, AnUncaughtExceptionIsReportedOnceWithItsTypeAndScrubbedReas
     const std::string report = readFile(crashFolder() + "/" + files[0]);
     const std::string expectedUser = user.empty() ? "" : "<user>";
     EXPECT_TRUE(afterHeader(report).starts_with(
-        "kind: exception\nname: crashtest::ExportFailure\nreason: cannot write <path>: "
+        "kind: exception\nname: CrashTest::ExportFailure\nreason: cannot write <path>: "
         "permission denied for " +
         expectedUser + ", see \"<path>\"\n---\n"))
         << report;
@@ -255,17 +255,17 @@ TEST_F(CrashCapture, AnUncaughtExceptionIsReportedOnceWithItsTypeAndScrubbedReas
 
 TEST_F(CrashCapture, AnExceptionOnAnotherThreadIsReportedToo) {
     const int status =
-        runChild([] { std::thread([] { crashtest::failUncaught("worker failed"); }).join(); });
+        runChild([] { std::thread([] { CrashTest::failUncaught("worker failed"); }).join(); });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
     const std::vector<std::string> files = crashFiles();
     ASSERT_EQ(files.size(), 1U);
     EXPECT_TRUE(afterHeader(readFile(crashFolder() + "/" + files[0]))
-                    .starts_with("kind: exception\nname: crashtest::ExportFailure\nreason: worker "
+                    .starts_with("kind: exception\nname: CrashTest::ExportFailure\nreason: worker "
                                  "failed\n---\n"));
 }
 
 TEST_F(CrashCapture, AnExceptionWithoutAReasonSaysUnknown) {
-    runChild(crashtest::failUncaughtWithNumber);
+    runChild(CrashTest::failUncaughtWithNumber);
     const std::vector<std::string> files = crashFiles();
     ASSERT_EQ(files.size(), 1U);
     EXPECT_TRUE(afterHeader(readFile(crashFolder() + "/" + files[0]))

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/EntryNames.h"
-#include "core/StubHttpServer.h"
+#include "fakes/StubHttpServer.h"
 #include "core/TempTree.h"
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReportQuestion.h"
@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using qv::CrashReportQuestion;
-using qv::testing::StubHttpServer;
-using qv::testing::TempTree;
+using qv::StubHttpServer;
+using qv::TestSupport::TempTree;
 
 std::mutex messagesMutex;
 QStringList reportedMessages;
@@ -86,7 +86,7 @@ protected:
         return path;
     }
 
-    std::vector<std::string> names() const { return qv::testing::entryNames(folder); }
+    std::vector<std::string> names() const { return qv::TestSupport::entryNames(folder); }
 
     // The question's window, shown and active.
     static QQuickWindow* shownWindow(CrashReportQuestion* question) {
@@ -142,7 +142,7 @@ TEST_F(CrashQuestion, NobodyIsAskedWithoutReportsOrWithoutAService) {
 }
 
 TEST_F(CrashQuestion, TheWindowShowsTheQuestionAsPlainTextAndModal) {
-    settings.setCrashServiceBaseURL("http://127.0.0.1:9");
+    settings.set(qv::Settings::crashServiceBaseURL, "http://127.0.0.1:9");
     report("1-signal.crash");
     CrashReportQuestion* question = qv::CrashUploader::askAboutPendingReports(engine, settings);
     QQuickWindow* window = shownWindow(question);
@@ -168,7 +168,7 @@ TEST_F(CrashQuestion, TheWindowShowsTheQuestionAsPlainTextAndModal) {
 
 TEST_F(CrashQuestion, ReturnSendsTheReports) {
     StubHttpServer server({200, ""});
-    settings.setCrashServiceBaseURL(server.baseAddress());
+    settings.set(qv::Settings::crashServiceBaseURL, server.baseAddress());
     report("1-signal.crash");
     report("2-exception.crash");
     CrashReportQuestion* question = qv::CrashUploader::askAboutPendingReports(engine, settings);
@@ -184,7 +184,7 @@ TEST_F(CrashQuestion, ReturnSendsTheReports) {
 
 TEST_F(CrashQuestion, EscapeClosingOrTheSecondButtonDeleteTheReports) {
     StubHttpServer server({200, ""});
-    settings.setCrashServiceBaseURL(server.baseAddress());
+    settings.set(qv::Settings::crashServiceBaseURL, server.baseAddress());
     const std::vector<std::function<void(QQuickWindow*)>> answers = {
         [](QQuickWindow* window) { QTest::keyClick(window, Qt::Key_Escape); },
         [](QQuickWindow* window) { window->close(); },
@@ -209,7 +209,7 @@ TEST_F(CrashQuestion, EscapeClosingOrTheSecondButtonDeleteTheReports) {
 }
 
 TEST_F(CrashQuestion, TheQuestionComesAFewSecondsAfterStartUp) {
-    settings.setCrashServiceBaseURL("http://127.0.0.1:9");
+    settings.set(qv::Settings::crashServiceBaseURL, "http://127.0.0.1:9");
     report("1-signal.crash");
     qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, settings);
     QCoreApplication::processEvents();

@@ -9,19 +9,19 @@
 
 namespace {
 
-using qv::crashText::BoundedWriter;
+using qv::CrashText::BoundedWriter;
 
 std::string scrubbedText(std::string_view text, std::string_view user) {
     char buffer[512];
     BoundedWriter out(buffer, sizeof buffer);
-    qv::crashText::scrubFreeText(text, user, out);
+    qv::CrashText::scrubFreeText(text, user, out);
     return std::string(out.text());
 }
 
 std::string scrubbedStackLine(std::string_view line, std::string_view user) {
     char buffer[512];
     BoundedWriter out(buffer, sizeof buffer);
-    qv::crashText::scrubStackLine(line, user, out);
+    qv::CrashText::scrubStackLine(line, user, out);
     return std::string(out.text());
 }
 
@@ -74,7 +74,7 @@ TEST(CrashText, StackLinesKeepTheModuleNameAndSymbol) {
 TEST(CrashText, TheWriterCutsWhatDoesNotFit) {
     char buffer[8] = {};
     BoundedWriter out(buffer, 6);
-    qv::crashText::scrubFreeText("open /a/b now", "", out);
+    qv::CrashText::scrubFreeText("open /a/b now", "", out);
     EXPECT_EQ(out.text(), "open <");
     EXPECT_EQ(buffer[6], '\0');
 }

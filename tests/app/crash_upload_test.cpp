@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/EntryNames.h"
-#include "core/StubHttpServer.h"
+#include "fakes/StubHttpServer.h"
 #include "core/TempTree.h"
 #include "crash/CrashFiles.h"
 #include "crash/CrashUploader.h"
@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using qv::CrashUploader::UploadResult;
-using qv::testing::StubHttpServer;
-using qv::testing::TempTree;
+using qv::StubHttpServer;
+using qv::TestSupport::TempTree;
 
 // An address where nothing listens: the port a stopped stub server had.
 std::string unreachableAddress() {
@@ -44,7 +44,7 @@ protected:
         return path;
     }
 
-    std::vector<std::string> names() const { return qv::testing::entryNames(folder); }
+    std::vector<std::string> names() const { return qv::TestSupport::entryNames(folder); }
 
     TempTree tree;
     const std::string folder = tree.path("data/Quorvantel/crashes");

@@ -34,7 +34,7 @@ private:
 };
 
 TEST(SystemAppearance, ReReadsAfterEachNoticeAndNotifiesOnlyChanges) {
-    testing::ensureGuiApplication();
+    TestSupport::ensureGuiApplication();
     bool dark = false;
     int reads = 0;
     auto source = std::make_unique<FakeAppearanceSource>(dark, reads);
@@ -49,13 +49,13 @@ TEST(SystemAppearance, ReReadsAfterEachNoticeAndNotifiesOnlyChanges) {
     fake->announce();
     fake->announce();
     EXPECT_EQ(reads, 1);  // nothing is read before the delay
-    ASSERT_TRUE(testing::waitUntil([&] { return reads == 3; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return reads == 3; }));
     EXPECT_TRUE(appearance.isDark());
     EXPECT_EQ(changes.count(), 1);
 
     // A notice without a change notifies nothing.
     fake->announce();
-    ASSERT_TRUE(testing::waitUntil([&] { return reads == 4; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return reads == 4; }));
     EXPECT_EQ(changes.count(), 1);
 }
 
@@ -82,7 +82,7 @@ private:
 class PortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::ensureGuiApplication();
+        TestSupport::ensureGuiApplication();
         // Never on the user's own bus: the fake portal would stand in for the desktop's.
         if (qgetenv("QV_PRIVATE_SESSION_BUS") != "1") GTEST_SKIP() << "needs a private session bus";
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
@@ -142,17 +142,17 @@ TEST_F(PortalTest, ReadsPreferDarkAndFollowsTheChangeSignal) {
 
     QSignalSpy changes(&appearance, &SystemAppearance::isDarkChanged);
     announce(2);  // prefer light
-    ASSERT_TRUE(testing::waitUntil([&] { return !appearance.isDark(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !appearance.isDark(); }));
     EXPECT_EQ(changes.count(), 1);
 
     announce(0);  // no preference reads as light: no change
     announce(1);
-    ASSERT_TRUE(testing::waitUntil([&] { return appearance.isDark(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return appearance.isDark(); }));
     EXPECT_EQ(changes.count(), 2);
 }
 
 TEST(Motion, ReduceMotionFollowsGnomeEnableAnimations) {
-    testing::ensureGuiApplication();
+    TestSupport::ensureGuiApplication();
     g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(
         g_settings_schema_source_get_default(), "org.gnome.desktop.interface", TRUE);
     if (!schema) GTEST_SKIP() << "GNOME's interface schema is not installed";
@@ -164,11 +164,11 @@ TEST(Motion, ReduceMotionFollowsGnomeEnableAnimations) {
     EXPECT_FALSE(motion.reduceMotion());
     QSignalSpy changes(&motion, &Motion::reduceMotionChanged);
     g_settings_set_boolean(settings, "enable-animations", FALSE);
-    ASSERT_TRUE(testing::waitUntil([&] { return motion.reduceMotion(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return motion.reduceMotion(); }));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(Motion().reduceMotion());  // a new reader starts from the stored value
     g_settings_set_boolean(settings, "enable-animations", TRUE);
-    ASSERT_TRUE(testing::waitUntil([&] { return !motion.reduceMotion(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !motion.reduceMotion(); }));
 
     EXPECT_EQ(Motion::pressDuration(), 140);
     EXPECT_EQ(Motion::hoverDuration(), 130);

@@ -23,8 +23,8 @@ namespace {
 class IconsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testing::ensureGuiApplication();
-        symbolIcons::installIconTheme();
+        TestSupport::ensureGuiApplication();
+        SymbolIcons::installIconTheme();
     }
 };
 
@@ -67,28 +67,28 @@ QSet<QString> symbolNamesInQml() {
 }
 
 TEST_F(IconsTest, EverySymbolOfTheTableResolvesToAThemeIcon) {
-    const QStringList names = symbolIcons::names();
+    const QStringList names = SymbolIcons::names();
     EXPECT_GE(names.size(), 30);
     for (const QString& name : names) {
-        const QImage image = symbolIcons::render(name, QSize(24, 24), QColor(0x8F, 0xA5, 0xFF));
+        const QImage image = SymbolIcons::render(name, QSize(24, 24), QColor(0x8F, 0xA5, 0xFF));
         EXPECT_FALSE(image.isNull()) << name.toStdString() << " -> "
-                                     << symbolIcons::themeIconName(name).toStdString();
+                                     << SymbolIcons::themeIconName(name).toStdString();
         EXPECT_TRUE(isDrawnIn(image, QColor(0x8F, 0xA5, 0xFF))) << name.toStdString();
     }
-    EXPECT_TRUE(symbolIcons::render("no.such.symbol", QSize(24, 24), Qt::red).isNull());
+    EXPECT_TRUE(SymbolIcons::render("no.such.symbol", QSize(24, 24), Qt::red).isNull());
     EXPECT_EQ(Icons::symbolNames(), names);
 }
 
 TEST_F(IconsTest, EverySymbolTheViewsNameIsInTheTable) {
-    const QStringList names = symbolIcons::names();
+    const QStringList names = SymbolIcons::names();
     const QSet<QString> table(names.cbegin(), names.cend());
     QSet<QString> used = symbolNamesInQml();
     EXPECT_TRUE(used.contains("arrow.up.forward"));  // the scan does find names
     for (const char* tone : {"amber", "red", "green"}) {
         used.insert(Looks::tone(Palette::dusk(), tone).symbol);
     }
-    for (const CloudProviderKind kind : cloudProviderKind::allCases) {
-        used.insert(Icons::placeSymbol(QString::fromLatin1(cloudProviderKind::rawValue(kind).data())));
+    for (const CloudProviderKind kind : allCloudProviderKinds) {
+        used.insert(Icons::placeSymbol(QString::fromLatin1(rawValue(kind).data())));
     }
     used.insert(Icons::brandFallbackSymbol());
     for (const QString& name : used) {
@@ -101,7 +101,7 @@ TEST_F(IconsTest, TintKeepsCoverageAndTakesTheColour) {
     shape.fill(Qt::transparent);
     shape.setPixelColor(1, 0, QColor(10, 20, 30, 255));
     shape.setPixelColor(2, 0, QColor(0, 0, 0, 128));
-    const QImage tinted = symbolIcons::tinted(shape, QColor(255, 0, 0, 255))
+    const QImage tinted = SymbolIcons::tinted(shape, QColor(255, 0, 0, 255))
                               .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(tinted.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(tinted.pixelColor(1, 0), QColor(255, 0, 0, 255));
@@ -110,49 +110,49 @@ TEST_F(IconsTest, TintKeepsCoverageAndTakesTheColour) {
 }
 
 TEST_F(IconsTest, FolderIconsCheckExistenceBeforeTheCache) {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const QString drive = QString::fromStdString(tree.folder("Drive"));
-    const int before = iconCache::cachedFolderCount();
-    EXPECT_FALSE(iconCache::folderIcon(drive).isEmpty());
-    EXPECT_EQ(iconCache::cachedFolderCount(), before + 1);
+    const int before = IconCache::cachedFolderCount();
+    EXPECT_FALSE(IconCache::folderIcon(drive).isEmpty());
+    EXPECT_EQ(IconCache::cachedFolderCount(), before + 1);
     EXPECT_FALSE(Icons::folderIcon(drive).isEmpty());
 
     // The drive goes away: no icon, although the cache still holds one.
     std::filesystem::remove_all(drive.toStdString());
-    EXPECT_TRUE(iconCache::folderIcon(drive).isEmpty());
+    EXPECT_TRUE(IconCache::folderIcon(drive).isEmpty());
     EXPECT_TRUE(Icons::folderIcon(drive).isEmpty());
 
     // A path that never existed is not cached.
-    EXPECT_TRUE(iconCache::folderIcon(drive + "/Never").isEmpty());
-    EXPECT_EQ(iconCache::cachedFolderCount(), before + 1);
+    EXPECT_TRUE(IconCache::folderIcon(drive + "/Never").isEmpty());
+    EXPECT_EQ(IconCache::cachedFolderCount(), before + 1);
 
     // Back again: its icon is shown at the next look-up.
     tree.folder("Drive");
-    EXPECT_FALSE(iconCache::folderIcon(drive).isEmpty());
-    EXPECT_TRUE(iconCache::folderIcon(QString()).isEmpty());
+    EXPECT_FALSE(IconCache::folderIcon(drive).isEmpty());
+    EXPECT_TRUE(IconCache::folderIcon(QString()).isEmpty());
 }
 
 TEST_F(IconsTest, TypeIconsAreKeyedByTheLowerCasedExtension) {
-    const int before = iconCache::cachedTypeCount();
-    const QString upper = iconCache::typeIcon("/nowhere/Invoice.PDF");
-    const QString lower = iconCache::typeIcon("/elsewhere/receipt.pdf");
+    const int before = IconCache::cachedTypeCount();
+    const QString upper = IconCache::typeIcon("/nowhere/Invoice.PDF");
+    const QString lower = IconCache::typeIcon("/elsewhere/receipt.pdf");
     EXPECT_FALSE(upper.isEmpty());
     EXPECT_EQ(upper, lower);
-    EXPECT_EQ(iconCache::cachedTypeCount(), before + 1);
+    EXPECT_EQ(IconCache::cachedTypeCount(), before + 1);
 
     // No extension: the file's own icon when it exists (not cached), else none.
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const QString plain = QString::fromStdString(tree.file("README", "just words\n"));
-    EXPECT_FALSE(iconCache::typeIcon(plain).isEmpty());
-    EXPECT_TRUE(iconCache::typeIcon(QString::fromStdString(tree.path("GONE"))).isEmpty());
-    EXPECT_EQ(iconCache::cachedTypeCount(), before + 1);
+    EXPECT_FALSE(IconCache::typeIcon(plain).isEmpty());
+    EXPECT_TRUE(IconCache::typeIcon(QString::fromStdString(tree.path("GONE"))).isEmpty());
+    EXPECT_EQ(IconCache::cachedTypeCount(), before + 1);
     EXPECT_TRUE(Icons::typeIcon(QString()).isEmpty());
 }
 
 TEST_F(IconsTest, BrandMarkDrawsInItsColourOrFallsBack) {
-    const QString shipped = QString::fromLatin1(brandMark::resourcePath);
-    ASSERT_TRUE(brandMark::available(shipped));
-    const QImage mark = brandMark::render(shipped, QSize(771, 905), QColor(0x19, 0x17, 0x33));
+    const QString shipped = QString::fromLatin1(BrandMarks::resourcePath);
+    ASSERT_TRUE(BrandMarks::available(shipped));
+    const QImage mark = BrandMarks::render(shipped, QSize(771, 905), QColor(0x19, 0x17, 0x33));
     ASSERT_EQ(mark.size(), QSize(771, 905));
     EXPECT_TRUE(isDrawnIn(mark, QColor(0x19, 0x17, 0x33)));
     EXPECT_NEAR(Icons::brandAspect() * 19, 16.19, 0.01);
@@ -165,7 +165,7 @@ TEST_F(IconsTest, BrandMarkDrawsInItsColourOrFallsBack) {
     EXPECT_FALSE(withoutMark.hasBrandMark());
     EXPECT_TRUE(withoutMark.brandMark(Qt::white).isEmpty());
     EXPECT_EQ(Icons::brandFallbackSymbol(), "tray.full.fill");
-    EXPECT_TRUE(brandMark::render(":/no/such.svg", QSize(10, 10), Qt::white).isNull());
+    EXPECT_TRUE(BrandMarks::render(":/no/such.svg", QSize(10, 10), Qt::white).isNull());
 }
 
 TEST_F(IconsTest, FoldersInCloudPlacesTakeThePlaceIcon) {

@@ -21,16 +21,16 @@ QColor rgba(QRgb rgb, double opacity = 1.0) {
 }
 
 TEST(Appearance, OnlyTheThreeLowerCaseNamesMapToChoices) {
-    EXPECT_EQ(appearance::fromRawValue("dusk"), Appearance::dusk);
-    EXPECT_EQ(appearance::fromRawValue("light"), Appearance::light);
-    EXPECT_EQ(appearance::fromRawValue("dark"), Appearance::dark);
+    EXPECT_EQ(fromRawValue<Appearance>("dusk"), Appearance::dusk);
+    EXPECT_EQ(fromRawValue<Appearance>("light"), Appearance::light);
+    EXPECT_EQ(fromRawValue<Appearance>("dark"), Appearance::dark);
     for (const char* other : {"Dusk", "DARK", "", "dim", " light"}) {
-        EXPECT_EQ(appearance::fromRawValue(other), std::nullopt) << other;
+        EXPECT_EQ(fromRawValue<Appearance>(other), std::nullopt) << other;
     }
-    ASSERT_EQ(appearance::allCases.size(), 3U);
-    EXPECT_EQ(appearance::allCases[0], Appearance::dusk);
-    EXPECT_EQ(appearance::allCases[1], Appearance::light);
-    EXPECT_EQ(appearance::allCases[2], Appearance::dark);
+    ASSERT_EQ(allAppearances.size(), 3U);
+    EXPECT_EQ(allAppearances[0], Appearance::dusk);
+    EXPECT_EQ(allAppearances[1], Appearance::light);
+    EXPECT_EQ(allAppearances[2], Appearance::dark);
     EXPECT_EQ(Palettes().appearances(), (QStringList{"dusk", "light", "dark"}));
 }
 
@@ -52,7 +52,7 @@ TEST(Palette, LivePaletteFollowsTheChoiceTable) {
     };
     for (const PaletteChoice& row : table) {
         EXPECT_EQ(&Palette::live(row.appearance, row.follow, row.systemDark), &row.expected())
-            << appearance::rawValue(row.appearance) << " follow " << row.follow << " dark "
+            << rawValue(row.appearance) << " follow " << row.follow << " dark "
             << row.systemDark;
     }
     // QML passes raw values; an unknown one reads as dusk, the stored choice's fallback.
@@ -108,7 +108,7 @@ TEST(Palette, ThreeAppearancesHaveTheirColours) {
 }
 
 TEST(Face, SevenStylesAtTheirPixelSizesAndWeights) {
-    testing::ensureGuiApplication();
+    TestSupport::ensureGuiApplication();
     struct Style {
         QFont font;
         double pixels;

@@ -27,7 +27,7 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
 class GalleryTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GalleryTest, LoadsWithoutWarnings) {
-    testing::ensureGuiApplication();
+    TestSupport::ensureGuiApplication();
     qInstallMessageHandler(recordMessage);
     {
         QQmlApplicationEngine engine;
@@ -38,7 +38,7 @@ TEST_P(GalleryTest, LoadsWithoutWarnings) {
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         ASSERT_NE(window, nullptr);
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        ASSERT_TRUE(testing::waitUntil([&] { return frames.count() >= 2; }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return frames.count() >= 2; }));
 
         auto* brand = window->findChild<QQuickItem*>("brand19");
         ASSERT_NE(brand, nullptr);

@@ -17,7 +17,7 @@
 namespace qv {
 namespace {
 
-using testing::TempTree;
+using TestSupport::TempTree;
 
 // What the reveal asked of the desktop, one line per call ("open <path>", "show <path>",
 // "folder <path>", "beep").
@@ -109,7 +109,7 @@ TEST_F(RevealTest, OpeningNeverLaunchesWhatCouldRun) {
 
     for (const QString& path : {elf, program, disguised, script, shell, python, entry, appImage, jar,
                                 windows}) {
-        EXPECT_TRUE(launchSafety::mayRunWhenOpened(path)) << path.toStdString();
+        EXPECT_TRUE(LaunchSafety::mayRunWhenOpened(path)) << path.toStdString();
         reveal.open(path);
         EXPECT_EQ(take(), std::vector<QString>{"show " + path}) << path.toStdString();
     }
@@ -117,20 +117,20 @@ TEST_F(RevealTest, OpeningNeverLaunchesWhatCouldRun) {
     const QString text = file("ok/notes.txt", "plain words\n");
     const QString image = file("ok/photo.png", "\x89PNG\r\n\x1a\n");
     for (const QString& path : {text, image}) {
-        EXPECT_FALSE(launchSafety::mayRunWhenOpened(path)) << path.toStdString();
+        EXPECT_FALSE(LaunchSafety::mayRunWhenOpened(path)) << path.toStdString();
         reveal.open(path);
         EXPECT_EQ(take(), std::vector<QString>{"open " + path}) << path.toStdString();
     }
-    EXPECT_FALSE(launchSafety::mayRunWhenOpened(at("ok")));
-    EXPECT_FALSE(launchSafety::mayRunWhenOpened(at("ok/missing.sh")));
-    EXPECT_TRUE(launchSafety::isRunnableType("application/x-shellscript"));
-    EXPECT_TRUE(launchSafety::isRunnableType("text/x-python3"));
-    EXPECT_FALSE(launchSafety::isRunnableType("application/pdf"));
-    EXPECT_FALSE(launchSafety::isRunnableType("text/plain"));
+    EXPECT_FALSE(LaunchSafety::mayRunWhenOpened(at("ok")));
+    EXPECT_FALSE(LaunchSafety::mayRunWhenOpened(at("ok/missing.sh")));
+    EXPECT_TRUE(LaunchSafety::isRunnableType("application/x-shellscript"));
+    EXPECT_TRUE(LaunchSafety::isRunnableType("text/x-python3"));
+    EXPECT_FALSE(LaunchSafety::isRunnableType("application/pdf"));
+    EXPECT_FALSE(LaunchSafety::isRunnableType("text/plain"));
 }
 
 TEST_F(RevealTest, CopyPathReplacesTheClipboardEvenWhenEmpty) {
-    testing::ensureGuiApplication();
+    TestSupport::ensureGuiApplication();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("something else");
     reveal.copyPath("/home/a/Taxes & Fees");

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "app/DesignTestApp.h"
-#include "core/StubHttpServer.h"
+#include "fakes/StubHttpServer.h"
 #include "core/TempTree.h"
 #include "design/UpdateFeed.h"
 #include "design/Updates.h"
@@ -15,11 +15,10 @@
 namespace qv {
 namespace {
 
-using testing::StubHttpServer;
 
 class UpdatesTest : public ::testing::Test {
 protected:
-    UpdatesTest() : preferences(tree.path("settings.json")) { testing::ensureGuiApplication(); }
+    UpdatesTest() : preferences(tree.path("settings.json")) { TestSupport::ensureGuiApplication(); }
 
     // A checker for version 1.2.0 reading the feed at `server`.
     std::unique_ptr<Updates> checkerFor(const StubHttpServer& server) {
@@ -36,12 +35,12 @@ protected:
         updates.checkForUpdates();
         EXPECT_EQ(updates.outcome(), Updates::Outcome::checking);
         EXPECT_FALSE(updates.canCheck());
-        ASSERT_TRUE(testing::waitUntil([&] { return finished.count() == 1; }, 15000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return finished.count() == 1; }, 15000));
         EXPECT_TRUE(updates.canCheck());
         EXPECT_TRUE(updates.lastCheckByUser());
     }
 
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     Preferences preferences;
 };
 
@@ -109,13 +108,13 @@ TEST_F(UpdatesTest, AFeedAddressOffThisMachineMustBeHttps) {
               "Wendix couldn't check for updates: the update feed's address is not a secure "
               "(https) address.");
 
-    EXPECT_TRUE(updateFeed::isAllowedFeedAddress(QUrl("https://updates.example.org/f.json")));
-    EXPECT_TRUE(updateFeed::isAllowedFeedAddress(QUrl("http://127.0.0.1:8080/f.json")));
-    EXPECT_TRUE(updateFeed::isAllowedFeedAddress(QUrl("http://[::1]/f.json")));
-    EXPECT_TRUE(updateFeed::isAllowedFeedAddress(QUrl("http://localhost/f.json")));
-    EXPECT_FALSE(updateFeed::isAllowedFeedAddress(QUrl("http://10.0.0.1/f.json")));
-    EXPECT_FALSE(updateFeed::isAllowedFeedAddress(QUrl("file:///etc/passwd")));
-    EXPECT_FALSE(updateFeed::isAllowedDownloadLink(QUrl("https:///no-host")));
+    EXPECT_TRUE(UpdateFeed::isAllowedFeedAddress(QUrl("https://updates.example.org/f.json")));
+    EXPECT_TRUE(UpdateFeed::isAllowedFeedAddress(QUrl("http://127.0.0.1:8080/f.json")));
+    EXPECT_TRUE(UpdateFeed::isAllowedFeedAddress(QUrl("http://[::1]/f.json")));
+    EXPECT_TRUE(UpdateFeed::isAllowedFeedAddress(QUrl("http://localhost/f.json")));
+    EXPECT_FALSE(UpdateFeed::isAllowedFeedAddress(QUrl("http://10.0.0.1/f.json")));
+    EXPECT_FALSE(UpdateFeed::isAllowedFeedAddress(QUrl("file:///etc/passwd")));
+    EXPECT_FALSE(UpdateFeed::isAllowedDownloadLink(QUrl("https:///no-host")));
 }
 
 TEST_F(UpdatesTest, NothingCanBeCheckedBeforeStart) {
@@ -135,7 +134,7 @@ TEST_F(UpdatesTest, ScheduledChecksRunAtStartWhenDueAndTheChoiceIsStored) {
         EXPECT_TRUE(updates->automaticallyChecks());  // on unless turned off
         QSignalSpy finished(updates.get(), &Updates::checkFinished);
         updates->start();  // never checked: due at once
-        ASSERT_TRUE(testing::waitUntil([&] { return finished.count() == 1; }, 15000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return finished.count() == 1; }, 15000));
         EXPECT_EQ(updates->outcome(), Updates::Outcome::available);
         EXPECT_FALSE(updates->lastCheckByUser());
     }
@@ -143,7 +142,7 @@ TEST_F(UpdatesTest, ScheduledChecksRunAtStartWhenDueAndTheChoiceIsStored) {
         // Checked just now: the next scheduled check waits a day.
         auto updates = checkerFor(server);
         updates->start();
-        static_cast<void>(testing::waitUntil([] { return false; }, 300));  // room for a wrong check
+        static_cast<void>(TestSupport::waitUntil([] { return false; }, 300));  // room for a wrong check
         EXPECT_EQ(server.requests().size(), 1U);
         updates->setAutomaticallyChecks(false);
     }
@@ -158,16 +157,16 @@ TEST_F(UpdatesTest, ACheckerGoneBeforeItsAnswerArrivesIsLeftAlone) {
         updates->setAutomaticallyChecks(false);
         updates->start();
         updates->checkForUpdates();
-        ASSERT_TRUE(testing::waitUntil([&] { return !server.requests().empty(); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !server.requests().empty(); }));
     }
     // The server stops and breaks the connection; the late result finds nobody to tell.
 }
 
 TEST(UpdateFeed, VersionsCompareAsNumbers) {
-    EXPECT_LT(updateFeed::compareVersions("1.9", "1.10"), 0);
-    EXPECT_EQ(updateFeed::compareVersions("1.2", "1.2.0"), 0);
-    EXPECT_GT(updateFeed::compareVersions("2", "1.99.99"), 0);
-    EXPECT_LT(updateFeed::compareVersions("0.1.0", "0.1.1"), 0);
+    EXPECT_LT(UpdateFeed::compareVersions("1.9", "1.10"), 0);
+    EXPECT_EQ(UpdateFeed::compareVersions("1.2", "1.2.0"), 0);
+    EXPECT_GT(UpdateFeed::compareVersions("2", "1.99.99"), 0);
+    EXPECT_LT(UpdateFeed::compareVersions("0.1.0", "0.1.1"), 0);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "controller/DeferredFileIndex.h"
 #include "controller/QtScheduler.h"
 #include "controller/WorkQueue.h"
-#include "platform/FakeFolderNameQuery.h"
+#include "fakes/FakeFolderNameQuery.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 namespace {
 
 TEST(WorkQueue, RunsJobsInOrderOffTheOwnerThreadAndDeliversInOrderOnIt) {
@@ -145,4 +145,4 @@ TEST(DeferredFileIndex, FindsNothingUntilTheServiceArrivesThenForwards) {
 }
 
 }  // namespace
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

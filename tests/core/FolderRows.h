@@ -9,7 +9,7 @@
 #include "model/Suggestion.h"
 #include "support/Clock.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 inline IndexedFolder folderRow(const std::string& path, const std::string& name,
                                const std::string& displayPath, std::int64_t filedCount = 0) {
@@ -48,4 +48,4 @@ inline TimePoint fixedNow() {
     return TimePoint(std::chrono::seconds(1'800'000'000));
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

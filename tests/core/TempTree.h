@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 class TempTree {
 public:
@@ -65,4 +65,4 @@ inline bool exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "WordVectorWriter.h"
-#include "ranking/WordVectors.h"
+#include "text/WordVectors.h"
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 struct FixtureWord {
     std::string word;
@@ -73,4 +73,4 @@ inline std::optional<std::filesystem::path> realWordVectors() {
     return std::nullopt;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-using testing::TempTree;
+using TestSupport::TempTree;
 
 // A home folder with an empty config folder; browsers are added by the tests.
 struct Home {

@@ -51,33 +51,6 @@ TEST(CaptureFilter, InboxWithTrailingSlashStillMatchesItsDirectFiles) {
     EXPECT_EQ(CaptureFilter::skipReason(inbox + "/image3.png", false, inbox + "/"), std::nullopt);
 }
 
-TEST(CaptureFilter, InsideBundleLooksOnlyAtFoldersOnThePath) {
-    EXPECT_TRUE(CaptureFilter::isInsideBundle("/Volumes/Disk.DMG/file.txt"));
-    EXPECT_TRUE(CaptureFilter::isInsideBundle("relative/Widget.wdgt/x"));
-    EXPECT_FALSE(CaptureFilter::isInsideBundle("/home/ann/Tool.app"));
-    EXPECT_FALSE(CaptureFilter::isInsideBundle("/home/ann/app/file.txt"));  // no dot: no extension
-    EXPECT_FALSE(CaptureFilter::isInsideBundle("/home/ann/my.application/file.txt"));
-    EXPECT_FALSE(CaptureFilter::isInsideBundle("/"));
-    EXPECT_FALSE(CaptureFilter::isInsideBundle(""));
-}
-
-TEST(CaptureFilter, IsBundleLooksAtTheOwnExtension) {
-    EXPECT_TRUE(CaptureFilter::isBundle("/home/ann/Downloads/Tool.APP"));
-    EXPECT_TRUE(CaptureFilter::isBundle("/home/ann/Downloads/Installer.dmg"));
-    EXPECT_FALSE(CaptureFilter::isBundle("/home/ann/Tool.app/readme.txt"));
-    EXPECT_FALSE(CaptureFilter::isBundle("/home/ann/Downloads/dmg"));
-}
-
-TEST(CaptureFilter, BundleExtensionsAreTheFourteenPackageKinds) {
-    const auto& extensions = CaptureFilter::bundleExtensions();
-    EXPECT_EQ(extensions.size(), 14U);
-    for (const char* ext :
-         {"app", "framework", "bundle", "plugin", "appex", "xpc", "kext", "qlgenerator",
-          "mdimporter", "prefpane", "wdgt", "pkg", "mpkg", "dmg"}) {
-        EXPECT_TRUE(extensions.contains(ext)) << ext;
-    }
-}
-
 TEST(CaptureFilter, InlineImageNeedsListedExtensionAndTheWholeNamePattern) {
     EXPECT_TRUE(CaptureFilter::isInlineImage("/x/IMAGE001.WEBP"));
     EXPECT_TRUE(CaptureFilter::isInlineImage("/x/image1 (12).tiff"));

@@ -17,10 +17,10 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempTree;
-namespace flag = fileEventFlag;
+using TestSupport::TempTree;
+namespace Flag = FileEventFlag;
 
-constexpr auto kDeadline = 30s;  // generous: the machine may be loaded
+constexpr auto waitLimit = 30s;  // generous: the machine may be loaded
 
 // Stands in for the application's main thread: tasks queue up from the streams' threads and the
 // test runs them on its own thread, in order, the way the main loop would.
@@ -39,7 +39,7 @@ public:
 
     // Runs tasks as they come until `done` holds or the deadline passes; returns `done()`.
     bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds deadline = kDeadline) {
+                  std::chrono::milliseconds deadline = waitLimit) {
         const auto until = std::chrono::steady_clock::now() + deadline;
         while (!done()) {
             std::unique_lock lock(mutex_);
@@ -90,25 +90,25 @@ TEST(DownloadsWatcher, BatchKeepsCreatedOrRenamedVisibleFinishedFiles) {
         bool kept;
     };
     const Case cases[] = {
-        {report, flag::itemCreated, true},
-        {upper, flag::itemRenamed, true},
-        {inHidden, flag::itemCreated, true},
-        {tree.path("link.pdf"), flag::itemCreated, true},
-        {tree.file(".DS_Store"), flag::itemCreated, false},
-        {tree.file(".hidden.pdf"), flag::itemCreated, false},
-        {tree.file("notes.TMP"), flag::itemCreated, false},
-        {tree.file("archive.tar.part"), flag::itemCreated, false},
-        {tree.file("report.pdf.crdownload"), flag::itemRenamed, false},
-        {tree.file("a.download"), flag::itemCreated, false},
-        {tree.file("b.partial"), flag::itemCreated, false},
-        {tree.file("c.temp"), flag::itemCreated, false},
-        {tree.file("d.opdownload"), flag::itemCreated, false},
-        {tree.file("modified.pdf"), flag::itemRemoved, false},
-        {tree.file("lost.pdf"), flag::mustScanSubDirs, false},
-        {folder, flag::itemCreated | flag::itemIsDir, false},
-        {tree.path("folder link"), flag::itemCreated, false},
-        {tree.path("dangling.pdf"), flag::itemCreated, false},
-        {tree.path("vanished.pdf"), flag::itemCreated, false},
+        {report, Flag::itemCreated, true},
+        {upper, Flag::itemRenamed, true},
+        {inHidden, Flag::itemCreated, true},
+        {tree.path("link.pdf"), Flag::itemCreated, true},
+        {tree.file(".DS_Store"), Flag::itemCreated, false},
+        {tree.file(".hidden.pdf"), Flag::itemCreated, false},
+        {tree.file("notes.TMP"), Flag::itemCreated, false},
+        {tree.file("archive.tar.part"), Flag::itemCreated, false},
+        {tree.file("report.pdf.crdownload"), Flag::itemRenamed, false},
+        {tree.file("a.download"), Flag::itemCreated, false},
+        {tree.file("b.partial"), Flag::itemCreated, false},
+        {tree.file("c.temp"), Flag::itemCreated, false},
+        {tree.file("d.opdownload"), Flag::itemCreated, false},
+        {tree.file("modified.pdf"), Flag::itemRemoved, false},
+        {tree.file("lost.pdf"), Flag::mustScanSubDirs, false},
+        {folder, Flag::itemCreated | Flag::itemIsDir, false},
+        {tree.path("folder link"), Flag::itemCreated, false},
+        {tree.path("dangling.pdf"), Flag::itemCreated, false},
+        {tree.path("vanished.pdf"), Flag::itemCreated, false},
     };
     for (const auto& c : cases) {
         const auto found = DownloadsWatcher::newFiles({{c.path, c.flags}});
@@ -120,8 +120,8 @@ TEST(DownloadsWatcher, TenEventsForOneFileGiveOnePath) {
     TempTree tree;
     const std::string file = tree.file("a.pdf");
     const std::string other = tree.file("b.pdf");
-    std::vector<FileEvent> batch(10, FileEvent{file, flag::itemCreated});
-    batch.insert(batch.begin() + 3, FileEvent{other, flag::itemRenamed});
+    std::vector<FileEvent> batch(10, FileEvent{file, Flag::itemCreated});
+    batch.insert(batch.begin() + 3, FileEvent{other, Flag::itemRenamed});
     EXPECT_EQ(DownloadsWatcher::newFiles(batch), (std::vector<std::string>{file, other}));
 }
 
@@ -205,7 +205,7 @@ TEST(DownloadsWatcher, ABatchHandedOverBeforeStopIsStillDelivered) {
                                                       main.callback(), main.queue());
     watcher->start();
     const std::string file = tree.file("a.pdf");
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    const auto until = std::chrono::steady_clock::now() + waitLimit;
     while (main.waitingTasks() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(10ms);
     }

@@ -9,15 +9,15 @@
 
 #include "WordVectorFixture.h"
 #include "WordVectorJson.h"
-#include "ranking/Embedder.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Vector.h"
+#include "model/LearnedTerms.h"
 #include "support/Text.h"
+#include "text/Embedder.h"
+#include "text/Vector.h"
 
 namespace qv {
 namespace {
 
-using testing::WordVectorFixture;
+using TestSupport::WordVectorFixture;
 
 // ---- Vector::cosine ---------------------------------------------------------------------------
 
@@ -322,7 +322,7 @@ TEST(LearnedTerms, CountsCharactersNotBytes) {
     const std::string indexedPart(1494, 'i');
     const std::string result = LearnedTerms::adding("\u00e9\u00e9\u00e9\u00e9\u00e9", indexedPart);
     EXPECT_EQ(result, indexedPart + " . \u00e9\u00e9\u00e9");
-    EXPECT_EQ(text::graphemeCount(result), 1500u);
+    EXPECT_EQ(Text::graphemeCount(result), 1500u);
 }
 
 TEST(LearnedTerms, AnIndexedPartThatLeavesNoRoomStandsAlone) {
@@ -403,7 +403,7 @@ double separation(const Embedder& embedder, const std::vector<TextPair>& pairs, 
 class RealModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto file = testing::realWordVectors();
+        const auto file = TestSupport::realWordVectors();
         if (!file) GTEST_SKIP() << "no converted word vectors (scripts/setup.d/word-vectors.sh)";
         model_ = WordVectors::open(*file);
         ASSERT_NE(model_, nullptr);

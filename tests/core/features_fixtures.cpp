@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool setOrigin(const std::string& path, const std::string& address) {
     return ::setxattr(path.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0) == 0;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::testing {
+namespace qv::TestSupport {
 
 // A PDF with one page per entry, each page showing its lines in Helvetica (ASCII text).
 // `textLayer` false draws a filled rectangle instead of text, like a scan without recognition.
@@ -35,4 +35,4 @@ bool blankPng(const std::string& path, int width, int height);
 // Sets the origin attribute of the file; false when the file system refuses user attributes.
 bool setOrigin(const std::string& path, const std::string& address);
 
-}  // namespace qv::testing
+}  // namespace qv::TestSupport

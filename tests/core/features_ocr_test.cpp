@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-using testing::TempTree;
+using TestSupport::TempTree;
 
 const char* const posterMarkup =
     "<span size='30000'>Garden Party</span>\n"
@@ -24,19 +24,19 @@ const char* const posterMarkup =
     "<span size='9000'>Please bring something to share</span>";
 
 bool holdsWord(const std::string& text, const std::string& word) {
-    return text::lowercased(text).find(text::lowercased(word)) != std::string::npos;
+    return Text::lowercased(text).find(Text::lowercased(word)) != std::string::npos;
 }
 
 TEST(Recognition, ImageTextIsReadAtTheFastLevel) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
-    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    ASSERT_TRUE(TestSupport::renderTextPng(png, posterMarkup, 150));
     const std::string text = FeatureExtractor::ocrText(png, 2000);
     for (const char* word : {"Garden", "Party", "courtyard", "share"}) {
         EXPECT_TRUE(holdsWord(text, word)) << word << " in: " << text;
     }
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_LE(text::graphemeCount(FeatureExtractor::ocrText(png, 12)), 12U);
+    EXPECT_LE(Text::graphemeCount(FeatureExtractor::ocrText(png, 12)), 12U);
 
     const FileFeatures features = FeatureExtractor::features(png, 2000);
     EXPECT_EQ(features.kind, FileKind::image);
@@ -46,14 +46,15 @@ TEST(Recognition, ImageTextIsReadAtTheFastLevel) {
 TEST(Recognition, ImageTitleIsTheLargeLineAtTheTop) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
-    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
+    ASSERT_TRUE(TestSupport::renderTextPng(png, posterMarkup, 150));
     EXPECT_EQ(FeatureExtractor::imageTitle(png), "Garden Party");
 }
 
 TEST(Recognition, AnImageWithoutAnExtensionIsStillRead) {
     TempTree tree;
     const std::string picture = tree.path("scan-0001");
-    ASSERT_TRUE(testing::renderTextPng(picture, "<span size='20000'>Receipt Total</span>", 150));
+    ASSERT_TRUE(
+        TestSupport::renderTextPng(picture, "<span size='20000'>Receipt Total</span>", 150));
     const FileFeatures features = FeatureExtractor::features(picture, 2000);
     EXPECT_EQ(features.kind, FileKind::image);
     EXPECT_TRUE(holdsWord(features.textSnippet, "Receipt")) << features.textSnippet;
@@ -62,7 +63,7 @@ TEST(Recognition, AnImageWithoutAnExtensionIsStillRead) {
 TEST(Recognition, HeicPicturesAreReadWhereLibvipsCanDecodeThem) {
     TempTree tree;
     const std::string heic = tree.path("IMG_0042.HEIC");
-    if (!testing::renderTextHeic(heic, "<span size='30000'>Boarding Pass</span>", 150))
+    if (!TestSupport::renderTextHeic(heic, "<span size='30000'>Boarding Pass</span>", 150))
         GTEST_SKIP() << "libvips cannot write HEIC here";
     const FileFeatures features = FeatureExtractor::features(heic, 2000);
     EXPECT_EQ(features.kind, FileKind::image);
@@ -72,8 +73,8 @@ TEST(Recognition, HeicPicturesAreReadWhereLibvipsCanDecodeThem) {
 TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
-    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
-    const std::string bytes = testing::readFile(png);
+    ASSERT_TRUE(TestSupport::renderTextPng(png, posterMarkup, 150));
+    const std::string bytes = TestSupport::readFile(png);
     const std::string files[] = {
         tree.file("empty.png", ""),
         tree.file("junk.jpg", std::string(4096, '\x5A')),
@@ -81,7 +82,7 @@ TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
         tree.file("photo.heic",
                   "\x00\x00\x00\x18"
                   "ftypheic not really an image"),
-        tree.file("document.png", testing::pdfWithPages({{"Garden Party"}})),
+        tree.file("document.png", TestSupport::pdfWithPages({{"Garden Party"}})),
         tree.folder("folder.png"),
     };
     for (const std::string& file : files) {
@@ -95,9 +96,10 @@ TEST(Recognition, BrokenOrHugeImagesGiveNoText) {
 TEST(Recognition, ConcurrentReadersGiveTheSameResults) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
-    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 150));
-    const std::string pdf = tree.file(
-        "letter.pdf", testing::pdfWithPages({{"Dear Mr Okafor,", "your order of 1 May 2024."}}));
+    ASSERT_TRUE(TestSupport::renderTextPng(png, posterMarkup, 150));
+    const std::string pdf =
+        tree.file("letter.pdf",
+                  TestSupport::pdfWithPages({{"Dear Mr Okafor,", "your order of 1 May 2024."}}));
     const std::string txt = tree.file("notes", "Meeting with Lindqvist on 2 June 2024\n");
     const std::vector<std::string> files = {png, pdf, txt};
     std::vector<std::string> expected;
@@ -128,11 +130,11 @@ TEST(Recognition, ConcurrentReadersGiveTheSameResults) {
 TEST(Recognition, CutAndDamagedFilesNeverBreakTheReader) {
     TempTree tree;
     const std::string png = tree.path("poster.png");
-    ASSERT_TRUE(testing::renderTextPng(png, posterMarkup, 100));
+    ASSERT_TRUE(TestSupport::renderTextPng(png, posterMarkup, 100));
     const std::pair<std::string, std::string> originals[] = {
-        {"poster.png", testing::readFile(png)},
+        {"poster.png", TestSupport::readFile(png)},
         {"letter.pdf",
-         testing::pdfWithPages({{"Dear Mr Okafor,", "your order 1 May 2024."}, {"Page two"}})},
+         TestSupport::pdfWithPages({{"Dear Mr Okafor,", "your order 1 May 2024."}, {"Page two"}})},
     };
     std::uint32_t seed = 12345;
     const auto random = [&seed] {
@@ -151,7 +153,7 @@ TEST(Recognition, CutAndDamagedFilesNeverBreakTheReader) {
         for (const std::string& content : damaged) {
             const std::string file = tree.file(name, content);
             const FileFeatures features = FeatureExtractor::features(file, 200);
-            EXPECT_LE(text::graphemeCount(features.textSnippet), 200U);
+            EXPECT_LE(Text::graphemeCount(features.textSnippet), 200U);
             EXPECT_EQ(features.filename, name);
         }
     }
@@ -160,7 +162,7 @@ TEST(Recognition, CutAndDamagedFilesNeverBreakTheReader) {
 TEST(Recognition, AHundredMegapixelImageIsScaledDownBeforeReading) {
     TempTree tree;
     const std::string huge = tree.path("huge.png");
-    ASSERT_TRUE(testing::blankPng(huge, 10000, 10000));
+    ASSERT_TRUE(TestSupport::blankPng(huge, 10000, 10000));
     const std::optional<GrayImage> image =
         ImageReader::firstImage(huge, TextRecognizer::imageSide(RecognitionLevel::fast));
     ASSERT_TRUE(image.has_value());
@@ -172,7 +174,7 @@ TEST(Recognition, AHundredMegapixelImageIsScaledDownBeforeReading) {
 TEST(Recognition, ReaderScalesDownNeverUp) {
     TempTree tree;
     const std::string png = tree.path("small.png");
-    ASSERT_TRUE(testing::blankPng(png, 300, 120));
+    ASSERT_TRUE(TestSupport::blankPng(png, 300, 120));
     const std::optional<GrayImage> image = ImageReader::firstImage(png, 2000);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 300);

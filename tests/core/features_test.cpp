@@ -13,14 +13,14 @@
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ContentType.h"
-#include "platform/DateDetector.h"
 #include "platform/PreferredLanguages.h"
 #include "support/Text.h"
+#include "text/DateDetector.h"
 
 namespace qv {
 namespace {
 
-using testing::TempTree;
+using TestSupport::TempTree;
 using Texts = std::vector<std::string>;
 
 bool contains(const Texts& list, const std::string& item) {
@@ -49,7 +49,7 @@ const std::vector<std::vector<std::string>> invoicePages = {
 // --- kinds and content sniffing ---------------------------------------------------------------
 
 TEST_F(Features, KindComesFromTheExtensionTableFirst) {
-    const std::string pdfBytes = testing::pdfWithPages({{"hello"}});
+    const std::string pdfBytes = TestSupport::pdfWithPages({{"hello"}});
     const std::string file = tree.file("anything", pdfBytes);
     const std::pair<const char*, FileKind> table[] = {
         {"pdf", FileKind::pdf},
@@ -72,14 +72,14 @@ TEST_F(Features, KindComesFromTheExtensionTableFirst) {
 }
 
 TEST_F(Features, KindOutsideTheTableComesFromTheContent) {
-    ASSERT_TRUE(testing::renderTextPng(tree.path("picture"), "Hello", 72));
+    ASSERT_TRUE(TestSupport::renderTextPng(tree.path("picture"), "Hello", 72));
     const struct {
         std::string path;
         const char* extension;
         FileKind kind;
     } cases[] = {
-        {tree.file("statement", testing::pdfWithPages({{"hello"}})), "", FileKind::pdf},
-        {tree.file("statement.dat", testing::pdfWithPages({{"hello"}})), "dat", FileKind::pdf},
+        {tree.file("statement", TestSupport::pdfWithPages({{"hello"}})), "", FileKind::pdf},
+        {tree.file("statement.dat", TestSupport::pdfWithPages({{"hello"}})), "dat", FileKind::pdf},
         {tree.path("picture"), "", FileKind::image},
         {tree.file("notes", "Shopping list\nmilk\n"), "", FileKind::text},
         {tree.file("empty", ""), "", FileKind::other},
@@ -89,7 +89,7 @@ TEST_F(Features, KindOutsideTheTableComesFromTheContent) {
         {tree.folder("folder"), "", FileKind::other},
         // The table compares exactly: an upper-case extension is sniffed.
         {tree.file("notes.TXT", "plain words\n"), "TXT", FileKind::text},
-        {tree.file("scan.PDF", testing::pdfWithPages({{"hello"}})), "PDF", FileKind::pdf},
+        {tree.file("scan.PDF", TestSupport::pdfWithPages({{"hello"}})), "PDF", FileKind::pdf},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FeatureExtractor::kind(c.extension, c.path), c.kind) << c.path;
@@ -107,7 +107,7 @@ TEST_F(Features, PlainTextFamiliesOfMimeTypes) {
 // --- PDF text ---------------------------------------------------------------------------------
 
 TEST_F(Features, PdfTextReadsTheFirstTwoPagesNormalised) {
-    const std::string file = tree.file("invoice.pdf", testing::pdfWithPages(invoicePages));
+    const std::string file = tree.file("invoice.pdf", TestSupport::pdfWithPages(invoicePages));
     const std::string text = FeatureExtractor::pdfText(file, 2000);
     EXPECT_NE(text.find("INVOICE Harlow Print Solutions Ltd Invoice Date: 14 March 2024"),
               std::string::npos)
@@ -119,24 +119,25 @@ TEST_F(Features, PdfTextReadsTheFirstTwoPagesNormalised) {
 }
 
 TEST_F(Features, PdfTextStopsAfterAFirstPageThatFillsTheLimit) {
-    const std::string file = tree.file("invoice.pdf", testing::pdfWithPages(invoicePages));
+    const std::string file = tree.file("invoice.pdf", TestSupport::pdfWithPages(invoicePages));
     const std::string text = FeatureExtractor::pdfText(file, 20);
     EXPECT_EQ(text, "INVOICE Harlow Print");
 }
 
 TEST_F(Features, ScannedPdfWithoutTextLayerGivesNoText) {
-    const std::string file = tree.file("scan.pdf", testing::pdfWithPages({{"x"}, {"y"}}, false));
+    const std::string file =
+        tree.file("scan.pdf", TestSupport::pdfWithPages({{"x"}, {"y"}}, false));
     EXPECT_EQ(FeatureExtractor::pdfText(file, 2000), "");
     EXPECT_EQ(FeatureExtractor::features(file, 2000).textSnippet, "");
 }
 
 TEST_F(Features, BrokenPdfsGiveEmptyOrPartialText) {
-    const std::string whole = testing::pdfWithPages(invoicePages);
+    const std::string whole = TestSupport::pdfWithPages(invoicePages);
     const std::string truncated = tree.file("truncated.pdf", whole.substr(0, whole.size() / 2));
     const std::string junk = tree.file("junk.pdf", "%PDF-1.7\n\x01\x02\x03 obj << /Kids [9 0 R");
     const std::string empty = tree.file("empty.pdf", "");
     const std::string png = tree.path("picture.pdf");
-    ASSERT_TRUE(testing::renderTextPng(png, "Hello", 72));
+    ASSERT_TRUE(TestSupport::renderTextPng(png, "Hello", 72));
 
     // A truncated file may still give the text of what survived, nothing else.
     const std::string partial = FeatureExtractor::pdfText(truncated, 2000);
@@ -150,9 +151,9 @@ TEST_F(Features, BrokenPdfsGiveEmptyOrPartialText) {
 }
 
 TEST_F(Features, EncryptedPdfGivesNoTextButItsNameStillCounts) {
-    const std::string plain = tree.file("plain.pdf", testing::pdfWithPages(invoicePages));
+    const std::string plain = tree.file("plain.pdf", TestSupport::pdfWithPages(invoicePages));
     const std::string locked = tree.path("Locked Payslip.pdf");
-    if (!testing::encryptPdf(plain, locked)) GTEST_SKIP() << "Ghostscript cannot encrypt here";
+    if (!TestSupport::encryptPdf(plain, locked)) GTEST_SKIP() << "Ghostscript cannot encrypt here";
     const FileFeatures features = FeatureExtractor::features(locked, 2000);
     EXPECT_EQ(features.textSnippet, "");
     EXPECT_EQ(features.tokens, (Texts{"locked", "payslip"}));
@@ -165,7 +166,7 @@ TEST_F(Features, PlainTextReadsOnlyTheFirstFourBytesPerCharacter) {
     const std::string file = tree.file("long.txt", std::string(7996, ' ') + "abcdefgh");
     EXPECT_EQ(FeatureExtractor::plainText(file, 2000), "abcd");
     const std::string big = tree.file("big.txt", std::string(20000, 'w'));
-    EXPECT_EQ(text::graphemeCount(FeatureExtractor::features(big, 2000).textSnippet), 2000U);
+    EXPECT_EQ(Text::graphemeCount(FeatureExtractor::features(big, 2000).textSnippet), 2000U);
 }
 
 TEST_F(Features, AnyLimitReadsAtMostTheWholeFile) {
@@ -218,7 +219,7 @@ TEST_F(Features, SourceDomainComesFromTheOriginAttribute) {
     };
     for (const auto& c : cases) {
         const std::string file = tree.file("download.pdf", "x");
-        if (!testing::setOrigin(file, c.address)) GTEST_SKIP() << "no user attributes here";
+        if (!TestSupport::setOrigin(file, c.address)) GTEST_SKIP() << "no user attributes here";
         EXPECT_EQ(FeatureExtractor::sourceDomain(file), c.domain) << c.address;
     }
     EXPECT_EQ(FeatureExtractor::sourceDomain(tree.file("plain.pdf", "x")), std::nullopt);
@@ -229,8 +230,8 @@ TEST_F(Features, SourceDomainComesFromTheOriginAttribute) {
 
 TEST_F(Features, FeaturesOfADownloadedPdfWithAnUpperCaseExtension) {
     const std::string file =
-        tree.file("Invoice_March2024.PDF", testing::pdfWithPages(invoicePages));
-    if (!testing::setOrigin(file, "https://www.harlowprint.co.uk/invoices/20417")) GTEST_SKIP();
+        tree.file("Invoice_March2024.PDF", TestSupport::pdfWithPages(invoicePages));
+    if (!TestSupport::setOrigin(file, "https://www.harlowprint.co.uk/invoices/20417")) GTEST_SKIP();
     const FileFeatures features = FeatureExtractor::features(file, 2000);
     EXPECT_EQ(features.path, file);
     EXPECT_EQ(features.filename, "Invoice_March2024.PDF");
@@ -254,7 +255,7 @@ TEST_F(Features, FeaturesOfADownloadedPdfWithAnUpperCaseExtension) {
 TEST_F(Features, UnreadKindsTakeEverythingFromNameAndDomain) {
     // The name's words lose their punctuation, so "2024-05-01" would be no date there.
     const std::string file = tree.file("Contract_Okafor_1 May 2024.docx", "PK\x03\x04 not really");
-    if (!testing::setOrigin(file, "https://www.harlowprint.co.uk/x")) GTEST_SKIP();
+    if (!TestSupport::setOrigin(file, "https://www.harlowprint.co.uk/x")) GTEST_SKIP();
     const FileFeatures features = FeatureExtractor::features(file, 2000);
     EXPECT_EQ(features.kind, FileKind::document);
     EXPECT_EQ(features.textSnippet, "");

@@ -18,10 +18,10 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempTree;
-namespace flag = fileEventFlag;
+using TestSupport::TempTree;
+namespace Flag = FileEventFlag;
 
-constexpr auto kDeadline = 20s;  // generous: the machine may be loaded
+constexpr auto waitLimit = 20s;  // generous: the machine may be loaded
 
 // Collects the batches of one stream and lets the test wait for what it expects.
 class EventLog {
@@ -37,7 +37,7 @@ public:
     // Waits until some event satisfies `match`; true when one did before the deadline.
     bool waitFor(const std::function<bool(const FileEvent&)>& match) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kDeadline, [&] {
+        return changed_.wait_for(lock, waitLimit, [&] {
             for (const auto& batch : batches_) {
                 if (std::any_of(batch.events.begin(), batch.events.end(), match)) return true;
             }
@@ -91,9 +91,9 @@ TEST(FileEventStream, ReportsFilesAndFoldersCreatedDeepInTheTree) {
     const std::string file = tree.file("a/b/c/report.pdf");
     const std::string folder = tree.folder("a/b/new");
     const std::string top = tree.file("top.txt");
-    EXPECT_TRUE(log.waitFor(file, flag::itemCreated));
-    EXPECT_TRUE(log.waitFor(folder, flag::itemCreated | flag::itemIsDir));
-    EXPECT_TRUE(log.waitFor(top, flag::itemCreated));
+    EXPECT_TRUE(log.waitFor(file, Flag::itemCreated));
+    EXPECT_TRUE(log.waitFor(folder, Flag::itemCreated | Flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(top, Flag::itemCreated));
 }
 
 TEST(FileEventStream, ReportsRemovalAndRenameUnderBothPaths) {
@@ -108,17 +108,17 @@ TEST(FileEventStream, ReportsRemovalAndRenameUnderBothPaths) {
     std::filesystem::remove(doomed);
     std::filesystem::rename(before, tree.path("docs/b.pdf"));
     std::filesystem::rename(folder, tree.path("docs/Taxes 2025"));
-    EXPECT_TRUE(log.waitFor(doomed, flag::itemRemoved));
-    EXPECT_TRUE(log.waitFor(before, flag::itemRenamed));
-    EXPECT_TRUE(log.waitFor(tree.path("docs/b.pdf"), flag::itemRenamed));
-    EXPECT_TRUE(log.waitFor(folder, flag::itemRenamed | flag::itemIsDir));
-    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), flag::itemRenamed | flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(doomed, Flag::itemRemoved));
+    EXPECT_TRUE(log.waitFor(before, Flag::itemRenamed));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/b.pdf"), Flag::itemRenamed));
+    EXPECT_TRUE(log.waitFor(folder, Flag::itemRenamed | Flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), Flag::itemRenamed | Flag::itemIsDir));
 
     // The renamed folder is still watched, under its new name.
     const std::string inside = tree.file("docs/Taxes 2025/receipt.pdf");
-    EXPECT_TRUE(log.waitFor(inside, flag::itemCreated));
+    EXPECT_TRUE(log.waitFor(inside, Flag::itemCreated));
     std::filesystem::remove_all(tree.path("docs/Taxes 2025"));
-    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), flag::itemRemoved | flag::itemIsDir));
+    EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), Flag::itemRemoved | Flag::itemIsDir));
 }
 
 TEST(FileEventStream, NothingFromBeforeTheStart) {
@@ -128,8 +128,8 @@ TEST(FileEventStream, NothingFromBeforeTheStart) {
     FileEventStream stream(tree.root(), quick(), log.callback());
     ASSERT_TRUE(stream.start());
     const std::string marker = tree.file("marker");
-    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
-    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, flag::itemCreated}}));
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
+    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, Flag::itemCreated}}));
 }
 
 // Files written into a folder right after it was made can land before the folder's watch
@@ -152,12 +152,12 @@ TEST(FileEventStream, ContentsOfANewFolderAreReportedOnce) {
         }
     }
     for (const auto& path : expected) {
-        ASSERT_TRUE(log.waitFor(path, flag::itemCreated)) << path;
+        ASSERT_TRUE(log.waitFor(path, Flag::itemCreated)) << path;
     }
     const std::string marker = tree.file("marker");
-    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
-    for (const auto& path : expected) EXPECT_EQ(log.count(path, flag::itemCreated), 1U) << path;
-    EXPECT_EQ(log.count(tree.path("new 0/deep"), flag::itemCreated | flag::itemIsDir), 1U);
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
+    for (const auto& path : expected) EXPECT_EQ(log.count(path, Flag::itemCreated), 1U) << path;
+    EXPECT_EQ(log.count(tree.path("new 0/deep"), Flag::itemCreated | Flag::itemIsDir), 1U);
 }
 
 // A file renamed into place inside a new folder, while the folder is being watched and listed,
@@ -181,13 +181,13 @@ TEST(FileEventStream, AFileRenamedIntoANewFolderIsReportedOnce) {
     }
     const auto reported = [&](const FileEvent& event, const std::string& path) {
         return event.path == path &&
-               (event.flags == flag::itemCreated || event.flags == flag::itemRenamed);
+               (event.flags == Flag::itemCreated || event.flags == Flag::itemRenamed);
     };
     for (const auto& path : expected) {
         ASSERT_TRUE(log.waitFor([&](const FileEvent& e) { return reported(e, path); })) << path;
     }
     const std::string marker = tree.file("marker");
-    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
     const std::vector<FileEvent> all = log.events();
     for (const auto& path : expected) {
         const auto times =
@@ -205,10 +205,10 @@ TEST(FileEventStream, AFolderMovedInIsWatchedButItsContentsAreNotNew) {
     ASSERT_TRUE(stream.start());
 
     std::filesystem::rename(outside.path("Photos"), tree.path("Photos"));
-    ASSERT_TRUE(log.waitFor(tree.path("Photos"), flag::itemRenamed | flag::itemIsDir));
+    ASSERT_TRUE(log.waitFor(tree.path("Photos"), Flag::itemRenamed | Flag::itemIsDir));
     const std::string later = tree.file("Photos/two.jpg");
-    ASSERT_TRUE(log.waitFor(later, flag::itemCreated));
-    EXPECT_EQ(log.count(tree.path("Photos/one.jpg"), flag::itemCreated), 0U);
+    ASSERT_TRUE(log.waitFor(later, Flag::itemCreated));
+    EXPECT_EQ(log.count(tree.path("Photos/one.jpg"), Flag::itemCreated), 0U);
 }
 
 TEST(FileEventStream, AFolderMovedOutIsNoLongerWatched) {
@@ -220,10 +220,10 @@ TEST(FileEventStream, AFolderMovedOutIsNoLongerWatched) {
     ASSERT_TRUE(stream.start());
 
     std::filesystem::rename(tree.path("Box"), outside.path("Box"));
-    ASSERT_TRUE(log.waitFor(tree.path("Box"), flag::itemRenamed | flag::itemIsDir));
+    ASSERT_TRUE(log.waitFor(tree.path("Box"), Flag::itemRenamed | Flag::itemIsDir));
     outside.file("Box/gone.txt");
     const std::string marker = tree.file("marker");
-    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
     for (const auto& event : log.events()) {
         EXPECT_EQ(event.path.find("gone.txt"), std::string::npos) << event.path;
     }
@@ -239,8 +239,8 @@ TEST(FileEventStream, LinksToFoldersAreNotFollowed) {
 
     outside.file("elsewhere.txt");
     const std::string marker = tree.file("marker");
-    ASSERT_TRUE(log.waitFor(marker, flag::itemCreated));
-    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, flag::itemCreated}}));
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
+    EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, Flag::itemCreated}}));
 }
 
 TEST(FileEventStream, ARootThatIsALinkIsFollowedAndKeepsItsSpelling) {
@@ -253,7 +253,7 @@ TEST(FileEventStream, ARootThatIsALinkIsFollowedAndKeepsItsSpelling) {
     ASSERT_TRUE(stream.start());
     EXPECT_EQ(stream.root(), link);
     target.file("a.pdf");
-    EXPECT_TRUE(log.waitFor(link + "/a.pdf", flag::itemCreated));
+    EXPECT_TRUE(log.waitFor(link + "/a.pdf", Flag::itemCreated));
 }
 
 TEST(FileEventStream, StartFailsOnAMissingRootOrAFile) {
@@ -277,8 +277,8 @@ TEST(FileEventStream, StartTwiceThenStopAndStartAgain) {
     stream.stop();
     ASSERT_TRUE(stream.start());
     const std::string file = tree.file("again.txt");
-    EXPECT_TRUE(log.waitFor(file, flag::itemCreated));
-    EXPECT_EQ(log.count(file, flag::itemCreated), 1U);
+    EXPECT_TRUE(log.waitFor(file, Flag::itemCreated));
+    EXPECT_EQ(log.count(file, Flag::itemCreated), 1U);
 }
 
 TEST(FileEventStream, NoCallbackAfterStopReturns) {
@@ -301,7 +301,7 @@ TEST(FileEventStream, NoCallbackAfterStopReturns) {
             ::unlink(made.c_str());
         }
     });
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    const auto until = std::chrono::steady_clock::now() + waitLimit;
     while (delivered < 3 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(5ms);
     }
@@ -322,11 +322,11 @@ TEST(FileEventStream, DeferredBatchGathersEventsForTheLatency) {
     const auto first = std::chrono::steady_clock::now();
     const std::string a = tree.file("a");
     const std::string b = tree.file("b");
-    ASSERT_TRUE(log.waitFor(b, flag::itemCreated));
+    ASSERT_TRUE(log.waitFor(b, Flag::itemCreated));
     const auto batches = log.batches();
     ASSERT_EQ(batches.size(), 1U);
     EXPECT_EQ(batches[0].events,
-              (std::vector<FileEvent>{{a, flag::itemCreated}, {b, flag::itemCreated}}));
+              (std::vector<FileEvent>{{a, Flag::itemCreated}, {b, Flag::itemCreated}}));
     EXPECT_GE(batches[0].at - first, 900ms);
 }
 
@@ -336,9 +336,9 @@ TEST(FileEventStream, NoDeferSpacesLaterBatchesByTheLatency) {
     FileEventStream stream(tree.root(), {1000ms, true}, log.callback());
     ASSERT_TRUE(stream.start());
     const std::string a = tree.file("a");
-    ASSERT_TRUE(log.waitFor(a, flag::itemCreated));
+    ASSERT_TRUE(log.waitFor(a, Flag::itemCreated));
     const std::string b = tree.file("b");
-    ASSERT_TRUE(log.waitFor(b, flag::itemCreated));
+    ASSERT_TRUE(log.waitFor(b, Flag::itemCreated));
     const auto batches = log.batches();
     ASSERT_EQ(batches.size(), 2U);
     EXPECT_GE(batches[1].at - batches[0].at, 900ms);
@@ -362,7 +362,7 @@ TEST(FileEventStream, QueueOverflowIsReportedAsMustScan) {
     });
     ASSERT_TRUE(stream.start());
     tree.file("first");
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    const auto until = std::chrono::steady_clock::now() + waitLimit;
     while (!blocked && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(blocked);
 
@@ -372,7 +372,7 @@ TEST(FileEventStream, QueueOverflowIsReportedAsMustScan) {
         ::unlink(name.c_str());
     }
     hold.unlock();
-    EXPECT_TRUE(log.waitFor(tree.root(), flag::mustScanSubDirs));
+    EXPECT_TRUE(log.waitFor(tree.root(), Flag::mustScanSubDirs));
 }
 
 }  // namespace

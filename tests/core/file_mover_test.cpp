@@ -13,18 +13,19 @@
 
 #include "capture/FileMover.h"
 #include "core/TempTree.h"
+#include "fakes/FixedClock.h"
 #include "platform/FileOperations.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::exists;
-using testing::readFile;
-using testing::TempTree;
+using TestSupport::exists;
+using TestSupport::readFile;
+using TestSupport::TempTree;
 using Kind = FileMover::MoveError::Kind;
 
 const TimePoint start = std::chrono::system_clock::from_time_t(1'760'000'000);
@@ -46,7 +47,7 @@ protected:
         folder.path = tree.folder(relative);
         folder.id = folder.path;
         folder.rootID = tree.path("Documents");
-        folder.name = path::lastComponent(folder.path);
+        folder.name = Path::lastComponent(folder.path);
         folder.displayPath = "Documents / " + folder.name;
         store->upsertFolder(folder);
         return folder;
@@ -125,7 +126,7 @@ TEST_F(FileMoverTest, RenamesAreSanitisedAndKeepTheExtension) {
     };
     for (const auto& c : cases) {
         const FilingEvent event = mover.file(download(c.item), taxes, c.rename);
-        EXPECT_EQ(path::lastComponent(event.movedToPath), c.expected) << c.item;
+        EXPECT_EQ(Path::lastComponent(event.movedToPath), c.expected) << c.item;
         EXPECT_EQ(event.sourceName, c.item);
     }
 }
@@ -135,8 +136,8 @@ TEST_F(FileMoverTest, AFolderRenamedToNothingUsableKeepsItsName) {
     for (const std::string rename : {"..", ".", " \n "}) {
         const std::string source = tree.folder("Downloads/Scans 2024");
         const FilingEvent event = mover.file(source, taxes, rename);
-        EXPECT_EQ(path::parent(event.movedToPath), taxes.path) << rename;
-        EXPECT_TRUE(path::lastComponent(event.movedToPath).starts_with("Scans 2024")) << rename;
+        EXPECT_EQ(Path::parent(event.movedToPath), taxes.path) << rename;
+        EXPECT_TRUE(Path::lastComponent(event.movedToPath).starts_with("Scans 2024")) << rename;
         EXPECT_TRUE(FileMover::isFolder(event.movedToPath));
     }
 }
@@ -225,12 +226,13 @@ TEST(FileOperations, AMoveNeverReplacesAnItemAtTheTarget) {
     TempTree tree;
     const std::string from = tree.file("a/Invoice.pdf", "mine");
     const std::string to = tree.file("b/Invoice.pdf", "theirs");
-    EXPECT_EQ(fileops::moveNoReplace(from, to), std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(FileOperations::moveNoReplace(from, to),
+              std::make_error_code(std::errc::file_exists));
     EXPECT_EQ(readFile(from), "mine");
     EXPECT_EQ(readFile(to), "theirs");
     const std::string folder = tree.folder("c/Photos");
     tree.folder("d/Photos");
-    EXPECT_EQ(fileops::moveNoReplace(folder, tree.path("d/Photos")),
+    EXPECT_EQ(FileOperations::moveNoReplace(folder, tree.path("d/Photos")),
               std::make_error_code(std::errc::file_exists));
     EXPECT_TRUE(exists(folder));
 }
@@ -239,20 +241,21 @@ TEST(FileOperations, TheReservingFallbackNeverReplacesEither) {
     TempTree tree;
     const std::string from = tree.file("a/Invoice.pdf", "mine");
     const std::string taken = tree.file("b/Invoice.pdf", "theirs");
-    EXPECT_EQ(fileops::renameReserving(from, taken), std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(FileOperations::renameReserving(from, taken),
+              std::make_error_code(std::errc::file_exists));
     EXPECT_EQ(readFile(taken), "theirs");
-    EXPECT_FALSE(fileops::renameReserving(from, tree.path("b/Free.pdf")));
+    EXPECT_FALSE(FileOperations::renameReserving(from, tree.path("b/Free.pdf")));
     EXPECT_EQ(readFile(tree.path("b/Free.pdf")), "mine");
     EXPECT_FALSE(exists(from));
 
     tree.file("c/Photos/one.jpg", "one");
     const std::string takenFolder = tree.folder("d/Photos");
-    EXPECT_EQ(fileops::renameReserving(tree.path("c/Photos"), takenFolder),
+    EXPECT_EQ(FileOperations::renameReserving(tree.path("c/Photos"), takenFolder),
               std::make_error_code(std::errc::file_exists));
     EXPECT_TRUE(std::filesystem::is_empty(takenFolder));
-    EXPECT_FALSE(fileops::renameReserving(tree.path("c/Photos"), tree.path("d/Photos 2")));
+    EXPECT_FALSE(FileOperations::renameReserving(tree.path("c/Photos"), tree.path("d/Photos 2")));
     EXPECT_EQ(readFile(tree.path("d/Photos 2/one.jpg")), "one");
-    EXPECT_EQ(fileops::renameReserving(tree.path("c/missing"), tree.path("d/x")),
+    EXPECT_EQ(FileOperations::renameReserving(tree.path("c/missing"), tree.path("d/x")),
               std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_FALSE(exists(tree.path("d/x")));
 }
@@ -454,7 +457,7 @@ protected:
 
 TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
     const std::string file = other + "/report.pdf";
-    testing::TempTree::writeFile(file, "report");
+    TestSupport::TempTree::writeFile(file, "report");
     ::chmod(file.c_str(), 0640);
     const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ::utimensat(AT_FDCWD, file.c_str(), old, 0);
@@ -476,7 +479,7 @@ TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
     EXPECT_EQ(moved.st_mtim.tv_sec, 1'600'000'000);
 
     std::filesystem::create_directories(other + "/Album/inner");
-    testing::TempTree::writeFile(other + "/Album/inner/photo.jpg", "photo");
+    TestSupport::TempTree::writeFile(other + "/Album/inner/photo.jpg", "photo");
     std::filesystem::create_symlink("inner/photo.jpg", other + "/Album/cover.jpg");
     const FilingEvent folder = mover.file(other + "/Album", taxes);
     EXPECT_FALSE(exists(other + "/Album"));
@@ -494,7 +497,7 @@ TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
     std::filesystem::create_directories(album + "/scans");
     const std::string page(1 << 20, 'p');
     for (int index = 0; index < 24; ++index) {
-        testing::TempTree::writeFile(album + "/scans/" + std::to_string(index) + ".jpg", page);
+        TestSupport::TempTree::writeFile(album + "/scans/" + std::to_string(index) + ".jpg", page);
     }
     // Once the copy has begun, a new file arrives in the folder being moved.
     std::atomic<bool> moved{false};
@@ -524,7 +527,7 @@ TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
 
 TEST_F(CrossDeviceTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
     const std::string file = other + "/video.mp4";
-    testing::TempTree::writeFile(file, std::string(24 << 20, 'v'));
+    TestSupport::TempTree::writeFile(file, std::string(24 << 20, 'v'));
     std::atomic<bool> moved{false};
     std::atomic<bool> appended{false};
     std::thread writer([&] {
@@ -558,7 +561,7 @@ TEST_F(CrossDeviceTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
 
 TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {
     std::filesystem::create_directories(other + "/Mixed");
-    testing::TempTree::writeFile(other + "/Mixed/a.txt", "a");
+    TestSupport::TempTree::writeFile(other + "/Mixed/a.txt", "a");
     ASSERT_EQ(::mkfifo((other + "/Mixed/pipe").c_str(), 0600), 0);  // cannot be copied
     EXPECT_EQ(moveErrorOf([&] { mover.file(other + "/Mixed", taxes); }), Kind::copyFailed);
     EXPECT_EQ(readFile(other + "/Mixed/a.txt"), "a");
@@ -566,9 +569,9 @@ TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {
     EXPECT_TRUE(history().empty());
 
     // A name already taken across file systems is refused too.
-    testing::TempTree::writeFile(other + "/x.pdf", "mine");
+    TestSupport::TempTree::writeFile(other + "/x.pdf", "mine");
     tree.file("Documents/Taxes/x.pdf", "theirs");
-    EXPECT_EQ(fileops::moveNoReplace(other + "/x.pdf", taxes.path + "/x.pdf"),
+    EXPECT_EQ(FileOperations::moveNoReplace(other + "/x.pdf", taxes.path + "/x.pdf"),
               std::make_error_code(std::errc::file_exists));
     EXPECT_EQ(readFile(other + "/x.pdf"), "mine");
     EXPECT_EQ(readFile(taxes.path + "/x.pdf"), "theirs");

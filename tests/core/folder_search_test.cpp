@@ -3,19 +3,19 @@
 
 #include "core/FolderRows.h"
 #include "core/TempTree.h"
+#include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/PlatformLayout.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
 namespace qv {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::folderRow;
 using ::testing::IsEmpty;
-using testing::namesOf;
+using TestSupport::folderRow;
+using TestSupport::namesOf;
 
 const PlatformLayout mac = PlatformLayout::forMac();
 const PlatformLayout linuxLayout = PlatformLayout::forLinux("u");
@@ -102,7 +102,7 @@ TEST(FolderSearchOffering, HomeBelowASystemFolderIsStillHome) {
 }
 
 TEST(FolderSearchOffering, BuildFolderNeedsLookingAndNoProjectMarker) {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     // The temporary tree stands in for a drive, so its system-folder location does not matter.
     PlatformLayout layout = mac;
     layout.volumeRoots = {tree.root()};
@@ -359,7 +359,7 @@ TEST(FolderSearchTextKeys, FastKeysEqualTheUnicodeOnes) {
     for (const char* value : {"Tax Returns 2023", "MiXeD_case-Name.APP", "", "Café", "Cafe\u0301",
                               "ÉCOLE", "Straße", "İstanbul", "tab\there"}) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(textkeys::lowerNFC(value), text::nfc(text::lowercased(value)));
+        EXPECT_EQ(TextKeys::lowerNFC(value), Text::nfc(Text::lowercased(value)));
     }
 }
 

@@ -6,9 +6,10 @@
 
 #include "core/FolderRows.h"
 #include "core/TempTree.h"
+#include "fakes/FakeFolderNameQuery.h"
+#include "fakes/FakeMountTable.h"
+#include "fakes/ManualScheduler.h"
 #include "places/FolderSpotlight.h"
-#include "platform/FakeFolderNameQuery.h"
-#include "platform/ManualScheduler.h"
 #include "platform/Mounts.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::namesOf;
+using TestSupport::namesOf;
 
 // One line of a mount table: a file system of `type` at `path` with the given mount options
 // and file-system options.
@@ -202,7 +203,7 @@ TEST(FolderSpotlightVolumes, UnindexedPlaces) {
 // --- the bounded scan over real folders -------------------------------------------------------
 
 struct ScanTree {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     PlatformLayout layout;
     ScanTree() {
         layout = PlatformLayout::forMac();

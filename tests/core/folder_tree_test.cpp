@@ -13,10 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using testing::fixedNow;
-using testing::folderRow;
 using ::testing::IsEmpty;
-using testing::namesOf;
+using TestSupport::fixedNow;
+using TestSupport::folderRow;
+using TestSupport::namesOf;
 
 IndexedFolder treeFolder(const std::string& path, std::int64_t depth, std::int64_t filed,
                          std::int64_t files, std::optional<TimePoint> lastFiled = std::nullopt) {
@@ -142,14 +142,14 @@ TEST(FolderSortNames, RawValuesAndTitles) {
         {FolderSort::mostFiled, "Most filed"},
         {FolderSort::recent, "Filed most recently"},
         {FolderSort::documents, "Most documents"}};
-    for (const auto& [sort, title] : titles) {
-        EXPECT_EQ(FolderSorts::title(sort), title);
-        EXPECT_EQ(FolderSorts::fromRawValue(FolderSorts::rawValue(sort)), sort);
+    for (const auto& [sort, shown] : titles) {
+        EXPECT_EQ(title(sort), shown);
+        EXPECT_EQ(fromRawValue<FolderSort>(rawValue(sort)), sort);
     }
-    EXPECT_EQ(FolderSorts::fromRawValue("mostFiled"), FolderSort::mostFiled);
-    EXPECT_EQ(FolderSorts::fromRawValue("Most filed"), std::nullopt);
-    EXPECT_EQ(FolderSorts::fromRawValue("MostFiled"), std::nullopt);
-    EXPECT_EQ(std::size(FolderSorts::allCases), 4u);
+    EXPECT_EQ(fromRawValue<FolderSort>("mostFiled"), FolderSort::mostFiled);
+    EXPECT_EQ(fromRawValue<FolderSort>("Most filed"), std::nullopt);
+    EXPECT_EQ(fromRawValue<FolderSort>("MostFiled"), std::nullopt);
+    EXPECT_EQ(allFolderSorts.size(), 4u);
 }
 
 TEST(FolderOrder, NamesThenDisplayPaths) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "StubHttpServer.h"
+#include "fakes/StubHttpServer.h"
 #include "platform/Http.h"
 #include "ranking/AnthropicClient.h"
 #include "ranking/HostedLLMSuggester.h"
@@ -15,7 +15,6 @@ namespace qv {
 namespace {
 
 using json = nlohmann::json;
-using testing::StubHttpServer;
 using Kind = AnthropicClient::ClientError::Kind;
 
 AnthropicClient client(const StubHttpServer& server, double timeout = 8.0) {
@@ -191,7 +190,7 @@ TEST(Http, ADeadlineOfZeroEndsAtOnce) {
     request.url = server.baseAddress() + "/v1/messages";
     request.deadline = std::chrono::milliseconds(0);
     try {
-        http::send(request);
+        Http::send(request);
         ADD_FAILURE() << "no error raised";
     } catch (const HttpTransportError& error) {
         EXPECT_TRUE(error.timedOut());

@@ -14,17 +14,17 @@
 
 #include "TempTree.h"
 #include "WordVectorFixture.h"
+#include "model/LearnedTerms.h"
 #include "places/FolderIndexer.h"
-#include "ranking/Embedder.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Tokenizer.h"
+#include "text/Embedder.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::TempTree;
+using TestSupport::TempTree;
 
 // Sets the modification time of the item itself (links not followed), in seconds.
 void setModified(const std::string& path, long seconds) {
@@ -384,7 +384,8 @@ TEST_F(IndexerTest, IndexedTextNeverHoldsTheLearnedSeparator) {
 }
 
 TEST(IndexerEmbeddingTest, RowsCarryTheVectorOfTheirProfile) {
-    testing::WordVectorFixture vectors({{"taxes", {1.0F, 0.0F}}, {"receipt", {0.0F, 1.0F}}}, {});
+    TestSupport::WordVectorFixture vectors({{"taxes", {1.0F, 0.0F}}, {"receipt", {0.0F, 1.0F}}},
+                                           {});
     const Embedder embedder(vectors.open(), Embedder::SentenceModel::off);
     TempTree tree;
     tree.file("P/Taxes/receipt.pdf");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/TempTree.h"
-#include "platform/SecretStoreFake.h"
+#include "fakes/FakeSecretStore.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "storage/Keychain.h"
 
@@ -28,23 +28,23 @@ namespace {
 class ScopedKeyVariable {
 public:
     explicit ScopedKeyVariable(const char* value) {
-        if (const char* old = std::getenv(kName)) saved_ = old;
+        if (const char* old = std::getenv(itemName)) saved_ = old;
         if (value) {
-            ::setenv(kName, value, 1);
+            ::setenv(itemName, value, 1);
         } else {
-            ::unsetenv(kName);
+            ::unsetenv(itemName);
         }
     }
     ~ScopedKeyVariable() {
         if (saved_) {
-            ::setenv(kName, saved_->c_str(), 1);
+            ::setenv(itemName, saved_->c_str(), 1);
         } else {
-            ::unsetenv(kName);
+            ::unsetenv(itemName);
         }
     }
 
 private:
-    static constexpr const char* kName = "ANTHROPIC_API_KEY";
+    static constexpr const char* itemName = "ANTHROPIC_API_KEY";
     std::optional<std::string> saved_;
 };
 
@@ -118,7 +118,7 @@ TEST(Keychain, ResolvingPrefersTheStoredKeyThenTheEnvironment) {
 
 // --- The real Secret Service -----------------------------------------------------------------
 
-constexpr const char* kChildVariable = "QV_KEYRING_TEST_SESSION";
+constexpr const char* childVariable = "QV_KEYRING_TEST_SESSION";
 
 bool onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -151,7 +151,7 @@ int itemsWithTheKeysIdentity(const SecretItem& item) {
 }
 
 TEST(KeyringWithoutService, ReadsGiveNoKeyAndWritesAreRefused) {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::optional<std::string> saved =
         previous ? std::optional<std::string>(previous) : std::nullopt;
@@ -222,7 +222,7 @@ void roundTripInSession() {
 }
 
 TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
-    if (std::getenv(kChildVariable)) {
+    if (std::getenv(childVariable)) {
         roundTripInSession();
         return;
     }
@@ -230,7 +230,7 @@ TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
         GTEST_SKIP() << "gnome-keyring-daemon or dbus-run-session is not installed";
     }
 
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const std::string runtime = tree.folder("run");
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
@@ -239,14 +239,14 @@ TEST(KeyringRoundTrip, StoresReplacesAndRemovesTheKeyInGnomeKeyring) {
         "XDG_DATA_HOME=" + tree.folder("home/data"),
         "XDG_CONFIG_HOME=" + tree.folder("home/config"),
         "XDG_RUNTIME_DIR=" + runtime,
-        std::string(kChildVariable) + "=1",
+        std::string(childVariable) + "=1",
     };
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
         const std::string name = variable.substr(0, variable.find('='));
         if (name == "HOME" || name.starts_with("XDG_") || name.starts_with("DBUS_") ||
             name.starts_with("GNOME_KEYRING") || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
-            name == kChildVariable) {
+            name == childVariable) {
             continue;
         }
         environment.push_back(variable);

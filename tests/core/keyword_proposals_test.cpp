@@ -56,6 +56,18 @@ TEST(KeywordProposalWords, FileNameTokensAndContentWordsKeepOnlyEligibleWords) {
     }
 }
 
+TEST(KeywordProposalWords, AFilingStoredWithoutWordsTakesTheWordsOfItsFileName) {
+    const std::vector<Store::FilingWords> stored = {
+        {"/F", "Dentist_2024-Acme.pdf", std::set<std::string>{"acme", "alpha", "zeta"}},
+        {"/G", "dentist.pdf", std::nullopt},
+        {"/F", "Dentist_2024-Acme.pdf", std::nullopt},
+        {"/H", "Dentist_2024-Acme.pdf", std::set<std::string>{}},  // stored empty: no fallback
+    };
+    EXPECT_THAT(KeywordProposals::filings(stored),
+                ElementsAre(Filing{"/F", {"acme", "alpha", "zeta"}}, Filing{"/G", {"dentist"}},
+                            Filing{"/F", {"acme", "dentist"}}, Filing{"/H", {}}));
+}
+
 TEST(KeywordProposalWords, TheNoiseSetHoldsItsFiftyFiveWords) {
     EXPECT_EQ(KeywordProposals::noise().size(), 55u);
     for (const char* word : {"chatgpt", "sept", "wed", "am", "texture"}) {

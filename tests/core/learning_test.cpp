@@ -9,14 +9,14 @@
 
 #include "WordVectorFixture.h"
 #include "ranking/FilingLearning.h"
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 
 namespace qv {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::WordVectorFixture;
+using TestSupport::WordVectorFixture;
 
 IndexedFolder folder(std::string id, std::string profile) {
     IndexedFolder f;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "model/Bundles.h"
 #include "model/CloudRoot.h"
 #include "model/FileFeatures.h"
 #include "model/FileKind.h"
@@ -15,22 +16,24 @@ namespace qv {
 namespace {
 
 TEST(RawValues, OnlyExactRawValuesMakeACase) {
-    for (const CloudProviderKind kind : cloudProviderKind::allCases) {
-        EXPECT_EQ(cloudProviderKind::fromRawValue(cloudProviderKind::rawValue(kind)), kind);
+    for (const CloudProviderKind kind : allCloudProviderKinds) {
+        EXPECT_EQ(fromRawValue<CloudProviderKind>(rawValue(kind)), kind);
     }
-    EXPECT_EQ(cloudProviderKind::rawValue(CloudProviderKind::googleDrive), "googleDrive");
-    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::iCloud), "iCloud Drive");
-    EXPECT_EQ(cloudProviderKind::displayName(CloudProviderKind::other), "Cloud Folder");
-    EXPECT_EQ(cloudProviderKind::symbol(CloudProviderKind::oneDrive), "cloud.fill");
-    EXPECT_EQ(fileKind::fromRawValue("spreadsheet"), FileKind::spreadsheet);
-    EXPECT_EQ(fileKind::symbol(FileKind::presentation), "rectangle.on.rectangle");
-    EXPECT_EQ(filingAction::fromRawValue("undone"), FilingAction::undone);
+    EXPECT_EQ(rawValue(CloudProviderKind::googleDrive), "googleDrive");
+    EXPECT_EQ(displayName(CloudProviderKind::iCloud), "iCloud Drive");
+    EXPECT_EQ(displayName(CloudProviderKind::other), "Cloud Folder");
+    EXPECT_EQ(symbol(CloudProviderKind::oneDrive), "cloud.fill");
+    EXPECT_EQ(fromRawValue<FileKind>("spreadsheet"), FileKind::spreadsheet);
+    EXPECT_EQ(symbol(FileKind::presentation), "rectangle.on.rectangle");
+    EXPECT_EQ(fromRawValue<FilingAction>("undone"), FilingAction::undone);
 
     for (const char* text : {"Dropbox", "", " dropbox", "googledrive"}) {
-        EXPECT_FALSE(cloudProviderKind::fromRawValue(text)) << text;
+        EXPECT_FALSE(fromRawValue<CloudProviderKind>(text)) << text;
     }
-    for (const char* text : {"PDF", "", "Image"}) EXPECT_FALSE(fileKind::fromRawValue(text)) << text;
-    for (const char* text : {"Filed", "", "UNDONE"}) EXPECT_FALSE(filingAction::fromRawValue(text)) << text;
+    for (const char* text : {"PDF", "", "Image"})
+        EXPECT_FALSE(fromRawValue<FileKind>(text)) << text;
+    for (const char* text : {"Filed", "", "UNDONE"})
+        EXPECT_FALSE(fromRawValue<FilingAction>(text)) << text;
 }
 
 TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
@@ -49,13 +52,13 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
         {CloudProviderKind::local, "local", "Local Folder", "folder"},
         {CloudProviderKind::other, "other", "Cloud Folder", "folder"},
     };
-    ASSERT_EQ(cloudProviderKind::allCases.size(), std::size(kinds));
+    ASSERT_EQ(allCloudProviderKinds.size(), std::size(kinds));
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         SCOPED_TRACE(kinds[i].raw);
-        EXPECT_EQ(cloudProviderKind::allCases[i], kinds[i].kind);
-        EXPECT_EQ(cloudProviderKind::rawValue(kinds[i].kind), kinds[i].raw);
-        EXPECT_EQ(cloudProviderKind::displayName(kinds[i].kind), kinds[i].displayName);
-        EXPECT_EQ(cloudProviderKind::symbol(kinds[i].kind), kinds[i].symbol);
+        EXPECT_EQ(allCloudProviderKinds[i], kinds[i].kind);
+        EXPECT_EQ(rawValue(kinds[i].kind), kinds[i].raw);
+        EXPECT_EQ(displayName(kinds[i].kind), kinds[i].displayName);
+        EXPECT_EQ(symbol(kinds[i].kind), kinds[i].symbol);
     }
 
     struct FileKindRow {
@@ -75,17 +78,46 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
     };
     for (const FileKindRow& row : fileKinds) {
         SCOPED_TRACE(row.raw);
-        EXPECT_EQ(fileKind::rawValue(row.kind), row.raw);
-        EXPECT_EQ(fileKind::fromRawValue(row.raw), row.kind);
-        EXPECT_EQ(fileKind::symbol(row.kind), row.symbol);
+        EXPECT_EQ(rawValue(row.kind), row.raw);
+        EXPECT_EQ(fromRawValue<FileKind>(row.raw), row.kind);
+        EXPECT_EQ(symbol(row.kind), row.symbol);
     }
-    EXPECT_EQ(filingAction::rawValue(FilingAction::filed), "filed");
-    EXPECT_EQ(filingAction::rawValue(FilingAction::undone), "undone");
+    EXPECT_EQ(rawValue(FilingAction::filed), "filed");
+    EXPECT_EQ(rawValue(FilingAction::undone), "undone");
+}
+
+TEST(Bundles, InsideBundleLooksOnlyAtFoldersOnThePath) {
+    EXPECT_TRUE(Bundles::isInsideBundle("/Volumes/Disk.DMG/file.txt"));
+    EXPECT_TRUE(Bundles::isInsideBundle("relative/Widget.wdgt/x"));
+    EXPECT_FALSE(Bundles::isInsideBundle("/home/ann/Tool.app"));
+    EXPECT_FALSE(Bundles::isInsideBundle("/home/ann/app/file.txt"));  // no dot: no extension
+    EXPECT_FALSE(Bundles::isInsideBundle("/home/ann/my.application/file.txt"));
+    EXPECT_FALSE(Bundles::isInsideBundle("/"));
+    EXPECT_FALSE(Bundles::isInsideBundle(""));
+}
+
+TEST(Bundles, IsBundleLooksAtTheOwnExtension) {
+    EXPECT_TRUE(Bundles::isBundle("/home/ann/Downloads/Tool.APP"));
+    EXPECT_TRUE(Bundles::isBundle("/home/ann/Downloads/Installer.dmg"));
+    EXPECT_FALSE(Bundles::isBundle("/home/ann/Tool.app/readme.txt"));
+    EXPECT_FALSE(Bundles::isBundle("/home/ann/Downloads/dmg"));
+}
+
+TEST(Bundles, BundleExtensionsAreTheFourteenPackageKinds) {
+    const auto& extensions = Bundles::extensions();
+    EXPECT_EQ(extensions.size(), 14U);
+    for (const char* ext :
+         {"app", "framework", "bundle", "plugin", "appex", "xpc", "kext", "qlgenerator",
+          "mdimporter", "prefpane", "wdgt", "pkg", "mpkg", "dmg"}) {
+        EXPECT_TRUE(extensions.contains(ext)) << ext;
+    }
 }
 
 TEST(CloudRoot, EqualityCoversEveryFieldByCanonicalFormAndHashAgrees) {
-    const CloudRoot composed = CloudRoot::make(CloudProviderKind::other, "Caf\xC3\xA9", "/Caf\xC3\xA9");
-    const CloudRoot decomposed = CloudRoot::make(CloudProviderKind::other, "Cafe\xCC\x81", "/Cafe\xCC\x81");
+    const CloudRoot composed =
+        CloudRoot::make(CloudProviderKind::other, "Caf\xC3\xA9", "/Caf\xC3\xA9");
+    const CloudRoot decomposed =
+        CloudRoot::make(CloudProviderKind::other, "Cafe\xCC\x81", "/Cafe\xCC\x81");
     EXPECT_EQ(composed, decomposed);
     EXPECT_EQ(std::hash<CloudRoot>{}(composed), std::hash<CloudRoot>{}(decomposed));
 
@@ -97,7 +129,8 @@ TEST(CloudRoot, EqualityCoversEveryFieldByCanonicalFormAndHashAgrees) {
     otherName.displayName = "Cafe";
     CloudRoot otherPath = composed;
     otherPath.path = "/Cafe";
-    for (const CloudRoot* other : {&otherKind, &otherId, &otherName, &otherPath}) EXPECT_NE(composed, *other);
+    for (const CloudRoot* other : {&otherKind, &otherId, &otherName, &otherPath})
+        EXPECT_NE(composed, *other);
 
     // Raw file names that are not UTF-8 are different places, though both decode alike.
     EXPECT_NE(CloudRoot::make(CloudProviderKind::other, "x", "/x\xFF"),
@@ -105,7 +138,8 @@ TEST(CloudRoot, EqualityCoversEveryFieldByCanonicalFormAndHashAgrees) {
 }
 
 TEST(CloudRoot, CodedFormKeepsStoredValuesAndRejectsUnknownKinds) {
-    const CloudRoot root = CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", "/Users/a/Dropbox");
+    const CloudRoot root =
+        CloudRoot::make(CloudProviderKind::dropbox, "Dropbox", "/Users/a/Dropbox");
     EXPECT_EQ(root.id, "/Users/a/Dropbox");
     EXPECT_EQ(root.path, "/Users/a/Dropbox");
 
@@ -113,15 +147,18 @@ TEST(CloudRoot, CodedFormKeepsStoredValuesAndRejectsUnknownKinds) {
     EXPECT_EQ(coded.at("kind"), "dropbox");
     EXPECT_EQ(coded.get<CloudRoot>(), root);
 
-    const auto different = nlohmann::json::parse(
-        R"({"id":"custom","kind":"box","displayName":"Box","path":"/b"})").get<CloudRoot>();
+    const auto different =
+        nlohmann::json::parse(R"({"id":"custom","kind":"box","displayName":"Box","path":"/b"})")
+            .get<CloudRoot>();
     EXPECT_EQ(different.id, "custom");
     EXPECT_EQ(different.path, "/b");
 
-    EXPECT_THROW(nlohmann::json::parse(R"({"id":"x","kind":"Box","displayName":"B","path":"/b"})").get<CloudRoot>(),
+    EXPECT_THROW(nlohmann::json::parse(R"({"id":"x","kind":"Box","displayName":"B","path":"/b"})")
+                     .get<CloudRoot>(),
                  nlohmann::json::exception);
-    EXPECT_THROW(nlohmann::json::parse(R"({"id":"x","displayName":"B","path":"/b"})").get<CloudRoot>(),
-                 nlohmann::json::exception);
+    EXPECT_THROW(
+        nlohmann::json::parse(R"({"id":"x","displayName":"B","path":"/b"})").get<CloudRoot>(),
+        nlohmann::json::exception);
 }
 
 TEST(CloudRoot, CloudContainingTakesTheFirstNonLocalPlace) {
@@ -137,7 +174,9 @@ TEST(CloudRoot, CloudContainingTakesTheFirstNonLocalPlace) {
     EXPECT_FALSE(CloudRoot::cloud("/A", {}));
 
     // A place holding the path behind a local one is still found.
-    EXPECT_EQ(CloudRoot::cloud("/A/B/C", {local, CloudRoot::make(CloudProviderKind::local, "AB", "/A/B"), ab}), ab);
+    EXPECT_EQ(CloudRoot::cloud(
+                  "/A/B/C", {local, CloudRoot::make(CloudProviderKind::local, "AB", "/A/B"), ab}),
+              ab);
     // Canonically equivalent spellings of a path meet.
     const CloudRoot cafe = CloudRoot::make(CloudProviderKind::box, "Box", "/Caf\xC3\xA9");
     EXPECT_EQ(CloudRoot::cloud("/Cafe\xCC\x81/Receipts", {cafe}), cafe);

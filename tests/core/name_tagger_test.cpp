@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/NameTagger.h"
 #include "support/Text.h"
+#include "text/NameTagger.h"
 
 namespace qv {
 namespace {
@@ -30,7 +30,7 @@ std::string squeezed(const std::string& name) {
         out += space ? ' ' : c;
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
-    return text::lowercased(out);
+    return Text::lowercased(out);
 }
 
 MarkedText readMarked(const std::filesystem::path& file) {

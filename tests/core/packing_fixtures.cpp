@@ -18,7 +18,7 @@
 #include "platform/TemporaryItems.h"
 #include "support/Uuid.h"
 
-namespace qv::fixtures {
+namespace qv::PackingFixtures {
 namespace {
 
 struct Unref {
@@ -35,7 +35,7 @@ void check(bool ok, const std::string& what) {
 }
 
 Image fromPixels(const std::vector<unsigned char>& pixels, int width, int height, int bands) {
-    check(imageCodec::ensureStarted(), "vips");
+    check(ImageCodec::ensureStarted(), "vips");
     VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height,
                                                        bands, VIPS_FORMAT_UCHAR);
     check(image != nullptr, "image from memory");
@@ -85,7 +85,7 @@ Image stackedFrames(int width, int height, int frames) {
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-    const auto made = temporaryItems::createPrivateFolder("qv-test-" + makeUuid());
+    const auto made = TemporaryItems::createPrivateFolder("qv-test-" + makeUuid());
     if (!made) throw std::runtime_error("cannot make a scratch folder");
     path_ = *made;
 }
@@ -225,12 +225,12 @@ void writeMultiPageTiff(const std::string& path, int width, int height, int page
 }
 
 std::pair<int, int> imageSize(const std::string& path) {
-    const auto header = imageCodec::readHeader(path);
+    const auto header = ImageCodec::readHeader(path);
     return header ? std::pair{header->width, header->height} : std::pair{0, 0};
 }
 
 bool imageHasMetadata(const std::string& path) {
-    check(imageCodec::ensureStarted(), "vips");
+    check(ImageCodec::ensureStarted(), "vips");
     Image image(vips_image_new_from_file(path.c_str(), nullptr));
     check(image != nullptr, "open " + path);
     return vips_image_get_typeof(image.get(), "exif-data") != 0 ||
@@ -396,4 +396,4 @@ std::string unflaggedZipBytes(const std::vector<ZipItem>& files) {
     return archive;
 }
 
-}  // namespace qv::fixtures
+}  // namespace qv::PackingFixtures

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::fixtures {
+namespace qv::PackingFixtures {
 
 // A folder under the temporary folder, removed with everything inside when destroyed.
 class ScratchFolder {
@@ -90,4 +90,4 @@ void writeZip(const std::string& path, const std::vector<ZipItem>& items);
 // UTF-8 flag, as older tools and some system archivers do.
 std::string unflaggedZipBytes(const std::vector<ZipItem>& files);
 
-}  // namespace qv::fixtures
+}  // namespace qv::PackingFixtures

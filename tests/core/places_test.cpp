@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TempTree.h"
+#include "fakes/FakeMountTable.h"
 #include "places/CloudDiscovery.h"
 #include "places/DiskAccess.h"
 #include "places/PlatformLayout.h"
@@ -23,8 +24,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::TempTree;
 using ::testing::UnorderedElementsAre;
+using TestSupport::TempTree;
 namespace fs = std::filesystem;
 
 // Points $HOME at another folder for the life of the object.

@@ -19,11 +19,11 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempTree;
+using TestSupport::TempTree;
 using Set = std::unordered_set<std::string>;
-namespace flag = fileEventFlag;
+namespace Flag = FileEventFlag;
 
-constexpr std::uint32_t newFolder = flag::itemCreated | flag::itemIsDir;
+constexpr std::uint32_t newFolder = Flag::itemCreated | Flag::itemIsDir;
 
 TEST(PlacesChanged, WhichEventsCountForWhichPlace) {
     const std::vector<PlacesWatcher::Place> places{{"docs", "/home/x/Documents"},
@@ -37,25 +37,25 @@ TEST(PlacesChanged, WhichEventsCountForWhichPlace) {
     };
     const std::vector<Case> cases{
         {"new folder deep inside", {{"/home/x/Documents/Taxes/2025", newFolder}}, {"docs"}},
-        {"new file", {{"/home/x/Documents/Taxes/receipt.pdf", flag::itemCreated}}, {}},
-        {"removed file", {{"/home/x/Documents/a.pdf", flag::itemRemoved}}, {}},
+        {"new file", {{"/home/x/Documents/Taxes/receipt.pdf", Flag::itemCreated}}, {}},
+        {"removed file", {{"/home/x/Documents/a.pdf", Flag::itemRemoved}}, {}},
         {"renamed folder",
-         {{"/home/x/Documents/Old", flag::itemRenamed | flag::itemIsDir}},
+         {{"/home/x/Documents/Old", Flag::itemRenamed | Flag::itemIsDir}},
          {"docs"}},
         {"removed folder",
-         {{"/home/x/CloudStorage/Drive/X", flag::itemRemoved | flag::itemIsDir}},
+         {{"/home/x/CloudStorage/Drive/X", Flag::itemRemoved | Flag::itemIsDir}},
          {"cloud"}},
-        {"folder with only the is-folder bit", {{"/home/x/Documents/A", flag::itemIsDir}}, {}},
+        {"folder with only the is-folder bit", {{"/home/x/Documents/A", Flag::itemIsDir}}, {}},
         {"hidden new folder", {{"/home/x/Documents/.cache", newFolder}}, {}},
         {"inside a hidden folder", {{"/home/x/Documents/.git/objects/ab", newFolder}}, {"docs"}},
         {"lost events on a hidden path",
-         {{"/home/x/Documents/.git", flag::mustScanSubDirs}},
+         {{"/home/x/Documents/.git", Flag::mustScanSubDirs}},
          {"docs"}},
         {"lost events at the root",
-         {{"/home/x/CloudStorage/Drive", flag::mustScanSubDirs}},
+         {{"/home/x/CloudStorage/Drive", Flag::mustScanSubDirs}},
          {"cloud"}},
         {"the place's own folder",
-         {{"/home/x/Documents", flag::itemRenamed | flag::itemIsDir}},
+         {{"/home/x/Documents", Flag::itemRenamed | Flag::itemIsDir}},
          {"docs"}},
         {"nested place goes to the first", {{"/home/x/Documents/Work/New", newFolder}}, {"docs"}},
         {"prefix is not a parent", {{"/home/x/Documents2/New", newFolder}}, {}},

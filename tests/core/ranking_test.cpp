@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WordVectorFixture.h"
+#include "fakes/FixedClock.h"
 #include "ranking/LocalSuggester.h"
 #include "ranking/RankingEngine.h"
 
@@ -18,9 +19,9 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::WordVectorFixture;
+using TestSupport::WordVectorFixture;
 
-const TimePoint kNow = TimePoint{} + std::chrono::hours(24 * 365 * 50);
+const TimePoint testNow = TimePoint{} + std::chrono::hours(24 * 365 * 50);
 
 IndexedFolder folder(std::string name, std::string displayPath, std::string profile) {
     IndexedFolder f;
@@ -59,7 +60,7 @@ protected:
                   {"tax", {2, 1}},
                   {"invoice", {1, 2}}},
                  {}),
-          clock_(std::make_shared<FixedClock>(kNow)),
+          clock_(std::make_shared<FixedClock>(testNow)),
           embedder_(std::make_shared<Embedder>(words_.open())),
           suggester_(embedder_, RankingWeights{}, clock_) {}
 
@@ -73,7 +74,7 @@ TEST_F(LocalRanking, ComputesTheFullScoreOfOneFolder) {
     IndexedFolder smithers = folder("Smithers", "Clients / Smithers",
                                     "Smithers Clients invoice plumbing quotes contains . march");
     smithers.embedding = std::vector<float>{1, 1};
-    smithers.lastFiledAt = kNow - 7 * 24h;
+    smithers.lastFiledAt = testNow - 7 * 24h;
     smithers.filedCount = 4;
     const std::vector<IndexedFolder> among{smithers, folder("Music", "Music", "Music songs"),
                                            folder("Travel", "Travel", "Travel flights")};
@@ -220,7 +221,7 @@ TEST_F(LocalRanking, AMatchedUserKeywordRanksFirst) {
         folder("Smithers", "Smithers", "Smithers plumbing march one two three four five");
     strong.embedding = std::vector<float>{1, 0};
     strong.filedCount = 20;
-    strong.lastFiledAt = kNow;
+    strong.lastFiledAt = testNow;
     IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
     keyworded.keywords = {"the", "tax return",
                           "ato"};  // "the" has no tokens; "tax return" lacks "return"
@@ -243,7 +244,7 @@ TEST_F(LocalRanking, FrequencyReasonFromThreeFilings) {
     IndexedFolder thrice = folder("Thrice", "Thrice", "x");
     thrice.filedCount = 3;
     IndexedFolder old = folder("Old", "Old", "x");
-    old.lastFiledAt = kNow - 13 * 24h;  // exp(-13/14) = 0.395: no recency reason
+    old.lastFiledAt = testNow - 13 * 24h;  // exp(-13/14) = 0.395: no recency reason
     const std::vector<IndexedFolder> among{twice, thrice, old};
     const auto explained = suggester_.explain(file("x.pdf", {}), std::nullopt, among);
     ASSERT_EQ(ids(explained), (std::vector<std::string>{"Old", "Thrice", "Twice"}));
@@ -299,7 +300,7 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
             f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
         if (percent(random) < 10) f.keywords = {text(1), text(2)};
         if (percent(random) < 30) f.filedCount = percent(random) % 6;
-        if (percent(random) < 30) f.lastFiledAt = kNow - std::chrono::hours(percent(random) * 5);
+        if (percent(random) < 30) f.lastFiledAt = testNow - std::chrono::hours(percent(random) * 5);
         among.push_back(f);
     }
     const auto features = file("Smithers march 2024.pdf", {"smithers", "march", "tax", "2024"},
@@ -393,7 +394,7 @@ protected:
         : words_({{"march", {1, 0}}}, {}),
           local_(std::make_shared<LocalSuggester>(std::make_shared<Embedder>(words_.open()),
                                                   RankingWeights{},
-                                                  std::make_shared<FixedClock>(kNow))),
+                                                  std::make_shared<FixedClock>(testNow))),
           hosted_(std::make_shared<FakeHosted>()) {
         hosted_->answer = {Suggestion{folder("Chosen", "Chosen", "x"), 0.9, {"Chosen by Claude"}}};
     }
@@ -454,7 +455,7 @@ TEST_F(Engine, AKeywordedFolderFirstWithALowerScoreIsAClose) {
         folder("Smithers", "Smithers", "smithers march one two three four five six");
     strong.embedding = std::vector<float>{1, 0};
     strong.filedCount = 20;
-    strong.lastFiledAt = kNow;
+    strong.lastFiledAt = testNow;
     IndexedFolder keyworded = folder("Accounts", "Accounts", "x");
     keyworded.keywords = {"march"};
     const auto features = file("Smithers march.pdf", {"smithers", "march"});

@@ -12,10 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using testing::fixedNow;
 using ::testing::IsEmpty;
-using testing::letterFolder;
-using testing::suggestion;
+using TestSupport::fixedNow;
+using TestSupport::letterFolder;
+using TestSupport::suggestion;
 
 // A row as "name score reason|reason" so a whole arrangement reads as one line.
 std::vector<std::string> describe(const std::vector<Suggestion>& rows) {
@@ -116,7 +116,7 @@ TEST(RecentFoldersArrange, RowHoldsTheRecentFolderValueNotTheMatchCopy) {
 }
 
 TEST(RecentFoldersAlternates, RecentAndUpToThreeWithEvidence) {
-    const std::vector<std::string> evidence = {reasons::matches("x")};
+    const std::vector<std::string> evidence = {ReasonTexts::matches("x")};
     std::vector<Suggestion> list = {suggestion(letterFolder("P"), 0.9, evidence),
                                     suggestion(letterFolder("Q"), 0.8),
                                     suggestion(letterFolder("R"), 0.7, evidence),
@@ -124,11 +124,11 @@ TEST(RecentFoldersAlternates, RecentAndUpToThreeWithEvidence) {
                                     suggestion(letterFolder("T"), 0.5, {"Chosen by Claude"}),
                                     suggestion(letterFolder("U"), 0.4, evidence),
                                     suggestion(letterFolder("V"), 0.3, {"Possible match"})};
-    EXPECT_THAT(testing::namesOf(RecentFolders::alternates(list, {"/f/Q"})),
+    EXPECT_THAT(TestSupport::namesOf(RecentFolders::alternates(list, {"/f/Q"})),
                 ElementsAre("Q", "R", "S", "T"));
     EXPECT_THAT(RecentFolders::alternates({list.front()}, {"/f/P"}), IsEmpty());
     // Recent folders never count toward the three.
-    EXPECT_THAT(testing::namesOf(RecentFolders::alternates(list, {"/f/Q", "/f/R", "/f/V"})),
+    EXPECT_THAT(TestSupport::namesOf(RecentFolders::alternates(list, {"/f/Q", "/f/R", "/f/V"})),
                 ElementsAre("Q", "R", "S", "T", "U", "V"));
 }
 

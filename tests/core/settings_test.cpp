@@ -7,15 +7,19 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/TempTree.h"
+#include "fakes/FixedClock.h"
 #include "storage/Preferences.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
@@ -46,45 +50,124 @@ protected:
         settings.defaults().set(key, PreferenceValue{std::move(value)});
     }
 
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     std::shared_ptr<FixedClock> clock;
     Settings settings;
 };
 
 TEST_F(SettingsTest, AnEmptyStoreReadsAsEveryDefault) {
-    EXPECT_TRUE(settings.closeInboxWindow());
-    EXPECT_TRUE(settings.showMenuBarItem());
-    EXPECT_TRUE(settings.revealAfterFiling());
-    EXPECT_TRUE(settings.watchDownloads());
-    EXPECT_TRUE(settings.renameEnabled());
-    EXPECT_FALSE(settings.followSystemAppearance());
-    EXPECT_FALSE(settings.reduceSizeByDefault());
-    EXPECT_FALSE(settings.useHostedLLM());
-    EXPECT_FALSE(settings.onboardingDone());
-    EXPECT_FALSE(settings.hasOnboarded());
-    EXPECT_EQ(settings.appearance(), "dusk");
-    EXPECT_EQ(settings.reduceTargetMB(), 10);
-    EXPECT_EQ(settings.maxIndexDepth(), 6);
-    EXPECT_EQ(settings.indexFormat(), 0);
-    EXPECT_EQ(settings.hostedModel(), "claude-opus-4-8");
-    EXPECT_EQ(settings.maxHostedCallsPerDay(), 100);
-    EXPECT_EQ(settings.crashServiceBaseURL(), "");
-    EXPECT_TRUE(settings.localFolderPaths().empty());
-    EXPECT_TRUE(settings.neverSuggestPaths().empty());
-    EXPECT_TRUE(settings.watchFolderPaths().empty());
-    EXPECT_TRUE(settings.recentFolderIDs().empty());
-    EXPECT_TRUE(settings.pendingQueuePaths().empty());
-    EXPECT_TRUE(settings.declinedProposals().empty());
-    EXPECT_TRUE(settings.pinnedFolderIDs().empty());
-    EXPECT_TRUE(settings.hiddenRootIDs().empty());
-    EXPECT_TRUE(settings.customCloudRoots().empty());
-    EXPECT_TRUE(settings.cloudScopes().empty());
-    EXPECT_TRUE(settings.sourceRules().empty());
-    EXPECT_EQ(settings.defaultRootID(), std::nullopt);
-    EXPECT_EQ(settings.learningSince(), std::nullopt);
+    EXPECT_TRUE(settings.get(Settings::closeInboxWindow));
+    EXPECT_TRUE(settings.get(Settings::showMenuBarItem));
+    EXPECT_TRUE(settings.get(Settings::revealAfterFiling));
+    EXPECT_TRUE(settings.get(Settings::watchDownloads));
+    EXPECT_TRUE(settings.get(Settings::renameEnabled));
+    EXPECT_FALSE(settings.get(Settings::followSystemAppearance));
+    EXPECT_FALSE(settings.get(Settings::reduceSizeByDefault));
+    EXPECT_FALSE(settings.get(Settings::useHostedLLM));
+    EXPECT_FALSE(settings.get(Settings::onboardingDone));
+    EXPECT_FALSE(settings.get(Settings::hasOnboarded));
+    EXPECT_EQ(settings.get(Settings::appearance), "dusk");
+    EXPECT_EQ(settings.get(Settings::reduceTargetMB), 10);
+    EXPECT_EQ(settings.get(Settings::maxIndexDepth), 6);
+    EXPECT_EQ(settings.get(Settings::indexFormat), 0);
+    EXPECT_EQ(settings.get(Settings::hostedModel), "claude-opus-4-8");
+    EXPECT_EQ(settings.get(Settings::maxHostedCallsPerDay), 100);
+    EXPECT_TRUE(settings.get(Settings::localFolderPaths).empty());
+    EXPECT_TRUE(settings.get(Settings::neverSuggestPaths).empty());
+    EXPECT_TRUE(settings.get(Settings::watchFolderPaths).empty());
+    EXPECT_TRUE(settings.get(Settings::recentFolderIDs).empty());
+    EXPECT_TRUE(settings.get(Settings::pendingQueuePaths).empty());
+    EXPECT_TRUE(settings.get(Settings::declinedProposals).empty());
+    EXPECT_TRUE(settings.get(Settings::pinnedFolderIDs).empty());
+    EXPECT_TRUE(settings.get(Settings::hiddenRootIDs).empty());
+    EXPECT_TRUE(settings.get(Settings::customCloudRoots).empty());
+    EXPECT_TRUE(settings.get(Settings::cloudScopes).empty());
+    EXPECT_TRUE(settings.get(Settings::sourceRules).empty());
+    EXPECT_EQ(settings.get(Settings::defaultRootID), std::nullopt);
+    EXPECT_EQ(settings.get(Settings::learningSince), std::nullopt);
     EXPECT_EQ(settings.hostedCallsToday(), 0);
     EXPECT_TRUE(settings.canUseHostedToday());
     EXPECT_FALSE(std::filesystem::exists(file()));  // reading writes nothing
+}
+
+// One key of the table: the name it has always had in the file, what it reads as when nothing is
+// stored, a value it keeps, and the kind the file names for that value.
+struct KeyRow {
+    std::string name;
+    std::string fileKind;
+    std::function<void(Settings&)> expectDefault;
+    std::function<void(Settings&)> store;
+    std::function<void(const Settings&)> expectStored;
+};
+
+template <typename Key>
+KeyRow row(const Key& key, std::string name, typename Key::Value empty, typename Key::Value sample,
+           std::string fileKind) {
+    EXPECT_EQ(key.name, name);
+    const Key* k = &key;
+    return KeyRow{std::move(name), std::move(fileKind),
+                  [k, empty](Settings& s) { EXPECT_EQ(s.get(*k), empty); },
+                  [k, sample](Settings& s) { s.set(*k, sample); },
+                  [k, sample](const Settings& s) { EXPECT_EQ(s.get(*k), sample); }};
+}
+
+TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
+    using Strings = std::vector<std::string>;
+    const std::vector<KeyRow> table = {
+        row(Settings::closeInboxWindow, "closeInboxWindow", true, false, "bool"),
+        row(Settings::appearance, "appearance", "dusk", "light", "string"),
+        row(Settings::followSystemAppearance, "followSystemAppearance", false, true, "bool"),
+        row(Settings::showMenuBarItem, "showMenuBarItem", true, false, "bool"),
+        row(Settings::defaultRootID, "defaultRootID", std::nullopt, "root-1", "string"),
+        row(Settings::revealAfterFiling, "revealAfterFiling", true, false, "bool"),
+        row(Settings::reduceSizeByDefault, "reduceSizeByDefault", false, true, "bool"),
+        row(Settings::reduceTargetMB, "reduceTargetMB", 10, 25, "int"),
+        row(Settings::localFolderPaths, "localFolderPaths", {}, Strings{"/a", "/b"}, "strings"),
+        row(Settings::neverSuggestPaths, "neverSuggestPaths", {}, Strings{"/n"}, "strings"),
+        row(Settings::watchFolderPaths, "watchFolderPaths", {}, Strings{"/w"}, "strings"),
+        row(Settings::recentFolderIDs, "recentFolderIDs", {}, Strings{"r2", "r1"}, "strings"),
+        row(Settings::pendingQueuePaths, "pendingQueuePaths", {}, Strings{"/q.pdf"}, "strings"),
+        row(Settings::cloudScopes, "cloudScopes", {}, {{"gdrive", {"/g/Work"}}}, "dictionary"),
+        row(Settings::learningSince, "learningSince", std::nullopt, TimePoint(1700000000s), "date"),
+        row(Settings::declinedProposals, "declinedProposals", {}, Strings{"/F|tax"}, "strings"),
+        row(Settings::indexFormat, "indexFormat", 0, 2, "int"),
+        row(Settings::pinnedFolderIDs, "pinnedFolderIDs", {}, Strings{"p1", "p2"}, "strings"),
+        row(Settings::hiddenRootIDs, "enabledRootIDs", {}, {"a", "b"}, "strings"),
+        row(Settings::customCloudRoots, "customCloudRoots", {}, {{"/m/Box", "box"}}, "strings"),
+        row(Settings::watchDownloads, "watchDownloads", true, false, "bool"),
+        row(Settings::useHostedLLM, "useHostedLLM", false, true, "bool"),
+        row(Settings::maxIndexDepth, "maxIndexDepth", 6, 3, "int"),
+        row(Settings::onboardingDone, "onboardingDone", false, true, "bool"),
+        row(Settings::renameEnabled, "renameEnabled", true, false, "bool"),
+        row(Settings::sourceRules, "sourceRules", {}, {{"bank.example", "/Bank"}}, "data"),
+        row(Settings::hasOnboarded, "hasOnboarded", false, true, "bool"),
+        row(Settings::hostedModel, "hostedModel", "claude-opus-4-8", "other-model", "string"),
+        row(Settings::maxHostedCallsPerDay, "maxHostedPerDay", 100, 40, "int"),
+        row(Settings::crashServiceBaseURL, "crashServiceBaseURL", "", "https://crash.example/",
+            "string"),
+    };
+
+    // The table covers every key of the settings, each once.
+    std::multiset<std::string> keys;
+    std::apply([&](const auto*... key) { (keys.emplace(key->name), ...); }, Settings::keys);
+    std::multiset<std::string> rows;
+    for (const KeyRow& r : table) rows.insert(r.name);
+    EXPECT_EQ(rows, keys);
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+
+    for (const KeyRow& r : table) {
+        SCOPED_TRACE(r.name);
+        r.expectDefault(settings);
+        r.store(settings);
+    }
+    const Settings reopened(file(), clock);
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
+    for (const KeyRow& r : table) {
+        SCOPED_TRACE(r.name);
+        r.expectStored(reopened);
+        ASSERT_TRUE(json.contains(r.name));
+        EXPECT_TRUE(json[r.name].contains(r.fileKind)) << json[r.name];
+    }
 }
 
 TEST_F(SettingsTest, StrictKeysTakeOnlyTheirOwnKindAndLenientKeysConvert) {
@@ -95,16 +178,16 @@ TEST_F(SettingsTest, StrictKeysTakeOnlyTheirOwnKindAndLenientKeysConvert) {
     put("maxIndexDepth", std::int64_t{0});
     put("maxHostedPerDay", std::int64_t{0});
     put("revealAfterFiling", std::vector<std::string>{"no"});
-    EXPECT_TRUE(settings.closeInboxWindow());  // a string under a strict Boolean key
-    EXPECT_TRUE(settings.renameEnabled());
-    EXPECT_FALSE(settings.showMenuBarItem());
-    EXPECT_TRUE(settings.revealAfterFiling());
-    EXPECT_EQ(settings.reduceTargetMB(), 0);  // a stored 0 stays 0
-    EXPECT_EQ(settings.maxIndexDepth(), 6);
-    EXPECT_EQ(settings.maxHostedCallsPerDay(), 100);
+    EXPECT_TRUE(settings.get(Settings::closeInboxWindow));  // a string under a strict Boolean key
+    EXPECT_TRUE(settings.get(Settings::renameEnabled));
+    EXPECT_FALSE(settings.get(Settings::showMenuBarItem));
+    EXPECT_TRUE(settings.get(Settings::revealAfterFiling));
+    EXPECT_EQ(settings.get(Settings::reduceTargetMB), 0);  // a stored 0 stays 0
+    EXPECT_EQ(settings.get(Settings::maxIndexDepth), 6);
+    EXPECT_EQ(settings.get(Settings::maxHostedCallsPerDay), 100);
 
     put("reduceTargetMB", 25.0);
-    EXPECT_EQ(settings.reduceTargetMB(), 10);  // a double is not an integer
+    EXPECT_EQ(settings.get(Settings::reduceTargetMB), 10);  // a double is not an integer
 
     struct Lenient {
         PreferenceValue::Kind stored;
@@ -125,47 +208,45 @@ TEST_F(SettingsTest, StrictKeysTakeOnlyTheirOwnKindAndLenientKeysConvert) {
     for (const Lenient& c : cases) {
         put("useHostedLLM", c.stored);
         put("indexFormat", c.stored);
-        EXPECT_EQ(settings.useHostedLLM(), c.asBool);
-        EXPECT_EQ(settings.indexFormat(), c.asInt);
+        EXPECT_EQ(settings.get(Settings::useHostedLLM), c.asBool);
+        EXPECT_EQ(settings.get(Settings::indexFormat), c.asInt);
     }
 
     put("appearance", std::int64_t{5});
-    EXPECT_EQ(settings.appearance(), "5");
+    EXPECT_EQ(settings.get(Settings::appearance), "5");
     put("appearance", true);
-    EXPECT_EQ(settings.appearance(), "dusk");
+    EXPECT_EQ(settings.get(Settings::appearance), "dusk");
     put("localFolderPaths", std::string("/a"));
-    EXPECT_TRUE(settings.localFolderPaths().empty());
+    EXPECT_TRUE(settings.get(Settings::localFolderPaths).empty());
 }
 
 TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
-    settings.setCloseInboxWindow(false);
-    settings.setReduceTargetMB(0);
-    settings.setAppearance("light");
-    settings.setDefaultRootID("root-1");
-    settings.setLearningSince(TimePoint(1700000000s));
-    settings.setCloudScopes({{"gdrive", {"/g/Work", "/g/Home"}}});
-    settings.setHiddenRootIDs({"b", "a"});
+    settings.set(Settings::closeInboxWindow, false);
+    settings.set(Settings::reduceTargetMB, 0);
+    settings.set(Settings::appearance, "light");
+    settings.set(Settings::defaultRootID, "root-1");
+    settings.set(Settings::learningSince, TimePoint(1700000000s));
+    settings.set(Settings::cloudScopes, {{"gdrive", {"/g/Work", "/g/Home"}}});
+    settings.set(Settings::hiddenRootIDs, {"b", "a"});
     settings.setSourceRule("bank.example", "/home/u/Bank");
-    settings.setPinnedFolderIDs({"1", "2", "3", "4"});
-    settings.setCrashServiceBaseURL("https://crash.example/api/");
+    settings.set(Settings::pinnedFolderIDs, {"1", "2", "3", "4"});
 
     Settings reopened(file(), clock);
-    EXPECT_EQ(reopened.crashServiceBaseURL(), "https://crash.example/api/");
-    EXPECT_FALSE(reopened.closeInboxWindow());
-    EXPECT_EQ(reopened.reduceTargetMB(), 0);
-    EXPECT_EQ(reopened.appearance(), "light");
-    EXPECT_EQ(reopened.defaultRootID(), std::optional<std::string>("root-1"));
-    EXPECT_EQ(reopened.learningSince(), TimePoint(1700000000s));
+    EXPECT_FALSE(reopened.get(Settings::closeInboxWindow));
+    EXPECT_EQ(reopened.get(Settings::reduceTargetMB), 0);
+    EXPECT_EQ(reopened.get(Settings::appearance), "light");
+    EXPECT_EQ(reopened.get(Settings::defaultRootID), std::optional<std::string>("root-1"));
+    EXPECT_EQ(reopened.get(Settings::learningSince), TimePoint(1700000000s));
     EXPECT_EQ(
-        reopened.cloudScopes(),
+        reopened.get(Settings::cloudScopes),
         (std::map<std::string, std::vector<std::string>>{{"gdrive", {"/g/Work", "/g/Home"}}}));
-    EXPECT_EQ(reopened.hiddenRootIDs(), (std::set<std::string>{"a", "b"}));
-    EXPECT_EQ(reopened.sourceRules(),
+    EXPECT_EQ(reopened.get(Settings::hiddenRootIDs), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(reopened.get(Settings::sourceRules),
               (std::map<std::string, std::string>{{"bank.example", "/home/u/Bank"}}));
-    EXPECT_THAT(reopened.pinnedFolderIDs(), ElementsAre("1", "2", "3"));
+    EXPECT_THAT(reopened.get(Settings::pinnedFolderIDs), ElementsAre("1", "2", "3"));
 
     // The file is JSON naming each value's kind, under the keys the system has always used.
-    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
     EXPECT_EQ(json["closeInboxWindow"], nlohmann::json({{"bool", false}}));
     EXPECT_EQ(json["reduceTargetMB"], nlohmann::json({{"int", 0}}));
     EXPECT_EQ(json["enabledRootIDs"]["strings"].size(), 2u);
@@ -173,12 +254,12 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     EXPECT_TRUE(json["learningSince"].contains("date"));
     EXPECT_TRUE(json["cloudScopes"].contains("dictionary"));
 
-    settings.setDefaultRootID(std::nullopt);
-    settings.setLearningSince(std::nullopt);
+    settings.set(Settings::defaultRootID, std::nullopt);
+    settings.set(Settings::learningSince, std::nullopt);
     Settings cleared(file(), clock);
-    EXPECT_EQ(cleared.defaultRootID(), std::nullopt);
-    EXPECT_EQ(cleared.learningSince(), std::nullopt);
-    EXPECT_FALSE(nlohmann::json::parse(testing::readFile(file())).contains("defaultRootID"));
+    EXPECT_EQ(cleared.get(Settings::defaultRootID), std::nullopt);
+    EXPECT_EQ(cleared.get(Settings::learningSince), std::nullopt);
+    EXPECT_FALSE(nlohmann::json::parse(TestSupport::readFile(file())).contains("defaultRootID"));
 }
 
 TEST_F(SettingsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
@@ -189,60 +270,60 @@ TEST_F(SettingsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_THAT(names, ElementsAre("settings.json"));
-    EXPECT_EQ(Settings(file(), clock).localFolderPaths().size(), 20u);
+    EXPECT_EQ(Settings(file(), clock).get(Settings::localFolderPaths).size(), 20u);
 }
 
 TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     tree.file("config/Quorvantel/settings.json", "{ not json");
     Settings broken(file(), clock);
-    EXPECT_TRUE(broken.closeInboxWindow());
+    EXPECT_TRUE(broken.get(Settings::closeInboxWindow));
     // The first write sets the unreadable text aside instead of replacing it.
-    broken.setAppearance("light");
-    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
-    EXPECT_EQ(Settings(file(), clock).appearance(), "light");
-    broken.setAppearance("dark");
-    EXPECT_EQ(testing::readFile(file() + ".unreadable"), "{ not json");
+    broken.set(Settings::appearance, "light");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), "{ not json");
+    EXPECT_EQ(Settings(file(), clock).get(Settings::appearance), "light");
+    broken.set(Settings::appearance, "dark");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), "{ not json");
 
     tree.file("config/Quorvantel/settings.json",
               R"({"closeInboxWindow": {"bool": false}, "revealAfterFiling": false,
                   "reduceTargetMB": {"int": "7"}, "localFolderPaths": {"strings": ["/a", 3]},
                   "learningSince": {"date": 1.5}, "sourceRules": {"data": "!!"}})");
     Settings partly(file(), clock);
-    EXPECT_FALSE(partly.closeInboxWindow());
-    EXPECT_TRUE(partly.revealAfterFiling());
-    EXPECT_EQ(partly.reduceTargetMB(), 10);
-    EXPECT_TRUE(partly.localFolderPaths().empty());
-    EXPECT_EQ(partly.learningSince(), TimePoint(1500ms));
-    EXPECT_TRUE(partly.sourceRules().empty());
+    EXPECT_FALSE(partly.get(Settings::closeInboxWindow));
+    EXPECT_TRUE(partly.get(Settings::revealAfterFiling));
+    EXPECT_EQ(partly.get(Settings::reduceTargetMB), 10);
+    EXPECT_TRUE(partly.get(Settings::localFolderPaths).empty());
+    EXPECT_EQ(partly.get(Settings::learningSince), TimePoint(1500ms));
+    EXPECT_TRUE(partly.get(Settings::sourceRules).empty());
 
     // Entries written by hand in a form the reader does not take are kept as written, until
     // their own key is set.
-    partly.setRenameEnabled(false);
-    partly.setReduceTargetMB(7);
-    const auto json = nlohmann::json::parse(testing::readFile(file()));
+    partly.set(Settings::renameEnabled, false);
+    partly.set(Settings::reduceTargetMB, 7);
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
     EXPECT_EQ(json["revealAfterFiling"], nlohmann::json(false));
     EXPECT_EQ(json["localFolderPaths"], nlohmann::json::parse(R"({"strings": ["/a", 3]})"));
     EXPECT_EQ(json["sourceRules"], nlohmann::json::parse(R"({"data": "!!"})"));
     EXPECT_EQ(json["reduceTargetMB"], nlohmann::json::parse(R"({"int": 7})"));
     EXPECT_EQ(json["renameEnabled"], nlohmann::json::parse(R"({"bool": false})"));
-    EXPECT_EQ(Settings(file(), clock).reduceTargetMB(), 7);
+    EXPECT_EQ(Settings(file(), clock).get(Settings::reduceTargetMB), 7);
 }
 
 TEST_F(SettingsTest, AnOutsideEditWhileRunningIsSeenAndKept) {
-    settings.setAppearance("dark");
-    EXPECT_FALSE(settings.useHostedLLM());
+    settings.set(Settings::appearance, "dark");
+    EXPECT_FALSE(settings.get(Settings::useHostedLLM));
     // Another program replaces the file, as an editor does.
     const std::string edited =
         tree.file("config/Quorvantel/edited.json",
                   R"({"appearance": {"string": "dark"}, "useHostedLLM": {"bool": true}})");
     std::filesystem::rename(edited, file());
-    EXPECT_TRUE(settings.useHostedLLM());
+    EXPECT_TRUE(settings.get(Settings::useHostedLLM));
 
-    settings.setRenameEnabled(false);
+    settings.set(Settings::renameEnabled, false);
     Settings reopened(file(), clock);
-    EXPECT_TRUE(reopened.useHostedLLM());
-    EXPECT_FALSE(reopened.renameEnabled());
-    EXPECT_EQ(reopened.appearance(), "dark");
+    EXPECT_TRUE(reopened.get(Settings::useHostedLLM));
+    EXPECT_FALSE(reopened.get(Settings::renameEnabled));
+    EXPECT_EQ(reopened.get(Settings::appearance), "dark");
 }
 
 TEST_F(SettingsTest, CloudScopesWithOneMalformedPlaceReadAsEmpty) {
@@ -250,14 +331,14 @@ TEST_F(SettingsTest, CloudScopesWithOneMalformedPlaceReadAsEmpty) {
     scopes.emplace("good", PreferenceValue{std::vector<std::string>{"/a"}});
     scopes.emplace("bad", PreferenceValue{std::string("/b")});
     put("cloudScopes", scopes);
-    EXPECT_TRUE(settings.cloudScopes().empty());
+    EXPECT_TRUE(settings.get(Settings::cloudScopes).empty());
     put("cloudScopes", std::string("nope"));
-    EXPECT_TRUE(settings.cloudScopes().empty());
+    EXPECT_TRUE(settings.get(Settings::cloudScopes).empty());
 }
 
 TEST_F(SettingsTest, CustomPlacesSplitAtTheFirstBar) {
     put("customCloudRoots", std::vector<std::string>{"local|/a|b", "nokind", "|/empty-kind"});
-    EXPECT_THAT(settings.customCloudRoots(),
+    EXPECT_THAT(settings.get(Settings::customCloudRoots),
                 ElementsAre(Settings::CustomCloudRoot{"/a|b", "local"},
                             Settings::CustomCloudRoot{"/empty-kind", ""}));
 
@@ -266,13 +347,13 @@ TEST_F(SettingsTest, CustomPlacesSplitAtTheFirstBar) {
     EXPECT_EQ(*settings.defaults().strings("customCloudRoots"),
               (std::vector<std::string>{"local|/a|b", "|/empty-kind", "other|/c"}));
     settings.removeCustomCloudRoot("/a|b");
-    EXPECT_THAT(settings.customCloudRoots(),
+    EXPECT_THAT(settings.get(Settings::customCloudRoots),
                 ElementsAre(Settings::CustomCloudRoot{"/empty-kind", ""},
                             Settings::CustomCloudRoot{"/c", "other"}));
 }
 
 TEST_F(SettingsTest, NeverSuggestedCoversAFolderAndEverythingBelowIt) {
-    settings.setNeverSuggestPaths({"/Users/x/Tax", "/Users/x/Old/"});
+    settings.set(Settings::neverSuggestPaths, {"/Users/x/Tax", "/Users/x/Old/"});
     struct Case {
         std::string path;
         bool expected;
@@ -286,27 +367,27 @@ TEST_F(SettingsTest, NeverSuggestedCoversAFolderAndEverythingBelowIt) {
                                            {"/Users/x/Old/a", false}}) {
         EXPECT_EQ(settings.isNeverSuggested(c.path), c.expected) << c.path;
     }
-    settings.setNeverSuggestPaths({});
+    settings.set(Settings::neverSuggestPaths, {});
     EXPECT_FALSE(settings.isNeverSuggested("/Users/x/Tax"));
 }
 
 TEST_F(SettingsTest, ListOperationsKeepTheirOrderAndLimits) {
-    settings.setRecentFolderIDs({"a", "b", "c"});
+    settings.set(Settings::recentFolderIDs, {"a", "b", "c"});
     settings.recordRecentFolder("b", 3);
-    EXPECT_THAT(settings.recentFolderIDs(), ElementsAre("b", "a", "c"));
-    settings.setRecentFolderIDs({"a", "c", "d"});
+    EXPECT_THAT(settings.get(Settings::recentFolderIDs), ElementsAre("b", "a", "c"));
+    settings.set(Settings::recentFolderIDs, {"a", "c", "d"});
     settings.recordRecentFolder("b", 3);
-    EXPECT_THAT(settings.recentFolderIDs(), ElementsAre("b", "a", "c"));
+    EXPECT_THAT(settings.get(Settings::recentFolderIDs), ElementsAre("b", "a", "c"));
     settings.recordRecentFolder("z", 0);
-    EXPECT_TRUE(settings.recentFolderIDs().empty());
+    EXPECT_TRUE(settings.get(Settings::recentFolderIDs).empty());
 
     settings.addLocalFolder("/a");
     settings.addLocalFolder("/b");
     settings.addLocalFolder("/a");
-    EXPECT_THAT(settings.localFolderPaths(), ElementsAre("/a", "/b"));
-    settings.setLocalFolderPaths({"/a", "/b", "/a"});
+    EXPECT_THAT(settings.get(Settings::localFolderPaths), ElementsAre("/a", "/b"));
+    settings.set(Settings::localFolderPaths, {"/a", "/b", "/a"});
     settings.removeLocalFolder("/a");
-    EXPECT_THAT(settings.localFolderPaths(), ElementsAre("/b"));
+    EXPECT_THAT(settings.get(Settings::localFolderPaths), ElementsAre("/b"));
 
     settings.setRootHidden("r1", true);
     settings.setRootHidden("r2", true);
@@ -320,7 +401,8 @@ TEST_F(SettingsTest, ListOperationsKeepTheirOrderAndLimits) {
     settings.setSourceRule("b.example", "/3");
     settings.removeSourceRule("b.example");
     settings.removeSourceRule("never.example");
-    EXPECT_EQ(settings.sourceRules(), (std::map<std::string, std::string>{{"a.example", "/2"}}));
+    EXPECT_EQ(settings.get(Settings::sourceRules),
+              (std::map<std::string, std::string>{{"a.example", "/2"}}));
 }
 
 TEST_F(SettingsTest, PinningIsLimitedToThreeAndRepinningMovesToTheEnd) {
@@ -328,26 +410,26 @@ TEST_F(SettingsTest, PinningIsLimitedToThreeAndRepinningMovesToTheEnd) {
     EXPECT_TRUE(settings.setPinned("b", true));
     EXPECT_TRUE(settings.setPinned("c", true));
     EXPECT_FALSE(settings.setPinned("d", true));
-    EXPECT_THAT(settings.pinnedFolderIDs(), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(settings.get(Settings::pinnedFolderIDs), ElementsAre("a", "b", "c"));
     EXPECT_TRUE(settings.setPinned("a", true));
-    EXPECT_THAT(settings.pinnedFolderIDs(), ElementsAre("b", "c", "a"));
+    EXPECT_THAT(settings.get(Settings::pinnedFolderIDs), ElementsAre("b", "c", "a"));
     EXPECT_TRUE(settings.setPinned("zzz", false));
-    EXPECT_THAT(settings.pinnedFolderIDs(), ElementsAre("b", "c", "a"));
+    EXPECT_THAT(settings.get(Settings::pinnedFolderIDs), ElementsAre("b", "c", "a"));
     EXPECT_TRUE(settings.setPinned("c", false));
-    EXPECT_THAT(settings.pinnedFolderIDs(), ElementsAre("b", "a"));
+    EXPECT_THAT(settings.get(Settings::pinnedFolderIDs), ElementsAre("b", "a"));
 }
 
 TEST_F(SettingsTest, SourceRulesThatCannotBeReadOrWrittenAreEmpty) {
     const std::string text = R"({"a.example": 5})";
     put("sourceRules", PreferenceData(text.begin(), text.end()));
-    EXPECT_TRUE(settings.sourceRules().empty());
+    EXPECT_TRUE(settings.get(Settings::sourceRules).empty());
     put("sourceRules", std::string(R"({"a.example": "/x"})"));  // a string, not data
-    EXPECT_TRUE(settings.sourceRules().empty());
+    EXPECT_TRUE(settings.get(Settings::sourceRules).empty());
 
     settings.setSourceRule("ok.example", "/x");
     settings.setSourceRule("\xff\xfe", "/y");  // not UTF-8: cannot be written as JSON
     EXPECT_FALSE(settings.defaults().object("sourceRules").has_value());
-    EXPECT_TRUE(settings.sourceRules().empty());
+    EXPECT_TRUE(settings.get(Settings::sourceRules).empty());
 }
 
 // --- Hosted daily budget ---------------------------------------------------------------------
@@ -424,7 +506,7 @@ TEST(SettingsLocation, TheFileLiesInTheConfigFolder) {
     EXPECT_EQ(Settings::defaultSettingsPath(), "/cfg/Quorvantel/settings.json");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     EXPECT_EQ(Settings::defaultSettingsPath(),
-              path::homeDirectory() + "/.config/Quorvantel/settings.json");
+              Path::homeDirectory() + "/.config/Quorvantel/settings.json");
     if (previous) {
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     } else {

@@ -16,13 +16,13 @@
 #include "packing_fixtures.h"
 #include "platform/ChildProcess.h"
 #include "platform/GhostscriptPdfCompressor.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::ScratchFolder;
+using PackingFixtures::ScratchFolder;
 
 // The temporary folder is one of the test's own, so the test sees every copy made and left.
 class ShrinkTest : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
     }
 
     ScratchFolder scratch_;
-    fixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
+    PackingFixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
 };
 
 // Writes a copy of a chosen size for each step, or fails where the size is negative.
@@ -49,7 +49,7 @@ public:
         // The step's number first, so a test can tell which step made a copy.
         std::string bytes(static_cast<std::size_t>(sizes_[step]), 'x');
         if (!bytes.empty()) bytes[0] = static_cast<char>('1' + step);
-        fixtures::writeFile(destination, bytes);
+        PackingFixtures::writeFile(destination, bytes);
         return true;
     }
 
@@ -85,7 +85,8 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = scratch_.file("source.pdf");
-        fixtures::writeFile(source, std::string(static_cast<std::size_t>(c.sourceSize), 's'));
+        PackingFixtures::writeFile(source,
+                                   std::string(static_cast<std::size_t>(c.sourceSize), 's'));
         SizedCompressor compressor(c.stepSizes);
 
         const std::optional<std::string> copy =
@@ -97,8 +98,8 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
             EXPECT_TRUE(temporaryFiles().empty());
         } else {
             ASSERT_TRUE(copy.has_value());
-            EXPECT_EQ(fixtures::readFile(*copy).front(), c.expectedStep);
-            EXPECT_EQ(path::extension(*copy), "pdf");
+            EXPECT_EQ(PackingFixtures::readFile(*copy).front(), c.expectedStep);
+            EXPECT_EQ(Path::extension(*copy), "pdf");
             EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
             EXPECT_EQ(fs::status(*copy).permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write);
@@ -110,7 +111,7 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
 
 TEST_F(ShrinkTest, PdfLadderAsksForThePresetThenTheFourImageSettings) {
     const std::string source = scratch_.file("source.pdf");
-    fixtures::writeFile(source, std::string(1000, 's'));
+    PackingFixtures::writeFile(source, std::string(1000, 's'));
     SizedCompressor compressor({-1, -1, -1, -1, -1});
     EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).has_value());
     const std::vector<PdfSettings> expected = {
@@ -131,8 +132,8 @@ int pageCount(const std::string& path) {
 TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
     // A name Ghostscript must not read as a switch or an output pattern.
     const std::string source = scratch_.file("-scan %d of @them.pdf");
-    const std::string page = fixtures::photoJpeg(1275, 1650, 95);
-    fixtures::writeScannedPdf(source, {page, page, page}, 1275, 1650, 3, 150);
+    const std::string page = PackingFixtures::photoJpeg(1275, 1650, 95);
+    PackingFixtures::writeScannedPdf(source, {page, page, page}, 1275, 1650, 3, 150);
     const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
 
     const std::optional<std::string> copy = FileProcessor::compressPDF(source, std::nullopt);
@@ -146,11 +147,12 @@ TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
 
 TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
     const std::string source = scratch_.file("scan.pdf");
-    fixtures::writeScannedPdf(source, {fixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
+    PackingFixtures::writeScannedPdf(source, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275,
+                                     1650, 3, 150);
     GhostscriptPdfCompressor ghostscript;
     const auto sizeWith = [&](const ImagePdfSettings& settings) -> std::uintmax_t {
         const std::string copy = scratch_.file("copy.pdf");
-        fixtures::writeFile(copy, "");
+        PackingFixtures::writeFile(copy, "");
         EXPECT_TRUE(ghostscript.compress(source, copy, settings));
         EXPECT_EQ(pageCount(copy), 1);
         return fs::file_size(copy);
@@ -162,9 +164,9 @@ TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
 
 TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
     const std::string empty = scratch_.file("empty.pdf");
-    fixtures::writeScannedPdf(empty, {}, 10, 10, 1, 72);
+    PackingFixtures::writeScannedPdf(empty, {}, 10, 10, 1, 72);
     const std::string text = scratch_.file("text.pdf");
-    fixtures::writeFile(text, std::string(50000, 'a'));
+    PackingFixtures::writeFile(text, std::string(50000, 'a'));
     for (const std::string& source : {empty, text, scratch_.file("missing.pdf")}) {
         SCOPED_TRACE(source);
         EXPECT_FALSE(FileProcessor::compressPDF(source, 1).has_value());
@@ -175,11 +177,12 @@ TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
 
 TEST_F(ShrinkTest, PdfWithinTheTargetIsLeftAlone) {
     const std::string source = scratch_.file("scan.pdf");
-    fixtures::writeScannedPdf(source, {fixtures::photoJpeg(600, 800, 95)}, 600, 800, 3, 100);
-    const std::string before = fixtures::readFile(source);
+    PackingFixtures::writeScannedPdf(source, {PackingFixtures::photoJpeg(600, 800, 95)}, 600, 800,
+                                     3, 100);
+    const std::string before = PackingFixtures::readFile(source);
     EXPECT_FALSE(
         FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size())).has_value());
-    EXPECT_EQ(fixtures::readFile(source), before);
+    EXPECT_EQ(PackingFixtures::readFile(source), before);
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
@@ -201,33 +204,33 @@ TEST_F(ShrinkTest, TransparencyBelowTwoHundredFiftyKeepsPng) {
     for (const AlphaCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = scratch_.file("picture.png");
-        fixtures::writeRgbaPng(source, 64, 48, c.alpha, c.cornerAlpha);
+        PackingFixtures::writeRgbaPng(source, 64, 48, c.alpha, c.cornerAlpha);
         const std::optional<std::string> copy =
             FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
         ASSERT_TRUE(copy.has_value());
-        EXPECT_EQ(path::extension(*copy), c.extension);
-        EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{64, 48}));
+        EXPECT_EQ(Path::extension(*copy), c.extension);
+        EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{64, 48}));
         fs::remove(*copy);
     }
 }
 
 TEST_F(ShrinkTest, OpaquePngBecomesJpeg) {
     const std::string source = scratch_.file("screen.png");
-    fixtures::writeOpaquePng(source, 300, 200);
+    PackingFixtures::writeOpaquePng(source, 300, 200);
     const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(path::extension(*copy), "jpg");
+    EXPECT_EQ(Path::extension(*copy), "jpg");
 }
 
 TEST_F(ShrinkTest, PhotoSteps) {
     const std::string source = scratch_.file("photo.jpg");
-    fixtures::writeFile(source, fixtures::photoJpeg(3600, 2400, 98));
+    PackingFixtures::writeFile(source, PackingFixtures::photoJpeg(3600, 2400, 98));
     const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
 
     // No target: the first smaller copy, at full size.
     std::optional<std::string> copy = FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{3600, 2400}));
+    EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{3600, 2400}));
     const auto fullSize = static_cast<std::int64_t>(fs::file_size(*copy));
     EXPECT_LT(fullSize, sourceSize);
     fs::remove(*copy);
@@ -236,29 +239,29 @@ TEST_F(ShrinkTest, PhotoSteps) {
     copy = FileProcessor::resizeImage(source, fullSize - 1, 2200, 0.7);
     ASSERT_TRUE(copy.has_value());
     EXPECT_LE(static_cast<std::int64_t>(fs::file_size(*copy)), fullSize - 1);
-    EXPECT_EQ(fixtures::imageSize(*copy).first, 3000);
+    EXPECT_EQ(PackingFixtures::imageSize(*copy).first, 3000);
     fs::remove(*copy);
 
     // A target nothing meets: the smallest copy, from the last step.
     copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{1000, 667}));
+    EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{1000, 667}));
     EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
 }
 
 TEST_F(ShrinkTest, CopyIsUprightAndCarriesNoMetadata) {
     const std::string source = scratch_.file("portrait.jpg");
-    fixtures::writeFile(source, fixtures::photoJpeg(120, 80, 100, 3, 6));
-    ASSERT_TRUE(fixtures::imageHasMetadata(source));
+    PackingFixtures::writeFile(source, PackingFixtures::photoJpeg(120, 80, 100, 3, 6));
+    ASSERT_TRUE(PackingFixtures::imageHasMetadata(source));
     const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(fixtures::imageSize(*copy), (std::pair{80, 120}));
-    EXPECT_FALSE(fixtures::imageHasMetadata(*copy));
+    EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{80, 120}));
+    EXPECT_FALSE(PackingFixtures::imageHasMetadata(*copy));
 }
 
 TEST_F(ShrinkTest, CopyNotSmallerThanTheSourceIsNeverReturned) {
     const std::string source = scratch_.file("small.jpg");
-    fixtures::writeFile(source, fixtures::photoJpeg(200, 150, 20));
+    PackingFixtures::writeFile(source, PackingFixtures::photoJpeg(200, 150, 20));
     EXPECT_FALSE(FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).has_value());
     EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
     EXPECT_TRUE(temporaryFiles().empty());
@@ -266,11 +269,11 @@ TEST_F(ShrinkTest, CopyNotSmallerThanTheSourceIsNeverReturned) {
 
 TEST_F(ShrinkTest, ImagesWithSeveralFramesOrPagesAreNotShrunk) {
     const std::string animation = scratch_.file("moving.gif");
-    fixtures::writeAnimatedGif(animation, 200, 150, 3);
+    PackingFixtures::writeAnimatedGif(animation, 200, 150, 3);
     const std::string pages = scratch_.file("pages.tif");
-    fixtures::writeMultiPageTiff(pages, 200, 150, 2);
+    PackingFixtures::writeMultiPageTiff(pages, 200, 150, 2);
     const std::string singlePage = scratch_.file("page.tif");
-    fixtures::writeMultiPageTiff(singlePage, 200, 150, 1);
+    PackingFixtures::writeMultiPageTiff(singlePage, 200, 150, 1);
 
     EXPECT_FALSE(FileProcessor::resizeImage(animation, 1, 2200, 0.7).has_value());
     EXPECT_FALSE(FileProcessor::resizeImage(pages, 1, 2200, 0.7).has_value());
@@ -281,13 +284,13 @@ TEST_F(ShrinkTest, ImagesWithSeveralFramesOrPagesAreNotShrunk) {
 
 TEST_F(ShrinkTest, UnreadableImageGivesNothing) {
     const std::string source = scratch_.file("broken.jpg");
-    fixtures::writeFile(source, std::string(4096, 'j'));
+    PackingFixtures::writeFile(source, std::string(4096, 'j'));
     EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
     EXPECT_FALSE(FileProcessor::resizeImage(scratch_.file("none.jpg"), 1, 2200, 0.7).has_value());
     // A photo cut short: its header reads, its pixels do not all decode.
-    const std::string photo = fixtures::photoJpeg(800, 600, 98);
+    const std::string photo = PackingFixtures::photoJpeg(800, 600, 98);
     const std::string truncated = scratch_.file("truncated.jpg");
-    fixtures::writeFile(truncated, photo.substr(0, photo.size() * 6 / 10));
+    PackingFixtures::writeFile(truncated, photo.substr(0, photo.size() * 6 / 10));
     EXPECT_FALSE(FileProcessor::resizeImage(truncated, 1, 2200, 0.7).has_value());
     EXPECT_TRUE(temporaryFiles().empty());
 }
@@ -299,28 +302,28 @@ namespace qv {
 namespace {
 
 TEST(ChildProcess, PassesArgumentsUntouchedAndReadsOutputAndStatus) {
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = "/bin/sh";
     request.arguments = {"-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "; rm -rf x", "$HOME"};
     request.captureOutput = true;
-    const childProcess::Result result = childProcess::run(request);
-    EXPECT_EQ(result.outcome, childProcess::Outcome::exited);
+    const ChildProcess::Result result = ChildProcess::run(request);
+    EXPECT_EQ(result.outcome, ChildProcess::Outcome::exited);
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_FALSE(result.succeeded());
     EXPECT_EQ(result.output, "a b|; rm -rf x|$HOME|");
 }
 
 TEST(ChildProcess, StopsAProgramAtItsTimeout) {
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = "sleep";
     request.arguments = {"600"};
     request.timeout = std::chrono::milliseconds(300);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+    EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 
     request.captureOutput = true;  // the same while output is being read
-    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+    EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::timedOut);
 }
 
 // True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet).
@@ -340,14 +343,14 @@ bool processEnded(const std::string& pid) {
 }
 
 TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
-    const fixtures::ScratchFolder scratch;
+    const PackingFixtures::ScratchFolder scratch;
     const std::string pidFile = scratch.file("grandchild");
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = "/bin/sh";
     // The shell starts a grandchild, notes its number, and waits for it past the time-out.
     request.arguments = {"-c", "sleep 600 & echo $! > \"$0\"; wait", pidFile};
     request.timeout = std::chrono::milliseconds(500);
-    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
+    EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::timedOut);
     std::ifstream noted(pidFile);
     std::string pid;
     ASSERT_TRUE(std::getline(noted, pid));
@@ -361,11 +364,11 @@ TEST(ChildProcess, DescriptorsOfThisProcessDoNotReachTheProgram) {
     const int leaked = ::fcntl(opened, F_DUPFD, 100);
     ::close(opened);
     ASSERT_GE(leaked, 100);
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = "/bin/sh";
     request.arguments = {"-c", "ls /proc/self/fd"};
     request.captureOutput = true;
-    const childProcess::Result result = childProcess::run(request);
+    const ChildProcess::Result result = ChildProcess::run(request);
     ::close(leaked);
     ASSERT_TRUE(result.succeeded());
     std::set<std::string> open;
@@ -376,11 +379,11 @@ TEST(ChildProcess, DescriptorsOfThisProcessDoNotReachTheProgram) {
 }
 
 TEST(ChildProcess, MissingProgramCannotStart) {
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = "/nonexistent/program";
-    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::couldNotStart);
+    EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::couldNotStart);
     request.program = "no-such-program-anywhere";
-    EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::couldNotStart);
+    EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::couldNotStart);
 }
 
 }  // namespace

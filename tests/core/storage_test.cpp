@@ -65,7 +65,7 @@ std::int64_t countRows(Database& db, const std::string& table) {
 class DatabaseTest : public ::testing::Test {
 protected:
     std::string file() const { return tree.path("index.sqlite"); }
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
 };
 
 // --- Database --------------------------------------------------------------------------------
@@ -477,22 +477,25 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
         db->query("SELECT words FROM filing_words", {}, [](const Row& row) { return row.text(0); });
     EXPECT_THAT(raw, ElementsAre("acme alpha zeta"));
 
+    using Words = std::set<std::string>;
     auto words = store.filingWords(std::nullopt);
     std::sort(words.begin(), words.end(),
               [](const auto& a, const auto& b) { return a.folderID < b.folderID; });
     ASSERT_EQ(words.size(), 2u);
-    EXPECT_EQ(words[0], (Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
-    // No stored words: the words of the file name.
-    EXPECT_EQ(words[1], (Store::FilingWords{"/G", {"dentist"}}));
+    EXPECT_EQ(words[0],
+              (Store::FilingWords{"/F", "Dentist_2024-Acme.pdf", Words{"acme", "alpha", "zeta"}}));
+    // No stored words: none, beside the file name the keyword rules fall back to.
+    EXPECT_EQ(words[1], (Store::FilingWords{"/G", "dentist.pdf", std::nullopt}));
 
     EXPECT_THAT(store.filingWords(at(250)),
-                ElementsAre(Store::FilingWords{"/F", {"acme", "alpha", "zeta"}}));
-    // Stored empty words fall back to the file name too.
+                ElementsAre(Store::FilingWords{"/F", "Dentist_2024-Acme.pdf",
+                                               Words{"acme", "alpha", "zeta"}}));
+    // Stored empty words count as none too.
     store.recordFilingWords("E5", {});
-    EXPECT_EQ(store.filingWords(at(250)).front().words, (std::set<std::string>{"acme", "dentist"}));
-    // Stored words made of spaces alone are stored words: an empty set, no fallback.
+    EXPECT_EQ(store.filingWords(at(250)).front().words, std::nullopt);
+    // Stored words made of spaces alone are stored words: an empty set.
     db->run("UPDATE filing_words SET words = '  ' WHERE event_id = 'E5'");
-    EXPECT_TRUE(store.filingWords(at(250)).front().words.empty());
+    EXPECT_EQ(store.filingWords(at(250)).front().words, Words{});
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {
@@ -562,13 +565,13 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
     for (int i = 0; i < 10; ++i) batch.push_back(makeFolder("/batch/" + std::to_string(i)));
     batch.push_back(makeFolder("/bad"));
 
-    constexpr int kEvents = 300;
+    constexpr int storedEvents = 300;
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
     std::atomic<int> writerErrors{0};
     std::thread writer([&] {
         started = true;
-        for (int i = 0; i < kEvents; ++i) {
+        for (int i = 0; i < storedEvents; ++i) {
             try {
                 store.appendEvent(makeEvent("W" + std::to_string(i), i, "w.pdf", "/w"));
             } catch (const DBError&) {
@@ -593,7 +596,7 @@ TEST_F(StoreTest, NoOtherThreadsStatementLandsInsideATransaction) {
     EXPECT_EQ(rolledBack, rounds);
     EXPECT_EQ(writerErrors.load(), 0);
     // Every event of the other thread survived the rollbacks.
-    EXPECT_EQ(countRows(*db, "events"), kEvents);
+    EXPECT_EQ(countRows(*db, "events"), storedEvents);
     EXPECT_EQ(countRows(*db, "folders"), 0);
 }
 
@@ -661,7 +664,7 @@ TEST_F(StoreTest, ClearEverythingEmptiesAllFourTables) {
 // --- Location --------------------------------------------------------------------------------
 
 TEST(StoreLocation, TheDatabaseLiesInTheDataFolderWhichIsCreated) {
-    testing::TempTree tree;
+    TestSupport::TempTree tree;
     const char* previous = std::getenv("XDG_DATA_HOME");
     const std::string saved = previous ? previous : "";
     ::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);

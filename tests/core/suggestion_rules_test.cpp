@@ -13,12 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using testing::fixedNow;
-using testing::folderRow;
 using ::testing::IsEmpty;
-using testing::letterFolder;
-using testing::namesOf;
-using testing::suggestion;
+using TestSupport::fixedNow;
+using TestSupport::folderRow;
+using TestSupport::letterFolder;
+using TestSupport::namesOf;
+using TestSupport::suggestion;
 
 Suggestion withFiled(Suggestion s, std::optional<TimePoint> filedAt) {
     s.folder.lastFiledAt = filedAt;
@@ -59,9 +59,9 @@ TEST(SuggestionRulesEvidence, ReasonTable) {
     };
     const Case cases[] = {
         {{"From example"}, true},
-        {{reasons::from("bank.example")}, true},
-        {{reasons::matches("Invoices")}, true},
-        {{reasons::youSaid("acme")}, true},
+        {{ReasonTexts::from("bank.example")}, true},
+        {{ReasonTexts::matches("Invoices")}, true},
+        {{ReasonTexts::youSaid("acme")}, true},
         {{"Shares words with what's in it"}, true},
         {{"Chosen by Claude"}, true},
         {{"Matches"}, false},
@@ -79,15 +79,15 @@ TEST(SuggestionRulesEvidence, ReasonTable) {
 }
 
 TEST(SuggestionRulesReasonTexts, ExactCharacters) {
-    EXPECT_EQ(reasons::matches("Tax"), "Matches \u201CTax\u201D");
-    EXPECT_EQ(reasons::youSaid("acme"),
+    EXPECT_EQ(ReasonTexts::matches("Tax"), "Matches \u201CTax\u201D");
+    EXPECT_EQ(ReasonTexts::youSaid("acme"),
               "You said \u201C"
               "acme\u201D belongs here");
-    EXPECT_EQ(reasons::from("bank.example"), "From bank.example");
+    EXPECT_EQ(ReasonTexts::from("bank.example"), "From bank.example");
 }
 
 TEST(SuggestionRulesGroups, EvidenceRecentAndPinned) {
-    const std::vector<std::string> matches = {reasons::matches("x")};
+    const std::vector<std::string> matches = {ReasonTexts::matches("x")};
     std::vector<Suggestion> list;
     for (const char* id : {"p", "q", "r", "s", "t"})
         list.push_back(suggestion(letterFolder(id), 0.5, matches));
@@ -162,14 +162,14 @@ TEST(SuggestionRulesLocation, LinuxLayout) {
 
 TEST(SuggestionRulesShortReason, Phrases) {
     const IndexedFolder a = letterFolder("a");
-    EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {reasons::matches("Invoices")})),
+    EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {ReasonTexts::matches("Invoices")})),
               "\u201Cinvoices\u201D");
-    EXPECT_EQ(
-        WhereItGoes::shortReason(suggestion(a, 0, {reasons::matches(""), "You file here often"})),
-        "filed here often");
+    EXPECT_EQ(WhereItGoes::shortReason(
+                  suggestion(a, 0, {ReasonTexts::matches(""), "You file here often"})),
+              "filed here often");
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {"Shares words with what's in it"})),
               "shares words");
-    EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {reasons::youSaid("ACME Ltd")})),
+    EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {ReasonTexts::youSaid("ACME Ltd")})),
               "\u201Cacme ltd\u201D");
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {"Possible match"})), std::nullopt);
     EXPECT_EQ(WhereItGoes::shortReason(suggestion(a, 0, {})), std::nullopt);
@@ -187,7 +187,7 @@ TEST(SuggestionRulesSentence, Sentences) {
     };
     const Case cases[] = {
         {filed,
-         {"Last used", reasons::matches("Invoices")},
+         {"Last used", ReasonTexts::matches("Invoices")},
          "You filed here just now, and matches \u201CInvoices\u201D."},
         {filed, {"Recent", "Last used"}, "You filed here just now."},
         {never, {"Recent", "You filed here recently"}, "You filed here recently."},

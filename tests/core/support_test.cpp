@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/FileDescriptor.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 #include "support/Uuid.h"
 #include "support/XdgFolders.h"
@@ -27,7 +27,7 @@ struct PathCase {
     const char* withoutExtension;
 };
 
-TEST(PathString, ComponentsParentsAndExtensions) {
+TEST(Path, ComponentsParentsAndExtensions) {
     const PathCase cases[] = {
         {"/a/b/c.pdf", "c.pdf", "/a/b", "pdf", "/a/b/c"},
         {"/a", "a", "/", "", "/a"},
@@ -42,86 +42,94 @@ TEST(PathString, ComponentsParentsAndExtensions) {
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(path::lastComponent(c.path), c.last);
-        EXPECT_EQ(path::parent(c.path), c.parent);
-        EXPECT_EQ(path::extension(c.path), c.extension);
-        EXPECT_EQ(path::removingExtension(c.path), c.withoutExtension);
+        EXPECT_EQ(Path::lastComponent(c.path), c.last);
+        EXPECT_EQ(Path::parent(c.path), c.parent);
+        EXPECT_EQ(Path::extension(c.path), c.extension);
+        EXPECT_EQ(Path::removingExtension(c.path), c.withoutExtension);
     }
 }
 
-TEST(PathString, StandardizedAndInside) {
-    EXPECT_EQ(path::standardized("/a/./b/../c/"), "/a/c");
-    EXPECT_EQ(path::standardized("/../a//b"), "/a/b");
-    EXPECT_EQ(path::standardized("/"), "/");
-    EXPECT_EQ(path::appending("/a/", "b"), "/a/b");
-    EXPECT_EQ(path::appending("/", "b"), "/b");
-    EXPECT_EQ(path::withoutTrailingSlashes("/a/b//"), "/a/b");
-    EXPECT_EQ(path::withoutTrailingSlashes("//"), "/");
-    EXPECT_EQ(path::withoutTrailingSlashes("a"), "a");
-    EXPECT_TRUE(path::isInside("/A/B/C", "/A/B"));
-    EXPECT_TRUE(path::isInside("/A/B", "/A/B"));
-    EXPECT_FALSE(path::isInside("/A/Bc", "/A/B"));
-    EXPECT_TRUE(path::isInside("/x", "/"));
+TEST(Path, StandardizedAndInside) {
+    EXPECT_EQ(Path::standardized("/a/./b/../c/"), "/a/c");
+    EXPECT_EQ(Path::standardized("/../a//b"), "/a/b");
+    EXPECT_EQ(Path::standardized("/"), "/");
+    EXPECT_EQ(Path::appending("/a/", "b"), "/a/b");
+    EXPECT_EQ(Path::appending("/", "b"), "/b");
+    EXPECT_EQ(Path::withoutTrailingSlashes("/a/b//"), "/a/b");
+    EXPECT_EQ(Path::withoutTrailingSlashes("//"), "/");
+    EXPECT_EQ(Path::withoutTrailingSlashes("a"), "a");
+    EXPECT_TRUE(Path::isInside("/A/B/C", "/A/B"));
+    EXPECT_TRUE(Path::isInside("/A/B", "/A/B"));
+    EXPECT_FALSE(Path::isInside("/A/Bc", "/A/B"));
+    EXPECT_TRUE(Path::isInside("/x", "/"));
 }
 
 TEST(Text, NormalisationAndGraphemes) {
     const std::string composed = "Caf\xC3\xA9";     // é as one scalar
     const std::string decomposed = "Cafe\xCC\x81";  // e + combining acute
     EXPECT_NE(composed, decomposed);
-    EXPECT_TRUE(text::canonicallyEqual(composed, decomposed));
+    EXPECT_TRUE(Text::canonicallyEqual(composed, decomposed));
     // Raw file names that are not UTF-8 stay apart, though both decode to U+FFFD.
-    EXPECT_FALSE(text::canonicallyEqual("/x/\xFF", "/x/\xFE"));
-    EXPECT_TRUE(text::canonicallyEqual("/x/\xFF", "/x/\xFF"));
-    EXPECT_EQ(text::canonical(decomposed), composed);
-    EXPECT_EQ(text::canonical("/x/\xFF"), "/x/\xFF");
-    EXPECT_EQ(text::nfc(decomposed), composed);
-    EXPECT_EQ(text::graphemeCount(decomposed), 4u);
-    EXPECT_EQ(text::graphemeCount("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"), 1u);  // ZWJ sequence
-    EXPECT_EQ(text::graphemePrefix(decomposed, 4), decomposed);
-    EXPECT_EQ(text::graphemePrefix(decomposed, 3), "Caf");
-    EXPECT_EQ(text::graphemePrefix("ab", 10), "ab");
-    EXPECT_EQ(text::graphemeCount(""), 0u);
+    EXPECT_FALSE(Text::canonicallyEqual("/x/\xFF", "/x/\xFE"));
+    EXPECT_TRUE(Text::canonicallyEqual("/x/\xFF", "/x/\xFF"));
+    EXPECT_EQ(Text::canonical(decomposed), composed);
+    EXPECT_EQ(Text::canonical("/x/\xFF"), "/x/\xFF");
+    EXPECT_EQ(Text::nfc(decomposed), composed);
+    EXPECT_EQ(Text::graphemeCount(decomposed), 4u);
+    EXPECT_EQ(Text::graphemeCount("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"),
+              1u);  // ZWJ sequence
+    EXPECT_EQ(Text::graphemePrefix(decomposed, 4), decomposed);
+    EXPECT_EQ(Text::graphemePrefix(decomposed, 3), "Caf");
+    EXPECT_EQ(Text::graphemePrefix("ab", 10), "ab");
+    EXPECT_EQ(Text::graphemeCount(""), 0u);
     // ASCII is counted without ICU; CR LF is still one character, alone or among other text.
-    EXPECT_EQ(text::graphemeCount("a\r\nb\r"), 4u);
-    EXPECT_EQ(text::graphemeCount("\xC3\xA9\r\nb\r"), 4u);
-    EXPECT_EQ(text::graphemeCount("\n\r"), 2u);
+    EXPECT_EQ(Text::graphemeCount("a\r\nb\r"), 4u);
+    EXPECT_EQ(Text::graphemeCount("\xC3\xA9\r\nb\r"), 4u);
+    EXPECT_EQ(Text::graphemeCount("\n\r"), 2u);
 }
 
 TEST(Text, CaseAndDiacriticInsensitiveComparison) {
-    EXPECT_TRUE(text::equalIgnoringCaseAndDiacritics("CAFE", "Caf\xC3\xA9"));
-    EXPECT_TRUE(text::equalIgnoringCaseAndDiacritics("stra\xC3\x9F" "e", "STRASSE"));
-    EXPECT_FALSE(text::equalIgnoringCaseAndDiacritics("cafe", "cafes"));
-    EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("Mein Caf\xC3\xA9 2024", "cafe"));
-    EXPECT_TRUE(text::containsIgnoringCaseAndDiacritics("anything", ""));
+    EXPECT_TRUE(Text::equalIgnoringCaseAndDiacritics("CAFE", "Caf\xC3\xA9"));
+    EXPECT_TRUE(
+        Text::equalIgnoringCaseAndDiacritics("stra\xC3\x9F"
+                                             "e",
+                                             "STRASSE"));
+    EXPECT_FALSE(Text::equalIgnoringCaseAndDiacritics("cafe", "cafes"));
+    EXPECT_TRUE(Text::containsIgnoringCaseAndDiacritics("Mein Caf\xC3\xA9 2024", "cafe"));
+    EXPECT_TRUE(Text::containsIgnoringCaseAndDiacritics("anything", ""));
     // The ASCII shortcut of the fold key agrees with full case folding.
     for (const char* ascii : {"MiXeD_case-Name.APP", "tab\there", ""}) {
-        EXPECT_EQ(text::foldedKey(ascii), text::caseFolded(ascii)) << ascii;
+        EXPECT_EQ(Text::foldedKey(ascii), Text::caseFolded(ascii)) << ascii;
     }
-    EXPECT_EQ(text::foldedKey("\xC3\x89" "COLE"), "ecole");
-    EXPECT_EQ(text::lowercased("\xC4\xB0stanbul"), "i\xCC\x87stanbul");  // root mapping, not Turkish
-    EXPECT_EQ(text::lowercased("Tax-2023_FINAL.PDF"), "tax-2023_final.pdf");
-    EXPECT_EQ(text::lowercased("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // final sigma
-    EXPECT_TRUE(text::isAscii("plain text 42"));
-    EXPECT_FALSE(text::isAscii("caf\xC3\xA9"));
+    EXPECT_EQ(Text::foldedKey("\xC3\x89"
+                              "COLE"),
+              "ecole");
+    EXPECT_EQ(Text::lowercased("\xC4\xB0stanbul"),
+              "i\xCC\x87stanbul");  // root mapping, not Turkish
+    EXPECT_EQ(Text::lowercased("Tax-2023_FINAL.PDF"), "tax-2023_final.pdf");
+    EXPECT_EQ(Text::lowercased("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"),
+              "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // final sigma
+    EXPECT_TRUE(Text::isAscii("plain text 42"));
+    EXPECT_FALSE(Text::isAscii("caf\xC3\xA9"));
 }
 
 TEST(Text, LocalizedOrderIsNumeric) {
-    EXPECT_LT(text::compareLocalized("Tax 9b", "Tax 10"), 0);
-    EXPECT_GT(text::compareLocalized("Tax 10", "Tax 9"), 0);
-    EXPECT_LT(text::compareLocalized("apple", "Banana"), 0);
-    EXPECT_EQ(text::compareLocalized("same", "same"), 0);
+    EXPECT_LT(Text::compareLocalized("Tax 9b", "Tax 10"), 0);
+    EXPECT_GT(Text::compareLocalized("Tax 10", "Tax 9"), 0);
+    EXPECT_LT(Text::compareLocalized("apple", "Banana"), 0);
+    EXPECT_EQ(Text::compareLocalized("same", "same"), 0);
 }
 
 TEST(Text, JoinedKeepsEveryPart) {
-    EXPECT_EQ(text::joined(std::vector<std::string>{}, " . "), "");
-    EXPECT_EQ(text::joined(std::vector<std::string>{"a"}, " . "), "a");
-    EXPECT_EQ(text::joined(std::vector<std::string>{"a", "", "b"}, " . "), "a .  . b");
+    EXPECT_EQ(Text::joined(std::vector<std::string>{}, " . "), "");
+    EXPECT_EQ(Text::joined(std::vector<std::string>{"a"}, " . "), "a");
+    EXPECT_EQ(Text::joined(std::vector<std::string>{"a", "", "b"}, " . "), "a .  . b");
 }
 
 TEST(Text, Utf8Validity) {
-    EXPECT_TRUE(text::isValidUtf8("plain \xC3\xA9"));
-    EXPECT_FALSE(text::isValidUtf8("\xFF\xFE"));
-    EXPECT_FALSE(text::isValidUtf8("\xC3"));
+    EXPECT_TRUE(Text::isValidUtf8("plain \xC3\xA9"));
+    EXPECT_FALSE(Text::isValidUtf8("\xFF\xFE"));
+    EXPECT_FALSE(Text::isValidUtf8("\xC3"));
 }
 
 TEST(Uuid, UpperCaseAndUnique) {
@@ -170,26 +178,27 @@ TEST(XdgFolders, AbsoluteValuesHoldAndOthersFallBackUnderHome) {
     environment.set("HOME", "/home/someone");
     environment.set("XDG_DATA_HOME", "/data/home");
     environment.set("XDG_CONFIG_HOME", "/config/home/");
-    EXPECT_EQ(xdg::dataHome(), "/data/home");
-    EXPECT_EQ(xdg::configHome(), "/config/home/");
+    EXPECT_EQ(XdgFolders::dataHome(), "/data/home");
+    EXPECT_EQ(XdgFolders::configHome(), "/config/home/");
     for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/data"}) {
         SCOPED_TRACE(ignored ? ignored : "(unset)");
         environment.set("XDG_DATA_HOME", ignored);
         environment.set("XDG_CONFIG_HOME", ignored);
-        EXPECT_EQ(xdg::dataHome(), "/home/someone/.local/share");
-        EXPECT_EQ(xdg::configHome(), "/home/someone/.config");
+        EXPECT_EQ(XdgFolders::dataHome(), "/home/someone/.local/share");
+        EXPECT_EQ(XdgFolders::configHome(), "/home/someone/.config");
     }
 }
 
 TEST(XdgFolders, DataDirsKeepAbsoluteEntriesInOrder) {
     ScopedEnvironment environment;
     environment.set("XDG_DATA_DIRS", "/opt/share::relative:/usr/share/:");
-    EXPECT_EQ(xdg::dataDirs(), (std::vector<std::string>{"/opt/share", "/usr/share/"}));
+    EXPECT_EQ(XdgFolders::dataDirs(), (std::vector<std::string>{"/opt/share", "/usr/share/"}));
     environment.set("XDG_DATA_DIRS", "relative");
-    EXPECT_TRUE(xdg::dataDirs().empty());
+    EXPECT_TRUE(XdgFolders::dataDirs().empty());
     for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
         environment.set("XDG_DATA_DIRS", unset);
-        EXPECT_EQ(xdg::dataDirs(), (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+        EXPECT_EQ(XdgFolders::dataDirs(),
+                  (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
     }
 }
 

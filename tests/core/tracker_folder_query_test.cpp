@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/ManualScheduler.h"
+#include "fakes/ManualScheduler.h"
 #include "platform/TrackerFolderQuery.h"
 
 namespace qv {

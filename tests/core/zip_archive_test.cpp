@@ -9,23 +9,23 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::ScratchFolder;
-using fixtures::ZipItem;
+using PackingFixtures::ScratchFolder;
+using PackingFixtures::ZipItem;
 
 TEST(ZipArchive, ListsUtf8NamesAndKindsInTheCLocale) {
     ScratchFolder scratch;
     const std::string zip = scratch.file("names.zip");
-    fixtures::writeZip(zip, {{"Résumé/", "", ZipItem::Kind::directory},
-                             {"Résumé/naïve café.txt", "x"},
-                             {"日本語.pdf", "y"},
-                             {"shortcut", "Résumé", ZipItem::Kind::symlink}});
-    const auto entries = zipArchive::list(zip);
+    PackingFixtures::writeZip(zip, {{"Résumé/", "", ZipItem::Kind::directory},
+                                    {"Résumé/naïve café.txt", "x"},
+                                    {"日本語.pdf", "y"},
+                                    {"shortcut", "Résumé", ZipItem::Kind::symlink}});
+    const auto entries = ZipArchive::list(zip);
     ASSERT_TRUE(entries.has_value());
-    const std::vector<zipArchive::Entry> expected = {
-        {"Résumé/", zipArchive::EntryKind::directory},
-        {"Résumé/naïve café.txt", zipArchive::EntryKind::file},
-        {"日本語.pdf", zipArchive::EntryKind::file},
-        {"shortcut", zipArchive::EntryKind::link},
+    const std::vector<ZipArchive::Entry> expected = {
+        {"Résumé/", ZipArchive::EntryKind::directory},
+        {"Résumé/naïve café.txt", ZipArchive::EntryKind::file},
+        {"日本語.pdf", ZipArchive::EntryKind::file},
+        {"shortcut", ZipArchive::EntryKind::link},
     };
     EXPECT_EQ(*entries, expected);
 }
@@ -34,27 +34,28 @@ TEST(ZipArchive, NamesWithoutTheUtf8FlagKeepTheirBytes) {
     ScratchFolder scratch;
     const std::string zip = scratch.file("legacy.zip");
     const std::string latin1 = "caf\xe9.txt";  // not valid UTF-8
-    fixtures::writeFile(zip, fixtures::unflaggedZipBytes({{"Résumé.pdf", "r"}, {latin1, "l"}}));
-    const auto entries = zipArchive::list(zip);
+    PackingFixtures::writeFile(
+        zip, PackingFixtures::unflaggedZipBytes({{"Résumé.pdf", "r"}, {latin1, "l"}}));
+    const auto entries = ZipArchive::list(zip);
     ASSERT_TRUE(entries.has_value());
-    const std::vector<zipArchive::Entry> expected = {{"Résumé.pdf", zipArchive::EntryKind::file},
-                                                     {latin1, zipArchive::EntryKind::file}};
+    const std::vector<ZipArchive::Entry> expected = {{"Résumé.pdf", ZipArchive::EntryKind::file},
+                                                     {latin1, ZipArchive::EntryKind::file}};
     EXPECT_EQ(*entries, expected);
 
     const std::string into = scratch.file("into");
     std::filesystem::create_directory(into);
-    zipArchive::Budget budget{1000, 10};
-    ASSERT_EQ(zipArchive::extract(zip, into, budget), zipArchive::Outcome::extracted);
-    EXPECT_EQ(fixtures::readFile(into + "/Résumé.pdf"), "r");
-    EXPECT_EQ(fixtures::readFile(into + "/" + latin1), "l");
+    ZipArchive::Budget budget{1000, 10};
+    ASSERT_EQ(ZipArchive::extract(zip, into, budget), ZipArchive::Outcome::extracted);
+    EXPECT_EQ(PackingFixtures::readFile(into + "/Résumé.pdf"), "r");
+    EXPECT_EQ(PackingFixtures::readFile(into + "/" + latin1), "l");
 }
 
 TEST(ZipArchive, UnreadableArchivesListNothing) {
     ScratchFolder scratch;
     const std::string notZip = scratch.file("text.zip");
-    fixtures::writeFile(notZip, std::string(5000, 't'));
-    EXPECT_FALSE(zipArchive::list(notZip).has_value());
-    EXPECT_FALSE(zipArchive::list(scratch.file("missing.zip")).has_value());
+    PackingFixtures::writeFile(notZip, std::string(5000, 't'));
+    EXPECT_FALSE(ZipArchive::list(notZip).has_value());
+    EXPECT_FALSE(ZipArchive::list(scratch.file("missing.zip")).has_value());
 }
 
 TEST(ZipArchive, SafeComponents) {
@@ -73,7 +74,7 @@ TEST(ZipArchive, SafeComponents) {
     };
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(zipArchive::safeComponents(name), expected);
+        EXPECT_EQ(ZipArchive::safeComponents(name), expected);
     }
 }
 
@@ -83,11 +84,11 @@ protected:
         fs::create_directory(destination_);
         fs::create_directory(outside_);
     }
-    zipArchive::Outcome extract(const std::vector<ZipItem>& items,
-                                zipArchive::Budget budget = {1 << 30, 1000}) {
+    ZipArchive::Outcome extract(const std::vector<ZipItem>& items,
+                                ZipArchive::Budget budget = {1 << 30, 1000}) {
         const std::string zip = scratch_.file("archive.zip");
-        fixtures::writeZip(zip, items);
-        return zipArchive::extract(zip, destination_, budget);
+        PackingFixtures::writeZip(zip, items);
+        return ZipArchive::extract(zip, destination_, budget);
     }
     std::size_t outsideCount() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(outside_), {}));
@@ -102,10 +103,10 @@ TEST_F(ZipExtraction, WritesFilesAndFoldersWithTheirContentAndDate) {
     EXPECT_EQ(extract({{"empty/", "", ZipItem::Kind::directory},
                        {"deep/er/note.txt", "hello"},
                        {"Résumé.pdf", "%PDF"}}),
-              zipArchive::Outcome::extracted);
+              ZipArchive::Outcome::extracted);
     EXPECT_TRUE(fs::is_directory(destination_ + "/empty"));
-    EXPECT_EQ(fixtures::readFile(destination_ + "/deep/er/note.txt"), "hello");
-    EXPECT_EQ(fixtures::readFile(destination_ + "/Résumé.pdf"), "%PDF");
+    EXPECT_EQ(PackingFixtures::readFile(destination_ + "/deep/er/note.txt"), "hello");
+    EXPECT_EQ(PackingFixtures::readFile(destination_ + "/Résumé.pdf"), "%PDF");
     const auto written = fs::last_write_time(destination_ + "/deep/er/note.txt");
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
                   std::chrono::file_clock::to_sys(written).time_since_epoch())
@@ -121,52 +122,53 @@ TEST_F(ZipExtraction, SkipsClimbingAbsoluteAndLinkEntries) {
                        {"link", outside_, ZipItem::Kind::symlink},
                        {"link/through.txt", "through"},
                        {"kept.txt", "kept"}}),
-              zipArchive::Outcome::extracted);
+              ZipArchive::Outcome::extracted);
     EXPECT_EQ(outsideCount(), 0u);
-    EXPECT_EQ(fixtures::readFile(destination_ + "/kept.txt"), "kept");
+    EXPECT_EQ(PackingFixtures::readFile(destination_ + "/kept.txt"), "kept");
     // The link entry was skipped, so the later entry made a real folder of that name.
     EXPECT_FALSE(fs::is_symlink(destination_ + "/link"));
-    EXPECT_EQ(fixtures::readFile(destination_ + "/link/through.txt"), "through");
+    EXPECT_EQ(PackingFixtures::readFile(destination_ + "/link/through.txt"), "through");
 }
 
 TEST_F(ZipExtraction, NeverWritesThroughALinkAlreadyThere) {
     fs::create_directory_symlink(outside_, destination_ + "/folder");
     fs::create_symlink(outside_ + "/target.txt", destination_ + "/file.txt");
-    EXPECT_EQ(extract({{"folder/inside.txt", "x"}}), zipArchive::Outcome::failed);
-    EXPECT_EQ(extract({{"file.txt", "x"}}), zipArchive::Outcome::failed);
+    EXPECT_EQ(extract({{"folder/inside.txt", "x"}}), ZipArchive::Outcome::failed);
+    EXPECT_EQ(extract({{"file.txt", "x"}}), ZipArchive::Outcome::failed);
     EXPECT_EQ(outsideCount(), 0u);
 }
 
 TEST_F(ZipExtraction, StopsWhenTheBudgetRunsOut) {
     const std::vector<ZipItem> items = {{"a.bin", std::string(3000, 'a')},
                                         {"b.bin", std::string(3000, 'b')}};
-    EXPECT_EQ(extract(items, {6000, 2}), zipArchive::Outcome::extracted);
-    EXPECT_EQ(extract(items, {5999, 2}), zipArchive::Outcome::overBudget);
-    EXPECT_EQ(extract(items, {6000, 1}), zipArchive::Outcome::overBudget);
+    EXPECT_EQ(extract(items, {6000, 2}), ZipArchive::Outcome::extracted);
+    EXPECT_EQ(extract(items, {5999, 2}), ZipArchive::Outcome::overBudget);
+    EXPECT_EQ(extract(items, {6000, 1}), ZipArchive::Outcome::overBudget);
 
-    zipArchive::Budget shared{10000, 100};
+    ZipArchive::Budget shared{10000, 100};
     const std::string zip = scratch_.file("shared.zip");
-    fixtures::writeZip(zip, items);
-    EXPECT_EQ(zipArchive::extract(zip, destination_, shared), zipArchive::Outcome::extracted);
+    PackingFixtures::writeZip(zip, items);
+    EXPECT_EQ(ZipArchive::extract(zip, destination_, shared), ZipArchive::Outcome::extracted);
     EXPECT_EQ(shared.bytes, 4000);
     EXPECT_EQ(shared.entries, 98);
-    EXPECT_EQ(zipArchive::extract(zip, destination_, shared), zipArchive::Outcome::overBudget);
+    EXPECT_EQ(ZipArchive::extract(zip, destination_, shared), ZipArchive::Outcome::overBudget);
 }
 
 TEST_F(ZipExtraction, DamagedOrForeignArchivesFail) {
-    std::string damaged = fixtures::zipBytes({{"big.txt", std::string(200000, 'z') + "end"}});
+    std::string damaged =
+        PackingFixtures::zipBytes({{"big.txt", std::string(200000, 'z') + "end"}});
     ASSERT_GT(damaged.size(), 200u);
     for (std::size_t at = 60; at < 120; ++at) damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
     const std::string damagedZip = scratch_.file("damaged.zip");
-    fixtures::writeFile(damagedZip, damaged);
-    zipArchive::Budget budget{1 << 30, 1000};
-    EXPECT_EQ(zipArchive::extract(damagedZip, destination_, budget), zipArchive::Outcome::failed);
+    PackingFixtures::writeFile(damagedZip, damaged);
+    ZipArchive::Budget budget{1 << 30, 1000};
+    EXPECT_EQ(ZipArchive::extract(damagedZip, destination_, budget), ZipArchive::Outcome::failed);
 
     const std::string text = scratch_.file("text.zip");
-    fixtures::writeFile(text, "not an archive at all");
-    EXPECT_EQ(zipArchive::extract(text, destination_, budget), zipArchive::Outcome::failed);
-    EXPECT_EQ(zipArchive::extract(scratch_.file("none.zip"), destination_, budget),
-              zipArchive::Outcome::failed);
+    PackingFixtures::writeFile(text, "not an archive at all");
+    EXPECT_EQ(ZipArchive::extract(text, destination_, budget), ZipArchive::Outcome::failed);
+    EXPECT_EQ(ZipArchive::extract(scratch_.file("none.zip"), destination_, budget),
+              ZipArchive::Outcome::failed);
 }
 
 }  // namespace

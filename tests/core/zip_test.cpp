@@ -16,8 +16,8 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::ScratchFolder;
-using fixtures::ZipItem;
+using PackingFixtures::ScratchFolder;
+using PackingFixtures::ZipItem;
 using Reason = ZipUnpacker::UnpackError::Reason;
 
 std::vector<std::string> namesIn(const std::string& folder) {
@@ -46,7 +46,7 @@ protected:
 
     std::string zipOf(const std::vector<ZipItem>& items, const std::string& name = "in.zip") {
         const std::string path = scratch_.file(name);
-        fixtures::writeZip(path, items);
+        PackingFixtures::writeZip(path, items);
         return path;
     }
 
@@ -71,7 +71,7 @@ protected:
     std::string in(const std::string& relative) const { return destination_.path + "/" + relative; }
 
     ScratchFolder scratch_;
-    fixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
+    PackingFixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
     IndexedFolder destination_ = folderAt(scratch_.file("Filed Here"));
     std::shared_ptr<Store> store_ =
         std::make_shared<Store>(std::make_shared<Database>(scratch_.file("index.sqlite")));
@@ -108,7 +108,7 @@ TEST_F(ZipUnpackerTest, FolderOfTenFilesIsOneFilingButCountsTen) {
 }
 
 TEST_F(ZipUnpackerTest, FilesEveryTopItemInCodePointOrderUnderFreeNames) {
-    fixtures::writeFile(in("report.pdf"), "already here");
+    PackingFixtures::writeFile(in("report.pdf"), "already here");
     const std::string zip = zipOf({{"file2.pdf", "2"},
                                    {"a.pdf", "a"},
                                    {"report.pdf", "new"},
@@ -122,53 +122,55 @@ TEST_F(ZipUnpackerTest, FilesEveryTopItemInCodePointOrderUnderFreeNames) {
     const std::vector<std::string> expected = {
         ".env", "B.pdf", "R\u00e9sum\u00e9.pdf", "a.pdf", "file10.pdf", "file2.pdf", "report.pdf"};
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(fixtures::readFile(in("report.pdf")), "already here");
-    EXPECT_EQ(fixtures::readFile(in("report 2.pdf")), "new");
-    EXPECT_EQ(fixtures::readFile(in("Résumé.pdf")), "r");
-    EXPECT_EQ(fixtures::readFile(in(".env")), "hidden");
+    EXPECT_EQ(PackingFixtures::readFile(in("report.pdf")), "already here");
+    EXPECT_EQ(PackingFixtures::readFile(in("report 2.pdf")), "new");
+    EXPECT_EQ(PackingFixtures::readFile(in("Résumé.pdf")), "r");
+    EXPECT_EQ(PackingFixtures::readFile(in(".env")), "hidden");
 }
 
 TEST_F(ZipUnpackerTest, InnerArchiveBecomesAFolderBesideOneOfTheSameName) {
-    const std::string inner = fixtures::zipBytes({{"beach.jpg", "sand"}, {"hill.jpg", "grass"}});
+    const std::string inner =
+        PackingFixtures::zipBytes({{"beach.jpg", "sand"}, {"hill.jpg", "grass"}});
     const std::string zip = zipOf({{"photos/", "", ZipItem::Kind::directory},
                                    {"photos/old.jpg", "old"},
                                    {"photos.zip", inner},
-                                   {"notes.ZIP", fixtures::zipBytes({{"n.txt", "n"}})}});
+                                   {"notes.ZIP", PackingFixtures::zipBytes({{"n.txt", "n"}})}});
     EXPECT_EQ(ZipUnpacker::fileCount(zip), 3);
     const std::vector<FilingEvent> events = unpack(zip);
     EXPECT_EQ(events.size(), 3u);
     EXPECT_EQ(namesIn(destination_.path),
               (std::vector<std::string>{"notes", "photos", "photos 2"}));
     EXPECT_EQ(namesIn(in("photos 2")), (std::vector<std::string>{"beach.jpg", "hill.jpg"}));
-    EXPECT_EQ(fixtures::readFile(in("notes/n.txt")), "n");
+    EXPECT_EQ(PackingFixtures::readFile(in("notes/n.txt")), "n");
 }
 
 TEST_F(ZipUnpackerTest, ExpandsThreeLevelsAndFilesTheFourthAsAZip) {
-    const std::string four = fixtures::zipBytes({{"deep.txt", "deep"}});
-    const std::string three = fixtures::zipBytes({{"four.zip", four}});
-    const std::string two = fixtures::zipBytes({{"three.zip", three}});
-    const std::string one = fixtures::zipBytes({{"two.zip", two}});
+    const std::string four = PackingFixtures::zipBytes({{"deep.txt", "deep"}});
+    const std::string three = PackingFixtures::zipBytes({{"four.zip", four}});
+    const std::string two = PackingFixtures::zipBytes({{"three.zip", three}});
+    const std::string one = PackingFixtures::zipBytes({{"two.zip", two}});
     const std::vector<FilingEvent> events = unpack(zipOf({{"one.zip", one}}));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(namesIn(in("one/two/three")), std::vector<std::string>{"four.zip"});
-    EXPECT_EQ(fixtures::readFile(in("one/two/three/four.zip")), four);
+    EXPECT_EQ(PackingFixtures::readFile(in("one/two/three/four.zip")), four);
 }
 
 TEST_F(ZipUnpackerTest, LeavesArchivesInsideApplicationPackagesAlone) {
-    const std::string inner = fixtures::zipBytes({{"payload.bin", "payload"}});
+    const std::string inner = PackingFixtures::zipBytes({{"payload.bin", "payload"}});
     unpack(zipOf({{"Tool.app/Contents/Resources/inner.zip", inner}, {"readme.txt", "read"}}));
-    EXPECT_EQ(fixtures::readFile(in("Tool.app/Contents/Resources/inner.zip")), inner);
+    EXPECT_EQ(PackingFixtures::readFile(in("Tool.app/Contents/Resources/inner.zip")), inner);
     EXPECT_FALSE(fs::exists(in("Tool.app/Contents/Resources/inner")));
 }
 
 TEST_F(ZipUnpackerTest, DamagedInnerArchiveStaysAZipAndTheRestIsFiled) {
-    std::string damaged = fixtures::zipBytes({{"big.txt", std::string(100000, 'z') + "end"}});
+    std::string damaged =
+        PackingFixtures::zipBytes({{"big.txt", std::string(100000, 'z') + "end"}});
     for (std::size_t at = 60; at < 120; ++at) damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
     const std::vector<FilingEvent> events =
         unpack(zipOf({{"broken.zip", damaged}, {"fine.txt", "fine"}}));
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"broken.zip", "fine.txt"}));
-    EXPECT_EQ(fixtures::readFile(in("broken.zip")), damaged);
+    EXPECT_EQ(PackingFixtures::readFile(in("broken.zip")), damaged);
 }
 
 TEST_F(ZipUnpackerTest, HostileEntriesNeverLeaveTheWorkFolder) {
@@ -188,7 +190,7 @@ TEST_F(ZipUnpackerTest, HostileEntriesNeverLeaveTheWorkFolder) {
 
 TEST_F(ZipUnpackerTest, ArchiveBombStopsWithAClearErrorAndFilesNothing) {
     const std::string zeros(1'000'000, '\0');
-    const std::string inner = fixtures::zipBytes(
+    const std::string inner = PackingFixtures::zipBytes(
         {{"1.bin", zeros}, {"2.bin", zeros}, {"3.bin", zeros}, {"4.bin", zeros}});
     ASSERT_LT(inner.size(), 50'000u);
     const std::string bomb = zipOf({{"a.zip", inner}, {"b.zip", inner}, {"c.txt", "c"}});
@@ -206,7 +208,7 @@ TEST_F(ZipUnpackerTest, ArchiveBombStopsWithAClearErrorAndFilesNothing) {
 
 TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     const std::string notZip = scratch_.file("fake.zip");
-    fixtures::writeFile(notZip, "plain text");
+    PackingFixtures::writeFile(notZip, "plain text");
     EXPECT_EQ(failureOf(notZip), Reason::couldNotOpen);
     EXPECT_EQ(failureOf(scratch_.file("missing.zip")), Reason::couldNotOpen);
     EXPECT_TRUE(temporary_.items().empty());
@@ -225,34 +227,36 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
 }
 
 TEST_F(ZipUnpackerTest, SeveralUnpackingsRunAtOnce) {
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 5;
+    constexpr int threadCount = 4;
+    constexpr int rounds = 5;
     std::vector<std::string> zips;
-    for (int thread = 0; thread < kThreads; ++thread) {
-        const std::string inner = fixtures::zipBytes({{"Über " + std::to_string(thread), "x"}});
+    for (int thread = 0; thread < threadCount; ++thread) {
+        const std::string inner =
+            PackingFixtures::zipBytes({{"Über " + std::to_string(thread), "x"}});
         zips.push_back(
             zipOf({{"Café " + std::to_string(thread) + "/note.txt", "n"}, {"inner.zip", inner}},
                   "in" + std::to_string(thread) + ".zip"));
     }
     std::vector<std::thread> threads;
     std::atomic<int> filed{0};
-    for (int thread = 0; thread < kThreads; ++thread) {
+    for (int thread = 0; thread < threadCount; ++thread) {
         threads.emplace_back([&, thread] {
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < rounds; ++round) {
                 filed += static_cast<int>(unpack(zips[static_cast<std::size_t>(thread)]).size());
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(filed.load(), kThreads * kRounds * 2);
-    EXPECT_EQ(namesIn(destination_.path).size(), static_cast<std::size_t>(kThreads * kRounds * 2));
-    EXPECT_EQ(fixtures::readFile(in("Café 3 5/note.txt")), "n");
+    EXPECT_EQ(filed.load(), threadCount * rounds * 2);
+    EXPECT_EQ(namesIn(destination_.path).size(),
+              static_cast<std::size_t>(threadCount * rounds * 2));
+    EXPECT_EQ(PackingFixtures::readFile(in("Café 3 5/note.txt")), "n");
     std::map<std::string, int> innerNames;  // each expanded inner archive, by what it held
     for (const std::string& name : namesIn(destination_.path)) {
         if (name.starts_with("inner")) ++innerNames[namesIn(in(name)).at(0)];
     }
     const std::map<std::string, int> expected = {
-        {"Über 0", kRounds}, {"Über 1", kRounds}, {"Über 2", kRounds}, {"Über 3", kRounds}};
+        {"Über 0", rounds}, {"Über 1", rounds}, {"Über 2", rounds}, {"Über 3", rounds}};
     EXPECT_EQ(innerNames, expected);
     EXPECT_TRUE(temporary_.items().empty());
 }
@@ -275,7 +279,7 @@ TEST(ZipUnpacker, RecognisesZipsAndJunkByName) {
 TEST(ZipUnpacker, CountIsAbsentForUnreadableArchives) {
     ScratchFolder scratch;
     const std::string text = scratch.file("text.zip");
-    fixtures::writeFile(text, "not a zip");
+    PackingFixtures::writeFile(text, "not a zip");
     EXPECT_EQ(ZipUnpacker::fileCount(text), std::nullopt);
     EXPECT_EQ(ZipUnpacker::fileCount(scratch.file("missing.zip")), std::nullopt);
 }
@@ -284,7 +288,7 @@ TEST(ZipUnpacker, FreeNameCountsFromTwo) {
     ScratchFolder scratch;
     EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos");
     fs::create_directory(scratch.file("photos"));
-    fixtures::writeFile(scratch.file("photos 2"), "");
+    PackingFixtures::writeFile(scratch.file("photos 2"), "");
     fs::create_symlink(scratch.file("nowhere"), scratch.file("photos 3"));
     EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos 4");
 }

@@ -7,7 +7,7 @@
 #include "controller/PathText.h"
 #include "places/DiskAccess.h"
 #include "storage/Keychain.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
@@ -23,7 +23,7 @@ QVariant pathText(const std::string& value) {
 const std::vector<ValueListModel<std::string>::Role>& queueRoles() {
     static const std::vector<ValueListModel<std::string>::Role> roles{
         {"path", [](const std::string& path) { return pathText(path); }},
-        {"name", [](const std::string& path) { return pathText(path::lastComponent(path)); }},
+        {"name", [](const std::string& path) { return pathText(Path::lastComponent(path)); }},
     };
     return roles;
 }
@@ -33,7 +33,7 @@ const std::vector<ValueListModel<AppController::SkippedFile>::Role>& skippedRole
     static const std::vector<ValueListModel<Entry>::Role> roles{
         {"skippedID", [](const Entry& entry) { return text(entry.id); }},
         {"path", [](const Entry& entry) { return pathText(entry.path); }},
-        {"name", [](const Entry& entry) { return pathText(path::lastComponent(entry.path)); }},
+        {"name", [](const Entry& entry) { return pathText(Path::lastComponent(entry.path)); }},
         {"reason", [](const Entry& entry) { return text(entry.reason); }},
     };
     return roles;
@@ -64,7 +64,7 @@ const std::vector<ValueListModel<CloudRoot>::Role>& placeRoles() {
         {"placeID", [](const CloudRoot& place) { return pathText(place.id); }},
         {"kind",
          [](const CloudRoot& place) {
-             const std::string_view raw = cloudProviderKind::rawValue(place.kind);
+             const std::string_view raw = rawValue(place.kind);
              return QVariant(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
          }},
         {"displayName", [](const CloudRoot& place) { return text(place.displayName); }},
@@ -127,13 +127,13 @@ void AppController::refreshHostedStatus() {
 
 void AppController::setAppearance(const QString& appearance) {
     appearance_ = knownAppearance(appearance);
-    settings().setAppearance(appearance_.toStdString());
+    settings().set(Settings::appearance, appearance_.toStdString());
     emit appearanceChanged();
 }
 
 void AppController::setFollowSystemAppearanceFlag(bool on) {
     followSystemAppearance_ = on;
-    settings().setFollowSystemAppearance(on);
+    settings().set(Settings::followSystemAppearance, on);
     emit followSystemAppearanceChanged();
 }
 

@@ -103,7 +103,7 @@ QString AppController::currentSourceDomainText() const {
 
 void AppController::refreshRememberSourceRule() {
     const bool on =
-        currentSourceDomain_ && settings().sourceRules().contains(*currentSourceDomain_);
+        currentSourceDomain_ && settings().get(Settings::sourceRules).contains(*currentSourceDomain_);
     if (rememberSourceRule_ == on) return;
     rememberSourceRule_ = on;
     emit rememberSourceRuleChanged();

@@ -65,9 +65,9 @@ void AppController::reindexPlaces(const std::unordered_set<std::string>& placeID
 IndexWork::PlaceRead AppController::placeRead(std::vector<CloudRoot> places) const {
     IndexWork::PlaceRead read;
     read.places = std::move(places);
-    read.maxDepth = static_cast<int>(settings().maxIndexDepth());
-    for (auto& [placeID, paths] : settings().cloudScopes()) read.scopes.emplace(placeID, paths);
-    read.learningSince = settings().learningSince();
+    read.maxDepth = static_cast<int>(settings().get(Settings::maxIndexDepth));
+    for (auto& [placeID, paths] : settings().get(Settings::cloudScopes)) read.scopes.emplace(placeID, paths);
+    read.learningSince = settings().get(Settings::learningSince);
     return read;
 }
 

@@ -9,7 +9,7 @@
 #include "places/CloudDiscovery.h"
 #include "places/Places.h"
 #include "platform/FileChecks.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
@@ -22,34 +22,34 @@ std::vector<std::string> ids(const std::vector<CloudRoot>& places) {
 }
 
 CloudRoot placeAt(const std::string& path, CloudProviderKind kind) {
-    const std::string trimmed(path::withoutTrailingSlashes(path));
-    return CloudRoot::make(kind, path::lastComponent(trimmed), trimmed);
+    const std::string trimmed(Path::withoutTrailingSlashes(path));
+    return CloudRoot::make(kind, Path::lastComponent(trimmed), trimmed);
 }
 
 }  // namespace
 
 std::vector<CloudRoot> AppController::customCloudRootObjects() const {
     std::vector<CloudRoot> places;
-    for (const Settings::CustomCloudRoot& custom : settings().customCloudRoots()) {
-        if (!fileChecks::isDirectory(custom.path)) continue;
+    for (const Settings::CustomCloudRoot& custom : settings().get(Settings::customCloudRoots)) {
+        if (!FileChecks::isDirectory(custom.path)) continue;
         places.push_back(placeAt(
             custom.path,
-            cloudProviderKind::fromRawValue(custom.kind).value_or(CloudProviderKind::other)));
+            fromRawValue<CloudProviderKind>(custom.kind).value_or(CloudProviderKind::other)));
     }
     return places;
 }
 
 std::vector<CloudRoot> AppController::localRoots() const {
     std::vector<CloudRoot> places;
-    for (const std::string& path : settings().localFolderPaths()) {
-        if (fileChecks::isDirectory(path)) places.push_back(placeAt(path, CloudProviderKind::local));
+    for (const std::string& path : settings().get(Settings::localFolderPaths)) {
+        if (FileChecks::isDirectory(path)) places.push_back(placeAt(path, CloudProviderKind::local));
     }
     return places;
 }
 
 std::vector<CloudRoot> AppController::unpluggedRoots() const {
     std::vector<CloudRoot> places;
-    for (const std::string& path : settings().localFolderPaths()) {
+    for (const std::string& path : settings().get(Settings::localFolderPaths)) {
         if (!Places::isAvailable(path, environment_.mounts, environment_.layout))
             places.push_back(placeAt(path, CloudProviderKind::local));
     }
@@ -77,7 +77,7 @@ void AppController::setRoots(std::vector<CloudRoot> roots) {
 
 std::vector<CloudRoot> AppController::enabledRoots() const {
     std::vector<CloudRoot> enabled;
-    const std::set<std::string> hidden = settings().hiddenRootIDs();
+    const std::set<std::string> hidden = settings().get(Settings::hiddenRootIDs);
     for (const CloudRoot& place : roots()) {
         if (!hidden.contains(place.id)) enabled.push_back(place);
     }
@@ -157,7 +157,7 @@ void AppController::placesChanged(const std::unordered_set<std::string>& placeID
 
 void AppController::seedStartingPlaces() {
     for (const std::string& path : {environment_.folders.documents, environment_.folders.desktop}) {
-        const std::vector<std::string> stored = settings().localFolderPaths();
+        const std::vector<std::string> stored = settings().get(Settings::localFolderPaths);
         if (std::find(stored.begin(), stored.end(), path) != stored.end()) continue;
         settings().addLocalFolder(path);
         const CloudRoot place = placeAt(path, CloudProviderKind::local);
@@ -176,7 +176,7 @@ void AppController::setDrive(const std::optional<std::string>& rootID) {
         selectedRootID_ = rootID;
         emit selectedRootIDChanged();
     }
-    settings().setDefaultRootID(rootID);
+    settings().set(Settings::defaultRootID, rootID);
 }
 
 QString AppController::selectedRootIDText() const {

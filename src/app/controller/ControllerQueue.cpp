@@ -12,7 +12,7 @@
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Uuid.h"
 
 namespace qv {
@@ -30,14 +30,14 @@ QString AppController::currentFileText() const {
 void AppController::setQueue(std::vector<std::string> paths) {
     const bool changed = paths != queue();
     if (changed) queueModel_.reset(std::move(paths));
-    settings().setPendingQueuePaths(queue());
+    settings().set(Settings::pendingQueuePaths, queue());
     if (changed) emit queueChanged();
 }
 
 bool AppController::pruneQueue() {
     std::vector<std::string> kept;
     for (const std::string& path : queue()) {
-        if (fileChecks::exists(path)) kept.push_back(path);
+        if (FileChecks::exists(path)) kept.push_back(path);
     }
     if (kept.size() == queue().size()) return false;
     setQueue(std::move(kept));
@@ -111,7 +111,7 @@ void AppController::catchUpOnInbox() {
         if (modifiedAt > cutOff) caught.push_back(entry.path().string());
     }
     std::stable_sort(caught.begin(), caught.end(), [](const std::string& a, const std::string& b) {
-        return path::lastComponent(a) < path::lastComponent(b);
+        return Path::lastComponent(a) < Path::lastComponent(b);
     });
     if (!caught.empty()) enqueue(caught, false);
 }
@@ -120,7 +120,7 @@ void AppController::noteSkipped(const std::string& path, const std::string& reas
     std::vector<SkippedFile> entries;
     entries.push_back({makeUuid(), path, reason});
     for (const SkippedFile& entry : recentlySkipped()) {
-        if (entry.path != path && fileChecks::exists(entry.path)) entries.push_back(entry);
+        if (entry.path != path && FileChecks::exists(entry.path)) entries.push_back(entry);
     }
     if (entries.size() > skippedLimit) entries.resize(skippedLimit);
     setSkipped(std::move(entries));
@@ -163,7 +163,7 @@ void AppController::fileSkippedAnyway(const QString& skippedID) {
     const std::string path = found->path;
     entries.erase(found);
     setSkipped(std::move(entries));
-    if (!fileChecks::exists(path)) return;
+    if (!FileChecks::exists(path)) return;
     placeArrivals({path});
 }
 
@@ -181,11 +181,11 @@ void AppController::clearSkipped() {
 
 void AppController::enqueueDroppedData(const QByteArray& data, const QString& extension) {
     const std::string base = extension == QLatin1String("pdf") ? "Dragged document" : "Dragged image";
-    const auto folder = temporaryItems::createPrivateFolder("QuorvantelDrop-" + makeUuid());
+    const auto folder = TemporaryItems::createPrivateFolder("QuorvantelDrop-" + makeUuid());
     bool written = false;
     std::string file;
     if (folder) {
-        file = path::appending(*folder, base + "." + toPath(extension));
+        file = Path::appending(*folder, base + "." + toPath(extension));
         std::ofstream out(file, std::ios::binary);
         out.write(data.constData(), data.size());
         written = static_cast<bool>(out.flush());
@@ -208,7 +208,7 @@ void AppController::trashCurrent() {
     if (isFiling_ || isBatchFiling_ || !current) return;
     if (const auto failure = desktop_.trash.moveToTrash(*current)) {
         setFilingProblem(QStringLiteral("Wendix couldn't move %1 to the Trash: %2")
-                             .arg(toQString(path::lastComponent(*current)),
+                             .arg(toQString(Path::lastComponent(*current)),
                                   QString::fromStdString(*failure)));
         return;
     }
@@ -220,7 +220,7 @@ void AppController::trashAllWaiting() {
     if (isFiling_ || isBatchFiling_ || queue().empty()) return;
     std::vector<std::string> stayed;
     for (const std::string& path : queue()) {
-        if (!fileChecks::exists(path)) continue;
+        if (!FileChecks::exists(path)) continue;
         if (desktop_.trash.moveToTrash(path)) stayed.push_back(path);
     }
     const std::size_t failed = stayed.size();

@@ -15,15 +15,15 @@
 namespace qv {
 
 void AppController::bootstrap() {
-    setAppearance(QString::fromStdString(settings().appearance()));
-    setFollowSystemAppearanceFlag(settings().followSystemAppearance());
+    setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
+    setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
     if (didBootstrap_) return;
     didBootstrap_ = true;
 
     connectFileIndex();
     refreshRoots();
     watchDrives();
-    if (const auto rootID = settings().defaultRootID()) {
+    if (const auto rootID = settings().get(Settings::defaultRootID)) {
         const auto& places = roots();
         if (std::any_of(places.begin(), places.end(),
                         [&](const CloudRoot& place) { return place.id == *rootID; }))
@@ -38,8 +38,8 @@ void AppController::bootstrap() {
     startWatching();
     restoreWaitingFiles();
     catchUpOnInbox();
-    setReduceSize(settings().reduceSizeByDefault());
-    setReduceTargetMB(static_cast<int>(settings().reduceTargetMB()));
+    setReduceSize(settings().get(Settings::reduceSizeByDefault));
+    setReduceTargetMB(static_cast<int>(settings().get(Settings::reduceTargetMB)));
     refreshHostedStatus();
 
     std::vector<IndexedFolder> stored;
@@ -51,7 +51,7 @@ void AppController::bootstrap() {
     setFolders(stored);
     warmRanker();
 
-    if (settings().onboardingDone() && settings().localFolderPaths().empty() &&
+    if (settings().get(Settings::onboardingDone) && settings().get(Settings::localFolderPaths).empty() &&
         DiskAccess::hasFullDiskAccess())
         seedStartingPlaces();
     if (currentFile()) computeSuggestions();
@@ -61,17 +61,17 @@ void AppController::bootstrap() {
         reindex();
     } else {
         setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(stored.size())});
-        if (settings().indexFormat() >= indexFormat) {
+        if (settings().get(Settings::indexFormat) >= indexFormat) {
             reindexIfFoldersWentMissing(stored);
         } else {
             reindex();
         }
     }
-    settings().setIndexFormat(indexFormat);
+    settings().set(Settings::indexFormat, indexFormat);
 }
 
 void AppController::seedRecentFolders() {
-    if (!settings().recentFolderIDs().empty()) return;
+    if (!settings().get(Settings::recentFolderIDs).empty()) return;
     std::vector<std::string> seeded;
     std::unordered_set<std::string> seen;
     for (const FilingEvent& event : recentEvents()) {
@@ -80,13 +80,13 @@ void AppController::seedRecentFolders() {
         if (seen.insert(event.destinationFolderID).second)
             seeded.push_back(event.destinationFolderID);
     }
-    settings().setRecentFolderIDs(seeded);
+    settings().set(Settings::recentFolderIDs, seeded);
 }
 
 void AppController::restoreWaitingFiles() {
     std::vector<std::string> existing;
-    for (const std::string& path : settings().pendingQueuePaths()) {
-        if (fileChecks::exists(path)) existing.push_back(path);
+    for (const std::string& path : settings().get(Settings::pendingQueuePaths)) {
+        if (FileChecks::exists(path)) existing.push_back(path);
     }
     if (!existing.empty()) enqueue(existing, false);
 }
@@ -107,9 +107,9 @@ bool AppController::onboardingPreview() {
 
 bool AppController::needsOnboarding() {
     if (onboardingPreview()) return true;
-    if (settings().onboardingDone()) return false;
+    if (settings().get(Settings::onboardingDone)) return false;
     if (!recentEvents().empty()) {
-        settings().setOnboardingDone(true);
+        settings().set(Settings::onboardingDone, true);
         return false;
     }
     return true;

@@ -9,14 +9,14 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 
 std::vector<std::string> AppController::watchedFolders() const {
     std::vector<std::string> folders{environment_.folders.downloads, environment_.folders.inbox};
-    for (const std::string& path : settings().watchFolderPaths()) {
-        if (fileChecks::isDirectory(path)) folders.push_back(path);
+    for (const std::string& path : settings().get(Settings::watchFolderPaths)) {
+        if (FileChecks::isDirectory(path)) folders.push_back(path);
     }
     std::unordered_set<std::string> listed(folders.begin(), folders.end());
     for (const std::string& path : BrowserDownloads::folders()) {
@@ -37,7 +37,7 @@ std::unique_ptr<DownloadsWatcher> AppController::makeWatcher() {
 }
 
 void AppController::startWatching() {
-    if (!settings().watchDownloads() || watcher_) return;
+    if (!settings().get(Settings::watchDownloads) || watcher_) return;
     watcher_ = makeWatcher();
     watcher_->start();
     emit watchingChanged();
@@ -67,34 +67,34 @@ void AppController::addWatchFolder() {
         QStringLiteral("Choose a folder to watch. Wendix pops up when a file appears there"),
         QStringLiteral("Watch Folder"));
     if (!chosen) return;
-    std::vector<std::string> paths = settings().watchFolderPaths();
+    std::vector<std::string> paths = settings().get(Settings::watchFolderPaths);
     if (std::find(paths.begin(), paths.end(), *chosen) != paths.end()) return;
     paths.push_back(*chosen);
-    settings().setWatchFolderPaths(paths);
+    settings().set(Settings::watchFolderPaths, paths);
     rebuildWatcher();
 }
 
 void AppController::removeWatchFolder(const QString& path) {
-    std::vector<std::string> paths = settings().watchFolderPaths();
+    std::vector<std::string> paths = settings().get(Settings::watchFolderPaths);
     std::erase(paths, toPath(path));
-    settings().setWatchFolderPaths(paths);
+    settings().set(Settings::watchFolderPaths, paths);
     rebuildWatcher();
 }
 
 QVariantList AppController::watchFolderList() const {
     QVariantList list;
-    for (const std::string& path : settings().watchFolderPaths()) {
+    for (const std::string& path : settings().get(Settings::watchFolderPaths)) {
         list.append(QVariantMap{{QStringLiteral("id"), toQString(path)},
-                                {QStringLiteral("name"), toQString(path::lastComponent(path))}});
+                                {QStringLiteral("name"), toQString(Path::lastComponent(path))}});
     }
     return list;
 }
 
 std::set<std::string> AppController::watchedPaths() const {
-    std::set<std::string> paths{path::standardized(environment_.folders.downloads),
-                                path::standardized(environment_.folders.inbox)};
-    for (const std::string& path : settings().watchFolderPaths())
-        paths.insert(path::standardized(path));
+    std::set<std::string> paths{Path::standardized(environment_.folders.downloads),
+                                Path::standardized(environment_.folders.inbox)};
+    for (const std::string& path : settings().get(Settings::watchFolderPaths))
+        paths.insert(Path::standardized(path));
     return paths;
 }
 
@@ -105,7 +105,7 @@ bool AppController::isWatching() const {
 QString AppController::watchingLine() const {
     if (isWatching()) {
         return QStringLiteral("Watching Downloads +%1")
-            .arg(settings().watchFolderPaths().size() + 1);
+            .arg(settings().get(Settings::watchFolderPaths).size() + 1);
     }
     if (watcher_ && !watcher_->failedPaths().empty()) return QStringLiteral("Needs Full Disk Access");
     return QStringLiteral("Paused");

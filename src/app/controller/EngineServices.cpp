@@ -24,9 +24,9 @@ std::shared_ptr<const RankingEngine> makeEngine(std::shared_ptr<const LocalSugge
                                                 std::shared_ptr<Settings> settings,
                                                 std::shared_ptr<SecretStore> secrets) {
     auto hosted = std::make_shared<HostedLLMSuggester>(
-        HostedProviderConfig{settings->hostedModel(), Keychain::resolveAPIKey(*secrets)});
+        HostedProviderConfig{settings->get(Settings::hostedModel), Keychain::resolveAPIKey(*secrets)});
     auto useHosted = [settings, secrets] {
-        return hostedRerankAvailable() && settings->useHostedLLM() &&
+        return hostedRerankAvailable() && settings->get(Settings::useHostedLLM) &&
                Keychain::resolveAPIKey(*secrets).has_value() && settings->canUseHostedToday();
     };
     auto onHostedCall = [settings] { settings->recordHostedCall(); };

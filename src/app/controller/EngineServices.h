@@ -8,7 +8,7 @@
 
 #include "capture/FileMover.h"
 #include "platform/SecretStore.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 #include "ranking/LocalSuggester.h"
 #include "ranking/RankingEngine.h"
 #include "storage/Database.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/FileChecks.h"
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 
 namespace qv::IndexWork {
 namespace {
@@ -122,8 +122,8 @@ bool anyFolderMissing(const std::vector<StoredLocation>& folders) {
     std::unordered_map<std::string, bool> listable;
     for (const StoredLocation& folder : folders) {
         auto [entry, isNew] = listable.try_emplace(folder.rootID, false);
-        if (isNew) entry->second = !folder.rootID.empty() && fileChecks::canList(folder.rootID);
-        if (entry->second && !fileChecks::exists(folder.path)) return true;
+        if (isNew) entry->second = !folder.rootID.empty() && FileChecks::canList(folder.rootID);
+        if (entry->second && !FileChecks::exists(folder.path)) return true;
     }
     return false;
 }

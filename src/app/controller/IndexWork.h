@@ -21,7 +21,7 @@
 #include "model/CloudRoot.h"
 #include "model/IndexedFolder.h"
 #include "places/FolderIndexer.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 #include "support/Clock.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "storage/Store.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv::CrashFiles {
 namespace {
@@ -18,7 +18,7 @@ struct NameParts {
 
 NameParts nameParts(std::string_view fileName) {
     std::string_view stem = fileName;
-    if (path::extension(stem) == extension) stem.remove_suffix(extension.size() + 1);
+    if (Path::extension(stem) == extension) stem.remove_suffix(extension.size() + 1);
     const std::size_t mark = stem.rfind(triedMark);
     if (mark == std::string_view::npos) return {stem};
     const std::string_view digits = stem.substr(mark + triedMark.size());
@@ -34,7 +34,7 @@ NameParts nameParts(std::string_view fileName) {
 }  // namespace
 
 std::string crashFolder() {
-    return path::appending(path::parent(Store::defaultDatabaseURL()), "crashes");
+    return Path::appending(Path::parent(Store::defaultDatabaseURL()), "crashes");
 }
 
 std::string_view reportKind(std::string_view fileName) {

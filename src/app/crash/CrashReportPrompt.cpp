@@ -15,7 +15,7 @@ namespace qv::CrashUploader {
 
 CrashReportQuestion* askAboutPendingReports(QQmlEngine& engine, const Settings& settings) {
     std::vector<std::string> reports = pendingReports();
-    std::string serviceBaseURL = settings.crashServiceBaseURL();
+    std::string serviceBaseURL = settings.get(Settings::crashServiceBaseURL);
     if (reports.empty() || serviceBaseURL.empty()) return nullptr;
 
     auto question =

@@ -123,8 +123,8 @@ int createCrashFile(std::string_view nameEnd) {
 }
 
 void writeStackLine(int fd, std::string_view line) {
-    crashText::BoundedWriter out(scrubbedBuffer, sizeof scrubbedBuffer - 1);
-    crashText::scrubStackLine(line, userName, out);
+    CrashText::BoundedWriter out(scrubbedBuffer, sizeof scrubbedBuffer - 1);
+    CrashText::scrubStackLine(line, userName, out);
     scrubbedBuffer[out.size()] = '\n';
     writeAll(fd, std::string_view(scrubbedBuffer, out.size() + 1));
 }
@@ -213,8 +213,8 @@ void writeReason(int fd) {
     try {
         throw;
     } catch (const std::exception& error) {
-        crashText::BoundedWriter out(scrubbedBuffer, sizeof scrubbedBuffer);
-        crashText::scrubFreeText(error.what(), userName, out);
+        CrashText::BoundedWriter out(scrubbedBuffer, sizeof scrubbedBuffer);
+        CrashText::scrubFreeText(error.what(), userName, out);
         std::replace_if(
             scrubbedBuffer, scrubbedBuffer + out.size(),
             [](char c) { return c == '\n' || c == '\r'; }, ' ');

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qv::crashText {
+namespace qv::CrashText {
 namespace {
 
 constexpr std::string_view openers = "\"'`([<{";
@@ -141,4 +141,4 @@ void scrubStackLine(std::string_view line, std::string_view userName, BoundedWri
     putWithoutUserName(line.substr(open), userName, out);
 }
 
-}  // namespace qv::crashText
+}  // namespace qv::CrashText

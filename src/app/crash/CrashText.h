@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qv::crashText {
+namespace qv::CrashText {
 
 // A fixed output buffer that drops what does not fit: the text is cut, never overrun.
 class BoundedWriter {
@@ -50,4 +50,4 @@ void scrubStackLine(std::string_view line, std::string_view userName, BoundedWri
 // The home folder is always path-like text.
 void scrubFreeText(std::string_view text, std::string_view userName, BoundedWriter& out) noexcept;
 
-}  // namespace qv::crashText
+}  // namespace qv::CrashText

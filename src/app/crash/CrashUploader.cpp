@@ -11,7 +11,7 @@
 #include "platform/FileHead.h"
 #include "platform/FileOperations.h"
 #include "platform/Http.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv::CrashUploader {
 namespace {
@@ -29,15 +29,15 @@ bool isPermanentRefusal(long status) {
 
 // Counts one more failed send in the file's name, or gives the report up at the last one.
 UploadResult recordFailedSend(const std::string& path) {
-    const std::string name = path::lastComponent(path);
+    const std::string name = Path::lastComponent(path);
     const int failures = CrashFiles::failedSends(name) + 1;
     if (failures >= maxFailedSends) {
         removeIgnoringErrors(path);
         return UploadResult::givenUp;
     }
     const std::string renamed =
-        path::appending(path::parent(path), CrashFiles::withFailedSends(name, failures));
-    static_cast<void>(fileops::moveNoReplace(path, renamed));
+        Path::appending(Path::parent(path), CrashFiles::withFailedSends(name, failures));
+    static_cast<void>(FileOperations::moveNoReplace(path, renamed));
     return UploadResult::kept;
 }
 
@@ -53,7 +53,7 @@ std::vector<std::string> pendingReports() {
     for (fs::directory_iterator entry(CrashFiles::crashFolder(), error), end;
          !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (name.starts_with('.') || path::extension(name) != CrashFiles::extension) continue;
+        if (name.starts_with('.') || Path::extension(name) != CrashFiles::extension) continue;
         std::error_code typeError;
         if (!fs::is_regular_file(entry->symlink_status(typeError))) continue;
         reports.push_back({entry->path().string(), modDate(entry->path().string())});
@@ -76,7 +76,7 @@ fs::file_time_type modDate(const std::string& path) {
 }
 
 std::string uploadAddress(std::string_view serviceBaseURL) {
-    return path::appending(serviceBaseURL, "crash");
+    return Path::appending(serviceBaseURL, "crash");
 }
 
 std::string requestBody(std::string_view kind, std::string_view report) {
@@ -100,12 +100,12 @@ UploadResult upload(const std::string& path, const std::string& serviceBaseURL) 
     request.url = uploadAddress(serviceBaseURL);
     request.method = "POST";
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = requestBody(CrashFiles::reportKind(path::lastComponent(path)), *report);
+    request.body = requestBody(CrashFiles::reportKind(Path::lastComponent(path)), *report);
     request.deadline = uploadTimeLimit;
 
     long status = 0;
     try {
-        status = http::send(request).status;
+        status = Http::send(request).status;
     } catch (const HttpTransportError&) {
         return recordFailedSend(path);
     }

@@ -1,6 +1,6 @@
 #include "design/Appearance.h"
 
-namespace qv::appearance {
+namespace qv {
 
 std::string_view rawValue(Appearance appearance) {
     switch (appearance) {
@@ -11,11 +11,12 @@ std::string_view rawValue(Appearance appearance) {
     return "dusk";
 }
 
-std::optional<Appearance> fromRawValue(std::string_view text) {
-    for (const Appearance candidate : allCases) {
+template <>
+std::optional<Appearance> fromRawValue<Appearance>(std::string_view text) {
+    for (const Appearance candidate : allAppearances) {
         if (rawValue(candidate) == text) return candidate;
     }
     return std::nullopt;
 }
 
-}  // namespace qv::appearance
+}  // namespace qv

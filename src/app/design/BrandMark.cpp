@@ -5,7 +5,7 @@
 
 #include "design/SymbolIcons.h"
 
-namespace qv::brandMark {
+namespace qv::BrandMarks {
 
 bool available(const QString& templatePath) { return QSvgRenderer(templatePath).isValid(); }
 
@@ -22,7 +22,7 @@ QImage render(const QString& templatePath, QSize size, const QColor& color) {
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, frame);
     }
-    return symbolIcons::tinted(image, color);
+    return SymbolIcons::tinted(image, color);
 }
 
-}  // namespace qv::brandMark
+}  // namespace qv::BrandMarks

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-namespace qv::brandMark {
+namespace qv::BrandMarks {
 
 // Width over height of the mark's frame.
 inline constexpr double aspect = 771.0 / 905.0;
@@ -25,4 +25,4 @@ QImage render(const QString& templatePath, QSize size, const QColor& color);
 // Whether the template at `templatePath` can be read.
 bool available(const QString& templatePath);
 
-}  // namespace qv::brandMark
+}  // namespace qv::BrandMarks

@@ -10,9 +10,9 @@
 #include <QMimeDatabase>
 #include <mutex>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::iconCache {
+namespace qv::IconCache {
 namespace {
 
 std::mutex cacheMutex;
@@ -81,7 +81,7 @@ QString folderIcon(const QString& path) {
 QString typeIcon(const QString& path) {
     if (path.isEmpty()) return {};
     const QString extension =
-        QString::fromStdString(path::extension(path.toStdString())).toLower();
+        QString::fromStdString(Path::extension(path.toStdString())).toLower();
     if (!extension.isEmpty()) {
         {
             const std::lock_guard lock(cacheMutex);
@@ -110,4 +110,4 @@ int cachedTypeCount() {
     return static_cast<int>(types().size());
 }
 
-}  // namespace qv::iconCache
+}  // namespace qv::IconCache

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-namespace qv::iconCache {
+namespace qv::IconCache {
 
 // The theme icon name for the file-system object at `path`: a special icon for the folders the
 // desktop names (home, Documents, Downloads, ...) and drives, else the folder or file icon of its
@@ -28,4 +28,4 @@ QString typeIcon(const QString& path);
 int cachedFolderCount();
 int cachedTypeCount();
 
-}  // namespace qv::iconCache
+}  // namespace qv::IconCache

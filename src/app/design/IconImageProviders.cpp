@@ -28,7 +28,7 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size,
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) return deliver({}, size);
     const QColor color = QColor::fromString(id.mid(slash + 1));
-    return deliver(symbolIcons::render(id.left(slash), sizeOrDefault(requestedSize), color), size);
+    return deliver(SymbolIcons::render(id.left(slash), sizeOrDefault(requestedSize), color), size);
 }
 
 ThemeIconImageProvider::ThemeIconImageProvider()
@@ -46,7 +46,7 @@ BrandImageProvider::BrandImageProvider(QString templatePath)
 QImage BrandImageProvider::requestImage(const QString& id, QSize* size,
                                         const QSize& requestedSize) {
     return deliver(
-        brandMark::render(templatePath_, sizeOrDefault(requestedSize), QColor::fromString(id)),
+        BrandMarks::render(templatePath_, sizeOrDefault(requestedSize), QColor::fromString(id)),
         size);
 }
 

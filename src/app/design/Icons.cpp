@@ -35,7 +35,7 @@ QVariant field(const QVariant& entry, const char* name) {
 }
 
 CloudProviderKind kindOrLocal(const QString& kind) {
-    return cloudProviderKind::fromRawValue(kind.toStdString()).value_or(CloudProviderKind::local);
+    return fromRawValue<CloudProviderKind>(kind.toStdString()).value_or(CloudProviderKind::local);
 }
 
 }  // namespace
@@ -43,16 +43,16 @@ CloudProviderKind kindOrLocal(const QString& kind) {
 Icons::Icons(QString brandTemplatePath, QObject* parent)
     : QObject(parent),
       brandTemplatePath_(std::move(brandTemplatePath)),
-      hasBrandMark_(brandMark::available(brandTemplatePath_)) {}
+      hasBrandMark_(BrandMarks::available(brandTemplatePath_)) {}
 
 Icons* Icons::create(QQmlEngine* engine, QJSEngine*) {
-    const QString path = QString::fromLatin1(brandMark::resourcePath);
+    const QString path = QString::fromLatin1(BrandMarks::resourcePath);
     install(*engine, path);
     return new Icons(path);
 }
 
 void Icons::install(QQmlEngine& engine, const QString& brandTemplatePath) {
-    symbolIcons::installIconTheme();
+    SymbolIcons::installIconTheme();
     if (!engine.imageProvider(QStringLiteral("qvsymbol"))) {
         engine.addImageProvider(QStringLiteral("qvsymbol"), new SymbolImageProvider);
     }
@@ -65,11 +65,11 @@ void Icons::install(QQmlEngine& engine, const QString& brandTemplatePath) {
     }
 }
 
-double Icons::brandAspect() { return brandMark::aspect; }
+double Icons::brandAspect() { return BrandMarks::aspect; }
 
-QString Icons::brandFallbackSymbol() { return QString::fromLatin1(brandMark::fallbackSymbol); }
+QString Icons::brandFallbackSymbol() { return QString::fromLatin1(BrandMarks::fallbackSymbol); }
 
-QStringList Icons::symbolNames() { return symbolIcons::names(); }
+QStringList Icons::symbolNames() { return SymbolIcons::names(); }
 
 QUrl Icons::symbol(const QString& name, const QColor& color) {
     return QUrl(QStringLiteral("image://qvsymbol/") + name + QLatin1Char('/') + colorKey(color));
@@ -80,9 +80,9 @@ QUrl Icons::brandMark(const QColor& color) const {
     return QUrl(QStringLiteral("image://qvbrand/") + colorKey(color));
 }
 
-QUrl Icons::folderIcon(const QString& path) { return themeIconUrl(iconCache::folderIcon(path)); }
+QUrl Icons::folderIcon(const QString& path) { return themeIconUrl(IconCache::folderIcon(path)); }
 
-QUrl Icons::typeIcon(const QString& path) { return themeIconUrl(iconCache::typeIcon(path)); }
+QUrl Icons::typeIcon(const QString& path) { return themeIconUrl(IconCache::typeIcon(path)); }
 
 int Icons::cloudPlaceIndex(const QString& path, const QVariantList& roots) {
     std::vector<CloudRoot> places;
@@ -100,8 +100,8 @@ int Icons::cloudPlaceIndex(const QString& path, const QVariantList& roots) {
 }
 
 QString Icons::placeSymbol(const QString& kind) {
-    const auto symbol = cloudProviderKind::symbol(kindOrLocal(kind));
-    return QString::fromLatin1(symbol.data(), static_cast<qsizetype>(symbol.size()));
+    const std::string_view name = qv::symbol(kindOrLocal(kind));
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QColor Icons::placeSymbolColor(const Palette& palette, const QString& kind) {

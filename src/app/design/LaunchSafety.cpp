@@ -10,7 +10,7 @@
 
 #include "platform/FileHead.h"
 
-namespace qv::launchSafety {
+namespace qv::LaunchSafety {
 namespace {
 
 // Runnable families; their sub-classes (every script language shared-mime-info knows is a
@@ -58,4 +58,4 @@ bool mayRunWhenOpened(const QString& path) {
     return contentTypeRuns(native, FileHead::read(native, 4096).value_or(std::string()));
 }
 
-}  // namespace qv::launchSafety
+}  // namespace qv::LaunchSafety

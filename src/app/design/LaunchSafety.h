@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace qv::launchSafety {
+namespace qv::LaunchSafety {
 
 // True when the item at `path` (links followed) is a regular file that has any execute bit set,
 // or whose content type, judged by its name or by its first bytes, is a kind that runs: a
@@ -18,4 +18,4 @@ bool mayRunWhenOpened(const QString& path);
 // The same judgement for a content type alone (a MIME type such as "application/x-shellscript").
 bool isRunnableType(const QString& mimeType);
 
-}  // namespace qv::launchSafety
+}  // namespace qv::LaunchSafety

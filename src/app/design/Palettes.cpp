@@ -15,15 +15,15 @@ QVariantList stopsForQml(const QGradientStops& stops) {
 }  // namespace
 
 Appearance appearanceOrDusk(const QString& rawValue) {
-    return appearance::fromRawValue(rawValue.toStdString()).value_or(Appearance::dusk);
+    return fromRawValue<Appearance>(rawValue.toStdString()).value_or(Appearance::dusk);
 }
 
 Palettes::Palettes(QObject* parent) : QObject(parent) {}
 
 QStringList Palettes::appearances() const {
     QStringList names;
-    for (const Appearance choice : appearance::allCases) {
-        const auto raw = appearance::rawValue(choice);
+    for (const Appearance choice : allAppearances) {
+        const auto raw = rawValue(choice);
         names.append(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())));
     }
     return names;

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 
 #include "design/LaunchSafety.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
 QString parentOf(const QString& path) {
-    return QString::fromStdString(path::parent(path.toStdString()));
+    return QString::fromStdString(Path::parent(path.toStdString()));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void Reveal::open(const QString& path) {
     }
     if (QFileInfo(path).isDir()) {
         desktop_->showFolder(path);
-    } else if (launchSafety::mayRunWhenOpened(path)) {
+    } else if (LaunchSafety::mayRunWhenOpened(path)) {
         desktop_->showItemInFolder(path);
     } else {
         desktop_->openWithDefaultApplication(path);

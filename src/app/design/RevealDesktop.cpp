@@ -8,13 +8,13 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
 
 QString parentFolder(const QString& path) {
-    return QString::fromStdString(path::parent(path.toStdString()));
+    return QString::fromStdString(Path::parent(path.toStdString()));
 }
 
 class FreedesktopRevealDesktop final : public RevealDesktop {

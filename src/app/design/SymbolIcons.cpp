@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace qv::symbolIcons {
+namespace qv::SymbolIcons {
 namespace {
 
 struct Entry {
@@ -96,4 +96,4 @@ QImage render(const QString& symbol, QSize size, const QColor& color) {
     return tinted(shape, color);
 }
 
-}  // namespace qv::symbolIcons
+}  // namespace qv::SymbolIcons

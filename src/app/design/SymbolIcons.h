@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qv::symbolIcons {
+namespace qv::SymbolIcons {
 
 // Every symbol name of the table, in table order.
 QStringList names();
@@ -29,4 +29,4 @@ void installIconTheme();
 // `image` with every pixel's colour replaced by `color`, keeping the pixel's coverage.
 QImage tinted(const QImage& image, const QColor& color);
 
-}  // namespace qv::symbolIcons
+}  // namespace qv::SymbolIcons

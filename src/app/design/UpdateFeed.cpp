@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace qv::updateFeed {
+namespace qv::UpdateFeed {
 
 std::optional<Release> parse(const QByteArray& body, QString* problem) {
     const auto fail = [problem](const QString& reason) -> std::optional<Release> {
@@ -57,4 +57,4 @@ bool isAllowedDownloadLink(const QUrl& link) {
     return link.isValid() && link.scheme() == QLatin1String("https") && !link.host().isEmpty();
 }
 
-}  // namespace qv::updateFeed
+}  // namespace qv::UpdateFeed

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <optional>
 
-namespace qv::updateFeed {
+namespace qv::UpdateFeed {
 
 struct Release {
     QString version;
@@ -35,4 +35,4 @@ bool isAllowedFeedAddress(const QUrl& address);
 // Download pages are opened only when they are https addresses with a host.
 bool isAllowedDownloadLink(const QUrl& link);
 
-}  // namespace qv::updateFeed
+}  // namespace qv::UpdateFeed

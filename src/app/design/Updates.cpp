@@ -29,7 +29,7 @@ struct Updates::Mailbox {
 
 struct Updates::Result {
     bool byUser = false;
-    std::optional<updateFeed::Release> release;
+    std::optional<UpdateFeed::Release> release;
     QString problem;  // set when the check failed
 };
 
@@ -105,7 +105,7 @@ void Updates::checkForUpdates() {
 }
 
 void Updates::openDownloadPage() const {
-    if (updateFeed::isAllowedDownloadLink(downloadPage_)) QDesktopServices::openUrl(downloadPage_);
+    if (UpdateFeed::isAllowedDownloadLink(downloadPage_)) QDesktopServices::openUrl(downloadPage_);
 }
 
 void Updates::schedule(qint64 delayMs) {
@@ -135,7 +135,7 @@ void Updates::check(bool byUser) {
     emit canCheckChanged();
 
     const QUrl address = feedAddress();
-    if (!updateFeed::isAllowedFeedAddress(address)) {
+    if (!UpdateFeed::isAllowedFeedAddress(address)) {
         finish(Result{byUser, std::nullopt,
                       QStringLiteral("the update feed's address is not a secure (https) address")});
         return;
@@ -148,12 +148,12 @@ void Updates::check(bool byUser) {
     std::thread([mailbox = mailbox_, request = std::move(request), byUser] {
         Result result{byUser, std::nullopt, {}};
         try {
-            const HttpResponse response = http::send(request);
+            const HttpResponse response = Http::send(request);
             if (response.status != 200) {
                 result.problem = QStringLiteral("the update feed answered with status %1")
                                      .arg(response.status);
             } else {
-                result.release = updateFeed::parse(QByteArray::fromStdString(response.body),
+                result.release = UpdateFeed::parse(QByteArray::fromStdString(response.body),
                                                    &result.problem);
             }
         } catch (const HttpTransportError& error) {
@@ -175,7 +175,7 @@ void Updates::finish(const Result& result) {
     } else {
         preferences_.set(lastCheckKey, PreferenceValue{clock_->now()});
         emit lastCheckedChanged();
-        if (updateFeed::compareVersions(result.release->version, currentVersion_) > 0) {
+        if (UpdateFeed::compareVersions(result.release->version, currentVersion_) > 0) {
             outcome_ = Outcome::available;
             latestVersion_ = result.release->version;
             downloadPage_ = result.release->url;

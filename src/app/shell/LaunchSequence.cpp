@@ -4,7 +4,7 @@ namespace qv {
 
 void runLaunchSequence(AppController& controller, WindowHost& window, Badge& badge) {
     controller.bootstrap();
-    if (controller.settings().showMenuBarItem()) controller.installTrayItem();
+    if (controller.settings().get(Settings::showMenuBarItem)) controller.installTrayItem();
     // Onboarding has no window of its own yet: its need is settled (and recorded) all the same,
     // and the main window is what shows.
     controller.needsOnboarding();

@@ -18,7 +18,7 @@
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"

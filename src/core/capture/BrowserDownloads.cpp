@@ -13,7 +13,7 @@
 
 #include "platform/FileChecks.h"
 #include "platform/FileOperations.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/XdgFolders.h"
 
 namespace qv::BrowserDownloads {
@@ -187,7 +187,7 @@ std::optional<std::string> expanded(const std::string& raw, const std::string& h
     std::string full = raw;
     if (full == "~" || full.starts_with("~/")) full = home + full.substr(1);
     if (!full.starts_with("/")) return std::nullopt;
-    return path::standardized(full);
+    return Path::standardized(full);
 }
 
 // Key/value pairs of the sections of an INI text, in order: (section, key, value).
@@ -218,7 +218,7 @@ std::vector<IniEntry> parseIni(const std::string& text) {
 }  // namespace
 
 Locations userLocations() {
-    return Locations{path::homeDirectory(), xdg::configHome()};
+    return Locations{Path::homeDirectory(), XdgFolders::configHome()};
 }
 
 std::vector<std::string> chromiumSupportDirs(const Locations& locations) {
@@ -231,7 +231,7 @@ std::vector<std::string> chromiumSupportDirs(const Locations& locations) {
                                                    "vivaldi",
                                                    "opera"};
     std::vector<std::string> dirs;
-    for (const auto entry : entries) dirs.push_back(path::appending(locations.configHome, entry));
+    for (const auto entry : entries) dirs.push_back(Path::appending(locations.configHome, entry));
     return dirs;
 }
 
@@ -239,8 +239,8 @@ std::vector<std::string> profilePreferences(const std::string& supportDir) {
     std::vector<std::string> files;
     for (const auto& name : childNames(supportDir)) {
         if (name != "Default" && !name.starts_with("Profile ")) continue;
-        std::string file = path::appending(path::appending(supportDir, name), "Preferences");
-        if (fileops::existsNoFollow(file)) files.push_back(std::move(file));
+        std::string file = Path::appending(Path::appending(supportDir, name), "Preferences");
+        if (FileOperations::existsNoFollow(file)) files.push_back(std::move(file));
     }
     return files;
 }
@@ -262,11 +262,11 @@ std::optional<std::string> firefoxDownloadDir(const std::string& prefsText) {
 }
 
 std::vector<std::string> firefoxProfiles(const Locations& locations) {
-    const std::string bases[] = {path::appending(locations.home, ".mozilla/firefox"),
-                                 path::appending(locations.configHome, "mozilla/firefox")};
+    const std::string bases[] = {Path::appending(locations.home, ".mozilla/firefox"),
+                                 Path::appending(locations.configHome, "mozilla/firefox")};
     std::vector<std::string> profiles;
     for (const auto& base : bases) {
-        const auto text = readText(path::appending(base, "profiles.ini"));
+        const auto text = readText(Path::appending(base, "profiles.ini"));
         if (!text) continue;
         // Each [Profile…] section names its folder by Path, relative to the base unless
         // IsRelative is 0.
@@ -275,7 +275,7 @@ std::vector<std::string> firefoxProfiles(const Locations& locations) {
         bool relative = true;
         auto flush = [&] {
             if (!folder.empty()) {
-                profiles.push_back(relative ? path::appending(base, folder) : folder);
+                profiles.push_back(relative ? Path::appending(base, folder) : folder);
             }
             folder.clear();
             relative = true;
@@ -299,7 +299,7 @@ std::vector<std::string> folders(const Locations& locations) {
     std::unordered_set<std::string> seen;
     auto addFolder = [&](const std::string& raw) {
         const auto full = expanded(raw, locations.home);
-        if (!full || !fileChecks::isDirectory(*full)) return;
+        if (!full || !FileChecks::isDirectory(*full)) return;
         if (seen.insert(*full).second) result.push_back(*full);
     };
 
@@ -318,7 +318,7 @@ std::vector<std::string> folders(const Locations& locations) {
         }
     }
     for (const auto& profile : firefoxProfiles(locations)) {
-        const auto text = readText(path::appending(profile, "prefs.js"));
+        const auto text = readText(Path::appending(profile, "prefs.js"));
         if (!text) continue;
         if (const auto dir = firefoxDownloadDir(*text)) addFolder(*dir);
     }

@@ -2,7 +2,7 @@
 // Decides whether a newly caught file is worth filing or is set aside at once with a short reason
 // shown to the user. Two kinds of file are turned away: files inside an application or other
 // package folder, and images named the way e-mail clients name inline signature images
-// ("image001.png").
+// ("image001.png"). What counts as a package is model/Bundles.h.
 //
 // The filter looks at path strings only and never touches the file system. Pure functions, safe
 // from any thread; nothing fails and nothing throws.
@@ -10,13 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace qv::CaptureFilter {
-
-// The 14 lower-case extensions of package folders ("app", "pkg", "dmg", ...). The zip unpacker
-// uses the same set to leave the inside of packages alone. Built once on first use.
-const std::unordered_set<std::string>& bundleExtensions();
 
 // The reason to set `path` aside, or nothing when it should be filed:
 // "Part of an app package" when a folder on its path is a package (handed over or not);
@@ -24,13 +19,6 @@ const std::unordered_set<std::string>& bundleExtensions();
 // directly in `inbox`; otherwise "Looks like an email signature image" for an inline-image name.
 std::optional<std::string> skipReason(std::string_view path, bool handedOver,
                                       std::string_view inbox);
-
-// True when a folder on the path (every component except the last) has, lower-cased, an extension
-// in `bundleExtensions`. The root and components without an extension never match.
-bool isInsideBundle(std::string_view path);
-
-// True when the path's own extension, lower-cased, is in `bundleExtensions`.
-bool isBundle(std::string_view path);
 
 // True when the lower-cased extension is an inline-image one (png, jpg, jpeg, gif, bmp, tif,
 // tiff, webp) and the lower-cased file name is "image", digits, optionally " (n)" or "(n)", a dot

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -58,12 +58,12 @@ std::vector<std::string> DownloadsWatcher::newFiles(const std::vector<FileEvent>
     std::vector<std::string> found;
     std::unordered_set<std::string> seen;
     for (const auto& event : batch) {
-        if ((event.flags & (fileEventFlag::itemCreated | fileEventFlag::itemRenamed)) == 0) {
+        if ((event.flags & (FileEventFlag::itemCreated | FileEventFlag::itemRenamed)) == 0) {
             continue;
         }
-        const std::string name = path::lastComponent(event.path);
+        const std::string name = Path::lastComponent(event.path);
         if (name.empty() || name.front() == '.') continue;
-        if (ignoredExtensions().contains(text::lowercased(path::extension(name)))) continue;
+        if (ignoredExtensions().contains(Text::lowercased(Path::extension(name)))) continue;
         struct stat status {};
         if (::stat(event.path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
         if (seen.insert(event.path).second) found.push_back(event.path);

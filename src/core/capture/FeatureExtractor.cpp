@@ -9,18 +9,18 @@
 #include <unordered_set>
 
 #include "platform/ContentType.h"
-#include "platform/DateDetector.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileHead.h"
 #include "platform/ImageReader.h"
-#include "platform/NameTagger.h"
 #include "platform/PdfText.h"
 #include "platform/PreferredLanguages.h"
-#include "ranking/Embedder.h"
-#include "ranking/Tokenizer.h"
 #include "support/CodePoints.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
+#include "text/DateDetector.h"
+#include "text/Embedder.h"
+#include "text/NameTagger.h"
+#include "text/Tokenizer.h"
 
 namespace qv::FeatureExtractor {
 
@@ -55,7 +55,7 @@ std::string decodedUtf8(std::string_view bytes) {
     std::string decoded;
     decoded.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
-        const text::CodePoint c = text::codePointAt(bytes, at);
+        const Text::CodePoint c = Text::codePointAt(bytes, at);
         if (c.value < 0) {
             decoded += "\xEF\xBF\xBD";
         } else {
@@ -95,7 +95,7 @@ std::string trimmed(std::string_view text) {
     std::optional<std::size_t> begin;
     std::size_t end = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const text::CodePoint c = text::codePointAt(text, at);
+        const Text::CodePoint c = Text::codePointAt(text, at);
         if (!u_isUWhiteSpace(c.value)) {
             if (!begin) begin = c.begin;
             end = c.end;
@@ -109,8 +109,8 @@ std::string trimmed(std::string_view text) {
 }  // namespace
 
 FileFeatures features(const std::string& path, std::size_t maxTextChars) {
-    const std::string filename = path::lastComponent(path);
-    const std::string ext = text::lowercased(path::extension(filename));
+    const std::string filename = Path::lastComponent(path);
+    const std::string ext = Text::lowercased(Path::extension(filename));
     const FileKind fileKind = kind(ext, path);
     std::string text;
     switch (fileKind) {
@@ -127,7 +127,7 @@ FileFeatures features(const std::string& path, std::size_t maxTextChars) {
             break;
     }
     std::string combined;
-    for (const std::string& word : Tokenizer::split(path::removingExtension(filename))) {
+    for (const std::string& word : Tokenizer::split(Path::removingExtension(filename))) {
         if (!combined.empty()) combined += ' ';
         combined += word;
     }
@@ -143,7 +143,7 @@ FileFeatures features(const std::string& path, std::size_t maxTextChars) {
     result.entities = namedEntities(combined);
     if (!combined.empty()) result.detectedDates = detectedDates(combined);
     result.tokens = Tokenizer::tokens(combined);
-    result.textSnippet = text::graphemePrefix(text, maxTextChars);
+    result.textSnippet = Text::graphemePrefix(text, maxTextChars);
     result.sourceDomain = domain;
     return result;
 }
@@ -200,7 +200,7 @@ std::string pdfText(const std::string& path, std::size_t maxChars) {
         if (!page) continue;
         collected += *page;
         collected += '\n';
-        if (text::graphemeCount(collected) >= maxChars) break;
+        if (Text::graphemeCount(collected) >= maxChars) break;
     }
     return Embedder::normalize(collected, maxChars);
 }
@@ -231,8 +231,8 @@ std::vector<std::string> namedEntities(std::string_view text) {
     if (text.empty()) return entities;
     std::unordered_set<std::string> seen;
     for (std::string& name : NameTagger::english().names(text)) {
-        if (text::graphemeCount(name) < 2) continue;
-        if (!seen.insert(text::nfc(text::lowercased(name))).second) continue;
+        if (Text::graphemeCount(name) < 2) continue;
+        if (!seen.insert(Text::nfc(Text::lowercased(name))).second) continue;
         entities.push_back(std::move(name));
         if (entities.size() == maxEntities) break;
     }
@@ -264,7 +264,7 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
         piece.clear();
     };
     for (std::size_t at = 0; at < spaced.size();) {
-        const text::CodePoint c = text::codePointAt(spaced, at);
+        const Text::CodePoint c = Text::codePointAt(spaced, at);
         if (c.value >= 0 && u_isblank(c.value)) {  // spaces of every width and tabs
             flush();
         } else {
@@ -278,12 +278,12 @@ std::optional<std::string> sanitizedFilename(std::string_view text) {
     if (first == std::string::npos) return std::nullopt;
     const std::string cleaned = joined.substr(first, joined.find_last_not_of(edges) - first + 1);
 
-    const std::size_t characters = text::graphemeCount(cleaned);
+    const std::size_t characters = Text::graphemeCount(cleaned);
     if (characters < 4 || characters > 50 || cleaned.find(',') != std::string::npos)
         return std::nullopt;
     bool letter = false;
     for (std::size_t at = 0; at < cleaned.size() && !letter;) {
-        const text::CodePoint c = text::codePointAt(cleaned, at);
+        const Text::CodePoint c = Text::codePointAt(cleaned, at);
         letter = c.value >= 0 && (U_GET_GC_MASK(c.value) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
         at = c.end;
     }
@@ -321,7 +321,7 @@ std::optional<std::string> titleFromLines(const std::vector<RecognizedLine>& lin
     std::vector<RecognizedLine> titleLines;
     for (const RecognizedLine& line : lines) {
         std::string text = trimmed(line.text);
-        if (text::graphemeCount(text) > 2)
+        if (Text::graphemeCount(text) > 2)
             titleLines.push_back({std::move(text), line.height, line.bottom});
     }
     if (titleLines.empty()) return std::nullopt;
@@ -379,7 +379,7 @@ std::optional<std::string> hostOfAddress(std::string_view address) {
             c == '%')
             return std::nullopt;
     }
-    std::string lowered = text::lowercased(host);
+    std::string lowered = Text::lowercased(host);
     if (lowered.starts_with("www.")) lowered.erase(0, 4);
     if (lowered.empty()) return std::nullopt;
     return lowered;

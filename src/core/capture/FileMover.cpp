@@ -12,7 +12,7 @@
 #include "platform/FileOperations.h"
 #include "storage/Store.h"
 #include "support/CodePoints.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Uuid.h"
 
 namespace qv {
@@ -41,12 +41,13 @@ bool isTrimmedSpace(UChar32 character) {
 // Moves `item` to the target `chooseTarget` gives and returns that target. Another program may
 // take the chosen name before the move lands; the move never replaces it, so the name is chosen
 // again, a bounded number of times. Throws `copyFailed` when the item could not be moved.
-std::string moveToFreeName(const std::string& item, const std::function<std::string()>& chooseTarget) {
+std::string moveToFreeName(const std::string& item,
+                           const std::function<std::string()>& chooseTarget) {
     constexpr int attempts = 8;
     std::error_code error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::string target = chooseTarget();
-        error = fileops::moveNoReplace(item, target);
+        error = FileOperations::moveNoReplace(item, target);
         if (!error) return target;
         if (error != std::errc::file_exists) break;
     }
@@ -63,11 +64,11 @@ FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> 
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
                             const std::optional<std::string>& renameTo) {
-    if (!fileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
-    if (!fileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
+    if (!FileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
+    if (!FileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
     const std::string target = moveToFreeName(item, [&] {
-        return path::appending(folder.path, resolvedName(item, folder.path, renameTo));
+        return Path::appending(folder.path, resolvedName(item, folder.path, renameTo));
     });
     // Remembered at once: a watcher may report the new path before the filing is recorded.
     remember(target);
@@ -75,7 +76,7 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     FilingEvent event;
     event.id = makeUuid();
     event.timestamp = clock_->now();
-    event.sourceName = path::lastComponent(item);
+    event.sourceName = Path::lastComponent(item);
     event.destinationFolderID = folder.id;
     event.destinationPath = folder.displayPath;
     event.movedToPath = target;
@@ -87,11 +88,11 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     } catch (...) {
         // Without its event the filing could never be put back: undo the move first. Should
         // the old name have been taken meanwhile, the item goes beside it.
-        const std::string folderOfOrigin = path::parent(item);
-        const std::string back = path::appending(
+        const std::string folderOfOrigin = Path::parent(item);
+        const std::string back = Path::appending(
             folderOfOrigin,
-            uniqueName(path::lastComponent(item), folderOfOrigin, !isFolder(target)));
-        fileops::moveNoReplace(target, back);
+            uniqueName(Path::lastComponent(item), folderOfOrigin, !isFolder(target)));
+        FileOperations::moveNoReplace(target, back);
         forget(target);
         throw;
     }
@@ -113,15 +114,15 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     }
 
     const std::string& current = event.movedToPath;
-    if (!fileChecks::exists(current)) throw MoveError(MoveError::Kind::sourceMissing);
+    if (!FileChecks::exists(current)) throw MoveError(MoveError::Kind::sourceMissing);
 
-    const std::string folderOfOrigin = path::parent(event.originalPath);
+    const std::string folderOfOrigin = Path::parent(event.originalPath);
     std::error_code ignored;
     std::filesystem::create_directories(folderOfOrigin, ignored);
 
     const std::string target = moveToFreeName(current, [&] {
-        if (!fileops::existsNoFollow(event.originalPath)) return event.originalPath;
-        return path::appending(folderOfOrigin, uniqueName(path::lastComponent(event.originalPath),
+        if (!FileOperations::existsNoFollow(event.originalPath)) return event.originalPath;
+        return Path::appending(folderOfOrigin, uniqueName(Path::lastComponent(event.originalPath),
                                                           folderOfOrigin, !isFolder(current)));
     });
     remember(target);
@@ -141,7 +142,7 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     } catch (...) {
         // Unrecorded, the put-back would leave the filing pointing at an empty place: return
         // the item to where it was filed, so the filing stays true and can be put back later.
-        fileops::moveNoReplace(target, current);
+        FileOperations::moveNoReplace(target, current);
         forget(target);
         throw;
     }
@@ -173,15 +174,15 @@ void FileMover::forget(const std::string& path) {
 std::string FileMover::resolvedName(const std::string& item, const std::string& folder,
                                     const std::optional<std::string>& renameTo) {
     const bool folderItem = isFolder(item);
-    const std::string ownName = path::lastComponent(item);
-    const std::string extension = folderItem ? std::string() : path::extension(ownName);
+    const std::string ownName = Path::lastComponent(item);
+    const std::string extension = folderItem ? std::string() : Path::extension(ownName);
 
     std::string base;
     if (renameTo && !renameTo->empty()) base = sanitize(*renameTo);
     // A rename that sanitises to nothing, or to a whole name meaning "this folder" or "the
     // folder above", keeps the item's own name.
     if (base.empty() || (extension.empty() && (base == "." || base == ".."))) {
-        base = folderItem ? ownName : path::removingExtension(ownName);
+        base = folderItem ? ownName : Path::removingExtension(ownName);
     }
     const std::string name = extension.empty() ? base : base + "." + extension;
     return uniqueName(name, folder, !folderItem);
@@ -189,13 +190,13 @@ std::string FileMover::resolvedName(const std::string& item, const std::string& 
 
 std::string FileMover::uniqueName(const std::string& name, const std::string& folder,
                                   bool keepExtension) {
-    if (!fileops::existsNoFollow(path::appending(folder, name))) return name;
-    const std::string stem = keepExtension ? path::removingExtension(name) : name;
-    const std::string extension = keepExtension ? path::extension(name) : std::string();
+    if (!FileOperations::existsNoFollow(Path::appending(folder, name))) return name;
+    const std::string stem = keepExtension ? Path::removingExtension(name) : name;
+    const std::string extension = keepExtension ? Path::extension(name) : std::string();
     for (long long counter = 2;; ++counter) {
         std::string candidate = stem + " " + std::to_string(counter);
         if (!extension.empty()) candidate += "." + extension;
-        if (!fileops::existsNoFollow(path::appending(folder, candidate))) return candidate;
+        if (!FileOperations::existsNoFollow(Path::appending(folder, candidate))) return candidate;
     }
 }
 
@@ -204,7 +205,7 @@ std::string FileMover::sanitize(std::string_view input) {
     // Each character's replacement, and whether it is trimmed at the ends.
     std::vector<std::pair<std::string_view, bool>> pieces;
     for (std::size_t at = 0; at < input.size();) {
-        const text::CodePoint point = text::codePointAt(input, at);
+        const Text::CodePoint point = Text::codePointAt(input, at);
         at = point.end;
         if (point.value >= 0 && u_charType(point.value) == U_CONTROL_CHAR) {
             pieces.emplace_back(" ", true);  // C0, DEL and C1, line breaks and tabs included

@@ -117,7 +117,7 @@ private:
     const std::shared_ptr<Store> store_;
     const std::shared_ptr<const Clock> clock_;
     mutable std::mutex ownMovesMutex_;
-    mutable std::deque<std::pair<TimePoint, std::string>> ownMoves_;
+    mutable std::deque<std::pair<TimePoint, std::string>> ownMoves_;  // guarded by ownMovesMutex_
 };
 
 }  // namespace qv

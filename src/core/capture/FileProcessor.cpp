@@ -17,8 +17,8 @@
 namespace qv::FileProcessor {
 namespace {
 
-constexpr int kTransparencyProbeSize = 256;
-constexpr int kOpaqueAlpha = 250;
+constexpr int transparencyProbeSize = 256;
+constexpr int opaqueAlpha = 250;
 
 std::int64_t fileSize(const std::string& path) {
     std::error_code error;
@@ -32,7 +32,7 @@ void removeQuietly(const std::string& path) {
 }
 
 std::optional<std::string> tempURL(const char* extension) {
-    return temporaryItems::createPrivateFile(makeUuid() + "." + extension);
+    return TemporaryItems::createPrivateFile(makeUuid() + "." + extension);
 }
 
 // The copy when it is above 0 bytes and below the source's size; otherwise it is removed.
@@ -110,18 +110,18 @@ std::optional<std::string> filterCompress(const std::string& source, const PdfSe
     return smallerOrNil(*copy, source);
 }
 
-bool imageHasTransparency(const std::string& path, const imageCodec::ImageHeader& header) {
+bool imageHasTransparency(const std::string& path, const ImageCodec::ImageHeader& header) {
     if (!header.hasAlphaChannel) return false;
-    const std::optional<int> alpha = imageCodec::smallestProbeAlpha(path, kTransparencyProbeSize);
-    return !alpha || *alpha < kOpaqueAlpha;
+    const std::optional<int> alpha = ImageCodec::smallestProbeAlpha(path, transparencyProbeSize);
+    return !alpha || *alpha < opaqueAlpha;
 }
 
 std::optional<std::string> encodeStep(const std::string& source, const ImageStep& step,
-                                      imageCodec::Encoding encoding) {
+                                      ImageCodec::Encoding encoding) {
     const std::optional<std::string> copy =
-        tempURL(encoding == imageCodec::Encoding::png ? "png" : "jpg");
+        tempURL(encoding == ImageCodec::Encoding::png ? "png" : "jpg");
     if (!copy) return std::nullopt;
-    if (!imageCodec::writeScaledCopy(source, *copy, step.maxPixelSize, encoding, step.quality)) {
+    if (!ImageCodec::writeScaledCopy(source, *copy, step.maxPixelSize, encoding, step.quality)) {
         removeQuietly(*copy);
         return std::nullopt;
     }
@@ -187,16 +187,16 @@ std::optional<std::string> compressPDF(const std::string& path,
 std::optional<std::string> resizeImage(const std::string& path,
                                        std::optional<std::int64_t> targetBytes,
                                        double /*maxDimension*/, double /*quality*/) {
-    const std::optional<imageCodec::ImageHeader> header = imageCodec::readHeader(path);
+    const std::optional<ImageCodec::ImageHeader> header = ImageCodec::readHeader(path);
     if (!header || header->imageCount > 1) return std::nullopt;
     const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
     if (imageHasTransparency(path, *header)) {
         return flushed(runLadder(pngSteps(), target, [&](const ImageStep& step) {
-            return encodeStep(path, step, imageCodec::Encoding::png);
+            return encodeStep(path, step, ImageCodec::Encoding::png);
         }));
     }
     return flushed(runLadder(jpegSteps(), target, [&](const ImageStep& step) {
-        return encodeStep(path, step, imageCodec::Encoding::jpeg);
+        return encodeStep(path, step, ImageCodec::Encoding::jpeg);
     }));
 }
 

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
+#include "model/Bundles.h"
 #include "platform/TemporaryItems.h"
 #include "platform/ZipArchive.h"
-#include "support/PathString.h"
+#include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/Text.h"
 #include "support/Uuid.h"
 
@@ -18,14 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDeepestLevel = 3;
+constexpr int deepestLevel = 3;
 
 // Removes the work folder when unpacking ends, however it ends.
 class WorkFolder {
 public:
     WorkFolder() {
-        const std::optional<std::string> made =
-            temporaryItems::createPrivateFolder("QuorvantelUnzip-" + makeUuid());
+        const std::optional<std::string> made = TemporaryItems::createPrivateFolder(
+            std::string(ProductNames::onDisk) + "Unzip-" + makeUuid());
         if (!made) {
             throw std::system_error(errno, std::generic_category(),
                                     "could not create the folder to unpack into");
@@ -77,36 +78,36 @@ void removeJunk(const std::string& folder) {
     }
 }
 
-void openNestedZips(const std::string& folder, int depth, zipArchive::Budget& budget) {
-    if (depth > kDeepestLevel) return;
+void openNestedZips(const std::string& folder, int depth, ZipArchive::Budget& budget) {
+    if (depth > deepestLevel) return;
     const std::vector<fs::path> archives =
         collectBelow(folder, [](const fs::directory_entry& item) {
-            if (CaptureFilter::isBundle(item.path().native())) return Visit{false, false};
+            if (Bundles::isBundle(item.path().native())) return Visit{false, false};
             std::error_code unreadable;
             const bool regular = item.is_regular_file(unreadable);
             return Visit{!unreadable && regular && isZip(item.path().native()), true};
         });
     for (const fs::path& archive : archives) {
         const std::string parent = archive.parent_path().native();
-        const std::string base = path::removingExtension(archive.filename().native());
-        const std::string expanded = path::appending(parent, freeName(base, parent));
+        const std::string base = Path::removingExtension(archive.filename().native());
+        const std::string expanded = Path::appending(parent, freeName(base, parent));
         std::error_code cannotCreate;
         if (!fs::create_directory(expanded, cannotCreate) || cannotCreate) continue;
-        switch (zipArchive::extract(archive.native(), expanded, budget)) {
-            case zipArchive::Outcome::extracted: {
+        switch (ZipArchive::extract(archive.native(), expanded, budget)) {
+            case ZipArchive::Outcome::extracted: {
                 std::error_code ignored;
                 fs::remove(archive, ignored);
                 removeJunk(expanded);
                 openNestedZips(expanded, depth + 1, budget);
                 break;
             }
-            case zipArchive::Outcome::failed: {
+            case ZipArchive::Outcome::failed: {
                 // A damaged inner archive is filed as the file it is.
                 std::error_code ignored;
                 fs::remove_all(expanded, ignored);
                 break;
             }
-            case zipArchive::Outcome::overBudget:
+            case ZipArchive::Outcome::overBudget:
                 throw UnpackError(UnpackError::Reason::tooLarge);
         }
     }
@@ -116,8 +117,8 @@ void openNestedZips(const std::string& folder, int depth, zipArchive::Budget& bu
 bool byName(const fs::path& a, const fs::path& b) {
     const std::string nameA = a.filename().native();
     const std::string nameB = b.filename().native();
-    const std::string keyA = text::nfc(nameA);
-    const std::string keyB = text::nfc(nameB);
+    const std::string keyA = Text::nfc(nameA);
+    const std::string keyB = Text::nfc(nameB);
     return keyA != keyB ? keyA < keyB : nameA < nameB;
 }
 
@@ -129,19 +130,19 @@ UnpackError::UnpackError(Reason reason)
 std::string UnpackError::description(Reason reason) {
     switch (reason) {
         case Reason::couldNotOpen:
-            return "Wendix couldn't open this zip, so it's still in your inbox. Try opening it in "
-                   "Files.";
+            return std::string(ProductNames::shown) +
+                   " couldn't open this zip, so it's still in your inbox. Try opening it in Files.";
         case Reason::empty:
             return "There was nothing inside this zip to file.";
         case Reason::tooLarge:
-            return "This zip holds more than Wendix can safely unpack, so it's still in your "
-                   "inbox.";
+            return "This zip holds more than " + std::string(ProductNames::shown) +
+                   " can safely unpack, so it's still in your inbox.";
     }
     return {};
 }
 
 bool isZip(std::string_view path) {
-    return text::lowercased(path::extension(path)) == "zip";
+    return Text::lowercased(Path::extension(path)) == "zip";
 }
 
 bool isJunk(std::string_view entryPath) {
@@ -158,20 +159,20 @@ bool isJunk(std::string_view entryPath) {
 }
 
 std::optional<int> fileCount(const std::string& zip) {
-    const std::optional<std::vector<zipArchive::Entry>> entries = zipArchive::list(zip);
+    const std::optional<std::vector<ZipArchive::Entry>> entries = ZipArchive::list(zip);
     if (!entries) return std::nullopt;
     return static_cast<int>(std::count_if(entries->begin(), entries->end(), [](const auto& entry) {
-        return entry.kind == zipArchive::EntryKind::file &&
-               zipArchive::safeComponents(entry.path) && !isJunk(entry.path);
+        return entry.kind == ZipArchive::EntryKind::file &&
+               ZipArchive::safeComponents(entry.path) && !isJunk(entry.path);
     }));
 }
 
 std::string freeName(const std::string& base, const std::string& folder) {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(path::appending(folder, base), error))) return base;
+    if (!fs::exists(fs::symlink_status(Path::appending(folder, base), error))) return base;
     for (int counter = 2;; ++counter) {
         const std::string candidate = base + " " + std::to_string(counter);
-        if (!fs::exists(fs::symlink_status(path::appending(folder, candidate), error))) {
+        if (!fs::exists(fs::symlink_status(Path::appending(folder, candidate), error))) {
             return candidate;
         }
     }
@@ -180,13 +181,13 @@ std::string freeName(const std::string& base, const std::string& folder) {
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits) {
     const WorkFolder work;
-    zipArchive::Budget budget{limits.bytes, limits.entries};
-    switch (zipArchive::extract(zip, work.path(), budget)) {
-        case zipArchive::Outcome::extracted:
+    ZipArchive::Budget budget{limits.bytes, limits.entries};
+    switch (ZipArchive::extract(zip, work.path(), budget)) {
+        case ZipArchive::Outcome::extracted:
             break;
-        case zipArchive::Outcome::failed:
+        case ZipArchive::Outcome::failed:
             throw UnpackError(UnpackError::Reason::couldNotOpen);
-        case zipArchive::Outcome::overBudget:
+        case ZipArchive::Outcome::overBudget:
             throw UnpackError(UnpackError::Reason::tooLarge);
     }
     removeJunk(work.path());

@@ -1,6 +1,6 @@
 #include "model/CloudProviderKind.h"
 
-namespace qv::cloudProviderKind {
+namespace qv {
 namespace {
 
 struct Row {
@@ -29,8 +29,9 @@ std::string_view rawValue(CloudProviderKind kind) {
     return row(kind).raw;
 }
 
-std::optional<CloudProviderKind> fromRawValue(std::string_view text) {
-    for (const CloudProviderKind kind : allCases) {
+template <>
+std::optional<CloudProviderKind> fromRawValue<CloudProviderKind>(std::string_view text) {
+    for (const CloudProviderKind kind : allCloudProviderKinds) {
         if (row(kind).raw == text) return kind;
     }
     return std::nullopt;
@@ -44,4 +45,4 @@ std::string_view symbol(CloudProviderKind kind) {
     return row(kind).symbol;
 }
 
-}  // namespace qv::cloudProviderKind
+}  // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/RawValue.h"
+
 namespace qv {
 
 enum class CloudProviderKind : std::uint8_t {
@@ -19,22 +21,19 @@ enum class CloudProviderKind : std::uint8_t {
     other
 };
 
-namespace cloudProviderKind {
-
 // Every case in declaration order.
-inline constexpr std::array<CloudProviderKind, 7> allCases{
+inline constexpr std::array<CloudProviderKind, 7> allCloudProviderKinds{
     CloudProviderKind::googleDrive, CloudProviderKind::dropbox, CloudProviderKind::oneDrive,
     CloudProviderKind::iCloud,      CloudProviderKind::box,     CloudProviderKind::local,
     CloudProviderKind::other};
 
 // The case name ("googleDrive").
 std::string_view rawValue(CloudProviderKind kind);
-// The case whose raw value is exactly `text` (case-sensitive); absent for any other text.
-std::optional<CloudProviderKind> fromRawValue(std::string_view text);
+template <>
+std::optional<CloudProviderKind> fromRawValue<CloudProviderKind>(std::string_view text);
 // The name shown to the user ("Google Drive").
 std::string_view displayName(CloudProviderKind kind);
 // The symbol name drawn for the kind ("cloud").
 std::string_view symbol(CloudProviderKind kind);
 
-}  // namespace cloudProviderKind
 }  // namespace qv

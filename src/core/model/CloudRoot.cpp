@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/HashCombine.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -15,30 +15,30 @@ CloudRoot CloudRoot::make(CloudProviderKind kind, std::string displayName, std::
 std::optional<CloudRoot> CloudRoot::cloud(std::string_view containing,
                                           const std::vector<CloudRoot>& places) {
     // Compared in canonical form, so a path spelt decomposed still finds its place.
-    const std::string wanted = text::canonical(containing);
+    const std::string wanted = Text::canonical(containing);
     for (const CloudRoot& place : places) {
         if (place.kind == CloudProviderKind::local) continue;
-        if (path::isInside(wanted, text::canonical(place.path))) return place;
+        if (Path::isInside(wanted, Text::canonical(place.path))) return place;
     }
     return std::nullopt;
 }
 
 bool CloudRoot::operator==(const CloudRoot& other) const {
-    return text::canonicallyEqual(id, other.id) && kind == other.kind &&
-           text::canonicallyEqual(displayName, other.displayName) &&
-           text::canonicallyEqual(path, other.path);
+    return Text::canonicallyEqual(id, other.id) && kind == other.kind &&
+           Text::canonicallyEqual(displayName, other.displayName) &&
+           Text::canonicallyEqual(path, other.path);
 }
 
 void to_json(nlohmann::json& json, const CloudRoot& root) {
     json = nlohmann::json{{"id", root.id},
-                          {"kind", cloudProviderKind::rawValue(root.kind)},
+                          {"kind", rawValue(root.kind)},
                           {"displayName", root.displayName},
                           {"path", root.path}};
 }
 
 void from_json(const nlohmann::json& json, CloudRoot& root) {
     const auto kindText = json.at("kind").get<std::string>();
-    const auto kind = cloudProviderKind::fromRawValue(kindText);
+    const auto kind = fromRawValue<CloudProviderKind>(kindText);
     if (!kind) {
         throw nlohmann::json::other_error::create(501, "unknown place kind \"" + kindText + "\"",
                                                   &json);
@@ -53,9 +53,9 @@ void from_json(const nlohmann::json& json, CloudRoot& root) {
 
 std::size_t std::hash<qv::CloudRoot>::operator()(const qv::CloudRoot& root) const noexcept {
     std::size_t seed = 0;
-    qv::hashCombine(seed, qv::text::canonical(root.id));
+    qv::hashCombine(seed, qv::Text::canonical(root.id));
     qv::hashCombine(seed, root.kind);
-    qv::hashCombine(seed, qv::text::canonical(root.displayName));
-    qv::hashCombine(seed, qv::text::canonical(root.path));
+    qv::hashCombine(seed, qv::Text::canonical(root.displayName));
+    qv::hashCombine(seed, qv::Text::canonical(root.path));
     return seed;
 }

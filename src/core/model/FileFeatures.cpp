@@ -6,10 +6,10 @@ namespace qv {
 
 std::string FileFeatures::rankingText() const {
     std::vector<std::string> parts{filename};
-    if (!entities.empty()) parts.push_back(text::joined(entities, " "));
+    if (!entities.empty()) parts.push_back(Text::joined(entities, " "));
     if (sourceDomain) parts.push_back(*sourceDomain);
     if (!textSnippet.empty()) parts.push_back(textSnippet);
-    return text::joined(parts, " . ");
+    return Text::joined(parts, " . ");
 }
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qv::fileKind {
+namespace qv {
 namespace {
 
 struct Row {
@@ -28,7 +28,8 @@ std::string_view rawValue(FileKind kind) {
     return rows[static_cast<std::size_t>(kind)].raw;
 }
 
-std::optional<FileKind> fromRawValue(std::string_view text) {
+template <>
+std::optional<FileKind> fromRawValue<FileKind>(std::string_view text) {
     for (const Row& row : rows) {
         if (row.raw == text) return row.kind;
     }
@@ -39,4 +40,4 @@ std::string_view symbol(FileKind kind) {
     return rows[static_cast<std::size_t>(kind)].symbol;
 }
 
-}  // namespace qv::fileKind
+}  // namespace qv

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "model/RawValue.h"
+
 namespace qv {
 
 enum class FileKind : std::uint8_t {
@@ -18,14 +20,11 @@ enum class FileKind : std::uint8_t {
     other
 };
 
-namespace fileKind {
-
 // The case name ("pdf").
 std::string_view rawValue(FileKind kind);
-// The case whose raw value is exactly `text`; absent for any other text.
-std::optional<FileKind> fromRawValue(std::string_view text);
+template <>
+std::optional<FileKind> fromRawValue<FileKind>(std::string_view text);
 // The symbol name drawn for the kind ("doc.richtext").
 std::string_view symbol(FileKind kind);
 
-}  // namespace fileKind
 }  // namespace qv

@@ -1,15 +1,16 @@
 #include "model/FilingEvent.h"
 
-namespace qv::filingAction {
+namespace qv {
 
 std::string_view rawValue(FilingAction action) {
     return action == FilingAction::filed ? "filed" : "undone";
 }
 
-std::optional<FilingAction> fromRawValue(std::string_view text) {
+template <>
+std::optional<FilingAction> fromRawValue<FilingAction>(std::string_view text) {
     if (text == "filed") return FilingAction::filed;
     if (text == "undone") return FilingAction::undone;
     return std::nullopt;
 }
 
-}  // namespace qv::filingAction
+}  // namespace qv

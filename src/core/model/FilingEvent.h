@@ -7,20 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "model/RawValue.h"
 #include "support/Clock.h"
 
 namespace qv {
 
 enum class FilingAction : std::uint8_t { filed, undone };
 
-namespace filingAction {
-
 // "filed" or "undone".
 std::string_view rawValue(FilingAction action);
-// The case whose raw value is exactly `text`; absent for any other text.
-std::optional<FilingAction> fromRawValue(std::string_view text);
-
-}  // namespace filingAction
+template <>
+std::optional<FilingAction> fromRawValue<FilingAction>(std::string_view text);
 
 struct FilingEvent {
     std::string id;  // upper-case UUID text

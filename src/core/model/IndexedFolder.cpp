@@ -11,17 +11,17 @@ namespace {
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     return std::equal(
         a.begin(), a.end(), b.begin(), b.end(),
-        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+        [](const std::string& x, const std::string& y) { return Text::canonicallyEqual(x, y); });
 }
 
 }  // namespace
 
 bool IndexedFolder::operator==(const IndexedFolder& other) const {
     // Element-wise float comparison, so NaN != NaN as IEEE-754 requires.
-    return text::canonicallyEqual(id, other.id) && text::canonicallyEqual(rootID, other.rootID) &&
-           text::canonicallyEqual(path, other.path) && text::canonicallyEqual(name, other.name) &&
-           text::canonicallyEqual(displayPath, other.displayPath) && depth == other.depth &&
-           fileCount == other.fileCount && text::canonicallyEqual(profile, other.profile) &&
+    return Text::canonicallyEqual(id, other.id) && Text::canonicallyEqual(rootID, other.rootID) &&
+           Text::canonicallyEqual(path, other.path) && Text::canonicallyEqual(name, other.name) &&
+           Text::canonicallyEqual(displayPath, other.displayPath) && depth == other.depth &&
+           fileCount == other.fileCount && Text::canonicallyEqual(profile, other.profile) &&
            embedding == other.embedding && lastFiledAt == other.lastFiledAt &&
            filedCount == other.filedCount && sameTexts(keywords, other.keywords);
 }
@@ -31,7 +31,7 @@ bool IndexedFolder::operator==(const IndexedFolder& other) const {
 std::size_t std::hash<qv::IndexedFolder>::operator()(
     const qv::IndexedFolder& folder) const noexcept {
     using qv::hashCombine;
-    using qv::text::canonical;
+    using qv::Text::canonical;
     std::size_t seed = 0;
     hashCombine(seed, canonical(folder.id));
     hashCombine(seed, canonical(folder.rootID));

@@ -8,7 +8,7 @@
 
 #include "places/PlatformLayout.h"
 #include "platform/FileChecks.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::CloudDiscovery {
@@ -32,7 +32,7 @@ std::string_view trimmedWhiteSpace(std::string_view text) {
 
 // Appends `root` unless its path is taken or no folder exists there.
 void offer(CloudRoot root, std::vector<CloudRoot>& roots, std::unordered_set<std::string>& taken) {
-    if (taken.contains(root.path) || !fileChecks::isDirectory(root.path)) return;
+    if (taken.contains(root.path) || !FileChecks::isDirectory(root.path)) return;
     taken.insert(root.path);
     roots.push_back(std::move(root));
 }
@@ -40,11 +40,11 @@ void offer(CloudRoot root, std::vector<CloudRoot>& roots, std::unordered_set<std
 // The Dropbox folders to offer, links resolved: those info.json names, else ~/Dropbox.
 std::vector<std::string> dropboxFolders(const std::string& home) {
     std::vector<std::string> named =
-        dropboxPaths(readFile(path::appending(home, ".dropbox/info.json")));
-    if (named.empty()) named.push_back(path::appending(home, "Dropbox"));
+        dropboxPaths(readFile(Path::appending(home, ".dropbox/info.json")));
+    if (named.empty()) named.push_back(Path::appending(home, "Dropbox"));
     std::vector<std::string> folders;
     for (const std::string& folder : named) {
-        if (auto real = fileChecks::resolved(folder)) folders.push_back(std::move(*real));
+        if (auto real = FileChecks::resolved(folder)) folders.push_back(std::move(*real));
     }
     return folders;
 }
@@ -52,12 +52,12 @@ std::vector<std::string> dropboxFolders(const std::string& home) {
 }  // namespace
 
 std::vector<CloudRoot> discoverRoots() {
-    const std::string home = path::homeDirectory();
+    const std::string home = Path::homeDirectory();
     const InstalledSet installed = installedProviderExtensions();
     std::vector<CloudRoot> roots;
     std::unordered_set<std::string> taken;
     for (CloudRoot& root : cloudStorageRoots(
-             path::appending(home, PlatformLayout::current().cloudStorage), installed)) {
+             Path::appending(home, PlatformLayout::current().cloudStorage), installed)) {
         offer(std::move(root), roots, taken);
     }
     bool first = true;
@@ -65,7 +65,7 @@ std::vector<CloudRoot> discoverRoots() {
         if (!isLive(domainID(folder), installed)) continue;
         // The first account is "Dropbox"; a second (business) one keeps its folder's own name,
         // which Dropbox makes "Dropbox (<team>)".
-        std::string name = first ? std::string("Dropbox") : path::lastComponent(folder);
+        std::string name = first ? std::string("Dropbox") : Path::lastComponent(folder);
         first = false;
         offer(CloudRoot::make(CloudProviderKind::dropbox, std::move(name), folder), roots, taken);
     }
@@ -84,8 +84,8 @@ std::vector<CloudRoot> cloudStorageRoots(const std::string& folder, const Instal
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
-        const std::string entryPath = path::appending(folder, name);
-        if (!fileChecks::isDirectory(entryPath)) continue;
+        const std::string entryPath = Path::appending(folder, name);
+        if (!FileChecks::isDirectory(entryPath)) continue;
         if (!isLive(owner ? owner(entryPath) : domainID(entryPath), installed)) continue;
         const CloudProviderKind kind = classify(name);
         roots.push_back(CloudRoot::make(kind, friendlyName(kind, name), entryPath));
@@ -114,7 +114,7 @@ bool isLive(const std::optional<std::string>& domainID, const InstalledSet& inst
 }
 
 CloudProviderKind classify(std::string_view mountName) {
-    const std::string lower = text::lowercased(mountName);
+    const std::string lower = Text::lowercased(mountName);
     const auto contains = [&](std::string_view part) {
         return lower.find(part) != std::string::npos;
     };
@@ -134,7 +134,7 @@ std::string friendlyName(CloudProviderKind kind, std::string_view mountName) {
         return std::string(mountName.substr(0, dash)) + " (" +
                std::string(mountName.substr(dash + 1)) + ")";
     }
-    std::string name(cloudProviderKind::displayName(kind));
+    std::string name(displayName(kind));
     if (hasSuffix) name += " \u2014 " + std::string(mountName.substr(dash + 1));
     return name;
 }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/FileChecks.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv::DiskAccess {
 namespace {
@@ -33,12 +33,12 @@ std::string fileURL(const std::string& path) {
 }  // namespace
 
 bool hasFullDiskAccess() {
-    const std::string home = path::homeDirectory();
-    return fileChecks::canList(home) && fileChecks::canList(path::appending(home, "Downloads"));
+    const std::string home = Path::homeDirectory();
+    return FileChecks::canList(home) && FileChecks::canList(Path::appending(home, "Downloads"));
 }
 
 const std::string& settingsURL() {
-    static const std::string url = fileURL(path::homeDirectory());
+    static const std::string url = fileURL(Path::homeDirectory());
     return url;
 }
 

@@ -12,13 +12,13 @@
 #include <span>
 #include <unordered_set>
 
-#include "capture/CaptureFilter.h"
+#include "model/Bundles.h"
+#include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
 #include "platform/FileChecks.h"
-#include "ranking/LearnedTerms.h"
-#include "ranking/Tokenizer.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {
@@ -31,7 +31,7 @@ bool isNoise(std::string_view name) {
     static const std::unordered_set<std::string> noise{
         ".git",    ".svn",         "node_modules", "__pycache__",    ".trash", ".tmp",
         "library", "$recycle.bin", ".ds_store",    ".dropbox.cache", ".cache"};
-    return noise.contains(text::lowercased(name));
+    return noise.contains(Text::lowercased(name));
 }
 
 struct FileEntry {
@@ -73,12 +73,12 @@ std::optional<Listing> contents(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
-        if (isFolderEntry(fd, *entry) && !CaptureFilter::isBundle(name)) {
+        if (isFolderEntry(fd, *entry) && !Bundles::isBundle(name)) {
             if (!isNoise(name)) listing.subdirs.emplace_back(name);
             continue;
         }
         FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
-        file.key = text::nfc(name);
+        file.key = Text::nfc(name);
         files.push_back(std::move(file));
     }
     ::closedir(dir);
@@ -96,7 +96,7 @@ std::string displayPath(const std::string& folder, const std::string& place) {
     std::vector<std::string> parts = pathComponents(folder);
     parts.erase(parts.begin(),
                 parts.begin() + static_cast<std::ptrdiff_t>(pathComponents(place).size()));
-    return text::joined(parts, " / ");
+    return Text::joined(parts, " / ");
 }
 
 // The text with every run of blanks left out that stands right before a full stop followed by a
@@ -139,7 +139,7 @@ std::string buildProfile(std::string_view name, std::string_view shownPath,
     std::size_t listed = 0;
     for (const std::string& file : sampleFiles) {
         if (listed == FolderIndexer::sampleSize) break;
-        const std::string words = Tokenizer::humanize(path::removingExtension(file));
+        const std::string words = Tokenizer::humanize(Path::removingExtension(file));
         if (words.empty()) continue;
         profile += listed == 0 ? ". Contains: " : ", ";
         profile += words;
@@ -182,11 +182,11 @@ FolderIndexer::Result FolderIndexer::index(
         std::vector<Start> starts;
         const auto scope = scopes.find(root.id);
         if (scope != scopes.end() && !scope->second.empty()) {
-            const std::string placePath = path::standardized(root.path);
+            const std::string placePath = Path::standardized(root.path);
             const std::size_t placeDepth = pathComponents(placePath).size();
             for (const std::string& scopePath : scope->second) {
-                std::string start = path::standardized(scopePath);
-                if (start == placePath || !path::isInside(start, placePath)) continue;
+                std::string start = Path::standardized(scopePath);
+                if (start == placePath || !Path::isInside(start, placePath)) continue;
                 const int depth = static_cast<int>(pathComponents(start).size() - placeDepth);
                 std::string shown = displayPath(start, placePath);
                 starts.push_back(Start{std::move(start), std::move(shown), depth});
@@ -222,7 +222,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
     // A place read from its own folder is read when that listing succeeds; a scoped place needs
     // its folder to be listable too, or a vanished drive would pass for an emptied place.
     const bool fromOwnFolder = starts.size() == 1 && starts.front().depth == 0;
-    bool placeListed = !fromOwnFolder && fileChecks::canList(root.path);
+    bool placeListed = !fromOwnFolder && FileChecks::canList(root.path);
 
     const auto report = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
@@ -245,14 +245,14 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         if (!listing) continue;
         if (entry.depth == 0) placeListed = true;
         if (entry.depth >= 1 && !seen) {
-            rows.push_back(makeRow(root, entry.path, path::lastComponent(entry.path),
+            rows.push_back(makeRow(root, entry.path, Path::lastComponent(entry.path),
                                    entry.displayPath, entry.depth, listing->filenames));
             if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
                 report(static_cast<std::int64_t>(rows.size()));
         }
         for (const std::string& name : listing->subdirs) {
             std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
-            queue.push_back(QueueEntry{path::appending(entry.path, name), std::move(shown),
+            queue.push_back(QueueEntry{Path::appending(entry.path, name), std::move(shown),
                                        entry.depth + 1, entry.from});
         }
     }

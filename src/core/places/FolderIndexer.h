@@ -31,7 +31,7 @@
 
 #include "model/CloudRoot.h"
 #include "model/IndexedFolder.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 
 namespace qv {
 

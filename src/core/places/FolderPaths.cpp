@@ -5,7 +5,7 @@
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv::FolderPaths {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view forbidden = ":\\?%*|\"<>";
 // name short at the system call, and line breaks or escapes make names no one can read or type.
 std::string cleaned(std::string_view piece) {
     std::string out;
-    textkeys::forEachScalar(piece, [&out](UChar32 scalar, std::string_view character) {
+    TextKeys::forEachScalar(piece, [&out](UChar32 scalar, std::string_view character) {
         if (scalar >= 0 && u_charType(scalar) == U_CONTROL_CHAR) return;
         if (character.size() == 1 && forbidden.find(character.front()) != std::string_view::npos) {
             return;
@@ -43,7 +43,7 @@ std::vector<std::string> levels(std::string_view relative, std::string_view base
     std::vector<std::string> out;
     std::string current(base);
     for (const std::string& piece : pathComponents(relative)) {
-        current = path::appending(current, piece);
+        current = Path::appending(current, piece);
         out.push_back(current);
     }
     return out;

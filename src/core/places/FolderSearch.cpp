@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "places/FolderNameRanking.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::FolderSearch {
@@ -73,7 +73,7 @@ bool passesAreaRules(const std::vector<std::string>& parts, std::string_view pat
 
 // The text with its first user-perceived character upper-cased ("notes" -> "Notes").
 std::string upperFirst(const std::string& value) {
-    const std::string first = text::graphemePrefix(value, 1);
+    const std::string first = Text::graphemePrefix(value, 1);
     std::string upper;
     icu::UnicodeString::fromUTF8(first).toUpper(icu::Locale::getRoot()).toUTF8String(upper);
     return upper + value.substr(first.size());
@@ -110,7 +110,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
         const std::string& part = parts[i];
         if (part.starts_with('.')) return false;
         if (skippedNames().contains(part)) return false;
-        const std::string lower = text::lowercased(part);
+        const std::string lower = Text::lowercased(part);
         for (const std::string& suffix : skippedSuffixes()) {
             if (endsWith(lower, suffix)) return false;
         }
@@ -118,7 +118,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
             if (!canLook) return false;
             const std::vector<std::string> above(parts.begin(),
                                                  parts.begin() + static_cast<std::ptrdiff_t>(i));
-            if (isCodeProject("/" + text::joined(above, "/"))) return false;
+            if (isCodeProject("/" + Text::joined(above, "/"))) return false;
         }
     }
     return true;
@@ -127,7 +127,7 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
 bool isCodeProject(std::string_view path) {
     std::error_code error;
     for (const std::string& marker : codeProjectMarkers()) {
-        if (fs::exists(path::appending(path, marker), error)) return true;
+        if (fs::exists(Path::appending(path, marker), error)) return true;
     }
     fs::directory_iterator entries(fs::path(std::string(path)), error);
     if (error) return false;
@@ -140,14 +140,14 @@ bool isCodeProject(std::string_view path) {
 }
 
 std::vector<std::string> words(std::string_view query) {
-    return textkeys::splitAt(query,
+    return TextKeys::splitAt(query,
                              [](UChar32 scalar) { return scalar >= 0 && u_isUWhiteSpace(scalar); });
 }
 
 bool nameMatches(std::string_view name, const std::vector<std::string>& queryWords) {
     if (queryWords.empty()) return false;
     return std::all_of(queryWords.begin(), queryWords.end(), [&](const std::string& word) {
-        return text::containsIgnoringCaseAndDiacritics(name, word);
+        return Text::containsIgnoringCaseAndDiacritics(name, word);
     });
 }
 
@@ -155,7 +155,7 @@ IndexedFolder folder(std::string_view path, std::string_view home, const Platfor
     IndexedFolder row;
     row.id = std::string(path);
     row.path = std::string(path);
-    row.name = path::lastComponent(path);
+    row.name = Path::lastComponent(path);
     row.displayPath = displayPath(path, home, layout);
     row.depth = 1;
     return row;
@@ -209,7 +209,7 @@ std::string displayPath(std::string_view path, std::string_view home,
             }
             rest = std::move(shown);
         }
-        return text::joined(rest, " / ");
+        return Text::joined(rest, " / ");
     }
     for (const std::string& root : layout.volumeRoots) {
         const std::vector<std::string> rootParts = pathComponents(root);
@@ -219,11 +219,11 @@ std::string displayPath(std::string_view path, std::string_view home,
             break;
         }
     }
-    return text::joined(parts, " / ");
+    return Text::joined(parts, " / ");
 }
 
 std::string cloudName(std::string_view provider) {
-    const std::string lower = text::lowercased(provider);
+    const std::string lower = Text::lowercased(provider);
     if (lower == "googledrive") return "Google Drive";
     if (lower == "dropbox") return "Dropbox";
     if (lower == "onedrive") return "OneDrive";
@@ -242,9 +242,9 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
                                    const std::vector<IndexedFolder>& found, std::size_t limit) {
     std::vector<IndexedFolder> pool = known;
     std::unordered_set<std::string> knownIDs;
-    for (const IndexedFolder& folder : known) knownIDs.insert(text::canonical(folder.id));
+    for (const IndexedFolder& folder : known) knownIDs.insert(Text::canonical(folder.id));
     for (const IndexedFolder& folder : found) {
-        if (!knownIDs.contains(text::canonical(folder.id))) pool.push_back(folder);
+        if (!knownIDs.contains(Text::canonical(folder.id))) pool.push_back(folder);
     }
     const std::string trimmed = trimmedBlanks(query);
     const std::vector<IndexedFolder> ranked = WhereItGoes::search(trimmed, pool, limit * 6);
@@ -255,7 +255,7 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
     for (const IndexedFolder& folder : ranked) {
         if (nameMatches(folder.shownName(), queryWords)) {
             hits.push_back(folder);
-            hitIDs.insert(text::canonical(folder.id));
+            hitIDs.insert(Text::canonical(folder.id));
         }
     }
     if (hits.size() > limit) hits.resize(limit);
@@ -264,7 +264,7 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
     std::size_t othersTaken = 0;
     for (const IndexedFolder& folder : ranked) {
         if (othersTaken >= othersWanted) break;
-        if (hitIDs.contains(text::canonical(folder.id))) continue;
+        if (hitIDs.contains(Text::canonical(folder.id))) continue;
         hits.push_back(folder);
         ++othersTaken;
     }

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
-#include "ranking/WhereItGoes.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -100,7 +100,7 @@ std::vector<std::string> FolderSpotlight::unindexedVolumes() const {
 
 FolderNameCriteria FolderSpotlight::criteria(std::string_view text) {
     FolderNameCriteria result;
-    if (text::graphemeCount(text) == 1) {
+    if (Text::graphemeCount(text) == 1) {
         result.exactName = std::string(text);
     } else {
         result.words = FolderSearch::words(text);
@@ -120,7 +120,7 @@ std::vector<std::string> FolderSpotlight::writableVolumes(const std::vector<Moun
         });
         if (hidden || mount.readOnly || mount.mountPoint == "/") continue;
         if (layout.volumeRootHolding(mount.mountPoint).empty()) continue;
-        if (path::lastComponent(mount.mountPoint).starts_with('.')) continue;
+        if (Path::lastComponent(mount.mountPoint).starts_with('.')) continue;
         out.push_back(mount.mountPoint);
     }
     return out;
@@ -132,7 +132,7 @@ std::vector<IndexedFolder> FolderSpotlight::drives(std::string_view text,
     const std::vector<std::string> words = FolderSearch::words(text);
     std::vector<IndexedFolder> rows;
     for (const std::string& path : writableVolumes(mounts, layout)) {
-        const std::string name = path::lastComponent(path);
+        const std::string name = Path::lastComponent(path);
         if (!FolderSearch::nameMatches(name, words)) continue;
         IndexedFolder row;
         row.id = path;
@@ -150,7 +150,7 @@ std::vector<IndexedFolder> FolderSpotlight::scan(const std::vector<std::string>&
                                                  const PlatformLayout& layout) {
     std::vector<IndexedFolder> found;
     const std::vector<std::string> words = FolderSearch::words(text);
-    if (text::graphemeCount(text) < 2 || words.empty()) return found;
+    if (Text::graphemeCount(text) < 2 || words.empty()) return found;
     const auto deadline = std::chrono::steady_clock::now() + scanTimeLimit;
     std::size_t listed = 0;
     for (const std::string& root : roots) {

@@ -1,10 +1,11 @@
 #include "places/FolderTree.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "places/FolderOrder.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -42,48 +43,42 @@ double sortKey(const FolderTree::Totals& totals, FolderSort by) {
 
 }  // namespace
 
-namespace FolderSorts {
+namespace {
+
+struct SortRow {
+    std::string_view raw;
+    std::string_view title;
+};
+
+// By the order's value.
+constexpr std::array<SortRow, 4> sortRows{{
+    {"alphabetical", "A to Z"},
+    {"mostFiled", "Most filed"},
+    {"recent", "Filed most recently"},
+    {"documents", "Most documents"},
+}};
+
+}  // namespace
 
 std::string_view rawValue(FolderSort sort) {
-    switch (sort) {
-        case FolderSort::alphabetical:
-            return "alphabetical";
-        case FolderSort::mostFiled:
-            return "mostFiled";
-        case FolderSort::recent:
-            return "recent";
-        case FolderSort::documents:
-            return "documents";
-    }
-    return "alphabetical";
+    return sortRows[static_cast<std::size_t>(sort)].raw;
 }
 
-std::optional<FolderSort> fromRawValue(std::string_view raw) {
-    for (FolderSort sort : allCases) {
-        if (rawValue(sort) == raw) return sort;
+template <>
+std::optional<FolderSort> fromRawValue<FolderSort>(std::string_view text) {
+    for (const FolderSort sort : allFolderSorts) {
+        if (rawValue(sort) == text) return sort;
     }
     return std::nullopt;
 }
 
 std::string_view title(FolderSort sort) {
-    switch (sort) {
-        case FolderSort::alphabetical:
-            return "A to Z";
-        case FolderSort::mostFiled:
-            return "Most filed";
-        case FolderSort::recent:
-            return "Filed most recently";
-        case FolderSort::documents:
-            return "Most documents";
-    }
-    return "A to Z";
+    return sortRows[static_cast<std::size_t>(sort)].title;
 }
-
-}  // namespace FolderSorts
 
 FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
     for (const IndexedFolder& folder : folders) {
-        byParent_[text::canonical(parentPath(folder))].push_back(folder);
+        byParent_[Text::canonical(parentPath(folder))].push_back(folder);
     }
     std::vector<const IndexedFolder*> deepestFirst;
     for (const IndexedFolder& folder : folders) deepestFirst.push_back(&folder);
@@ -91,10 +86,10 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
         deepestFirst.begin(), deepestFirst.end(),
         [](const IndexedFolder* a, const IndexedFolder* b) { return a->depth > b->depth; });
     for (const IndexedFolder* folder : deepestFirst) {
-        const std::string key = text::canonical(folder->path);
+        const std::string key = Text::canonical(folder->path);
         Totals& own = totals_[key];
         add(own, Totals{folder->filedCount, folder->fileCount, folder->lastFiledAt});
-        const std::string parentKey = text::canonical(parentPath(*folder));
+        const std::string parentKey = Text::canonical(parentPath(*folder));
         // "/" is its own parent: passing its totals up would count them twice.
         if (parentKey == key) continue;
         const Totals subtree = own;
@@ -103,7 +98,7 @@ FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
 }
 
 std::string FolderTree::parentPath(const IndexedFolder& folder) {
-    return path::parent(folder.path);
+    return Path::parent(folder.path);
 }
 
 std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
@@ -124,7 +119,7 @@ std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
 
 const std::vector<IndexedFolder>& FolderTree::children(std::string_view path) const {
     static const std::vector<IndexedFolder> none;
-    const auto found = byParent_.find(text::canonical(path));
+    const auto found = byParent_.find(Text::canonical(path));
     return found == byParent_.end() ? none : found->second;
 }
 
@@ -133,7 +128,7 @@ bool FolderTree::hasChildren(const IndexedFolder& folder) const {
 }
 
 FolderTree::Totals FolderTree::totals(const IndexedFolder& folder) const {
-    const auto found = totals_.find(text::canonical(folder.path));
+    const auto found = totals_.find(Text::canonical(folder.path));
     return found == totals_.end() ? Totals{} : found->second;
 }
 

@@ -5,6 +5,7 @@
 // A FolderTree is an immutable value built once from a list; it is valid for that list only.
 // Safe to read from any thread. Nothing fails. Each folder is expected once in the list.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,23 +13,22 @@
 #include <vector>
 
 #include "model/IndexedFolder.h"
+#include "model/RawValue.h"
 #include "support/Clock.h"
 
 namespace qv {
 
 enum class FolderSort { alphabetical, mostFiled, recent, documents };
 
-namespace FolderSorts {
 // Every order, in menu order.
-inline constexpr FolderSort allCases[] = {FolderSort::alphabetical, FolderSort::mostFiled,
-                                          FolderSort::recent, FolderSort::documents};
+inline constexpr std::array<FolderSort, 4> allFolderSorts{
+    FolderSort::alphabetical, FolderSort::mostFiled, FolderSort::recent, FolderSort::documents};
 // The stored name of the order ("mostFiled").
 std::string_view rawValue(FolderSort sort);
-// The order with that stored name (exact, case-sensitive); absent for any other text.
-std::optional<FolderSort> fromRawValue(std::string_view raw);
+template <>
+std::optional<FolderSort> fromRawValue<FolderSort>(std::string_view text);
 // The title shown for the order ("Most filed").
 std::string_view title(FolderSort sort);
-}  // namespace FolderSorts
 
 class FolderTree final {
 public:

@@ -6,7 +6,7 @@
 #include "places/PathComponents.h"
 #include "places/PlatformLayout.h"
 #include "platform/FileChecks.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::Places {
@@ -23,7 +23,7 @@ std::optional<DriveLocation> driveOf(std::string_view path,
     if (parent.empty()) return std::nullopt;
     // The layout's answer guarantees the path has more components than its volume root.
     const std::string name = pathComponents(path)[pathComponents(parent).size()];
-    return DriveLocation{name, path::appending(parent, name)};
+    return DriveLocation{name, Path::appending(parent, name)};
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ std::vector<std::string> quickAdds(std::string_view home,
                                    const std::unordered_set<std::string>& added) {
     std::vector<std::string> result;
     for (const char* name : {"Documents", "Desktop", "Pictures"}) {
-        std::string candidate = path::appending(home, name);
-        if (added.contains(candidate) || !fileChecks::exists(candidate)) continue;
+        std::string candidate = Path::appending(home, name);
+        if (added.contains(candidate) || !FileChecks::exists(candidate)) continue;
         result.push_back(std::move(candidate));
     }
     return result;
@@ -70,7 +70,7 @@ std::vector<std::string> mountedDrives(const MountTable& mounts) {
         names.push_back(drive->name);
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return text::compareLocalized(a, b) < 0;
+        return Text::compareLocalized(a, b) < 0;
     });
     return names;
 }

@@ -1,18 +1,18 @@
 #include "places/PlacesWatcher.h"
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
 
 constexpr std::uint32_t folderChange =
-    fileEventFlag::itemCreated | fileEventFlag::itemRemoved | fileEventFlag::itemRenamed;
+    FileEventFlag::itemCreated | FileEventFlag::itemRemoved | FileEventFlag::itemRenamed;
 
 bool counts(const FileEvent& event) {
-    if ((event.flags & fileEventFlag::mustScanSubDirs) != 0) return true;
-    if ((event.flags & folderChange) == 0 || (event.flags & fileEventFlag::itemIsDir) == 0)
+    if ((event.flags & FileEventFlag::mustScanSubDirs) != 0) return true;
+    if ((event.flags & folderChange) == 0 || (event.flags & FileEventFlag::itemIsDir) == 0)
         return false;
-    return !path::lastComponent(event.path).starts_with('.');
+    return !Path::lastComponent(event.path).starts_with('.');
 }
 
 bool holds(const std::string& placePath, const std::string& path) {

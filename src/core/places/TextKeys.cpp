@@ -2,10 +2,10 @@
 
 #include "support/Text.h"
 
-namespace qv::textkeys {
+namespace qv::TextKeys {
 
 std::string lowerNFC(std::string_view value) {
-    return text::nfc(text::lowercased(value));
+    return Text::nfc(Text::lowercased(value));
 }
 
-}  // namespace qv::textkeys
+}  // namespace qv::TextKeys

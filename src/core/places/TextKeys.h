@@ -11,9 +11,9 @@
 
 #include "support/CodePoints.h"
 
-namespace qv::textkeys {
+namespace qv::TextKeys {
 
-// text::nfc(text::lowercased(value)).
+// Text::nfc(Text::lowercased(value)).
 std::string lowerNFC(std::string_view value);
 
 // Calls visit(scalar, character) for each scalar value of the UTF-8 text in order, with the
@@ -21,7 +21,7 @@ std::string lowerNFC(std::string_view value);
 template <typename Visit>
 void forEachScalar(std::string_view text, Visit&& visit) {
     for (std::size_t at = 0; at < text.size();) {
-        const text::CodePoint point = text::codePointAt(text, at);
+        const Text::CodePoint point = Text::codePointAt(text, at);
         visit(point.value, text.substr(point.begin, point.end - point.begin));
         at = point.end;
     }
@@ -45,4 +45,4 @@ std::vector<std::string> splitAt(std::string_view text, IsSeparator&& isSeparato
     return pieces;
 }
 
-}  // namespace qv::textkeys
+}  // namespace qv::TextKeys

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace qv::childProcess {
+namespace qv::ChildProcess {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -149,4 +149,4 @@ Result run(const Request& request) {
     return result;
 }
 
-}  // namespace qv::childProcess
+}  // namespace qv::ChildProcess

@@ -2,13 +2,14 @@
 // Runs a program as a child process from an argument vector: no shell is involved, so nothing
 // in an argument (a file name with spaces, quotes or ";") can change what runs. Standard input
 // reads the null device and standard error goes to the null device; standard output is either
-// read whole or discarded. No other descriptor of this process reaches the program. Safe from any thread; each call waits for its own child only.
+// read whole or discarded. No other descriptor of this process reaches the program. Safe from any
+// thread; each call waits for its own child only.
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-namespace qv::childProcess {
+namespace qv::ChildProcess {
 
 struct Request {
     std::string program;                 // absolute path, or a name looked up in $PATH
@@ -36,4 +37,4 @@ struct Result {
 // and reaps it. Never throws for a failing program; throws std::bad_alloc only.
 Result run(const Request& request);
 
-}  // namespace qv::childProcess
+}  // namespace qv::ChildProcess

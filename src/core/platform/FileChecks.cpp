@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace qv::fileChecks {
+namespace qv::FileChecks {
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -32,4 +32,4 @@ std::optional<std::string> resolved(const std::string& path) {
     return std::string(real.get());
 }
 
-}  // namespace qv::fileChecks
+}  // namespace qv::FileChecks

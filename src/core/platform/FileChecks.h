@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qv::fileChecks {
+namespace qv::FileChecks {
 
 // True when something exists at `path`.
 bool exists(const std::string& path);
@@ -20,4 +20,4 @@ bool canList(const std::string& path);
 // The absolute path with every link, "." and ".." resolved; absent when it does not exist.
 std::optional<std::string> resolved(const std::string& path);
 
-}  // namespace qv::fileChecks
+}  // namespace qv::FileChecks

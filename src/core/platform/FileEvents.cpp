@@ -17,14 +17,14 @@
 #include <unordered_set>
 #include <utility>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
 namespace qv {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t folderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 bool isFolderEntry(const dirent& entry, const std::string& childPath) {
     if (entry.d_type == DT_DIR) return true;
@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, bool>> listChildren(const std::string& folder
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        std::string childPath = path::appending(folder, name);
+        std::string childPath = Path::appending(folder, name);
         const bool isFolder = isFolderEntry(*entry, childPath);
         children.emplace_back(std::move(childPath), isFolder);
     }
@@ -75,7 +75,7 @@ struct FileEventStream::Impl {
 
     Impl(std::string rootPath, FileEventStreamOptions streamOptions, Callback callback)
         // Without trailing slashes, so that event paths are spelled below it.
-        : root(path::withoutTrailingSlashes(rootPath)),
+        : root(Path::withoutTrailingSlashes(rootPath)),
           options(streamOptions),
           onEvents(std::move(callback)) {}
 
@@ -105,7 +105,7 @@ struct FileEventStream::Impl {
 
     // Adds a watch on `folder`; false when the folder cannot be watched.
     bool watch(const std::string& folder, bool followLink) {
-        std::uint32_t mask = kFolderEvents | IN_ONLYDIR | IN_EXCL_UNLINK;
+        std::uint32_t mask = folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK;
         if (!followLink) mask |= IN_DONT_FOLLOW;
         const int descriptor = ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
         if (descriptor < 0) return false;
@@ -123,14 +123,14 @@ struct FileEventStream::Impl {
             stack.pop_back();
             if (!watch(folder, false)) {
                 if (errno == ENOSPC || errno == ENOMEM) {
-                    add({folder, fileEventFlag::mustScanSubDirs});
+                    add({folder, FileEventFlag::mustScanSubDirs});
                 }
                 continue;
             }
             for (auto& [childPath, isFolder] : listChildren(folder)) {
                 if (report) {
                     add({childPath,
-                         fileEventFlag::itemCreated | (isFolder ? fileEventFlag::itemIsDir : 0U)});
+                         FileEventFlag::itemCreated | (isFolder ? FileEventFlag::itemIsDir : 0U)});
                     listedNow.insert(childPath);
                 }
                 if (isFolder) stack.push_back(std::move(childPath));
@@ -141,7 +141,7 @@ struct FileEventStream::Impl {
     // Drops the watches of `top` and of every folder below it.
     void unwatchTree(const std::string& top) {
         for (auto it = folders.begin(); it != folders.end();) {
-            if (path::isInside(it->second, top)) {
+            if (Path::isInside(it->second, top)) {
                 ::inotify_rm_watch(inotifyFd, it->first);
                 it = folders.erase(it);
             } else {
@@ -156,7 +156,7 @@ struct FileEventStream::Impl {
 
     void handle(const inotify_event& event) {
         if ((event.mask & IN_Q_OVERFLOW) != 0) {
-            add({root, fileEventFlag::mustScanSubDirs});
+            add({root, FileEventFlag::mustScanSubDirs});
             return;
         }
         if ((event.mask & IN_IGNORED) != 0) {
@@ -165,28 +165,28 @@ struct FileEventStream::Impl {
         }
         const auto folder = folders.find(event.wd);
         if (folder == folders.end() || event.len == 0) return;
-        std::string itemPath = path::appending(folder->second, event.name);
+        std::string itemPath = Path::appending(folder->second, event.name);
         const bool isFolder = (event.mask & IN_ISDIR) != 0;
-        const std::uint32_t kind = isFolder ? fileEventFlag::itemIsDir : 0U;
+        const std::uint32_t kind = isFolder ? FileEventFlag::itemIsDir : 0U;
 
         if ((event.mask & IN_CREATE) != 0) {
             if (wasListed(itemPath)) return;  // reported, and watched, by the listing already
-            add({itemPath, fileEventFlag::itemCreated | kind});
+            add({itemPath, FileEventFlag::itemCreated | kind});
             if (isFolder) watchTree(itemPath, true);
         } else if ((event.mask & IN_MOVED_TO) != 0) {
             // Renamed into place after the new folder's watch began but before the listing
             // reached it: the listing reported it already.
-            if (!wasListed(itemPath)) add({itemPath, fileEventFlag::itemRenamed | kind});
+            if (!wasListed(itemPath)) add({itemPath, FileEventFlag::itemRenamed | kind});
             if (isFolder) watchTree(itemPath, false);
         } else if ((event.mask & IN_MOVED_FROM) != 0) {
             listedNow.erase(itemPath);
             listedBefore.erase(itemPath);
-            add({itemPath, fileEventFlag::itemRenamed | kind});
+            add({itemPath, FileEventFlag::itemRenamed | kind});
             if (isFolder) unwatchTree(itemPath);
         } else if ((event.mask & IN_DELETE) != 0) {
             listedNow.erase(itemPath);
             listedBefore.erase(itemPath);
-            add({itemPath, fileEventFlag::itemRemoved | kind});
+            add({itemPath, FileEventFlag::itemRemoved | kind});
         }
     }
 

@@ -3,7 +3,7 @@
 //
 // A `FileEventStream` watches one root folder and every folder below it. It reports each change
 // by the item's full path (spelled below the root exactly as the root was given) with a set of
-// `fileEventFlag` bits, gathered into batches that are handed to a callback on the stream's own
+// `FileEventFlag` bits, gathered into batches that are handed to a callback on the stream's own
 // thread. It relies on nothing but the file system and starts from "now": items that existed
 // before `start()` are never reported.
 //
@@ -44,15 +44,15 @@
 namespace qv {
 
 // The flag bits of a `FileEvent`.
-namespace fileEventFlag {
+namespace FileEventFlag {
 inline constexpr std::uint32_t mustScanSubDirs = 0x1;  // events below `path` were lost
 inline constexpr std::uint32_t itemCreated = 0x100;
 inline constexpr std::uint32_t itemRemoved = 0x200;
 inline constexpr std::uint32_t itemRenamed = 0x800;
 inline constexpr std::uint32_t itemIsDir = 0x20000;
-}  // namespace fileEventFlag
+}  // namespace FileEventFlag
 
-// One change: the item's full path and its `fileEventFlag` bits.
+// One change: the item's full path and its `FileEventFlag` bits.
 struct FileEvent {
     std::string path;
     std::uint32_t flags = 0;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "support/FileDescriptor.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Uuid.h"
 
-namespace qv::fileops {
+namespace qv::FileOperations {
 namespace {
 
 std::error_code lastError() {
@@ -130,7 +130,7 @@ std::error_code copyItem(const std::string& from, const std::string& to,
     }
     ::closedir(directory);
     for (const auto& name : names) {
-        if (auto error = copyItem(path::appending(from, name), path::appending(to, name), copied)) {
+        if (auto error = copyItem(Path::appending(from, name), Path::appending(to, name), copied)) {
             return error;
         }
     }
@@ -175,7 +175,7 @@ void removeItem(const std::string& path) {
 std::error_code moveAcrossFileSystems(const std::string& from, const std::string& to) {
     if (existsNoFollow(to)) return std::make_error_code(std::errc::file_exists);
     const std::string temporary =
-        path::appending(path::parent(to), ".quorvantel-move-" + makeUuid());
+        Path::appending(Path::parent(to), ".quorvantel-move-" + makeUuid());
     std::vector<CopiedItem> copied;
     if (auto error = copyItem(from, temporary, copied)) {
         removeItem(temporary);
@@ -247,4 +247,4 @@ std::error_code moveNoReplace(const std::string& from, const std::string& to) {
     return error;
 }
 
-}  // namespace qv::fileops
+}  // namespace qv::FileOperations

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace qv::fileops {
+namespace qv::FileOperations {
 
 // Moves the item at `from` (a file, a link, or a folder with everything in it) to `to`, which
 // must not exist. Returns no error on success. On failure returns the system's error (EEXIST
@@ -35,4 +35,4 @@ std::error_code renameReserving(const std::string& from, const std::string& to);
 // True when something (also a dangling link) exists at `path`.
 bool existsNoFollow(const std::string& path);
 
-}  // namespace qv::fileops
+}  // namespace qv::FileOperations

@@ -105,7 +105,7 @@ bool GhostscriptPdfCompressor::compress(const std::string& source, const std::st
     const std::string output = std::filesystem::absolute(destination, outputError).string();
     if (inputError || outputError) return false;
 
-    childProcess::Request request;
+    ChildProcess::Request request;
     request.program = program_;
     request.timeout = timeout_;
     request.arguments = {"-q",
@@ -129,7 +129,7 @@ bool GhostscriptPdfCompressor::compress(const std::string& source, const std::st
     }
     request.arguments.push_back("-f");
     request.arguments.push_back(input);
-    return childProcess::run(request).succeeded();
+    return ChildProcess::run(request).succeeded();
 }
 
 }  // namespace qv

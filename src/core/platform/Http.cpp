@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string_view>
 
-namespace qv::http {
+namespace qv::Http {
 namespace {
 
 void initialiseOnce() {
@@ -92,4 +92,4 @@ HttpResponse send(const HttpRequest& request) {
     return response;
 }
 
-}  // namespace qv::http
+}  // namespace qv::Http

@@ -39,7 +39,7 @@ private:
     bool timedOut_;
 };
 
-namespace http {
+namespace Http {
 
 // Sends the request and returns the response of any status. Throws HttpTransportError when no
 // response arrives by the deadline (a deadline of zero or less ends at once), the transfer
@@ -47,5 +47,5 @@ namespace http {
 // message does not repeat the header).
 HttpResponse send(const HttpRequest& request);
 
-}  // namespace http
+}  // namespace Http
 }  // namespace qv

@@ -8,7 +8,7 @@
 
 #include "platform/GObjectPtr.h"
 
-namespace qv::imageCodec {
+namespace qv::ImageCodec {
 namespace {
 
 using Image = GObjectPtr<VipsImage>;
@@ -117,4 +117,4 @@ bool writeScaledCopy(const std::string& source, const std::string& destination,
     return status == 0;
 }
 
-}  // namespace qv::imageCodec
+}  // namespace qv::ImageCodec

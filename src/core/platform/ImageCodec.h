@@ -7,7 +7,7 @@
 
 #include "platform/Vips.h"
 
-namespace qv::imageCodec {
+namespace qv::ImageCodec {
 
 // Starts libvips for this process if no one has yet (shared with every other libvips user).
 using VipsLibrary::ensureStarted;
@@ -40,4 +40,4 @@ enum class Encoding { png, jpeg };
 bool writeScaledCopy(const std::string& source, const std::string& destination,
                      std::optional<int> maxPixelSize, Encoding encoding, double quality);
 
-}  // namespace qv::imageCodec
+}  // namespace qv::ImageCodec

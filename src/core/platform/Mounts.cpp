@@ -75,18 +75,6 @@ const MountTable& MountTable::system() {
     return table;
 }
 
-FakeMountTable::FakeMountTable(std::string text) : text_(std::move(text)) {}
-
-std::string FakeMountTable::mountInfo() const {
-    std::lock_guard lock(mutex_);
-    return text_;
-}
-
-void FakeMountTable::set(std::string text) {
-    std::lock_guard lock(mutex_);
-    text_ = std::move(text);
-}
-
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
     std::vector<MountEntry> entries;
     std::size_t start = 0;

@@ -7,7 +7,6 @@
 // Implementations are safe from any thread and never throw: a table that cannot be read is an
 // empty text.
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,18 +35,6 @@ public:
 
     // The table of this process, read afresh on every call.
     static const MountTable& system();
-};
-
-// A table that answers whatever text it was last given; for tests.
-class FakeMountTable final : public MountTable {
-public:
-    explicit FakeMountTable(std::string text = {});
-    std::string mountInfo() const override;
-    void set(std::string text);
-
-private:
-    mutable std::mutex mutex_;
-    std::string text_;
 };
 
 // The entries of a mountinfo text, in its order. Lines that do not have the format's fields

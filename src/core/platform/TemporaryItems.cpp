@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::temporaryItems {
+namespace qv::TemporaryItems {
 
 std::string temporaryDirectory() {
     const char* fromEnvironment = std::getenv("TMPDIR");
     if (fromEnvironment != nullptr && fromEnvironment[0] == '/') {
-        return path::standardized(fromEnvironment);
+        return Path::standardized(fromEnvironment);
     }
     return "/tmp";
 }
@@ -23,7 +23,7 @@ std::string temporaryDirectory() {
 std::optional<std::string> createPrivateFolder(std::string_view name) {
     std::error_code ignored;
     std::filesystem::create_directories(temporaryDirectory(), ignored);
-    const std::string location = path::appending(temporaryDirectory(), name);
+    const std::string location = Path::appending(temporaryDirectory(), name);
     if (::mkdir(location.c_str(), 0700) != 0) {
         return std::nullopt;
     }
@@ -41,7 +41,7 @@ std::optional<std::string> createPrivateFolder(std::string_view name) {
 }
 
 std::optional<std::string> createPrivateFile(std::string_view name) {
-    const std::string location = path::appending(temporaryDirectory(), name);
+    const std::string location = Path::appending(temporaryDirectory(), name);
     const int descriptor =
         ::open(location.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {
@@ -51,4 +51,4 @@ std::optional<std::string> createPrivateFile(std::string_view name) {
     return location;
 }
 
-}  // namespace qv::temporaryItems
+}  // namespace qv::TemporaryItems

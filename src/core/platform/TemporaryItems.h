@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::temporaryItems {
+namespace qv::TemporaryItems {
 
 // $TMPDIR when it is set to an absolute path, else "/tmp".
 std::string temporaryDirectory();
@@ -23,4 +23,4 @@ std::optional<std::string> createPrivateFolder(std::string_view name);
 // path, or nothing when something already exists at the name or the file cannot be made.
 std::optional<std::string> createPrivateFile(std::string_view name);
 
-}  // namespace qv::temporaryItems
+}  // namespace qv::TemporaryItems

@@ -14,10 +14,10 @@
 
 #include "support/FileDescriptor.h"
 
-namespace qv::zipArchive {
+namespace qv::ZipArchive {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t blockSize = 64 * 1024;
 
 // libarchive converts entry names to the thread's locale; in the "C" locale names flagged as
 // UTF-8 cannot be converted at all. Reading under a UTF-8 locale for this thread only keeps
@@ -47,7 +47,7 @@ Reader openZip(const std::string& path) {
     Reader reader(archive_read_new());
     if (!reader) return nullptr;
     archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), path.c_str(), kBlockSize) != ARCHIVE_OK) {
+    if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
         return nullptr;
     }
     return reader;
@@ -195,4 +195,4 @@ Outcome extract(const std::string& archivePath, const std::string& destination, 
     }
 }
 
-}  // namespace qv::zipArchive
+}  // namespace qv::ZipArchive

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::zipArchive {
+namespace qv::ZipArchive {
 
 enum class EntryKind { file, directory, link, other };
 
@@ -51,4 +51,4 @@ enum class Outcome {
 // removes it.
 Outcome extract(const std::string& archivePath, const std::string& destination, Budget& budget);
 
-}  // namespace qv::zipArchive
+}  // namespace qv::ZipArchive

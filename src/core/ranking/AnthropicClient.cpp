@@ -63,7 +63,7 @@ std::string AnthropicClient::send(const json& body) const {
 
     HttpResponse response;
     try {
-        response = http::send(request);
+        response = Http::send(request);
     } catch (const HttpTransportError& error) {
         throw ClientError::transport(error.what());
     }
@@ -104,7 +104,7 @@ std::string AnthropicClient::errorMessage(std::string_view body) {
             if (message != error->end() && message->is_string()) return message->get<std::string>();
         }
     }
-    if (!text::isValidUtf8(body)) return "unknown error";
+    if (!Text::isValidUtf8(body)) return "unknown error";
     return std::string(body);
 }
 

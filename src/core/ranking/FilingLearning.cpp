@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "ranking/LearnedTerms.h"
-#include "ranking/Tokenizer.h"
-#include "ranking/WordLists.h"
+#include "model/LearnedTerms.h"
+#include "text/Tokenizer.h"
+#include "text/WordLists.h"
 #include "support/CodePoints.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::FilingLearning {
@@ -21,7 +21,7 @@ namespace {
 bool isAllCapitals(std::string_view word) {
     bool first = true;
     for (std::size_t at = 0; at < word.size();) {
-        const text::CodePoint point = text::codePointAt(word, at);
+        const Text::CodePoint point = Text::codePointAt(word, at);
         at = point.end;
         if (point.value < 0) return false;
         const bool mark = (U_GET_GC_MASK(point.value) & U_GC_M_MASK) != 0;
@@ -46,14 +46,14 @@ bool holdsLongNumber(std::string_view term) {
 std::unordered_set<std::string> shortCapitals(std::string_view base) {
     std::unordered_set<std::string> kept;
     for (const std::string& word : Tokenizer::split(base)) {
-        const std::size_t length = text::graphemeCount(word);
-        if (length >= 2 && length <= 4 && isAllCapitals(word)) kept.insert(text::lowercased(word));
+        const std::size_t length = Text::graphemeCount(word);
+        if (length >= 2 && length <= 4 && isAllCapitals(word)) kept.insert(Text::lowercased(word));
     }
     return kept;
 }
 
 bool counts(const std::string& term, const std::unordered_set<std::string>& shortKept) {
-    if (text::graphemeCount(term) < shortestTerm && !shortKept.contains(term)) return false;
+    if (Text::graphemeCount(term) < shortestTerm && !shortKept.contains(term)) return false;
     if (WordLists::routingStopwords().contains(term) || WordLists::fillerWords().contains(term))
         return false;
     return !holdsLongNumber(term);
@@ -84,7 +84,7 @@ IndexedFolder Lesson::appliedTo(IndexedFolder folder) const {
 
 std::vector<TermCount> countedTerms(std::string_view name, const FileFeatures* features,
                                     const std::vector<std::string>& extraTerms) {
-    const std::string base = path::removingExtension(name);
+    const std::string base = Path::removingExtension(name);
 
     std::vector<std::string> terms = Tokenizer::tokens(base);
     if (features != nullptr) {
@@ -130,7 +130,7 @@ std::optional<Lesson> lesson(const std::vector<TermCount>& counted, std::string_
 
     Lesson result;
     for (TermCount& entry : rare) result.terms.push_back(std::move(entry.term));
-    result.profile = LearnedTerms::adding(text::joined(result.terms, " "), profile);
+    result.profile = LearnedTerms::adding(Text::joined(result.terms, " "), profile);
     result.embedding = embedder.embed(result.profile);
     return result;
 }

@@ -25,7 +25,7 @@
 
 #include "model/FileFeatures.h"
 #include "model/IndexedFolder.h"
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 
 namespace qv::FilingLearning {
 

@@ -90,29 +90,29 @@ std::vector<Suggestion> HostedLLMSuggester::suggest(const FileFeatures& features
 std::string HostedLLMSuggester::userPrompt(const FileFeatures& features,
                                            const std::vector<IndexedFolder>& folders) {
     std::vector<std::string> lines{"FILE", "name: " + features.filename,
-                                   "type: " + std::string(fileKind::rawValue(features.kind))};
+                                   "type: " + std::string(rawValue(features.kind))};
     if (!features.entities.empty()) {
         const std::size_t named = std::min<std::size_t>(features.entities.size(), 8);
         const auto first = std::span(features.entities).first(named);
-        lines.push_back("detected names: " + text::joined(first, ", "));
+        lines.push_back("detected names: " + Text::joined(first, ", "));
     }
     if (!features.textSnippet.empty()) {
-        lines.push_back("content snippet: " + text::graphemePrefix(features.textSnippet, 700));
+        lines.push_back("content snippet: " + Text::graphemePrefix(features.textSnippet, 700));
     }
     lines.emplace_back();
     lines.emplace_back("CANDIDATE FOLDERS");
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const IndexedFolder& folder = folders[i];
         std::string line = std::to_string(i + 1) + ". " + folder.displayPath + ": " +
-                           text::graphemePrefix(folder.profile, 160);
+                           Text::graphemePrefix(folder.profile, 160);
         if (!folder.keywords.empty()) {
-            line += " [KEYWORDS the user set: " + text::joined(folder.keywords, ", ") + "]";
+            line += " [KEYWORDS the user set: " + Text::joined(folder.keywords, ", ") + "]";
         }
         lines.push_back(std::move(line));
     }
     lines.emplace_back();
     lines.emplace_back("Rank the folders best-first by their numbers and give your confidence.");
-    return text::joined(lines, "\n");
+    return Text::joined(lines, "\n");
 }
 
 std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input,
@@ -141,14 +141,14 @@ std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input,
         const std::int64_t number = numbers[position];
         if (number < 1 || number > static_cast<std::int64_t>(folders.size())) continue;
         const IndexedFolder& folder = folders[static_cast<std::size_t>(number - 1)];
-        if (!taken.insert(text::canonical(folder.id)).second) continue;
+        if (!taken.insert(Text::canonical(folder.id)).second) continue;
         const double score = std::max(confidence - 0.12 * static_cast<double>(position), 0.05);
         std::vector<std::string> reasons;
         if (position == 0) {
-            reasons = {reason.value_or(std::string(reasons::bestFit)),
-                       std::string(reasons::chosenByModel)};
+            reasons = {reason.value_or(std::string(ReasonTexts::bestFit)),
+                       std::string(ReasonTexts::chosenByModel)};
         } else {
-            reasons = {std::string(reasons::alternateByModel)};
+            reasons = {std::string(ReasonTexts::alternateByModel)};
         }
         suggestions.push_back(Suggestion{folder, score, std::move(reasons)});
         if (suggestions.size() >= limit) break;

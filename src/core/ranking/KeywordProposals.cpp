@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "ranking/Tokenizer.h"
-#include "ranking/WordLists.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
+#include "text/WordLists.h"
 
 namespace qv {
 namespace {
@@ -37,7 +37,7 @@ bool holdsDecimalDigit(const icu::UnicodeString& word) {
 }
 
 bool isEligible(const std::string& word) {
-    if (text::graphemeCount(word) < 3) return false;
+    if (Text::graphemeCount(word) < 3) return false;
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(word);
     if (!holdsLetter(unicode) || holdsDecimalDigit(unicode)) return false;
     return !KeywordProposals::noise().contains(word) &&
@@ -71,26 +71,37 @@ namespace KeywordProposals {
 
 const std::unordered_set<std::string>& noise() {
     // A function-local static is made once, under the compiler's own once-only guard.
-    static const std::unordered_set<std::string> words{
-        "chatgpt",   "chat",     "gpt",      "screenshot", "screen",   "shot",    "image",
-        "img",       "photo",    "picture",  "scan",       "untitled", "copy",    "download",
-        "downloads", "export",   "exported", "generated",  "generate", "texture", "final",
-        "edit",      "jan",      "feb",      "mar",        "apr",      "may",     "jun",
-        "jul",       "aug",      "sep",      "sept",       "oct",      "nov",     "dec",
-        "january",   "february", "march",    "april",      "june",     "july",    "august",
-        "september", "october",  "november", "december",   "am",       "pm",      "mon",
-        "tue",       "wed",      "thu",      "fri",        "sat",      "sun"};
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> made{
+            "chatgpt",   "chat",   "gpt",      "screenshot", "screen",   "shot",    "image",
+            "img",       "photo",  "picture",  "scan",       "untitled", "copy",    "download",
+            "downloads", "export", "exported", "generated",  "generate", "texture", "final",
+            "edit",      "am",     "pm",       "mon",        "tue",      "wed",     "thu",
+            "fri",       "sat",    "sun"};
+        made.insert(WordLists::monthWords().begin(), WordLists::monthWords().end());
+        return made;
+    }();
     return words;
 }
 
 std::set<std::string> words(std::string_view filename, const std::vector<std::string>& content) {
-    std::vector<std::string> candidates = Tokenizer::tokens(path::removingExtension(filename));
+    std::vector<std::string> candidates = Tokenizer::tokens(Path::removingExtension(filename));
     candidates.insert(candidates.end(), content.begin(), content.end());
     std::set<std::string> eligible;
     for (const std::string& word : candidates) {
-        if (isEligible(word)) eligible.insert(text::nfc(word));
+        if (isEligible(word)) eligible.insert(Text::nfc(word));
     }
     return eligible;
+}
+
+std::vector<Filing> filings(const std::vector<Store::FilingWords>& stored) {
+    std::vector<Filing> result;
+    result.reserve(stored.size());
+    for (const Store::FilingWords& filing : stored) {
+        result.emplace_back(filing.folderID,
+                            filing.words ? *filing.words : words(filing.sourceName, {}));
+    }
+    return result;
 }
 
 std::vector<KeywordProposal> candidates(
@@ -105,7 +116,7 @@ std::vector<KeywordProposal> candidates(
     for (const auto& [folderID, filingWords] : from) {
         std::set<std::string> normalised;
         for (const std::string& word : filingWords) {
-            const std::string key = text::nfc(word);
+            const std::string key = Text::nfc(word);
             if (!normalised.insert(key).second) continue;
             WordCounts& wordCounts = counts[key];
             if (wordCounts.perFolder.empty()) wordCounts.written = word;
@@ -118,7 +129,7 @@ std::vector<KeywordProposal> candidates(
     for (const auto& [folderID, texts] : keywords) {
         auto& tokens = keywordTokens[folderID];
         for (const std::string& keyword : texts) {
-            for (std::string& token : Tokenizer::tokens(keyword)) tokens.insert(text::nfc(token));
+            for (std::string& token : Tokenizer::tokens(keyword)) tokens.insert(Text::nfc(token));
         }
     }
     const std::unordered_set<std::string> noKeywords;

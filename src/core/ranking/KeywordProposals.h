@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/Store.h"
+
 namespace qv {
 
 struct KeywordProposal {
@@ -47,6 +49,10 @@ using Filing = std::pair<std::string, std::set<std::string>>;
 // 3 characters that hold a letter and no decimal digit and are not noise, routing stop words or
 // filler words (compared exactly, letter case included).
 std::set<std::string> words(std::string_view filename, const std::vector<std::string>& content);
+
+// The filings as `candidates` takes them, in the given order: each with its stored words, or,
+// for a filing stored without words, the eligible words of its file name (`words`).
+std::vector<Filing> filings(const std::vector<Store::FilingWords>& stored);
 
 // Proposals from the filings, best first: more filings first, then words outside the dictionary
 // before dictionary words, then by word in code-point order. `keywords` maps a folder id to the

@@ -16,12 +16,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 #include "ranking/ReasonTexts.h"
-#include "ranking/Tokenizer.h"
-#include "ranking/Vector.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
+#include "text/Vector.h"
 
 namespace qv {
 namespace {
@@ -40,8 +40,8 @@ void prefetchBytes(const void* data, std::size_t bytes) {
 
 // The form under which words are compared: canonically equivalent words are one word.
 std::string wordKey(std::string word) {
-    if (text::isAscii(word)) return word;
-    return text::nfc(word);
+    if (Text::isAscii(word)) return word;
+    return Text::nfc(word);
 }
 
 bool isAllNumeric(std::string_view word) {
@@ -83,7 +83,7 @@ std::string capitalised(std::string_view word) {
 // A word made singular for `names`: "ies" -> "y" (5+ characters), else a final "s" but not "ss"
 // dropped (4+ characters).
 std::string singular(std::string_view word) {
-    const std::size_t length = text::graphemeCount(word);
+    const std::size_t length = Text::graphemeCount(word);
     if (length >= 5 && word.ends_with("ies")) {
         return std::string(word.substr(0, word.size() - 3)) + "y";
     }
@@ -294,7 +294,7 @@ private:
         folder.nameAt = static_cast<std::uint32_t>(folder.words.size());
         for (const WordId id : distinctInOrder(source.name)) {
             const std::string& word = words_[id];
-            if (text::graphemeCount(word) < 3 || isAllNumeric(word)) continue;
+            if (Text::graphemeCount(word) < 3 || isAllNumeric(word)) continue;
             folder.words.push_back(routingStopwords().contains(word) ? (id | routingFlag) : id);
         }
         folder.keywordsAt = static_cast<std::uint32_t>(folder.words.size());
@@ -402,25 +402,25 @@ std::vector<std::string> LocalSuggester::Explained::reasons() const {
     for (const Reason reason : std::span(reasonKinds).first(reasonCount)) {
         switch (reason) {
             case Reason::matches:
-                texts.push_back(qv::reasons::matches(matched));
+                texts.push_back(qv::ReasonTexts::matches(matched));
                 break;
             case Reason::youSaid:
-                texts.push_back(qv::reasons::youSaid(breakdown.keyword.value_or("")));
+                texts.push_back(qv::ReasonTexts::youSaid(breakdown.keyword.value_or("")));
                 break;
             case Reason::sharesWords:
-                texts.emplace_back(qv::reasons::sharesWords);
+                texts.emplace_back(qv::ReasonTexts::sharesWords);
                 break;
             case Reason::filedRecently:
-                texts.emplace_back(qv::reasons::filedRecently);
+                texts.emplace_back(qv::ReasonTexts::filedRecently);
                 break;
             case Reason::fileOften:
-                texts.emplace_back(qv::reasons::fileOften);
+                texts.emplace_back(qv::ReasonTexts::fileOften);
                 break;
             case Reason::contentFits:
-                texts.emplace_back(qv::reasons::contentFits);
+                texts.emplace_back(qv::ReasonTexts::contentFits);
                 break;
             case Reason::possibleMatch:
-                texts.emplace_back(qv::reasons::possibleMatch);
+                texts.emplace_back(qv::ReasonTexts::possibleMatch);
                 break;
         }
     }
@@ -468,7 +468,7 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     allWords.insert(entityWords.begin(), entityWords.end());
     for (std::string& token : Tokenizer::tokens(features.filename))
         allWords.insert(wordKey(std::move(token)));
-    for (std::string& token : Tokenizer::tokens(path::removingExtension(features.filename))) {
+    for (std::string& token : Tokenizer::tokens(Path::removingExtension(features.filename))) {
         nameWords.insert(wordKey(std::move(token)));
     }
     const auto mark = [&](const std::unordered_set<std::string>& words, std::uint8_t flag,

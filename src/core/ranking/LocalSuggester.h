@@ -20,11 +20,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ranking/Embedder.h"
 #include "ranking/RankingWeights.h"
 #include "ranking/SuggestionProvider.h"
-#include "ranking/WordLists.h"
 #include "support/Clock.h"
+#include "text/Embedder.h"
+#include "text/WordLists.h"
 
 namespace qv {
 

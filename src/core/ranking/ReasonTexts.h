@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::reasons {
+namespace qv::ReasonTexts {
 
 // Opening and closing quotation marks around a quoted term.
 inline constexpr std::string_view openQuote = "\u201C";
@@ -64,4 +64,4 @@ inline std::string from(std::string_view domain) {
     return text;
 }
 
-}  // namespace qv::reasons
+}  // namespace qv::ReasonTexts

@@ -13,7 +13,7 @@ namespace qv::RecentFolders {
 namespace {
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    return text::canonicallyEqual(a, b);
+    return Text::canonicallyEqual(a, b);
 }
 
 }  // namespace
@@ -29,19 +29,19 @@ std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
         Suggestion row{folder, 0.0, {}};
         if (match != matches.end()) {
             row.score = match->score;
-            if (i == 0) row.reasons.emplace_back(reasons::lastUsed);
+            if (i == 0) row.reasons.emplace_back(ReasonTexts::lastUsed);
             row.reasons.insert(row.reasons.end(), match->reasons.begin(), match->reasons.end());
         } else {
-            row.reasons.emplace_back(i == 0 ? reasons::lastUsed : reasons::recent);
+            row.reasons.emplace_back(i == 0 ? ReasonTexts::lastUsed : ReasonTexts::recent);
         }
         recentRows.push_back(std::move(row));
     }
 
     std::unordered_set<std::string> recentIDs;
-    for (const IndexedFolder& folder : recent) recentIDs.insert(text::canonical(folder.id));
+    for (const IndexedFolder& folder : recent) recentIDs.insert(Text::canonical(folder.id));
     std::vector<Suggestion> others;
     for (const Suggestion& s : matches) {
-        if (!recentIDs.contains(text::canonical(s.id()))) others.push_back(s);
+        if (!recentIDs.contains(Text::canonical(s.id()))) others.push_back(s);
     }
 
     std::optional<Suggestion> best;
@@ -87,11 +87,11 @@ std::vector<Suggestion> alternates(const std::vector<Suggestion>& suggestions,
     std::vector<Suggestion> out;
     if (suggestions.size() < 2) return out;
     std::unordered_set<std::string> recent;
-    for (const std::string& id : recentIDs) recent.insert(text::canonical(id));
+    for (const std::string& id : recentIDs) recent.insert(Text::canonical(id));
     std::size_t evidenced = 0;
     for (std::size_t i = 1; i < suggestions.size(); ++i) {
         const Suggestion& s = suggestions[i];
-        if (recent.contains(text::canonical(s.id()))) {
+        if (recent.contains(Text::canonical(s.id()))) {
             out.push_back(s);
         } else if (WhereItGoes::hasEvidence(s)) {
             ++evidenced;

@@ -28,7 +28,7 @@ inline constexpr double strongScore = 0.67;
 // Seconds after the last-used folder's last filing during which it gives way only to a strong
 // match.
 inline constexpr double batchWindow = 1800;
-inline constexpr std::string_view lastUsedLabel = reasons::lastUsed;
+inline constexpr std::string_view lastUsedLabel = ReasonTexts::lastUsed;
 
 // One row per recent folder (most recent first), then the other `matches` in order, with the
 // best match lifted to the top when the rules above say so.

@@ -15,7 +15,7 @@
 #include "places/PathComponents.h"
 #include "ranking/ReasonTexts.h"
 #include "support/CodePoints.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::WhereItGoes {
@@ -27,7 +27,7 @@ double secondsBetween(TimePoint earlier, TimePoint later) {
 
 // The first scalar value of the text, or -1 for empty or invalid text.
 UChar32 firstScalar(std::string_view value) {
-    return value.empty() ? -1 : text::codePointAt(value, 0).value;
+    return value.empty() ? -1 : Text::codePointAt(value, 0).value;
 }
 
 bool isUpperCaseCharacter(std::string_view character) {
@@ -40,7 +40,7 @@ std::vector<std::string> characters(std::string_view value) {
     std::vector<std::string> out;
     std::string_view rest = value;
     while (!rest.empty()) {
-        std::string first = text::graphemePrefix(rest, 1);
+        std::string first = Text::graphemePrefix(rest, 1);
         if (first.empty()) break;
         rest.remove_prefix(first.size());
         out.push_back(std::move(first));
@@ -56,12 +56,12 @@ std::string lowerFirst(const std::string& value) {
     const bool allUpper = std::all_of(wordChars.begin(), wordChars.end(),
                                       [](const std::string& c) { return isUpperCaseCharacter(c); });
     if (wordChars.size() >= 2 && allUpper) return value;
-    return text::lowercased(chars.front()) + value.substr(chars.front().size());
+    return Text::lowercased(chars.front()) + value.substr(chars.front().size());
 }
 
 bool isTimeReason(std::string_view reason) {
-    return reason == reasons::filedRecently || reason == reasons::lastUsed ||
-           reason == reasons::recent;
+    return reason == ReasonTexts::filedRecently || reason == ReasonTexts::lastUsed ||
+           reason == ReasonTexts::recent;
 }
 
 }  // namespace
@@ -71,28 +71,30 @@ bool isSure(const std::optional<Suggestion>& suggestion, TimePoint now) {
     if (suggestion->score >= sureScore) return true;
     const auto& reasonList = suggestion->reasons;
     const bool lastUsed =
-        std::find(reasonList.begin(), reasonList.end(), reasons::lastUsed) != reasonList.end();
+        std::find(reasonList.begin(), reasonList.end(), ReasonTexts::lastUsed) != reasonList.end();
     const auto& filedAt = suggestion->folder.lastFiledAt;
     return lastUsed && filedAt && secondsBetween(*filedAt, now) <= lastUsedSureSeconds;
 }
 
 bool hasEvidence(const Suggestion& suggestion) {
-    return std::any_of(
-        suggestion.reasons.begin(), suggestion.reasons.end(), [](const std::string& reason) {
-            return reason.starts_with(reasons::matchesPrefix) ||
-                   reason.starts_with(reasons::youSaidPrefix) || reason == reasons::sharesWords ||
-                   reason.starts_with(reasons::fromPrefix) || reason == reasons::chosenByModel;
-        });
+    return std::any_of(suggestion.reasons.begin(), suggestion.reasons.end(),
+                       [](const std::string& reason) {
+                           return reason.starts_with(ReasonTexts::matchesPrefix) ||
+                                  reason.starts_with(ReasonTexts::youSaidPrefix) ||
+                                  reason == ReasonTexts::sharesWords ||
+                                  reason.starts_with(ReasonTexts::fromPrefix) ||
+                                  reason == ReasonTexts::chosenByModel;
+                       });
 }
 
 Groups groups(const std::vector<Suggestion>& suggestions,
               const std::unordered_set<std::string>& pinnedIDs,
               const std::vector<std::string>& recentIDs) {
     std::unordered_set<std::string> pinned;
-    for (const std::string& id : pinnedIDs) pinned.insert(text::canonical(id));
+    for (const std::string& id : pinnedIDs) pinned.insert(Text::canonical(id));
     std::vector<Suggestion> pool;
     for (const Suggestion& suggestion : suggestions) {
-        if (!pinned.contains(text::canonical(suggestion.id()))) pool.push_back(suggestion);
+        if (!pinned.contains(Text::canonical(suggestion.id()))) pool.push_back(suggestion);
     }
 
     Groups result;
@@ -101,15 +103,15 @@ Groups groups(const std::vector<Suggestion>& suggestions,
         if (result.mightFit.size() >= groupLimit) break;
         if (!hasEvidence(suggestion)) continue;
         result.mightFit.push_back(suggestion);
-        fitIDs.insert(text::canonical(suggestion.id()));
+        fitIDs.insert(Text::canonical(suggestion.id()));
     }
 
     std::unordered_map<std::string, std::size_t> position;
     for (std::size_t i = 0; i < recentIDs.size(); ++i)
-        position.try_emplace(text::canonical(recentIDs[i]), i);
+        position.try_emplace(Text::canonical(recentIDs[i]), i);
     std::vector<std::pair<std::size_t, Suggestion>> recent;
     for (const Suggestion& suggestion : pool) {
-        const std::string id = text::canonical(suggestion.id());
+        const std::string id = Text::canonical(suggestion.id());
         const auto found = position.find(id);
         if (found == position.end() || fitIDs.contains(id)) continue;
         recent.emplace_back(found->second, suggestion);
@@ -125,8 +127,8 @@ Groups groups(const std::vector<Suggestion>& suggestions,
 std::string location(const IndexedFolder& folder, const std::optional<std::string>& placeName,
                      const std::optional<std::string>& placePath, std::string_view home,
                      const PlatformLayout& layout) {
-    const std::string parent = path::parent(folder.path);
-    const bool atHome = text::canonicallyEqual(parent, path::standardized(home));
+    const std::string parent = Path::parent(folder.path);
+    const bool atHome = Text::canonicallyEqual(parent, Path::standardized(home));
     for (const std::string& root : layout.volumeRoots) {
         if (parent == root) return "Drive";
     }
@@ -136,7 +138,7 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         const bool inLibrary = !layout.userLibrary.empty() && shown.starts_with(layout.userLibrary);
         const bool inCloudStorage =
             !layout.cloudStorage.empty() &&
-            path::isInside(parent, path::appending(home, layout.cloudStorage));
+            Path::isInside(parent, Path::appending(home, layout.cloudStorage));
         if (!shown.empty() && !inLibrary && !inCloudStorage) return shown;
         return "Top level";
     }
@@ -150,23 +152,23 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         pieces.insert(pieces.begin(), *placeName);
     }
     if (pieces.empty()) return atHome ? "Home" : "Top level";
-    return text::joined(pieces, " / ");
+    return Text::joined(pieces, " / ");
 }
 
 std::optional<std::string> shortReason(const Suggestion& suggestion) {
     for (const std::string& reason : suggestion.reasons) {
-        if (const auto open = reason.find(reasons::openQuote); open != std::string::npos) {
-            const auto start = open + reasons::openQuote.size();
-            const auto close = reason.find(reasons::closeQuote, start);
+        if (const auto open = reason.find(ReasonTexts::openQuote); open != std::string::npos) {
+            const auto start = open + ReasonTexts::openQuote.size();
+            const auto close = reason.find(ReasonTexts::closeQuote, start);
             if (close != std::string::npos && close > start) {
-                return std::string(reasons::openQuote) +
-                       text::lowercased(std::string_view(reason).substr(start, close - start)) +
-                       std::string(reasons::closeQuote);
+                return std::string(ReasonTexts::openQuote) +
+                       Text::lowercased(std::string_view(reason).substr(start, close - start)) +
+                       std::string(ReasonTexts::closeQuote);
             }
             continue;
         }
-        if (reason == reasons::fileOften) return "filed here often";
-        if (reason == reasons::sharesWords) return "shares words";
+        if (reason == ReasonTexts::fileOften) return "filed here often";
+        if (reason == ReasonTexts::sharesWords) return "shares words";
     }
     return std::nullopt;
 }
@@ -213,7 +215,7 @@ std::string reasonSentence(const Suggestion& suggestion, TimePoint now) {
             timeAdded = true;
             const auto& filedAt = suggestion.folder.lastFiledAt;
             parts.push_back(filedAt ? "You filed here " + filedAgo(*filedAt, now)
-                                    : std::string(reasons::filedRecently));
+                                    : std::string(ReasonTexts::filedRecently));
             continue;
         }
         if (std::find(parts.begin(), parts.end(), reason) == parts.end()) parts.push_back(reason);

@@ -1,8 +1,9 @@
 #pragma once
 // The rules that judge and present ranked folder suggestions: whether a suggestion is sure enough
 // to be pre-selected, whether it carries evidence, the two palette groups, where a folder lives
-// in words, short phrases and sentences made from reason texts, and the one ranking of folders
-// by how well their names match a typed query.
+// in words, short phrases and sentences made from reason texts. The one ranking of folders by
+// how well their names match a typed query, `WhereItGoes::search`, is declared with folder search
+// (places/FolderNameRanking.h) and comes with this header.
 //
 // Reason texts are read by exact equality or prefix against ranking/ReasonTexts.h.
 // Stateless and pure (no disk, no throw); safe from any thread.
@@ -15,6 +16,7 @@
 
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
+#include "places/FolderNameRanking.h"
 #include "places/PlatformLayout.h"
 #include "support/Clock.h"
 
@@ -67,12 +69,5 @@ std::string reasonSentence(const Suggestion& suggestion, TimePoint now);
 // (or in the future), otherwise an English (Australia) relative time such as "2 hours ago",
 // "yesterday" or "last week".
 std::string filedAgo(TimePoint filedAt, TimePoint now);
-
-// At most `limit` of `folders`, best first, ranked by how well their names match `query`:
-// name starts with it, a word of the name starts with it, the name holds it, the display path
-// holds it; then more filings, shorter name, shallower path and localised name order decide.
-// Folders that match in none of these ways are left out. Every folder returned is unchanged.
-std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
-                                  std::size_t limit);
 
 }  // namespace qv::WhereItGoes

@@ -9,7 +9,7 @@ namespace {
 
 // Every table and index of the application, created when missing. Kept byte for byte as first
 // shipped: changing it would not change existing files, only new ones.
-constexpr const char* kSchema =
+constexpr const char* schema =
     "CREATE TABLE IF NOT EXISTS folders (\n"
     "    id            TEXT PRIMARY KEY,\n"
     "    root_id       TEXT NOT NULL,\n"
@@ -50,7 +50,7 @@ constexpr const char* kSchema =
 
 // Another process (a second instance, a tool inspecting the file) may hold the write lock for
 // a moment; wait for it rather than failing at once.
-constexpr int kBusyTimeoutMilliseconds = 5000;
+constexpr int busyTimeoutMilliseconds = 5000;
 
 std::string prefix(Database::DBError::Kind kind) {
     switch (kind) {
@@ -125,7 +125,7 @@ Database::Database(const std::string& path) {
             handle_ = nullptr;
             throw error;
         }
-        sqlite3_busy_timeout(handle_, kBusyTimeoutMilliseconds);
+        sqlite3_busy_timeout(handle_, busyTimeoutMilliseconds);
         // A file that cannot switch to write-ahead logging is used in the mode it has.
         sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
@@ -249,7 +249,7 @@ void Database::failWithStatement(sqlite3_stmt* stmt) {
 }
 
 void Database::migrate() {
-    exec(kSchema);
+    exec(schema);
     addColumnIfMissing("folders", "keywords", "TEXT NOT NULL DEFAULT ''");
 }
 

@@ -145,7 +145,8 @@ private:
                             const std::string& definition);
     [[noreturn]] void failWithStatement(sqlite3_stmt* stmt);
 
-    sqlite3* handle_ = nullptr;
+    // Every statement on the connection runs under `mutex_`; a transaction holds it throughout.
+    sqlite3* handle_ = nullptr;  // guarded by mutex_
     mutable std::recursive_mutex mutex_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "support/Clock.h"
 
-namespace qv::epochSeconds {
+namespace qv::EpochSeconds {
 
 inline double fromTime(TimePoint time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
@@ -23,4 +23,4 @@ inline TimePoint toTime(double seconds) {
     return TimePoint(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
 }
 
-}  // namespace qv::epochSeconds
+}  // namespace qv::EpochSeconds

@@ -16,7 +16,7 @@ std::string_view trimmed(std::string_view key) {
     std::size_t start = std::string_view::npos;  // where the first kept character begins
     std::size_t end = 0;                         // where the last kept character ends
     for (std::size_t at = 0; at < key.size();) {
-        const text::CodePoint c = text::codePointAt(key, at);
+        const Text::CodePoint c = Text::codePointAt(key, at);
         at = c.end;
         if (c.value >= 0 && u_isUWhiteSpace(c.value)) continue;
         if (start == std::string_view::npos) start = c.begin;
@@ -29,6 +29,7 @@ std::string_view trimmed(std::string_view key) {
 }  // namespace
 
 const SecretItem& apiKeyItem() {
+    // The service is named for the product people know (support/ProductNames.h).
     static const SecretItem item{"com.wendix.mac", "anthropic-api-key"};
     return item;
 }
@@ -50,7 +51,7 @@ void deleteAPIKey(SecretStore& store) {
 
 std::optional<std::string> apiKey(SecretStore& store) {
     auto value = store.lookup(apiKeyItem());
-    if (!value || value->empty() || !text::isValidUtf8(*value)) return std::nullopt;
+    if (!value || value->empty() || !Text::isValidUtf8(*value)) return std::nullopt;
     return value;
 }
 

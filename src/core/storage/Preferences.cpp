@@ -18,7 +18,7 @@
 #include <system_error>
 
 #include "storage/EpochSeconds.h"
-#include "support/PathString.h"
+#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -26,7 +26,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view kBase64Alphabet =
+constexpr std::string_view base64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string encodeBase64(const PreferenceData& bytes) {
@@ -37,10 +37,10 @@ std::string encodeBase64(const PreferenceData& bytes) {
         std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16;
         if (left > 1) group |= static_cast<std::uint32_t>(bytes[at + 1]) << 8;
         if (left > 2) group |= bytes[at + 2];
-        text += kBase64Alphabet[(group >> 18) & 63];
-        text += kBase64Alphabet[(group >> 12) & 63];
-        text += left > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=';
-        text += left > 2 ? kBase64Alphabet[group & 63] : '=';
+        text += base64Alphabet[(group >> 18) & 63];
+        text += base64Alphabet[(group >> 12) & 63];
+        text += left > 1 ? base64Alphabet[(group >> 6) & 63] : '=';
+        text += left > 2 ? base64Alphabet[group & 63] : '=';
     }
     return text;
 }
@@ -59,7 +59,7 @@ std::optional<PreferenceData> decodeBase64(std::string_view text) {
                 ++padding;
             } else {
                 if (padding > 0) return std::nullopt;
-                const std::size_t found = kBase64Alphabet.find(c);
+                const std::size_t found = base64Alphabet.find(c);
                 if (found == std::string_view::npos) return std::nullopt;
                 digit = static_cast<std::uint32_t>(found);
             }
@@ -92,7 +92,7 @@ Json toJson(const PreferenceValue& value) {
                 for (const auto& [key, member] : payload) members[key] = toJson(member);
                 return {{"dictionary", members}};
             } else if constexpr (std::is_same_v<T, TimePoint>) {
-                return {{"date", epochSeconds::fromTime(payload)}};
+                return {{"date", EpochSeconds::fromTime(payload)}};
             } else {
                 return {{"data", encodeBase64(payload)}};
             }
@@ -138,7 +138,7 @@ std::optional<PreferenceValue> fromJson(const Json& json) {
     if (kind == "date" && payload.is_number()) {
         const double seconds = payload.get<double>();
         if (!std::isfinite(seconds)) return std::nullopt;
-        return PreferenceValue{epochSeconds::toTime(seconds)};
+        return PreferenceValue{EpochSeconds::toTime(seconds)};
     }
     if (kind == "data" && payload.is_string()) {
         auto bytes = decodeBase64(payload.get_ref<const std::string&>());
@@ -245,7 +245,7 @@ bool Preferences::boolean(const std::string& key) const {
     if (const auto* number = std::get_if<std::int64_t>(&stored->value)) return *number != 0;
     if (const auto* real = std::get_if<double>(&stored->value)) return *real != 0.0;
     if (const auto* text = std::get_if<std::string>(&stored->value)) {
-        const std::string lower = text::lowercased(*text);
+        const std::string lower = Text::lowercased(*text);
         if (lower == "true" || lower == "yes") return true;
         return leadingInteger(*text) != 0;
     }
@@ -293,7 +293,7 @@ void Preferences::writeLocked() const {
     // failing the whole file.
     const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    const std::string folder = path::parent(path_);
+    const std::string folder = Path::parent(path_);
     std::error_code ignored;
     if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
 

@@ -90,12 +90,12 @@ private:
 
     std::string path_;
     mutable std::mutex mutex_;
-    mutable std::map<std::string, PreferenceValue> values_;
+    mutable std::map<std::string, PreferenceValue> values_;  // guarded by mutex_
     // Members of the file that do not read as a value, as JSON text, by key.
-    mutable std::map<std::string, std::string> unreadable_;
-    mutable FileStamp stamp_;
+    mutable std::map<std::string, std::string> unreadable_;  // guarded by mutex_
+    mutable FileStamp stamp_;                                // guarded by mutex_
     // The file on disk could not be read and is to be moved aside before the next write.
-    mutable bool keepAside_ = false;
+    mutable bool keepAside_ = false;  // guarded by mutex_
 };
 
 }  // namespace qv

@@ -1,14 +1,11 @@
 #pragma once
-// Typed access to the application's preferences: one key per setting, the default given by the
-// getter. Getters read the store on every call; setters write it at once. Nothing is cached,
-// registered or announced.
-//
-// Reading rules, per property:
-// - strict Boolean / integer: the stored value when it has that kind, else the default;
-// - lenient ("store") Boolean / integer: the store's own conversion (absent is false / 0), with
-//   0 replaced by the default where one is named;
-// - strings: the stored string (numbers as text), else the default;
-// - string lists: the stored list of strings, else empty.
+// The application's settings: one table of typed keys over the preferences file, read and written
+// through `get` and `set`. Each key names its entry in the file, carries its default, and by its
+// kind fixes its type and reading rule (strict or lenient, see storage/SettingKeys.h):
+//   settings.get(Settings::reduceTargetMB)          // 10 when nothing usable is stored
+//   settings.set(Settings::appearance, "light");
+// `get` reads the store on every call and `set` writes it at once. Nothing is cached, registered
+// or announced.
 //
 // Thread safety: any thread. The read-modify-write operations (adding a local folder, recording a
 // recent folder, pinning, hiding a place, custom places, source rules, counting a hosted call) run
@@ -21,25 +18,69 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/Preferences.h"
+#include "storage/SettingKeys.h"
 #include "support/Clock.h"
 
 namespace qv {
 
 class Settings final {
 public:
-    // A place the user added by hand, with its provider kind text (a CloudProviderKind raw
-    // value, not checked here).
-    struct CustomCloudRoot {
-        std::string path;
-        std::string kind;
-        bool operator==(const CustomCloudRoot&) const = default;
-    };
+    using CustomCloudRoot = qv::CustomCloudRoot;
 
     // Most folders that can be pinned.
     static constexpr std::int64_t pinLimit = 3;
+
+    // --- The keys: name in the file, default ---
+    static constexpr SettingKey::StrictBool closeInboxWindow{"closeInboxWindow", true};
+    static constexpr SettingKey::String appearance{"appearance", "dusk"};
+    static constexpr SettingKey::StrictBool followSystemAppearance{"followSystemAppearance", false};
+    static constexpr SettingKey::StrictBool showMenuBarItem{"showMenuBarItem", true};
+    static constexpr SettingKey::OptionalString defaultRootID{"defaultRootID"};
+    static constexpr SettingKey::StrictBool revealAfterFiling{"revealAfterFiling", true};
+    static constexpr SettingKey::LenientBool reduceSizeByDefault{"reduceSizeByDefault"};
+    static constexpr SettingKey::StrictInteger reduceTargetMB{"reduceTargetMB", 10};
+    static constexpr SettingKey::StringList localFolderPaths{"localFolderPaths"};
+    static constexpr SettingKey::StringList neverSuggestPaths{"neverSuggestPaths"};
+    static constexpr SettingKey::StringList watchFolderPaths{"watchFolderPaths"};
+    static constexpr SettingKey::StringList recentFolderIDs{"recentFolderIDs"};
+    static constexpr SettingKey::StringList pendingQueuePaths{"pendingQueuePaths"};
+    // Per place id, the sub-folder paths to index instead of the whole place.
+    static constexpr SettingKey::StringListsByID cloudScopes{"cloudScopes"};
+    static constexpr SettingKey::OptionalDate learningSince{"learningSince"};
+    static constexpr SettingKey::StringList declinedProposals{"declinedProposals"};
+    static constexpr SettingKey::LenientInteger indexFormat{"indexFormat", 0};
+    static constexpr SettingKey::StringList pinnedFolderIDs{"pinnedFolderIDs", pinLimit};
+    // Holds the hidden places, despite its name.
+    static constexpr SettingKey::StringSet hiddenRootIDs{"enabledRootIDs"};
+    static constexpr SettingKey::CustomCloudRoots customCloudRoots{"customCloudRoots"};
+    static constexpr SettingKey::StrictBool watchDownloads{"watchDownloads", true};
+    static constexpr SettingKey::LenientBool useHostedLLM{"useHostedLLM"};
+    static constexpr SettingKey::LenientInteger maxIndexDepth{"maxIndexDepth", 6};
+    static constexpr SettingKey::LenientBool onboardingDone{"onboardingDone"};
+    static constexpr SettingKey::StrictBool renameEnabled{"renameEnabled", true};
+    // Per download domain, the folder id files from it go to first.
+    static constexpr SettingKey::JsonStringMap sourceRules{"sourceRules"};
+    static constexpr SettingKey::LenientBool hasOnboarded{"hasOnboarded"};
+    static constexpr SettingKey::String hostedModel{"hostedModel", "claude-opus-4-8"};
+    static constexpr SettingKey::LenientInteger maxHostedCallsPerDay{"maxHostedPerDay", 100};
+    // The crash-report collection service's base address; none by default, and then nobody is
+    // asked about crash reports.
+    static constexpr SettingKey::String crashServiceBaseURL{"crashServiceBaseURL", ""};
+
+    // Every key above, for code that walks them all.
+    static constexpr std::tuple keys{
+        &closeInboxWindow,    &appearance,        &followSystemAppearance, &showMenuBarItem,
+        &defaultRootID,       &revealAfterFiling, &reduceSizeByDefault,    &reduceTargetMB,
+        &localFolderPaths,    &neverSuggestPaths, &watchFolderPaths,       &recentFolderIDs,
+        &pendingQueuePaths,   &cloudScopes,       &learningSince,          &declinedProposals,
+        &indexFormat,         &pinnedFolderIDs,   &hiddenRootIDs,          &customCloudRoots,
+        &watchDownloads,      &useHostedLLM,      &maxIndexDepth,          &onboardingDone,
+        &renameEnabled,       &sourceRules,       &hasOnboarded,           &hostedModel,
+        &maxHostedCallsPerDay, &crashServiceBaseURL};
 
     // Settings kept in the preferences file at `filePath`; "today" for the hosted budget is the
     // local date of `clock`'s now.
@@ -52,72 +93,16 @@ public:
     // The underlying store, for reading or editing raw values.
     Preferences& defaults() { return *defaults_; }
 
-    bool closeInboxWindow() const;  // strict; true
-    void setCloseInboxWindow(bool value);
-    std::string appearance() const;  // "dusk"
-    void setAppearance(const std::string& value);
-    bool followSystemAppearance() const;  // strict; false
-    void setFollowSystemAppearance(bool value);
-    bool showMenuBarItem() const;  // strict; true
-    void setShowMenuBarItem(bool value);
-    std::optional<std::string> defaultRootID() const;                // absent by default
-    void setDefaultRootID(const std::optional<std::string>& value);  // absent removes the key
-    bool revealAfterFiling() const;                                  // strict; true
-    void setRevealAfterFiling(bool value);
-    bool reduceSizeByDefault() const;  // lenient; false
-    void setReduceSizeByDefault(bool value);
-    std::int64_t reduceTargetMB() const;  // strict; 10 (a stored 0 stays 0)
-    void setReduceTargetMB(std::int64_t value);
-    std::vector<std::string> localFolderPaths() const;
-    void setLocalFolderPaths(const std::vector<std::string>& value);
-    std::vector<std::string> neverSuggestPaths() const;
-    void setNeverSuggestPaths(const std::vector<std::string>& value);
-    std::vector<std::string> watchFolderPaths() const;
-    void setWatchFolderPaths(const std::vector<std::string>& value);
-    std::vector<std::string> recentFolderIDs() const;
-    void setRecentFolderIDs(const std::vector<std::string>& value);
-    std::vector<std::string> pendingQueuePaths() const;
-    void setPendingQueuePaths(const std::vector<std::string>& value);
-    // Per place id, the sub-folder paths to index instead of the whole place. Empty unless the
-    // stored value is a dictionary whose every value is a list of strings.
-    std::map<std::string, std::vector<std::string>> cloudScopes() const;
-    void setCloudScopes(const std::map<std::string, std::vector<std::string>>& value);
-    std::optional<TimePoint> learningSince() const;                // the stored date, else absent
-    void setLearningSince(const std::optional<TimePoint>& value);  // absent removes the key
-    std::vector<std::string> declinedProposals() const;
-    void setDeclinedProposals(const std::vector<std::string>& value);
-    std::int64_t indexFormat() const;  // lenient; 0
-    void setIndexFormat(std::int64_t value);
-    std::vector<std::string> pinnedFolderIDs() const;
-    void setPinnedFolderIDs(const std::vector<std::string>& value);  // keeps the first 3
-    std::set<std::string> hiddenRootIDs() const;                     // key "enabledRootIDs"
-    void setHiddenRootIDs(const std::set<std::string>& value);
-    std::vector<CustomCloudRoot> customCloudRoots() const;  // stored as kind + "|" + path
-    void setCustomCloudRoots(const std::vector<CustomCloudRoot>& value);
-    bool watchDownloads() const;  // strict; true
-    void setWatchDownloads(bool value);
-    bool useHostedLLM() const;  // lenient; false
-    void setUseHostedLLM(bool value);
-    std::int64_t maxIndexDepth() const;  // lenient; 0 reads as 6
-    void setMaxIndexDepth(std::int64_t value);
-    bool onboardingDone() const;  // lenient; false
-    void setOnboardingDone(bool value);
-    bool renameEnabled() const;  // strict; true
-    void setRenameEnabled(bool value);
-    // Per download domain, the folder id files from it go to first; stored as JSON data.
-    // Unreadable data reads as empty.
-    std::map<std::string, std::string> sourceRules() const;
-    void setSourceRules(const std::map<std::string, std::string>& value);
-    bool hasOnboarded() const;  // lenient; false
-    void setHasOnboarded(bool value);
-    std::string hostedModel() const;  // "claude-opus-4-8"
-    void setHostedModel(const std::string& value);
-    std::int64_t maxHostedCallsPerDay() const;  // key "maxHostedPerDay"; lenient; 0 reads as 100
-    void setMaxHostedCallsPerDay(std::int64_t value);
-    // The crash-report collection service's base address; "" (none) by default, and then nobody
-    // is asked about crash reports.
-    std::string crashServiceBaseURL() const;
-    void setCrashServiceBaseURL(const std::string& value);
+    // The value of `key` by its reading rule.
+    template <typename Key>
+    typename Key::Value get(const Key& key) const {
+        return key.read(*defaults_);
+    }
+    // Stores `value` under `key` and writes the file.
+    template <typename Key>
+    void set(const Key& key, const typename Key::Value& value) {
+        key.write(*defaults_, value);
+    }
 
     // Appends the path unless an equal one is listed.
     void addLocalFolder(const std::string& path);
@@ -146,14 +131,15 @@ public:
     void recordHostedCall();
 
 private:
+    // The hosted budget's own entries: the local date counted, and the calls made on it.
+    static constexpr SettingKey::OptionalString hostedCallDay{"hostedCallDay"};
+    static constexpr SettingKey::LenientInteger hostedCallCount{"hostedCallCount", 0};
+
     std::string today() const;
-    bool strictBool(const char* key, bool fallback) const;
-    std::vector<std::string> stringList(const char* key) const;
-    void setStrings(const char* key, const std::vector<std::string>& value);
 
     std::shared_ptr<Preferences> defaults_;
     std::shared_ptr<const Clock> clock_;
-    mutable std::mutex updateMutex_;
+    mutable std::mutex updateMutex_;  // serialises the read-modify-write operations
 };
 
 }  // namespace qv

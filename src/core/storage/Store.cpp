@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ranking/KeywordProposals.h"
 #include "storage/EpochSeconds.h"
-#include "support/PathString.h"
+#include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/Text.h"
 #include "support/XdgFolders.h"
 
@@ -17,13 +17,13 @@ namespace {
 using Value = Database::Value;
 using Row = Database::Row;
 
-constexpr const char* kFolderColumns =
+constexpr const char* folderColumns =
     "SELECT id,root_id,path,name,display_path,depth,file_count,profile,embedding,last_filed_at,"
     "filed_count,keywords FROM folders";
 
 // Inserts a folder, or updates the indexed columns of a stored one; the filing count, last-filed
 // time and keywords of a stored folder stay as they are.
-constexpr const char* kUpsertFolder =
+constexpr const char* upsertFolderStatement =
     "INSERT INTO folders\n"
     "  (id, root_id, path, name, display_path, depth, file_count, profile, embedding, "
     "last_filed_at, filed_count, keywords)\n"
@@ -62,7 +62,7 @@ std::optional<std::vector<float>> decodeVector(Database::Blob bytes) {
 }
 
 std::string encodeKeywords(const std::vector<std::string>& keywords) {
-    return text::joined(keywords, "\n");
+    return Text::joined(keywords, "\n");
 }
 
 std::string encodeWords(const std::set<std::string>& words) {
@@ -87,13 +87,13 @@ std::set<std::string> splitAtSpaces(std::string_view text) {
 }
 
 std::string actionText(FilingAction action) {
-    return std::string(filingAction::rawValue(action));
+    return std::string(rawValue(action));
 }
 
-// The twelve values of `kUpsertFolder`, in column order.
+// The twelve values of `upsertFolderStatement`, in column order.
 std::vector<Value> folderValues(const IndexedFolder& folder) {
     Value lastFiled;
-    if (folder.lastFiledAt) lastFiled = Value(epochSeconds::fromTime(*folder.lastFiledAt));
+    if (folder.lastFiledAt) lastFiled = Value(EpochSeconds::fromTime(*folder.lastFiledAt));
     return {folder.id,        folder.rootID,      folder.path,
             folder.name,      folder.displayPath, folder.depth,
             folder.fileCount, folder.profile,     encodeVector(folder.embedding),
@@ -111,7 +111,7 @@ IndexedFolder readFolder(const Row& row) {
     folder.fileCount = row.integer(6);
     folder.profile = row.text(7);
     folder.embedding = decodeVector(row.blob(8));
-    if (const auto time = row.optDouble(9)) folder.lastFiledAt = epochSeconds::toTime(*time);
+    if (const auto time = row.optDouble(9)) folder.lastFiledAt = EpochSeconds::toTime(*time);
     folder.filedCount = row.integer(10);
     folder.keywords = Store::decodeKeywords(row.text(11));
     return folder;
@@ -120,18 +120,18 @@ IndexedFolder readFolder(const Row& row) {
 FilingEvent readEvent(const Row& row) {
     FilingEvent event;
     event.id = row.text(0);
-    event.timestamp = epochSeconds::toTime(row.doubleValue(1));
+    event.timestamp = EpochSeconds::toTime(row.doubleValue(1));
     event.sourceName = row.text(2);
     event.destinationFolderID = row.text(3);
     event.destinationPath = row.text(4);
     event.movedToPath = row.text(5);
     event.originalPath = row.text(6);
-    event.action = filingAction::fromRawValue(row.text(7)).value_or(FilingAction::filed);
+    event.action = fromRawValue<FilingAction>(row.text(7)).value_or(FilingAction::filed);
     return event;
 }
 
 double sinceTime(const std::optional<TimePoint>& since) {
-    return since ? epochSeconds::fromTime(*since) : 0.0;
+    return since ? EpochSeconds::fromTime(*since) : 0.0;
 }
 
 }  // namespace
@@ -139,10 +139,10 @@ double sinceTime(const std::optional<TimePoint>& since) {
 Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
 
 std::string Store::defaultDatabaseURL() {
-    const std::string folder = path::appending(xdg::dataHome(), "Quorvantel");
+    const std::string folder = Path::appending(XdgFolders::dataHome(), ProductNames::onDisk);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    return path::appending(folder, "index.sqlite");
+    return Path::appending(folder, "index.sqlite");
 }
 
 template <typename Body>
@@ -171,14 +171,14 @@ void Store::appendEvent(const FilingEvent& event) {
         "INSERT OR REPLACE INTO events\n"
         "  (id, ts, source_name, dest_folder_id, dest_path, moved_to_path, original_path, action)\n"
         "VALUES (?,?,?,?,?,?,?,?)",
-        {event.id, epochSeconds::fromTime(event.timestamp), event.sourceName,
+        {event.id, EpochSeconds::fromTime(event.timestamp), event.sourceName,
          event.destinationFolderID, event.destinationPath, event.movedToPath, event.originalPath,
          actionText(event.action)});
 }
 
 void Store::recordFiling(const std::string& folderID, TimePoint at) {
     db_->run("UPDATE folders SET last_filed_at=?, filed_count=filed_count+1 WHERE id=?",
-             {epochSeconds::fromTime(at), folderID});
+             {EpochSeconds::fromTime(at), folderID});
 }
 
 std::vector<FilingEvent> Store::recentEvents(std::int64_t limit) {
@@ -206,7 +206,7 @@ std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
         "WHERE action = ? AND ts >= ? GROUP BY dest_folder_id",
         {actionText(FilingAction::filed), sinceTime(since)}, [](const Row& row) {
             return HistoryRow{row.text(0),
-                              {row.integer(1), epochSeconds::toTime(row.doubleValue(2))}};
+                              {row.integer(1), EpochSeconds::toTime(row.doubleValue(2))}};
         });
     std::unordered_map<std::string, FolderHistory> history;
     for (const HistoryRow& row : rows) history.emplace(row.folderID, row.history);
@@ -216,7 +216,7 @@ std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
 // --- Folder index ---
 
 void Store::upsertFolder(const IndexedFolder& folder) {
-    db_->run(kUpsertFolder, folderValues(folder));
+    db_->run(upsertFolderStatement, folderValues(folder));
 }
 
 void Store::upsertFolders(const std::vector<IndexedFolder>& folders) {
@@ -224,7 +224,7 @@ void Store::upsertFolders(const std::vector<IndexedFolder>& folders) {
     std::vector<std::vector<Value>> rows;
     rows.reserve(folders.size());
     for (const IndexedFolder& folder : folders) rows.push_back(folderValues(folder));
-    inTransaction([&] { db_->runEach(kUpsertFolder, rows); });
+    inTransaction([&] { db_->runEach(upsertFolderStatement, rows); });
 }
 
 void Store::setKeywords(const std::vector<std::string>& keywords, const std::string& folderID) {
@@ -232,11 +232,11 @@ void Store::setKeywords(const std::vector<std::string>& keywords, const std::str
 }
 
 std::vector<IndexedFolder> Store::allFolders() {
-    return db_->query(kFolderColumns, {}, readFolder);
+    return db_->query(folderColumns, {}, readFolder);
 }
 
 std::optional<IndexedFolder> Store::folder(const std::string& id) {
-    auto folders = db_->query(std::string(kFolderColumns) + " WHERE id=?", {id}, readFolder);
+    auto folders = db_->query(std::string(folderColumns) + " WHERE id=?", {id}, readFolder);
     if (folders.empty()) return std::nullopt;
     return std::move(folders.front());
 }
@@ -283,11 +283,10 @@ std::vector<Store::FilingWords> Store::filingWords(std::optional<TimePoint> sinc
         "    AND u.dest_folder_id = e.dest_folder_id AND u.ts > e.ts)",
         {actionText(FilingAction::filed), sinceTime(since), actionText(FilingAction::undone)},
         [](const Row& row) {
-            // Only a filing without stored words falls back to the words of its file name.
             const std::string stored = row.text(2);
-            return FilingWords{row.text(0), stored.empty()
-                                                ? KeywordProposals::words(row.text(1), {})
-                                                : splitAtSpaces(stored)};
+            return FilingWords{
+                row.text(0), row.text(1),
+                stored.empty() ? std::nullopt : std::optional(splitAtSpaces(stored))};
         });
 }
 
@@ -315,7 +314,7 @@ void Store::forgetLearned(const std::vector<IndexedFolder>& folders) {
         std::vector<std::vector<Value>> rows;
         rows.reserve(folders.size());
         for (const IndexedFolder& folder : folders) rows.push_back(folderValues(folder));
-        db_->runEach(kUpsertFolder, rows);
+        db_->runEach(upsertFolderStatement, rows);
         db_->run("DELETE FROM guesses");
         db_->run("DELETE FROM filing_words");
     });

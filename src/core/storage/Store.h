@@ -41,10 +41,13 @@ public:
         bool operator==(const FolderHistory&) const = default;
     };
 
-    // One filing that taught something: the destination folder and the document's words.
+    // One filing that taught something, as stored: the destination folder, the file's name before
+    // it was filed, and the document's words when a word text was stored for it (a stored empty
+    // text counts as none).
     struct FilingWords {
         std::string folderID;
-        std::set<std::string> words;
+        std::string sourceName;
+        std::optional<std::set<std::string>> words;
         bool operator==(const FilingWords&) const = default;
     };
 
@@ -105,8 +108,8 @@ public:
     // Stores the word set of a filing (replacing an earlier one for the event).
     void recordFilingWords(const std::string& eventID, const std::set<std::string>& words);
     // Every filing at or after `since` (all when absent) that no later put-back of the same file
-    // name from the same folder undid, with its words: the stored word set, or when none is
-    // stored, the keyword-proposal words of the file's name.
+    // name from the same folder undid, with its stored words. Which words stand in for a filing
+    // without any is the keyword rules' choice (KeywordProposals::filings).
     std::vector<FilingWords> filingWords(std::optional<TimePoint> since);
     // Records which folder was suggested first for the filing, and whether it was judged sure.
     void recordGuess(const std::string& eventID, const std::string& folderID, bool sure);

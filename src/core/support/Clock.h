@@ -1,7 +1,7 @@
 #pragma once
-// The source of "now". Results that depend on the current time take a Clock so tests can fix it.
+// The source of "now". Results that depend on the current time take a Clock so tests can fix it
+// (tests/fakes/FixedClock.h).
 
-#include <atomic>
 #include <chrono>
 
 namespace qv {
@@ -19,18 +19,6 @@ public:
 class SystemClock final : public Clock {
 public:
     TimePoint now() const override { return std::chrono::system_clock::now(); }
-};
-
-// A clock that reports whatever time it was last set to; for tests.
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(TimePoint start) : current_(start) {}
-    TimePoint now() const override { return current_.load(); }
-    void set(TimePoint value) { current_.store(value); }
-    void advance(std::chrono::system_clock::duration by) { current_.store(current_.load() + by); }
-
-private:
-    std::atomic<TimePoint> current_;
 };
 
 }  // namespace qv

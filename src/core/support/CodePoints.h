@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qv::text {
+namespace qv::Text {
 
 // One decoded scalar and the bytes [begin, end) it came from. `value` is negative for an
 // invalid or cut-off sequence, which then covers its longest ill-formed prefix.
@@ -28,4 +28,4 @@ inline CodePoint codePointAt(std::string_view text, std::size_t offset) {
     return {value, offset, static_cast<std::size_t>(at)};
 }
 
-}  // namespace qv::text
+}  // namespace qv::Text

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-namespace qv::text {
+namespace qv::Text {
 namespace {
 
 icu::UnicodeString toUnicode(std::string_view text) {
@@ -204,4 +204,4 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-}  // namespace qv::text
+}  // namespace qv::Text

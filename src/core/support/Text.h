@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::text {
+namespace qv::Text {
 
 // True when every byte is ASCII. ASCII text is its own form C, and its default case mappings
 // touch A-Z only, so the helpers below answer it without ICU.
@@ -59,4 +59,4 @@ std::string joined(std::span<const std::string> parts, std::string_view separato
 // True when the text is valid UTF-8.
 bool isValidUtf8(std::string_view text);
 
-}  // namespace qv::text
+}  // namespace qv::Text

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "support/PathString.h"
+#include "support/Path.h"
 
-namespace qv::xdg {
+namespace qv::XdgFolders {
 namespace {
 
 std::string baseFolder(const char* variable, std::string_view underHome) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') return value;
-    return path::appending(path::homeDirectory(), underHome);
+    return Path::appending(Path::homeDirectory(), underHome);
 }
 
 }  // namespace
@@ -39,4 +39,4 @@ std::vector<std::string> dataDirs() {
     return folders;
 }
 
-}  // namespace qv::xdg
+}  // namespace qv::XdgFolders

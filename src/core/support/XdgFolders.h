@@ -1,13 +1,13 @@
 #pragma once
 // The user's base folders as the freedesktop.org base directory rules place them. A variable
 // that is unset, empty or not an absolute path is ignored and its default under the home folder
-// (path::homeDirectory) takes its place. Nothing here touches the file system; safe from any
+// (Path::homeDirectory) takes its place. Nothing here touches the file system; safe from any
 // thread that does not change the environment at the same time.
 
 #include <string>
 #include <vector>
 
-namespace qv::xdg {
+namespace qv::XdgFolders {
 
 // $XDG_DATA_HOME, else home + "/.local/share".
 std::string dataHome();
@@ -19,4 +19,4 @@ std::string configHome();
 // "/usr/local/share:/usr/share" when the variable is unset or empty.
 std::vector<std::string> dataDirs();
 
-}  // namespace qv::xdg
+}  // namespace qv::XdgFolders

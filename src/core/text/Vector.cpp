@@ -1,4 +1,4 @@
-#include "ranking/Vector.h"
+#include "text/Vector.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/DateDetector.h"
+#include "text/DateDetector.h"
 
 #include <algorithm>
 #include <array>
@@ -7,15 +7,15 @@
 #include <string>
 
 #include "support/Text.h"
+#include "text/WordLists.h"
 
 namespace qv::DateDetector {
 
 namespace {
 
-// Longer names first, so that "sept" wins over "sep" and "march" over "mar".
-const std::string monthPattern =
-    "(january|february|march|april|may|june|july|august|september|october|november|december|"
-    "sept|jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec)";
+// Every way of writing a month as one alternation, longer words first, so that "sept" wins over
+// "sep" and "march" over "mar".
+const std::string monthPattern = "(" + Text::joined(WordLists::monthWords(), "|") + ")";
 // Every separator is bounded: the regular-expression engine recurses once per character of a
 // repetition, so an unbounded one would let a long run of dots or spaces in a caught file
 // exhaust the thread's stack. Real dates never hold more than a few separators in a row.
@@ -53,12 +53,11 @@ const std::array<Pattern, 4>& patterns() {
     return all;
 }
 
+// The month whose name starts with the same three letters as `name`.
 int monthNumber(const std::string& name) {
-    static const std::array<std::string_view, 12> prefixes = {
-        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string lower = text::lowercased(name.substr(0, 3));
-    for (std::size_t i = 0; i < prefixes.size(); ++i) {
-        if (prefixes[i] == lower) return static_cast<int>(i) + 1;
+    const std::string lower = Text::lowercased(name.substr(0, 3));
+    for (std::size_t i = 0; i < WordLists::monthNames.size(); ++i) {
+        if (WordLists::monthNames[i].starts_with(lower)) return static_cast<int>(i) + 1;
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "support/PathString.h"
+#include "support/Path.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace qv::path {
+namespace qv::Path {
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -99,4 +99,4 @@ std::string homeDirectory() {
     return "/";
 }
 
-}  // namespace qv::path
+}  // namespace qv::Path

@@ -1,4 +1,4 @@
-#include "platform/NameTagger.h"
+#include "text/NameTagger.h"
 
 #include <unicode/uchar.h>
 
@@ -8,6 +8,7 @@
 
 #include "support/CodePoints.h"
 #include "support/Text.h"
+#include "text/WordLists.h"
 
 namespace qv {
 
@@ -26,19 +27,20 @@ const std::unordered_set<std::string> greetings = {"dear",  "hi",        "hello"
 
 // Capitalised words that are never part of a name: calendar words, labels and abbreviations
 // of documents. Compared lower-cased.
-const std::unordered_set<std::string> neverNames = {
-    "january", "february",  "march",    "april",     "may",      "june",         "july",
-    "august",  "september", "october",  "november",  "december", "jan",          "feb",
-    "mar",     "apr",       "jun",      "jul",       "aug",      "sep",          "sept",
-    "oct",     "nov",       "dec",      "monday",    "tuesday",  "wednesday",    "thursday",
-    "friday",  "saturday",  "sunday",   "mon",       "tue",      "tues",         "wed",
-    "thu",     "thur",      "thurs",    "fri",       "sat",      "sun",          "re",
-    "fwd",     "fw",        "ref",      "tel",       "fax",      "mob",          "email",
-    "e-mail",  "no",        "nr",       "vat",       "iban",     "bic",          "swift",
-    "eur",     "usd",       "gbp",      "chf",       "pdf",      "am",           "pm",
-    "dob",     "ok",        "regards",  "sincerely", "yours",    "thanks",       "cheers",
-    "i",       "mwst",      "ust",      "tax",       "pos",      "easter",       "christmas",
-    "xmas",    "whitsun",   "hanukkah", "ramadan",   "diwali",   "thanksgiving", "halloween"};
+const std::unordered_set<std::string> neverNames = [] {
+    std::unordered_set<std::string> words = {
+        "monday",    "tuesday", "wednesday",    "thursday",  "friday", "saturday", "sunday",
+        "mon",       "tue",     "tues",         "wed",       "thu",    "thur",     "thurs",
+        "fri",       "sat",     "sun",          "re",        "fwd",    "fw",       "ref",
+        "tel",       "fax",     "mob",          "email",     "e-mail", "no",       "nr",
+        "vat",       "iban",    "bic",          "swift",     "eur",    "usd",      "gbp",
+        "chf",       "pdf",     "am",           "pm",        "dob",    "ok",       "regards",
+        "sincerely", "yours",   "thanks",       "cheers",    "i",      "mwst",     "ust",
+        "tax",       "pos",     "easter",       "christmas", "xmas",   "whitsun",  "hanukkah",
+        "ramadan",   "diwali",  "thanksgiving", "halloween"};
+    words.insert(WordLists::monthWords().begin(), WordLists::monthWords().end());
+    return words;
+}();
 
 // Words that end an organisation's name. Legal forms are sure signs; the others count when the
 // run holds evidence or stands inside a sentence. Legal forms that are also words or syllables
@@ -120,7 +122,7 @@ Gap classifyGap(std::string_view gap, const std::string& previousWord) {
     bool period = false;
     bool ampersand = false;
     for (std::size_t at = 0; at < gap.size();) {
-        const text::CodePoint c = text::codePointAt(gap, at);
+        const Text::CodePoint c = Text::codePointAt(gap, at);
         at = c.end;
         if (isLineBreak(c.value) || c.value == '\t') return Gap::sentence;
         if (u_isUWhiteSpace(c.value)) {
@@ -137,8 +139,8 @@ Gap classifyGap(std::string_view gap, const std::string& previousWord) {
         }
     }
     if (period) {
-        const std::string lower = text::lowercased(previousWord);
-        const bool abbreviation = text::graphemeCount(previousWord) == 1 || titles.contains(lower);
+        const std::string lower = Text::lowercased(previousWord);
+        const bool abbreviation = Text::graphemeCount(previousWord) == 1 || titles.contains(lower);
         return abbreviation && spaces == 1 ? Gap::initial : Gap::sentence;
     }
     if (ampersand) return spaces <= 2 ? Gap::join : Gap::sentence;
@@ -150,11 +152,11 @@ Gap classifyGap(std::string_view gap, const std::string& previousWord) {
 std::size_t wordEnd(std::string_view text, std::size_t begin) {
     std::size_t end = begin;
     while (end < text.size()) {
-        const text::CodePoint c = text::codePointAt(text, end);
+        const Text::CodePoint c = Text::codePointAt(text, end);
         if (isWordCharacter(c.value)) {
             end = c.end;
         } else if ((isApostrophe(c.value) || c.value == '-') && c.end < text.size() &&
-                   u_isalpha(text::codePointAt(text, c.end).value)) {
+                   u_isalpha(Text::codePointAt(text, c.end).value)) {
             end = c.end;
         } else {
             break;
@@ -168,18 +170,18 @@ Word makeWord(std::string_view text, std::size_t begin, std::size_t end) {
     word.begin = begin;
     word.end = end;
     word.text = std::string(text.substr(begin, end - begin));
-    const UChar32 first = text::codePointAt(text, begin).value;
+    const UChar32 first = Text::codePointAt(text, begin).value;
     word.capitalised = u_isupper(first) || u_istitle(first);
     bool letters = false;
     bool lowerCase = false;
     for (std::size_t at = begin; at < end;) {
-        const text::CodePoint c = text::codePointAt(text, at);
+        const Text::CodePoint c = Text::codePointAt(text, at);
         at = c.end;
         word.hasDigit = word.hasDigit || u_isdigit(c.value);
         letters = letters || u_isalpha(c.value);
         lowerCase = lowerCase || u_islower(c.value);
     }
-    word.allCapitals = letters && !lowerCase && text::graphemeCount(word.text) > 1;
+    word.allCapitals = letters && !lowerCase && Text::graphemeCount(word.text) > 1;
     return word;
 }
 
@@ -187,7 +189,7 @@ std::vector<Word> splitWords(std::string_view text) {
     std::vector<Word> words;
     std::size_t gapStart = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const text::CodePoint c = text::codePointAt(text, at);
+        const Text::CodePoint c = Text::codePointAt(text, at);
         if (!isWordCharacter(c.value)) {
             at = c.end;
             continue;
@@ -253,7 +255,7 @@ private:
     }
 
     std::string lower(std::size_t i) const {
-        return text::lowercased(withoutPossessive(words_[i].text));
+        return Text::lowercased(withoutPossessive(words_[i].text));
     }
 
     // A capitalised word without digits that is not a calendar word, label or title.
@@ -290,7 +292,7 @@ private:
 
     Evidence evidence(std::size_t i) const {
         const Word& word = words_[i];
-        if (word.allCapitals || isParticle(i) || text::graphemeCount(word.text) < 2)
+        if (word.allCapitals || isParticle(i) || Text::graphemeCount(word.text) < 2)
             return Evidence::none;
         if (lexicon_.commonWords.empty()) return Evidence::none;
         const std::string lowered = lower(i);
@@ -303,7 +305,7 @@ private:
         while (commonParts && start <= lowered.size()) {
             const std::size_t dash = std::min(lowered.find('-', start), lowered.size());
             const std::string part = lowered.substr(start, dash - start);
-            commonParts = text::graphemeCount(part) == 1 || lexicon_.commonWords.contains(part);
+            commonParts = Text::graphemeCount(part) == 1 || lexicon_.commonWords.contains(part);
             start = dash + 1;
         }
         return commonParts ? Evidence::none : Evidence::unknown;
@@ -372,7 +374,7 @@ private:
         for (std::size_t i = first; i < stop; ++i)
             unknown = unknown || evidence(i) == Evidence::unknown;
         // A short word alone is mostly an abbreviation (Qty, Reg, Inv) unless the list names it.
-        if (stop - first == 1 && text::graphemeCount(words_[first].text) <= 3 &&
+        if (stop - first == 1 && Text::graphemeCount(words_[first].text) <= 3 &&
             !isListedName(first))
             unknown = false;
         if (unknown || lead == Lead::greeting) accept(first, stop);
@@ -400,7 +402,7 @@ private:
                             Evidence needed = Evidence::known) const {
         std::size_t first = start;
         while (first < end && (evidence(first) < needed || isParticle(first))) {
-            const bool initial = text::graphemeCount(words_[first].text) == 1 && !isParticle(first);
+            const bool initial = Text::graphemeCount(words_[first].text) == 1 && !isParticle(first);
             if (initial && first + 1 < end && evidence(first + 1) != Evidence::none) break;
             // "Hotel Avenida Palace", "University of Leeds": the organisation word leads.
             if (organisationWords.contains(lower(first)) && hasEvidence(first + 1, end)) break;
@@ -444,7 +446,7 @@ NameTagger::Lexicon NameTagger::readWordLists(const std::vector<std::string>& pa
         std::string line;
         while (std::getline(file, line)) {
             if (line.empty() || line.ends_with("'s")) continue;
-            const std::string lowered = text::lowercased(line);
+            const std::string lowered = Text::lowercased(line);
             if (lowered == line) {
                 lexicon.commonWords.insert(line);
             } else {

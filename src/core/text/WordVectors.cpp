@@ -1,4 +1,4 @@
-#include "ranking/WordVectors.h"
+#include "text/WordVectors.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::path {
+namespace qv::Path {
 
 // The last component; a trailing "/" is ignored. "/a/b/" -> "b", "/" -> "/", "" -> "".
 std::string lastComponent(std::string_view path);
@@ -40,4 +40,4 @@ bool isInside(std::string_view path, std::string_view ancestor);
 // $HOME, else the password database's home folder, else "/".
 std::string homeDirectory();
 
-}  // namespace qv::path
+}  // namespace qv::Path

@@ -1,4 +1,6 @@
-#include "ranking/WordLists.h"
+#include "text/WordLists.h"
+
+#include <algorithm>
 
 namespace qv::WordLists {
 
@@ -87,6 +89,21 @@ const std::unordered_set<std::string>& fillerWords() {
         "expression", "postcode",    "surname",   "middle",     "entity",    "agent",
         "agents",     "applicable",  "guarantor", "guarantors", "holding",   "borrowings",
         "issued",     "enter",       "please",    "sales"};
+    return words;
+}
+
+const std::vector<std::string>& monthWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> made(monthNames.begin(), monthNames.end());
+        for (const std::string_view name : monthNames) {
+            if (name.size() > 3) made.emplace_back(name.substr(0, 3));
+        }
+        made.emplace_back("sept");
+        std::stable_sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) {
+            return a.size() > b.size();
+        });
+        return made;
+    }();
     return words;
 }
 

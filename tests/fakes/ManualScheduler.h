@@ -69,9 +69,9 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::chrono::milliseconds now_{0};
-    TaskID lastID_ = 0;
-    std::map<std::pair<std::chrono::milliseconds, TaskID>, Task> tasks_;
+    std::chrono::milliseconds now_{0};                                    // guarded by mutex_
+    TaskID lastID_ = 0;                                                   // guarded by mutex_
+    std::map<std::pair<std::chrono::milliseconds, TaskID>, Task> tasks_;  // guarded by mutex_
 };
 
 }  // namespace qv

@@ -68,9 +68,9 @@ private:
     }
 
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, std::string> secrets_;
-    std::vector<std::string> calls_;
-    bool refuseWrites_ = false;
+    std::map<std::pair<std::string, std::string>, std::string> secrets_;  // guarded by mutex_
+    std::vector<std::string> calls_;                                      // guarded by mutex_
+    bool refuseWrites_ = false;                                           // guarded by mutex_
 };
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "ranking/Tokenizer.h"
+#include "text/Tokenizer.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -65,7 +65,7 @@ CharacterClass classifyCluster(const icu::UnicodeString& cluster) {
 // Walks the text as (character bytes, class) pairs, calling `visit` for each.
 template <typename Visit>
 void forEachCharacter(std::string_view text, Visit&& visit) {
-    if (text::isAscii(text)) {
+    if (Text::isAscii(text)) {
         // Every ASCII character is its own cluster, except CR LF, which is no word character.
         for (std::size_t i = 0; i < text.size(); ++i)
             visit(text.substr(i, 1), classifyAscii(text[i]));
@@ -152,17 +152,17 @@ std::vector<std::string> tokens(std::string_view text) {
     // once (the first spelling wins).
     std::unordered_set<std::string> seen;
     for (const std::string& word : split(text)) {
-        std::string token = text::lowercased(word);
-        if (text::graphemeCount(token) < 2) continue;
+        std::string token = Text::lowercased(word);
+        if (Text::graphemeCount(token) < 2) continue;
         if (stops.contains(token)) continue;
-        if (!seen.insert(text::nfc(token)).second) continue;
+        if (!seen.insert(Text::nfc(token)).second) continue;
         kept.push_back(std::move(token));
     }
     return kept;
 }
 
 std::string humanize(std::string_view text) {
-    return text::joined(split(text), " ");
+    return Text::joined(split(text), " ");
 }
 
 const std::unordered_set<std::string>& stopwords() {

@@ -1,4 +1,4 @@
-#include "ranking/Embedder.h"
+#include "text/Embedder.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "ranking/Tokenizer.h"
 #include "support/Text.h"
 #include "support/XdgFolders.h"
+#include "text/Tokenizer.h"
 
 namespace qv {
 namespace {
@@ -64,10 +64,10 @@ std::optional<std::filesystem::path> Embedder::locateWordVectors(
 std::vector<std::filesystem::path> Embedder::standardDataFolders() {
     std::vector<std::filesystem::path> folders;
     // A home folder given as a relative path names no place to look.
-    if (const std::string dataHome = xdg::dataHome(); dataHome.starts_with('/')) {
+    if (const std::string dataHome = XdgFolders::dataHome(); dataHome.starts_with('/')) {
         folders.push_back(std::filesystem::path(dataHome) / "quorvantel");
     }
-    for (const std::string& dir : xdg::dataDirs()) {
+    for (const std::string& dir : XdgFolders::dataDirs()) {
         folders.push_back(std::filesystem::path(dir) / "quorvantel");
     }
     return folders;
@@ -82,7 +82,7 @@ std::shared_ptr<const Embedder> Embedder::english(
 
 bool Embedder::isDictionaryWord(std::string_view word) const {
     if (words_ == nullptr) return false;
-    return words_->rank(text::lowercased(word)).has_value();
+    return words_->rank(Text::lowercased(word)).has_value();
 }
 
 std::optional<std::vector<float>> Embedder::embed(std::string_view text) const {
@@ -99,7 +99,7 @@ std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view 
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
     Tokenizer::forEachRun(text, [&](std::string_view word) {
-        const auto rank = words_->rank(text::lowercased(word));
+        const auto rank = words_->rank(Text::lowercased(word));
         if (!rank) return;
         const auto vector = words_->vector(*rank);
         for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += static_cast<double>(vector[i]);
@@ -113,7 +113,7 @@ std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text
     std::vector<double> sum(words_->dimension(), 0.0);
     std::size_t count = 0;
     Tokenizer::forEachRun(text, [&](std::string_view word) {
-        const auto rank = words_->rank(text::lowercased(word));
+        const auto rank = words_->rank(Text::lowercased(word));
         if (!rank) return;
         const double probability = 1.0 / (static_cast<double>(*rank + 1) * zipfNormaliser_);
         const double weight = smoothing / (smoothing + probability);
@@ -140,7 +140,7 @@ std::string Embedder::normalize(std::string_view text, std::size_t maxChars) {
         if (!joined.empty()) joined += ' ';
         joined.append(piece);
     };
-    if (text::isAscii(text)) {
+    if (Text::isAscii(text)) {
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && !isAsciiWhitespace(text[i])) continue;
@@ -166,7 +166,7 @@ std::string Embedder::normalize(std::string_view text, std::size_t maxChars) {
         }
         i += U16_LENGTH(c);
     }
-    return text::graphemePrefix(joined, maxChars);
+    return Text::graphemePrefix(joined, maxChars);
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 // WhereItGoes::search: the one order of folders for a typed folder name.
 
+#include "places/FolderNameRanking.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
-#include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
 namespace qv::WhereItGoes {
@@ -23,7 +24,7 @@ bool continuesRun(UChar32 scalar) {
 
 // The maximal stretches of letters and numbers of an NFC text.
 std::vector<std::string> runs(std::string_view label) {
-    return textkeys::splitAt(label,
+    return TextKeys::splitAt(label,
                              [](UChar32 scalar) { return scalar < 0 || !continuesRun(scalar); });
 }
 
@@ -32,7 +33,7 @@ std::vector<std::string> runs(std::string_view label) {
 // one folding of its text.
 bool everyWordIn(std::string_view value, const std::vector<std::string>& foldedWords) {
     if (foldedWords.size() < 2) return false;
-    const std::string folded = text::foldedKey(value);
+    const std::string folded = Text::foldedKey(value);
     return std::all_of(foldedWords.begin(), foldedWords.end(), [&](const std::string& word) {
         return folded.find(word) != std::string::npos;
     });
@@ -41,7 +42,7 @@ bool everyWordIn(std::string_view value, const std::vector<std::string>& foldedW
 // 0 (best) to 3, or absent when the folder does not match. `query` is NFC and lower case.
 std::optional<int> rank(const IndexedFolder& folder, const std::string& query,
                         const std::vector<std::string>& words) {
-    const std::string label = textkeys::lowerNFC(folder.shownName());
+    const std::string label = TextKeys::lowerNFC(folder.shownName());
     if (label.starts_with(query)) return 0;
     const std::vector<std::string> labelRuns = runs(label);
     if (std::any_of(labelRuns.begin(), labelRuns.end(),
@@ -49,7 +50,7 @@ std::optional<int> rank(const IndexedFolder& folder, const std::string& query,
         return 1;
     }
     if (label.find(query) != std::string::npos || everyWordIn(folder.shownName(), words)) return 2;
-    const std::string shownPath = textkeys::lowerNFC(folder.displayPath);
+    const std::string shownPath = TextKeys::lowerNFC(folder.displayPath);
     if (shownPath.find(query) != std::string::npos || everyWordIn(folder.displayPath, words)) {
         return 3;
     }
@@ -67,16 +68,16 @@ struct Ranked {
 
 std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
                                   std::size_t limit) {
-    const std::string trimmed = textkeys::lowerNFC(FolderSearch::trimmedBlanks(query));
+    const std::string trimmed = TextKeys::lowerNFC(FolderSearch::trimmedBlanks(query));
     if (trimmed.empty() || limit == 0) return {};
     std::vector<std::string> words;
     for (const std::string& word : FolderSearch::words(trimmed))
-        words.push_back(text::foldedKey(word));
+        words.push_back(Text::foldedKey(word));
 
     std::vector<Ranked> ranked;
     for (const IndexedFolder& folder : folders) {
         if (const auto r = rank(folder, trimmed, words)) {
-            ranked.push_back({*r, text::graphemeCount(folder.name),
+            ranked.push_back({*r, Text::graphemeCount(folder.name),
                               pathComponents(folder.path).size(), &folder});
         }
     }
@@ -87,7 +88,7 @@ std::vector<IndexedFolder> search(std::string_view query, const std::vector<Inde
         }
         if (a.nameLength != b.nameLength) return a.nameLength < b.nameLength;
         if (a.depth != b.depth) return a.depth < b.depth;
-        return text::compareLocalized(a.folder->name, b.folder->name) < 0;
+        return Text::compareLocalized(a.folder->name, b.folder->name) < 0;
     });
     std::vector<IndexedFolder> out;
     for (std::size_t i = 0; i < ranked.size() && i < limit; ++i) out.push_back(*ranked[i].folder);

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace qv::testing {
+namespace qv {
 
 class StubHttpServer final {
 public:
@@ -126,7 +126,7 @@ private:
     std::uint16_t port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
-    std::vector<std::string> requests_;
+    std::vector<std::string> requests_;  // guarded by mutex_
 };
 
-}  // namespace qv::testing
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "ranking/LearnedTerms.h"
+#include "model/LearnedTerms.h"
 
 #include "support/Text.h"
 
@@ -21,16 +21,16 @@ std::optional<std::string_view> afterSeparator(std::string_view profile) {
 
 // The last `count` user-perceived characters of the text (all of it when it is shorter).
 std::string_view graphemeSuffix(std::string_view text, std::size_t count) {
-    const std::size_t total = text::graphemeCount(text);
+    const std::size_t total = Text::graphemeCount(text);
     if (total <= count) return text;
-    return text.substr(text::graphemePrefix(text, total - count).size());
+    return text.substr(Text::graphemePrefix(text, total - count).size());
 }
 
 // `indexedPart`, the separator and as much of the end of `learnedPart` as the limit leaves room
 // for.
 std::string joined(std::string_view indexedPart, std::string_view learnedPart) {
     if (learnedPart.empty()) return std::string(indexedPart);
-    const std::size_t used = text::graphemeCount(indexedPart) + separator.size();
+    const std::size_t used = Text::graphemeCount(indexedPart) + separator.size();
     if (used >= limit) return std::string(indexedPart);
     std::string result(indexedPart);
     result += separator;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ranking/WordVectors.h"
+#include "text/WordVectors.h"
 
 namespace qv {
 
