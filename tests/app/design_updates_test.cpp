@@ -10,7 +10,7 @@
 #include "core/TempTree.h"
 #include "design/UpdateFeed.h"
 #include "design/Updates.h"
-#include "storage/Preferences.h"
+#include "storage/Settings.h"
 
 namespace qv {
 namespace {
@@ -18,13 +18,12 @@ namespace {
 
 class UpdatesTest : public ::testing::Test {
 protected:
-    UpdatesTest() : preferences(tree.path("settings.json")) { TestSupport::ensureGuiApplication(); }
+    UpdatesTest() : settings(tree.path("settings.json")) { TestSupport::ensureGuiApplication(); }
 
     // A checker for version 1.2.0 reading the feed at `server`.
     std::unique_ptr<Updates> checkerFor(const StubHttpServer& server) {
-        preferences.set(Updates::feedKey,
-                        PreferenceValue{server.baseAddress() + "/linux/feed.json"});
-        return std::make_unique<Updates>(preferences, "1.2.0");
+        settings.set(Settings::updateFeedURL, server.baseAddress() + "/linux/feed.json");
+        return std::make_unique<Updates>(settings, "1.2.0");
     }
 
     // Starts `updates` with scheduled checks off, runs one check by the user and waits for it.
@@ -41,7 +40,7 @@ protected:
     }
 
     TestSupport::TempTree tree;
-    Preferences preferences;
+    Settings settings;
 };
 
 TEST_F(UpdatesTest, ANewerVersionIsAnnouncedWithItsPage) {
@@ -98,8 +97,8 @@ TEST_F(UpdatesTest, FailuresAreReportedAndDoNotCountAsChecks) {
 }
 
 TEST_F(UpdatesTest, AFeedAddressOffThisMachineMustBeHttps) {
-    preferences.set(Updates::feedKey, PreferenceValue{std::string("http://example.org/feed.json")});
-    Updates updates(preferences, "1.2.0");
+    settings.set(Settings::updateFeedURL, "http://example.org/feed.json");
+    Updates updates(settings, "1.2.0");
     updates.setAutomaticallyChecks(false);
     updates.start();
     updates.checkForUpdates();  // fails at once, without going online
@@ -146,7 +145,7 @@ TEST_F(UpdatesTest, ScheduledChecksRunAtStartWhenDueAndTheChoiceIsStored) {
         EXPECT_EQ(server.requests().size(), 1U);
         updates->setAutomaticallyChecks(false);
     }
-    Updates reread(preferences, "1.2.0");
+    Updates reread(settings, "1.2.0");
     EXPECT_FALSE(reread.automaticallyChecks());
 }
 

@@ -145,6 +145,12 @@ TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
         row(Settings::maxHostedCallsPerDay, "maxHostedPerDay", 100, 40, "int"),
         row(Settings::crashServiceBaseURL, "crashServiceBaseURL", "", "https://crash.example/",
             "string"),
+        row(Settings::updateFeedURL, "updateFeedURL", "https://updates.wendix.app/linux/feed.json",
+            "https://example.org/feed.json", "string"),
+        row(Settings::automaticallyChecksForUpdates, "automaticallyChecksForUpdates", true, false,
+            "bool"),
+        row(Settings::lastUpdateCheck, "lastUpdateCheck", std::nullopt, TimePoint(1700000000s),
+            "date"),
     };
 
     // The table covers every key of the settings, each once.

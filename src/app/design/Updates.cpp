@@ -7,7 +7,7 @@
 
 #include "design/UpdateFeed.h"
 #include "platform/Http.h"
-#include "storage/Preferences.h"
+#include "storage/Settings.h"
 
 namespace qv {
 namespace {
@@ -33,10 +33,10 @@ struct Updates::Result {
     QString problem;  // set when the check failed
 };
 
-Updates::Updates(Preferences& preferences, QString currentVersion,
+Updates::Updates(Settings& settings, QString currentVersion,
                  std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent),
-      preferences_(preferences),
+      settings_(settings),
       currentVersion_(std::move(currentVersion)),
       clock_(std::move(clock)),
       mailbox_(std::make_shared<Mailbox>()) {
@@ -61,23 +61,19 @@ Updates* Updates::create(QQmlEngine*, QJSEngine*) {
 void Updates::setShared(Updates* updates) { sharedUpdates = updates; }
 
 QDateTime Updates::lastChecked() const {
-    const auto stored = preferences_.object(lastCheckKey);
-    if (!stored) return {};
-    const auto* time = std::get_if<TimePoint>(&stored->value);
+    const std::optional<TimePoint> time = settings_.get(Settings::lastUpdateCheck);
     if (!time) return {};
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(ms.count());
 }
 
 bool Updates::automaticallyChecks() const {
-    const auto stored = preferences_.object(automaticKey);
-    const bool* on = stored ? std::get_if<bool>(&stored->value) : nullptr;
-    return on ? *on : true;
+    return settings_.get(Settings::automaticallyChecksForUpdates);
 }
 
 void Updates::setAutomaticallyChecks(bool on) {
     if (on == automaticallyChecks()) return;
-    preferences_.set(automaticKey, PreferenceValue{on});
+    settings_.set(Settings::automaticallyChecksForUpdates, on);
     emit automaticallyChecksChanged();
     if (!on) {
         timer_.stop();
@@ -87,8 +83,7 @@ void Updates::setAutomaticallyChecks(bool on) {
 }
 
 QUrl Updates::feedAddress() const {
-    return QUrl(QString::fromStdString(
-        preferences_.string(feedKey).value_or(std::string(defaultFeed))));
+    return QUrl(QString::fromStdString(settings_.get(Settings::updateFeedURL)));
 }
 
 QString Updates::feedHost() const { return feedAddress().host(); }
@@ -173,7 +168,7 @@ void Updates::finish(const Result& result) {
         outcome_ = Outcome::failed;
         outcomeText_ = describeFailure(result.problem);
     } else {
-        preferences_.set(lastCheckKey, PreferenceValue{clock_->now()});
+        settings_.set(Settings::lastUpdateCheck, clock_->now());
         emit lastCheckedChanged();
         if (UpdateFeed::compareVersions(result.release->version, currentVersion_) > 0) {
             outcome_ = Outcome::available;

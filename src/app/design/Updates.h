@@ -3,9 +3,8 @@
 // exists and, when one does, says so and links to its download page. Nothing is ever downloaded
 // or installed by the application, so there is no "download automatically" choice.
 //
-// Stored in the preferences: the feed address ("updateFeedURL"), whether scheduled checks run
-// ("automaticallyChecksForUpdates", on by default) and the time of the last check that reached
-// the feed ("lastUpdateCheck"). Scheduled checks run once a day while on, counted from the last
+// Stored in the settings: the feed address, whether scheduled checks run (on by default) and the
+// time of the last check that reached the feed. Scheduled checks run once a day while on, counted from the last
 // check; a check that failed is tried again an hour later.
 //
 // A check fetches the feed with the engine's HTTP client on a thread of its own and publishes the
@@ -28,7 +27,7 @@ class QJSEngine;
 
 namespace qv {
 
-class Preferences;
+class Settings;
 
 class Updates final : public QObject {
     Q_OBJECT
@@ -50,13 +49,8 @@ public:
     enum class Outcome { none, checking, upToDate, available, failed };
     Q_ENUM(Outcome)
 
-    static constexpr const char* feedKey = "updateFeedURL";
-    static constexpr const char* automaticKey = "automaticallyChecksForUpdates";
-    static constexpr const char* lastCheckKey = "lastUpdateCheck";
-    static constexpr const char* defaultFeed = "https://updates.wendix.app/linux/feed.json";
-
-    // A checker over `preferences` (which must outlive it) for the running `currentVersion`.
-    Updates(Preferences& preferences, QString currentVersion,
+    // A checker over `settings` (which must outlive it) for the running `currentVersion`.
+    Updates(Settings& settings, QString currentVersion,
             std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
             QObject* parent = nullptr);
     ~Updates() override;
@@ -106,7 +100,7 @@ private:
     void scheduleFromLastCheck();
     QUrl feedAddress() const;
 
-    Preferences& preferences_;
+    Settings& settings_;
     QString currentVersion_;
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<Mailbox> mailbox_;

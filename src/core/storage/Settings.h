@@ -70,6 +70,13 @@ public:
     // The crash-report collection service's base address; none by default, and then nobody is
     // asked about crash reports.
     static constexpr SettingKey::String crashServiceBaseURL{"crashServiceBaseURL", ""};
+    // The update checker's feed, whether it checks on its own once a day, and when a check last
+    // reached the feed.
+    static constexpr SettingKey::String updateFeedURL{"updateFeedURL",
+                                                      "https://updates.wendix.app/linux/feed.json"};
+    static constexpr SettingKey::StrictBool automaticallyChecksForUpdates{
+        "automaticallyChecksForUpdates", true};
+    static constexpr SettingKey::OptionalDate lastUpdateCheck{"lastUpdateCheck"};
 
     // Every key above, for code that walks them all.
     static constexpr std::tuple keys{
@@ -80,7 +87,8 @@ public:
         &indexFormat,         &pinnedFolderIDs,   &hiddenRootIDs,          &customCloudRoots,
         &watchDownloads,      &useHostedLLM,      &maxIndexDepth,          &onboardingDone,
         &renameEnabled,       &sourceRules,       &hasOnboarded,           &hostedModel,
-        &maxHostedCallsPerDay, &crashServiceBaseURL};
+        &maxHostedCallsPerDay, &crashServiceBaseURL, &updateFeedURL,
+        &automaticallyChecksForUpdates, &lastUpdateCheck};
 
     // Settings kept in the preferences file at `filePath`; "today" for the hosted budget is the
     // local date of `clock`'s now.
