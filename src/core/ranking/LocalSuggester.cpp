@@ -31,11 +31,36 @@ using WordId = std::uint32_t;
 // How many folders ahead the passes over the candidates ask the memory for what they will read.
 constexpr std::size_t prefetchDistance = 8;
 
-// Asks the memory for every cache line of `bytes` bytes from `data`.
-void prefetchBytes(const void* data, std::size_t bytes) {
+// A stretch of memory that a step of a pass over the candidates reads.
+struct Block {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+// Asks the memory for every cache line of the block. Always inlined: GCC takes a call to a
+// function that does nothing but prefetch for one without effect, and drops it.
+[[gnu::always_inline]] inline void prefetch(const Block& block) {
     constexpr std::size_t line = 64;
-    const char* at = static_cast<const char*>(data);
-    for (std::size_t offset = 0; offset < bytes; offset += line) __builtin_prefetch(at + offset);
+    const char* at = static_cast<const char*>(block.data);
+    for (std::size_t offset = 0; offset < block.bytes; offset += line) {
+        __builtin_prefetch(at + offset);
+    }
+}
+
+// Runs `step(i)` for each i below `count`, the one place where the passes over the candidates
+// ask the memory for what they will read: before step i, for step i + 2 x prefetchDistance the
+// block `firstRead` names (found without reading memory), and for step i + prefetchDistance the
+// blocks `laterReads` names (found through the first read). A pass over thousands of folders so
+// waits on memory about as long as one step.
+template <typename FirstRead, typename LaterReads, typename Step>
+void walkAhead(std::size_t count, FirstRead&& firstRead, LaterReads&& laterReads, Step&& step) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * prefetchDistance < count) prefetch(firstRead(i + 2 * prefetchDistance));
+        if (i + prefetchDistance < count) {
+            for (const Block& block : laterReads(i + prefetchDistance)) prefetch(block);
+        }
+        step(i);
+    }
 }
 
 // The form under which words are compared: canonically equivalent words are one word.
@@ -183,22 +208,23 @@ public:
         if (folders_.size() > 2 * lastOrder_.size() + 1024) *this = FolderMemo();
     }
 
-    // Asks the memory for what `folder(source, position)` will compare and hand back, ahead of
-    // the call: first (`far`) the memo last seen at that position, then its texts and words
-    // and the folder's own texts.
-    void prefetch(const IndexedFolder& source, std::size_t position, bool far) const {
+    // What `folder(source, position)` reads first: the memo last seen at that position.
+    Block firstRead(std::size_t position) const {
         const Folder* last = lastOrder_[position];
-        if (far) {
-            if (last != nullptr) prefetchBytes(last, sizeof *last);
-            return;
+        return last != nullptr ? Block{last, sizeof *last} : Block{};
+    }
+
+    // What `folder(source, position)` reads next: the folder's texts, and the texts and words of
+    // the memo last seen at that position.
+    std::array<Block, 5> laterReads(const IndexedFolder& source, std::size_t position) const {
+        std::array<Block, 5> blocks{{{source.id.data(), source.id.size()},
+                                     {source.profile.data(), source.profile.size()},
+                                     {source.displayPath.data(), source.displayPath.size()}}};
+        if (const Folder* last = lastOrder_[position]) {
+            blocks[3] = {last->texts.data(), last->texts.size()};
+            blocks[4] = {last->words.data(), last->words.size() * sizeof(WordId)};
         }
-        prefetchBytes(source.id.data(), source.id.size());
-        prefetchBytes(source.profile.data(), source.profile.size());
-        prefetchBytes(source.displayPath.data(), source.displayPath.size());
-        if (last != nullptr) {
-            prefetchBytes(last->texts.data(), last->texts.size());
-            prefetchBytes(last->words.data(), last->words.size() * sizeof(WordId));
-        }
+        return blocks;
     }
 
     // The id of a word; a word no folder holds has none.
@@ -397,35 +423,309 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(
 }
 
 std::vector<std::string> LocalSuggester::Explained::reasons() const {
+    // The text of each reason that quotes nothing, by the reason's value.
+    static constexpr std::array<std::string_view, 7> fixedTexts{{{},
+                                                                 {},
+                                                                 ReasonTexts::sharesWords,
+                                                                 ReasonTexts::filedRecently,
+                                                                 ReasonTexts::fileOften,
+                                                                 ReasonTexts::contentFits,
+                                                                 ReasonTexts::possibleMatch}};
     std::vector<std::string> texts;
     texts.reserve(reasonCount);
     for (const Reason reason : std::span(reasonKinds).first(reasonCount)) {
-        switch (reason) {
-            case Reason::matches:
-                texts.push_back(qv::ReasonTexts::matches(matched));
-                break;
-            case Reason::youSaid:
-                texts.push_back(qv::ReasonTexts::youSaid(breakdown.keyword.value_or("")));
-                break;
-            case Reason::sharesWords:
-                texts.emplace_back(qv::ReasonTexts::sharesWords);
-                break;
-            case Reason::filedRecently:
-                texts.emplace_back(qv::ReasonTexts::filedRecently);
-                break;
-            case Reason::fileOften:
-                texts.emplace_back(qv::ReasonTexts::fileOften);
-                break;
-            case Reason::contentFits:
-                texts.emplace_back(qv::ReasonTexts::contentFits);
-                break;
-            case Reason::possibleMatch:
-                texts.emplace_back(qv::ReasonTexts::possibleMatch);
-                break;
+        if (reason == Reason::matches) {
+            texts.push_back(ReasonTexts::matches(matched));
+        } else if (reason == Reason::youSaid) {
+            texts.push_back(ReasonTexts::youSaid(breakdown.keyword.value_or("")));
+        } else {
+            texts.emplace_back(fixedTexts[static_cast<std::size_t>(reason)]);
         }
     }
     return texts;
 }
+
+namespace {
+
+// What a word of the memo's dictionary is to the file being ranked: bits of one byte per word.
+// A file word that no folder holds has no byte; it can match nothing.
+enum WordMark : std::uint8_t {
+    // A word of the file's text that is not a routing stop word: what shared words count.
+    textWord = 1,
+    // A word of an entity's name, not a routing stop word, that few candidates' paths hold.
+    rareEntityWord = 2,
+    // A word of the file's text or of its name without the extension: what a word of a folder's
+    // name must be to count for the name signal.
+    textOrNameWord = 4,
+    // A word of the file's name without the extension.
+    nameWord = 8,
+    // A word of the text, of an entity or of the whole file name: what every word of a user
+    // keyword must be.
+    anyWord = 16,
+};
+
+}  // namespace
+
+// One signal of one folder: its value and the reason it offers, if any; a `matches` reason
+// quotes the word `quoted`.
+struct LocalSuggester::Signal {
+    double value = 0.0;
+    std::optional<Reason> reason;
+    WordId quoted = 0;
+};
+
+// One ranking call: the file's words marked on the memo's dictionary, how many candidates' paths
+// hold each word, and one function per signal of a folder.
+class LocalSuggester::Scoring {
+public:
+    Scoring(const LocalSuggester& suggester, FolderMemo& memo, const FileFeatures& features,
+            std::vector<std::uint32_t> pathFrequency, std::size_t candidates)
+        : suggester_(suggester),
+          memo_(memo),
+          pathFrequency_(std::move(pathFrequency)),
+          rareAtMost_(candidates < 120 ? 3 : candidates / 40),
+          now_(suggester.clock_->now()),
+          weightSum_(suggester.weights_.semantic + suggester.weights_.lexical +
+                     suggester.weights_.entity + suggester.weights_.recency +
+                     suggester.weights_.frequency),
+          marks_(memo.wordCount(), 0) {
+        markFileWords(features);
+    }
+
+    // Semantic closeness, scaled down for folders described by few words; offers "Content fits"
+    // above 0.45.
+    Signal semantic(const FolderMemo::Folder& folder, const IndexedFolder& source,
+                    const std::optional<std::vector<float>>& fileVector) const {
+        Signal signal;
+        if (!fileVector || !source.embedding) return signal;
+        double c = Vector::cosine(*fileVector, *source.embedding);
+        if (!(c > 0.0)) c = 0.0;
+        signal.value = folder.breadth * c;
+        if (signal.value > 0.45) signal.reason = Reason::contentFits;
+        return signal;
+    }
+
+    // The words the file's text shares with the folder's name and profile, over the root of both
+    // word counts; offers "Shares words" above 0.2.
+    Signal lexical(const FolderMemo::Folder& folder) const {
+        Signal signal;
+        const auto words = folder.lexical();
+        if (textWordCount_ == 0 || words.empty()) return signal;
+        std::size_t shared = 0;
+        for (const WordId id : words) shared += marks_[id] & textWord;
+        signal.value = static_cast<double>(shared) /
+                       (std::sqrt(static_cast<double>(words.size())) * textWordRoot_);
+        if (signal.value > 0.2) signal.reason = Reason::sharesWords;
+        return signal;
+    }
+
+    // 1 when the folder's path holds a rare entity word, quoting the rarest.
+    Signal entity(const FolderMemo::Folder& folder) const {
+        Signal signal;
+        std::optional<WordId> rarest;
+        for (const WordId id : folder.path()) {
+            if (!(marks_[id] & rareEntityWord)) continue;
+            if (!rarest || pathFrequency_[id] < pathFrequency_[*rarest]) rarest = id;
+        }
+        if (!rarest) return signal;
+        signal.value = 1.0;
+        signal.reason = Reason::matches;
+        signal.quoted = *rarest;
+        return signal;
+    }
+
+    // How well the rare words of the folder's name meet the file's words, quoting the word that
+    // tells most.
+    Signal name(const FolderMemo::Folder& folder) const {
+        Signal signal;
+        std::size_t rare = 0;
+        std::size_t telling = 0;
+        for (const WordId entry : folder.names()) {
+            if (!isRare(entry & ~FolderMemo::routingFlag)) continue;
+            ++rare;
+            if (!(entry & FolderMemo::routingFlag)) ++telling;
+        }
+        std::optional<WordId> quoted;
+        if (telling > 0) {
+            // Words outside the dictionary tell most, words of the file's name next.
+            double sum = 0.0;
+            for (const WordId id : folder.names()) {
+                if ((id & FolderMemo::routingFlag) || !isRare(id)) continue;
+                if (!(marks_[id] & textOrNameWord)) continue;
+                double adds = 0.25;
+                if (!memo_.isDictionaryWord(id, *suggester_.embedder_)) {
+                    adds = 1.0;
+                } else if (marks_[id] & nameWord) {
+                    adds = 0.6;
+                }
+                sum += adds;
+                if (adds > 0.5 && !quoted) quoted = id;
+            }
+            signal.value = std::min(sum / static_cast<double>(telling), 1.0);
+        } else if (rare > 0) {
+            // A name of routing stop words alone counts only what the file's name says.
+            std::size_t matched = 0;
+            for (const WordId entry : folder.names()) {
+                const WordId id = entry & ~FolderMemo::routingFlag;
+                if (!isRare(id)) continue;
+                const std::string& candidate = memo_.word(id);
+                if (!names(candidate, nameWords_)) continue;
+                ++matched;
+                if (!quoted || candidate < memo_.word(*quoted)) quoted = id;
+            }
+            signal.value = 0.6 * static_cast<double>(matched) / static_cast<double>(rare);
+        }
+        if (quoted) {
+            signal.reason = Reason::matches;
+            signal.quoted = *quoted;
+        }
+        return signal;
+    }
+
+    // The first keyword the user set for the folder all of whose words the file carries.
+    const std::string* keyword(const FolderMemo::Folder& folder,
+                               const IndexedFolder& source) const {
+        const auto keywords = folder.keywords();
+        for (std::size_t at = 0, k = 0; at < keywords.size(); ++k) {
+            const auto words = keywords.subspan(at + 1, keywords[at]);
+            at += 1 + words.size();
+            if (words.empty()) continue;
+            if (std::all_of(words.begin(), words.end(),
+                            [&](WordId id) { return (marks_[id] & anyWord) != 0; })) {
+                return &source.keywords[k];
+            }
+        }
+        return nullptr;
+    }
+
+    // How recently the user filed into the folder, halving in about ten days; offers "You filed
+    // here recently" above 0.4.
+    Signal recency(const IndexedFolder& source) const {
+        Signal signal;
+        if (!source.lastFiledAt) return signal;
+        const double days =
+            std::chrono::duration<double>(now_ - *source.lastFiledAt).count() / 86400.0;
+        signal.value = std::exp(-days / 14.0);
+        if (signal.value > 0.4) signal.reason = Reason::filedRecently;
+        return signal;
+    }
+
+    // How often the user filed into the folder; offers "You file here often" from three filings.
+    static Signal frequency(const IndexedFolder& source) {
+        Signal signal;
+        if (source.filedCount < 1) return signal;
+        signal.value = std::min(std::log(static_cast<double>(source.filedCount) + 1.0) / 3.0, 1.0);
+        if (source.filedCount >= 3) signal.reason = Reason::fileOften;
+        return signal;
+    }
+
+    // Scores the candidate at `index`: its signals, its score, its reasons and its place.
+    void score(const FolderMemo::Folder& folder, const IndexedFolder& source,
+               const std::optional<std::vector<float>>& fileVector, std::size_t index,
+               Ranking& ranking) const {
+        const Signal semantic = this->semantic(folder, source, fileVector);
+        const Signal lexical = this->lexical(folder);
+        const Signal entity = this->entity(folder);
+        const Signal name = this->name(folder);
+        const std::string* keyword = this->keyword(folder, source);
+        const Signal recency = this->recency(source);
+        const Signal frequency = this->frequency(source);
+
+        Breakdown& b = ranking.breakdowns[index];
+        b.semantic = semantic.value;
+        b.lexical = lexical.value;
+        b.entity = entity.value;
+        b.name = name.value;
+        b.recency = recency.value;
+        b.frequency = frequency.value;
+        if (keyword) b.keyword = *keyword;
+
+        const RankingWeights& w = suggester_.weights_;
+        double score = (w.semantic * b.semantic + w.lexical * b.lexical +
+                        w.entity * std::max(b.entity, b.name) + w.recency * b.recency +
+                        w.frequency * b.frequency) /
+                       weightSum_;
+        score = std::min(score, 1.0);
+        if (keyword) score = score * (1.0 - w.keywordFloor) + w.keywordFloor;
+
+        // The reasons in order: the user's keyword, one quoted word (an entity's before the
+        // name's), shared words when nothing is quoted, recency, frequency; when none applies, the
+        // content's fit or a possible match. The first two remain.
+        std::array<Reason, 5> reasons{};
+        std::size_t count = 0;
+        Ranking::Reasons& kept = ranking.reasons[index];
+        if (keyword) reasons[count++] = Reason::youSaid;
+        if (const Signal& match = entity.reason ? entity : name; match.reason) {
+            reasons[count++] = Reason::matches;
+            kept.matched = static_cast<std::uint32_t>(ranking.matchTexts.size());
+            ranking.matchTexts.push_back(capitalised(memo_.word(match.quoted)));
+        } else if (lexical.reason) {
+            reasons[count++] = *lexical.reason;
+        }
+        for (const Signal* signal : {&recency, &frequency}) {
+            if (signal->reason) reasons[count++] = *signal->reason;
+        }
+        if (count == 0) reasons[count++] = semantic.reason.value_or(Reason::possibleMatch);
+        kept.count = static_cast<std::uint8_t>(std::min<std::size_t>(count, 2));
+        std::copy_n(reasons.begin(), kept.count, kept.kinds.begin());
+        ranking.order.push_back(
+            {score, sortKey(score), static_cast<std::uint32_t>(index), keyword != nullptr});
+    }
+
+private:
+    // Marks the file's word sets on the dictionary.
+    void markFileWords(const FileFeatures& features) {
+        const auto& routing = routingStopwords();
+        std::unordered_set<std::string> textWords, entityWords, allWords;
+        for (const std::string& token : features.tokens) textWords.insert(wordKey(token));
+        for (const std::string& entity : features.entities) {
+            for (std::string& token : Tokenizer::tokens(entity))
+                entityWords.insert(wordKey(std::move(token)));
+        }
+        allWords = textWords;
+        allWords.insert(entityWords.begin(), entityWords.end());
+        for (std::string& token : Tokenizer::tokens(features.filename))
+            allWords.insert(wordKey(std::move(token)));
+        for (std::string& token : Tokenizer::tokens(Path::removingExtension(features.filename)))
+            nameWords_.insert(wordKey(std::move(token)));
+
+        // Returns how many words were taken, those no folder holds included.
+        const auto mark = [&](const std::unordered_set<std::string>& words, WordMark as,
+                              bool leaveOutRouting) {
+            std::size_t taken = 0;
+            for (const std::string& word : words) {
+                if (leaveOutRouting && routing.contains(word)) continue;
+                ++taken;
+                if (const auto id = memo_.find(word)) marks_[*id] |= as;
+            }
+            return taken;
+        };
+        textWordCount_ = mark(textWords, textWord, true);
+        textWordRoot_ = std::sqrt(static_cast<double>(textWordCount_));
+        mark(textWords, textOrNameWord, false);
+        mark(nameWords_, textOrNameWord, false);
+        mark(nameWords_, nameWord, false);
+        mark(allWords, anyWord, false);
+        for (const std::string& word : entityWords) {
+            if (routing.contains(word)) continue;
+            if (const auto id = memo_.find(word); id && isRare(*id)) marks_[*id] |= rareEntityWord;
+        }
+    }
+
+    // Held by few candidates' paths.
+    bool isRare(WordId id) const { return pathFrequency_[id] <= rareAtMost_; }
+
+    const LocalSuggester& suggester_;
+    FolderMemo& memo_;
+    const std::vector<std::uint32_t> pathFrequency_;  // by word: candidates whose path holds it
+    const std::size_t rareAtMost_;
+    const TimePoint now_;
+    const double weightSum_;
+    std::vector<std::uint8_t> marks_;            // by word: its `WordMark` bits
+    std::unordered_set<std::string> nameWords_;  // the words of the file's name, as keys
+    std::size_t textWordCount_ = 0;              // the file's text words, stop words left out
+    double textWordRoot_ = 0.0;
+};
 
 LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
                                              const std::optional<std::vector<float>>& givenVector,
@@ -438,216 +738,52 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     const std::lock_guard lock(memoLock_);
     FolderMemo& memo = *memo_;
     memo.beginCall(n);
+    // Each folder's memo, and how many candidates' paths hold each word.
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);
-    // Each folder's memo, and the document frequency of path words across the candidates.
-    std::vector<std::uint32_t> frequency;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 2 * prefetchDistance < n)
-            memo.prefetch(among[i + 2 * prefetchDistance], i + 2 * prefetchDistance, true);
-        if (i + prefetchDistance < n)
-            memo.prefetch(among[i + prefetchDistance], i + prefetchDistance, false);
-        const FolderMemo::Folder& folder = memo.folder(among[i], i);
-        folders.push_back(&folder);
-        if (frequency.size() < memo.wordCount()) frequency.resize(memo.wordCount(), 0);
-        for (const WordId id : folder.path()) ++frequency[id];
-    }
+    std::vector<std::uint32_t> pathFrequency;
+    walkAhead(
+        n, [&](std::size_t i) { return memo.firstRead(i); },
+        [&](std::size_t i) { return memo.laterReads(among[i], i); },
+        [&](std::size_t i) {
+            const FolderMemo::Folder& folder = memo.folder(among[i], i);
+            folders.push_back(&folder);
+            if (pathFrequency.size() < memo.wordCount()) pathFrequency.resize(memo.wordCount(), 0);
+            for (const WordId id : folder.path()) ++pathFrequency[id];
+        });
 
-    // The file's word sets, as marks on the dictionary's words. A file word that no folder
-    // holds can match nothing; only its count matters (for the lexical overlap).
-    enum : std::uint8_t { inF = 1, inD = 2, inC = 4, inN = 8, inA = 16 };
-    std::vector<std::uint8_t> marks(memo.wordCount(), 0);
-    const auto& routing = routingStopwords();
-    std::unordered_set<std::string> fileWords, entityWords, allWords, nameWords;
-    for (const std::string& token : features.tokens) fileWords.insert(wordKey(token));
-    for (const std::string& entity : features.entities) {
-        for (std::string& token : Tokenizer::tokens(entity))
-            entityWords.insert(wordKey(std::move(token)));
-    }
-    allWords = fileWords;
-    allWords.insert(entityWords.begin(), entityWords.end());
-    for (std::string& token : Tokenizer::tokens(features.filename))
-        allWords.insert(wordKey(std::move(token)));
-    for (std::string& token : Tokenizer::tokens(Path::removingExtension(features.filename))) {
-        nameWords.insert(wordKey(std::move(token)));
-    }
-    const auto mark = [&](const std::unordered_set<std::string>& words, std::uint8_t flag,
-                          bool dropRouting) {
-        std::size_t size = 0;
-        for (const std::string& word : words) {
-            if (dropRouting && routing.contains(word)) continue;
-            ++size;
-            if (const auto id = memo.find(word)) marks[*id] |= flag;
-        }
-        return size;
-    };
-    const std::size_t fileWordCount = mark(fileWords, inF, true);
-    mark(fileWords, inC, false);
-    mark(nameWords, inC, false);
-    mark(nameWords, inN, false);
-    mark(allWords, inA, false);
-
-    // The rarity threshold of path words.
-    const std::size_t threshold = n < 120 ? 3 : n / 40;
-    for (const std::string& word : entityWords) {
-        if (routing.contains(word)) continue;
-        if (const auto id = memo.find(word); id && frequency[*id] <= threshold) marks[*id] |= inD;
-    }
-
-    const TimePoint now = clock_->now();
-    const RankingWeights& w = weights_;
-    const double weightSum = w.semantic + w.lexical + w.entity + w.recency + w.frequency;
-    const double fileWordRoot = std::sqrt(static_cast<double>(fileWordCount));
-
+    const Scoring scoring(*this, memo, features, std::move(pathFrequency), n);
     Ranking ranking;
-    auto& order = ranking.order;
-    order.reserve(n);
+    ranking.order.reserve(n);
     ranking.breakdowns.resize(n);
     ranking.reasons.resize(n);
-    for (std::size_t index = 0; index < n; ++index) {
-        if (index + 2 * prefetchDistance < n) {
-            prefetchBytes(folders[index + 2 * prefetchDistance], sizeof(FolderMemo::Folder));
-        }
-        if (index + prefetchDistance < n) {
-            const auto& words = folders[index + prefetchDistance]->words;
-            prefetchBytes(words.data(), words.size() * sizeof(WordId));
-            const auto& ahead = among[index + prefetchDistance].embedding;
-            if (ahead) prefetchBytes(ahead->data(), ahead->size() * sizeof(float));
-        }
-        const IndexedFolder& source = among[index];
-        const FolderMemo::Folder& folder = *folders[index];
-        Breakdown& b = ranking.breakdowns[index];
-        Ranking::Reasons& kept = ranking.reasons[index];
-        // Up to five reasons attach; the first two remain.
-        std::array<Reason, 5> reasons{};
-        std::size_t reasonCount = 0;
-        const auto attach = [&](Reason kind) { reasons[reasonCount++] = kind; };
-        const auto attachMatch = [&](const std::string& word) {
-            kept.matched = static_cast<std::uint32_t>(ranking.matchTexts.size());
-            ranking.matchTexts.push_back(capitalised(word));
-            attach(Reason::matches);
-        };
-
-        // Semantic closeness, scaled down for folders described by few words.
-        if (fileVector && source.embedding) {
-            double c = Vector::cosine(*fileVector, *source.embedding);
-            if (!(c > 0.0)) c = 0.0;
-            b.semantic = folder.breadth * c;
-        }
-
-        // Shared words.
-        const auto lexical = folder.lexical();
-        if (fileWordCount > 0 && !lexical.empty()) {
-            std::size_t shared = 0;
-            for (const WordId id : lexical) shared += marks[id] & inF;
-            b.lexical = static_cast<double>(shared) /
-                        (std::sqrt(static_cast<double>(lexical.size())) * fileWordRoot);
-        }
-
-        // A rare entity word in the folder's path.
-        std::optional<WordId> entityWord;
-        for (const WordId id : folder.path()) {
-            if (!(marks[id] & inD)) continue;
-            if (!entityWord || frequency[id] < frequency[*entityWord]) entityWord = id;
-        }
-        if (entityWord) {
-            b.entity = 1.0;
-            attachMatch(memo.word(*entityWord));
-        }
-
-        // The folder's own name.
-        std::optional<std::string> nameKeyword;
-        std::size_t rareNameWords = 0;
-        std::size_t telling = 0;
-        for (const WordId entry : folder.names()) {
-            if (frequency[entry & ~FolderMemo::routingFlag] > threshold) continue;
-            ++rareNameWords;
-            if (!(entry & FolderMemo::routingFlag)) ++telling;
-        }
-        if (telling > 0) {
-            double sum = 0.0;
-            for (const WordId id : folder.names()) {
-                if ((id & FolderMemo::routingFlag) || frequency[id] > threshold) continue;
-                if (!(marks[id] & inC)) continue;
-                double adds = 0.25;
-                if (!memo.isDictionaryWord(id, *embedder_)) {
-                    adds = 1.0;
-                } else if (marks[id] & inN) {
-                    adds = 0.6;
-                }
-                sum += adds;
-                if (adds > 0.5 && !nameKeyword) nameKeyword = memo.word(id);
-            }
-            b.name = std::min(sum / static_cast<double>(telling), 1.0);
-        } else if (rareNameWords > 0) {
-            std::size_t matched = 0;
-            for (const WordId entry : folder.names()) {
-                const WordId id = entry & ~FolderMemo::routingFlag;
-                if (frequency[id] > threshold) continue;
-                const std::string& candidate = memo.word(id);
-                if (!names(candidate, nameWords)) continue;
-                ++matched;
-                if (!nameKeyword || candidate < *nameKeyword) nameKeyword = candidate;
-            }
-            b.name = 0.6 * static_cast<double>(matched) / static_cast<double>(rareNameWords);
-        }
-        if (nameKeyword && !entityWord) attachMatch(*nameKeyword);
-
-        if (reasonCount == 0 && b.lexical > 0.2) attach(Reason::sharesWords);
-
-        // A keyword the user set, all of whose words the file carries.
-        const auto keywords = folder.keywords();
-        for (std::size_t at = 0, k = 0; at < keywords.size(); ++k) {
-            const auto words = keywords.subspan(at + 1, keywords[at]);
-            at += 1 + words.size();
-            if (words.empty()) continue;
-            if (std::all_of(words.begin(), words.end(),
-                            [&](WordId id) { return (marks[id] & inA) != 0; })) {
-                b.keyword = source.keywords[k];
-                break;
-            }
-        }
-
-        if (source.lastFiledAt) {
-            const double days =
-                std::chrono::duration<double>(now - *source.lastFiledAt).count() / 86400.0;
-            b.recency = std::exp(-days / 14.0);
-            if (b.recency > 0.4) attach(Reason::filedRecently);
-        }
-        if (source.filedCount >= 1) {
-            b.frequency =
-                std::min(std::log(static_cast<double>(source.filedCount) + 1.0) / 3.0, 1.0);
-            if (source.filedCount >= 3) attach(Reason::fileOften);
-        }
-
-        double score = (w.semantic * b.semantic + w.lexical * b.lexical +
-                        w.entity * std::max(b.entity, b.name) + w.recency * b.recency +
-                        w.frequency * b.frequency) /
-                       weightSum;
-        score = std::min(score, 1.0);
-        if (b.keyword) {
-            score = score * (1.0 - w.keywordFloor) + w.keywordFloor;
-            std::move_backward(reasons.begin(), reasons.begin() + reasonCount,
-                               reasons.begin() + reasonCount + 1);
-            reasons[0] = Reason::youSaid;
-            ++reasonCount;
-        }
-        if (reasonCount == 0)
-            attach(b.semantic > 0.45 ? Reason::contentFits : Reason::possibleMatch);
-        kept.count = static_cast<std::uint8_t>(std::min<std::size_t>(reasonCount, 2));
-        std::copy_n(reasons.begin(), kept.count, kept.kinds.begin());
-        order.push_back(
-            {score, sortKey(score), static_cast<std::uint32_t>(index), b.keyword.has_value()});
-    }
+    // Scoring reads the memo first, then its words and the folder's vector.
+    walkAhead(
+        n,
+        [&](std::size_t i) {
+            return Block{folders[i], sizeof(FolderMemo::Folder)};
+        },
+        [&](std::size_t i) {
+            const auto& words = folders[i]->words;
+            const auto& embedding = among[i].embedding;
+            return std::array<Block, 2>{
+                {{words.data(), words.size() * sizeof(WordId)},
+                 embedding ? Block{embedding->data(), embedding->size() * sizeof(float)}
+                           : Block{}}};
+        },
+        [&](std::size_t index) {
+            scoring.score(*folders[index], among[index], fileVector, index, ranking);
+        });
     memo.endCall();
 
     // Keyworded first, then by score, ties in the given order: a total order, so that an
     // unstable sort gives the one result (and a NaN score cannot break the sort).
-    std::sort(order.begin(), order.end(), [](const Ranking::Order& a, const Ranking::Order& b) {
-        if (a.keyworded != b.keyworded) return a.keyworded;
-        if (a.scoreKey != b.scoreKey) return a.scoreKey > b.scoreKey;
-        return a.index < b.index;
-    });
+    std::sort(ranking.order.begin(), ranking.order.end(),
+              [](const Ranking::Order& a, const Ranking::Order& b) {
+                  if (a.keyworded != b.keyworded) return a.keyworded;
+                  if (a.scoreKey != b.scoreKey) return a.scoreKey > b.scoreKey;
+                  return a.index < b.index;
+              });
     return ranking;
 }
 

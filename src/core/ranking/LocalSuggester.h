@@ -114,6 +114,8 @@ public:
 private:
     class FolderMemo;
     struct Ranking;
+    struct Signal;
+    class Scoring;
 
     Ranking rank(const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
                  const std::vector<IndexedFolder>& among) const;
