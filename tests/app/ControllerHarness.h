@@ -84,6 +84,7 @@ public:
     FakeMountTable mounts;
     PlatformLayout layout;
     FakeWindowHost window;
+    FakeOnboardingHost onboarding;
     FakeTrayItem tray;
     FakeTrash trash;
     FakeFilePicker picker;
