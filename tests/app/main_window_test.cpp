@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <memory>
@@ -21,6 +24,11 @@
 #include "models/SidebarModel.h"
 #include "shell/Application.h"
 #include "shell/LaunchSequence.h"
+#include "shell/OnboardingWindowHost.h"
+#include "shell/QuickWindowHost.h"
+#include "shell/WindowFrame.h"
+#include "storage/Preferences.h"
+#include "storage/Settings.h"
 
 namespace qv::testing {
 namespace {
@@ -273,6 +281,8 @@ QStringList reportedMessages;
 
 void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // The offscreen platform's note that it cannot raise windows says nothing about the views.
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     const std::lock_guard lock(messagesMutex);
     reportedMessages.append(message);
 }
@@ -380,6 +390,83 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
+
+// --- the window hosts over the real windows -----------------------------------------------------
+
+class WindowHosts : public QmlTest {
+protected:
+    // Closes `window` as the window manager's close button does.
+    static void closeByUser(QQuickWindow* window) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+    }
+    QQuickWindow* makeMain() {
+        registerAppModule(engine);
+        return createWindow(engine, mainWindowUrl, &h.controller());
+    }
+};
+
+TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterARestart) {
+    AppController& c = h.make();
+    Preferences& preferences = c.settings().defaults();
+    int made = 0;
+    {
+        QuickWindowHost host([&] { ++made; return makeMain(); }, preferences);
+        host.present(true);
+        QQuickWindow* window = host.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->size(), QSize(1180, 660));  // first launch: centred at its opening size
+        const QPoint offCentre =
+            window->geometry().center() - window->screen()->availableGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2);
+        EXPECT_EQ(window->minimumSize(), QSize(960, 620));
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+
+        window->setGeometry(40, 30, 1000, 700);
+        ASSERT_TRUE(waitUntil([&] {
+            return windowFrame::read(preferences, windowFrame::mainWindowKey) ==
+                   QRect(40, 30, 1000, 700);
+        }));
+        closeByUser(window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(host.window(), window);  // hidden, not closed
+        host.present(false);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(made, 1);
+    }
+    // The next launch opens the window where it was.
+    QuickWindowHost next([&] { return makeMain(); }, preferences);
+    next.present(true);
+    ASSERT_NE(next.window(), nullptr);
+    EXPECT_EQ(next.window()->geometry(), QRect(40, 30, 1000, 700));
+    const QStringList reported = warnings.take();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsNew) {
+    AppController& c = h.make();
+    registerAppModule(engine);
+    OnboardingWindowHost host([&] { return createWindow(engine, onboardingWindowUrl, &c); });
+    int closed = 0;
+    host.setCloseHandler([&] { ++closed; });
+    host.present();
+    QPointer<QQuickWindow> first = host.window();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), QSize(720, 560));
+    EXPECT_EQ(first->minimumSize(), first->maximumSize());  // fixed size
+    closeByUser(first);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
+
+    host.present();
+    ASSERT_NE(host.window(), nullptr);
+    host.dismiss();  // its own dismissal runs no handler
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
+    const QStringList reported = warnings.take();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
 
 class MainWindowDrop : public QmlTest {
 protected:

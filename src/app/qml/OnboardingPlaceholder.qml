@@ -24,7 +24,7 @@ Item {
         BrandMark {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 8
-            height: 56
+            implicitHeight: 56
             color: placeholder.colors.ink
         }
         Text {
