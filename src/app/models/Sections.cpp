@@ -83,19 +83,28 @@ QString placeholderDetail(Section) {
 
 }  // namespace sections
 
+namespace {
+
+// `text(section)` for the section `raw` names; empty for any other text.
+QString textOf(const QString& raw, QString (*text)(Section)) {
+    const auto section = sections::fromRawValue(raw);
+    return section ? text(*section) : QString();
+}
+
+template <typename List>
+QStringList rawValues(const List& list) {
+    QStringList raws;
+    for (const Section section : list) raws.append(sections::rawValue(section));
+    return raws;
+}
+
+}  // namespace
+
 Sections::Sections(QObject* parent) : QObject(parent) {}
 
-QStringList Sections::all() {
-    QStringList raws;
-    for (const Section section : sections::all()) raws.append(sections::rawValue(section));
-    return raws;
-}
+QStringList Sections::all() { return rawValues(sections::all()); }
 
-QStringList Sections::navigation() {
-    QStringList raws;
-    for (const Section section : sections::navigation()) raws.append(sections::rawValue(section));
-    return raws;
-}
+QStringList Sections::navigation() { return rawValues(sections::navigation()); }
 
 QUrl Sections::onboardingViewUrl() {
     return sections::resolve(sections::onboardingViewFile(), sections::onboardingPlaceholderFile());
@@ -107,30 +116,20 @@ QString Sections::onboardingDetail() {
         "adds your Documents and Desktop folders as places to file into.");
 }
 
-QString Sections::title(const QString& raw) {
-    const auto section = sections::fromRawValue(raw);
-    return section ? sections::title(*section) : QString();
-}
+QString Sections::title(const QString& raw) { return textOf(raw, sections::title); }
 
-QString Sections::symbol(const QString& raw) {
-    const auto section = sections::fromRawValue(raw);
-    return section ? sections::symbol(*section) : QString();
-}
+QString Sections::symbol(const QString& raw) { return textOf(raw, sections::symbol); }
 
 QUrl Sections::screenUrl(const QString& raw) {
-    const auto section = sections::fromRawValue(raw);
-    return sections::resolve(section ? sections::screenFile(*section) : QString(),
-                             sections::placeholderFile());
+    return sections::resolve(textOf(raw, sections::screenFile), sections::placeholderFile());
 }
 
 QString Sections::placeholderHeadline(const QString& raw) {
-    const auto section = sections::fromRawValue(raw);
-    return section ? sections::placeholderHeadline(*section) : QString();
+    return textOf(raw, sections::placeholderHeadline);
 }
 
 QString Sections::placeholderDetail(const QString& raw) {
-    const auto section = sections::fromRawValue(raw);
-    return section ? sections::placeholderDetail(*section) : QString();
+    return textOf(raw, sections::placeholderDetail);
 }
 
 }  // namespace qv

@@ -16,6 +16,9 @@ void OnboardingWindowHost::present() {
     if (!window_) {
         window_ = make_();
         if (!window_) return;
+        // Titled and closable, neither resizable nor to be minimised.
+        window_->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
         window_->setMinimumSize(size);
         window_->setMaximumSize(size);
         QRect frame(QPoint(0, 0), size);
