@@ -83,7 +83,7 @@ public:
             std::move(services),
             ControllerEnvironment{folders_, scheduler_, MountTable::system(),
                                   PlatformLayout::current(), nullptr},
-            Desktop{window_, tray_, trash_, picker_, drives_});
+            Desktop{window_, onboarding_, tray_, trash_, picker_, drives_});
     }
 
     std::size_t storedFolders = 0;
@@ -105,6 +105,7 @@ private:
     UserFolders folders_;
     QtScheduler scheduler_;
     TestSupport::FakeWindowHost window_;
+    TestSupport::FakeOnboardingHost onboarding_;
     TestSupport::FakeTrayItem tray_;
     TestSupport::FakeTrash trash_{"/nonexistent"};
     TestSupport::FakeFilePicker picker_;

@@ -86,6 +86,7 @@ public:
     FakeMountTable mounts;
     PlatformLayout layout;
     FakeWindowHost window;
+    FakeOnboardingHost onboarding;
     FakeTrayItem tray;
     FakeTrash trash;
     FakeFilePicker picker;

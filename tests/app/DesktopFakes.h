@@ -27,16 +27,38 @@ public:
         ++hideCalls;
     }
     bool isKey() const override { return made && visible && key; }
+    void setDark(bool isDark) override { dark.push_back(isDark); }
 
     bool made = false;
     bool visible = false;
     bool key = false;  // the user is looking at the window
     std::vector<bool> presentedActivating;
     int hideCalls = 0;
+    std::vector<bool> dark;  // each appearance applied, in order
+};
+
+class FakeOnboardingHost final : public OnboardingHost {
+public:
+    void present() override {
+        if (!shown) ++made;
+        shown = true;
+    }
+    void dismiss() override { shown = false; }
+    void setCloseHandler(std::function<void()> closed) override { onClose = std::move(closed); }
+    // As if the user closed the window.
+    void closeByUser() {
+        shown = false;
+        if (onClose) onClose();
+    }
+
+    bool shown = false;
+    int made = 0;  // windows made
+    std::function<void()> onClose;
 };
 
 class FakeTrayItem final : public TrayItem {
 public:
+    bool isAvailable() const override { return available; }
     bool install() override {
         installed = available;
         return available;

@@ -1,4 +1,5 @@
-// Starts the real QML root offscreen and fails on any warning Qt or QML reports while doing so.
+// Starts the real main window over a real controller offscreen, lets it draw, and quits through
+// the event loop as a user would; fails on any warning Qt or QML reports while doing so.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,10 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <memory>
 #include <mutex>
 
+#include "ControllerHarness.h"
 #include "shell/Application.h"
 
 namespace {
@@ -23,24 +26,23 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 TEST(AppSmoke, MainWindowLoadsShowsAndQuitsWithoutWarnings) {
-    qv::setApplicationIdentity();
-    int argc = 1;
-    char name[] = "app_smoke_test";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    qv::TestSupport::ControllerHarness harness;
+    qv::AppController& controller = harness.start();
     qInstallMessageHandler(recordMessage);
 
     int exitCode = -1;
     {
         QQmlApplicationEngine engine;
-        ASSERT_TRUE(qv::loadMainWindow(engine));
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        qv::registerAppModule(engine);
+        std::unique_ptr<QQuickWindow> window(
+            qv::createWindow(engine, qv::mainWindowUrl, &controller));
         ASSERT_NE(window, nullptr);
+        window->show();
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->title(), QStringLiteral("Quorvantel"));
+        EXPECT_EQ(window->title(), QStringLiteral("Wendix"));
 
         // Let the window render a few frames, then quit through the event loop as a user would.
-        QTimer::singleShot(300, &app, [] { QCoreApplication::quit(); });
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::quit(); });
         exitCode = QGuiApplication::exec();
     }
     qInstallMessageHandler(nullptr);

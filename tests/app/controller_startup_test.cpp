@@ -13,7 +13,7 @@
 #include "core/features_fixtures.h"
 #include "fakes/FakeFolderNameQuery.h"
 #include "shell/LaunchSequence.h"
-#include "shell/SystemTrayItem.h"
+#include "shell/TrayTexts.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -187,10 +187,11 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
     {
         AppController& c = h.make();
         c.settings().set(Settings::pendingQueuePaths, {a});
+        c.settings().set(Settings::onboardingDone, true);
     }
     AppController& c = h.make();
     FakeBadge badge;
-    runLaunchSequence(c, h.window, badge);
+    runLaunchSequence(c, badge);
     EXPECT_EQ(c.queue(), std::vector<std::string>{a});
     EXPECT_TRUE(badge.counts.empty());  // the restored file set no count
     EXPECT_TRUE(h.tray.installed);
@@ -210,7 +211,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
     ControllerHarness other;
     other.make().settings().set(Settings::showMenuBarItem, false);
     FakeBadge otherBadge;
-    runLaunchSequence(other.make(), other.window, otherBadge);
+    runLaunchSequence(other.make(), otherBadge);
     EXPECT_FALSE(other.tray.installed);
 }
 
@@ -290,11 +291,12 @@ TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
 TEST(TrayItem, TheTooltipTellsWhetherItWatchesAndHowManyWait) {
     const std::pair<TrayState, QString> cases[] = {
         {{3, true, {}}, QStringLiteral("Wendix: 3 waiting to file")},
+        {{1, true, {}}, QStringLiteral("Wendix: 1 waiting to file")},
         {{0, true, {}}, QStringLiteral("Wendix is watching")},
         {{0, false, {}}, QStringLiteral("Wendix is not watching")},
         {{5, false, {}}, QStringLiteral("Wendix is not watching")},
     };
-    for (const auto& [state, tooltip] : cases) EXPECT_EQ(SystemTrayItem::tooltip(state), tooltip);
+    for (const auto& [state, tooltip] : cases) EXPECT_EQ(trayTexts::tooltip(state), tooltip);
 }
 
 TEST_F(Startup, TheFileIndexIsConnectedOffTheMainThread) {

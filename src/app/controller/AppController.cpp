@@ -111,7 +111,11 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
                                         [] { return DiskAccess::hasFullDiskAccess(); },
                                         &environment_.mounts, environment_.folders.home,
                                         environment_.layout}),
-      work_(std::make_unique<WorkQueue>(*this)) {}
+      work_(std::make_unique<WorkQueue>(*this)) {
+    // The tray item tells the number of waiting files and whether watching runs at every change.
+    connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
+    connect(this, &AppController::watchingChanged, this, &AppController::refreshTray);
+}
 
 AppController::~AppController() = default;
 

@@ -6,7 +6,7 @@
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
 // hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp, ControllerCurrentFile.cpp,
-// ControllerWatching.cpp, ControllerPlaces.cpp and ControllerIndex.cpp.
+// ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp and ControllerWindows.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the serial work queue (WorkQueue.h) and comes back as queued calls; a result that
@@ -99,6 +99,9 @@ class AppController final : public QObject {
     Q_PROPERTY(bool watching READ isWatching NOTIFY watchingChanged)
     Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
     Q_PROPERTY(QString selectedRootID READ selectedRootIDText NOTIFY selectedRootIDChanged)
+    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY menuBarItemChanged)
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY menuBarItemChanged)
+    Q_PROPERTY(bool onboardingActive READ onboardingActive NOTIFY onboardingActiveChanged)
 
 public:
     // Progress of the folder index: a place being read (its name and the folders found in it so
@@ -302,6 +305,29 @@ public:
     // any read of the index asked for before), then published. Learning from a filing ends here.
     void storeLearnedTerms(const std::string& folderID, const std::string& terms);
 
+    // --- Windows and the tray item (ControllerWindows.cpp) ---
+
+    // The stored choice to show the tray item.
+    bool showMenuBarItem() const;
+    // Whether the desktop shows tray items; without a tray the choice has no effect.
+    bool trayAvailable() const;
+    // Stores the choice, installs or removes the tray item accordingly and announces the change.
+    Q_INVOKABLE void setShowMenuBarItem(bool on);
+    // True from `presentOnboarding` until onboarding finishes.
+    bool onboardingActive() const { return onboardingActive_; }
+    // Shows the main window (made on first use) and gives it the focus.
+    Q_INVOKABLE void presentMainWindow();
+    // Marks onboarding as running and shows its window (made when there is none) with the focus.
+    Q_INVOKABLE void presentOnboarding();
+    // Ends onboarding: records it as done (unless the preview switch is on), closes its window and
+    // shows the main window. Also run when the user closes the onboarding window.
+    Q_INVOKABLE void finishOnboarding();
+    // Someone asked for the application (a second launch): the onboarding window while onboarding
+    // runs, else the main window.
+    void reopen();
+    // Gives the main window's frame the dark or light look of the palette shown in it.
+    Q_INVOKABLE void applyWindowAppearance(bool dark);
+
     QAbstractItemModel* queueModel() { return &queueModel_; }
     QAbstractItemModel* skippedModel() { return &skippedModel_; }
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
@@ -329,6 +355,8 @@ signals:
     void filingChanged();
     void watchingChanged();
     void selectedRootIDChanged();
+    void menuBarItemChanged();
+    void onboardingActiveChanged();
     void foldersChanged();
     void suggestionsChanged();
     void lastFeaturesChanged();
@@ -408,6 +436,7 @@ private:
     bool didBootstrap_ = false;
     bool isFiling_ = false;
     bool isBatchFiling_ = false;
+    bool onboardingActive_ = false;
     std::function<void(int)> queueLengthObserver_;
 
     ValueListModel<std::string> queueModel_;

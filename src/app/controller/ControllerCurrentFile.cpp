@@ -80,6 +80,7 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
 }
 
 void AppController::syncFilingWindow(bool keepingOpen) {
+    if (onboardingActive_) return;
     if (currentFile() || lastFiledSummary_) {
         desktop_.window.present(false);
     } else if (!keepingOpen) {

@@ -51,7 +51,6 @@ void AppController::toggleWatching() {
         watcher_ = makeWatcher();
         watcher_->start();
     }
-    refreshTray();
     emit watchingChanged();
 }
 

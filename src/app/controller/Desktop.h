@@ -23,6 +23,24 @@ public:
     virtual void hide() = 0;
     // True when the window was made, is visible and has the keyboard focus.
     virtual bool isKey() const = 0;
+    // Gives the window's frame the desktop's dark or light look; remembered for a window made
+    // later.
+    virtual void setDark(bool dark) = 0;
+};
+
+// The onboarding window, made afresh after each dismissal.
+class OnboardingHost {
+public:
+    virtual ~OnboardingHost() = default;
+    // Makes the window when there is none, brings the application forward and gives the window
+    // the focus.
+    virtual void present() = 0;
+    // Closes the window and forgets it, without calling the close handler; nothing when there is
+    // none.
+    virtual void dismiss() = 0;
+    // `closed` runs whenever the user closes the window (after which it is forgotten as by
+    // `dismiss`). Replaces an earlier handler.
+    virtual void setCloseHandler(std::function<void()> closed) = 0;
 };
 
 // What the tray item shows.
@@ -40,10 +58,13 @@ public:
     struct Actions {
         std::function<void()> open;
         std::function<void()> toggleWatching;
+        std::function<void()> checkForUpdates;
         std::function<void()> quit;
     };
 
     virtual ~TrayItem() = default;
+    // Whether the desktop shows tray items at all.
+    virtual bool isAvailable() const = 0;
     // Shows the item; nothing when it is shown already. False when the desktop has no tray.
     virtual bool install() = 0;
     // Takes the item away; nothing when it is not shown.
@@ -92,6 +113,7 @@ public:
 // The facilities one controller is given; each must outlive it.
 struct Desktop {
     WindowHost& window;
+    OnboardingHost& onboarding;
     TrayItem& tray;
     Trash& trash;
     FilePicker& picker;

@@ -1,22 +1,33 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvantel
 
+// The main window: the sidebar beside the screen of the selected section. The shell makes it,
+// places it and hides it instead of closing it.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
-    width: 960
-    height: 640
-    minimumWidth: 720
-    minimumHeight: 480
-    visible: true
-    title: "Quorvantel"
 
-    // The application's controller, handed over at load; the screens read it.
-    property QtObject controller
+    required property QtObject controller
 
-    Label {
-        anchors.centerIn: parent
-        text: "No documents waiting"
-        textFormat: Text.PlainText
+    title: "Wendix"
+    width: 1180
+    height: 660
+    minimumWidth: 960
+    minimumHeight: 620
+    color: view.colors.groundMid
+
+    MainWindowView {
+        id: view
+        anchors.fill: parent
+        controller: window.controller
+    }
+
+    // The window is only hidden when closed; quitting is the application menu's job on other
+    // systems, and here the same keys end the application from the window.
+    Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
     }
 }

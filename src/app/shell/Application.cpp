@@ -1,8 +1,16 @@
 #include "shell/Application.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlError>
 #include <QQuickStyle>
 #include <QUrl>
+
+#include "design/DesignModule.h"
+
+// Generated with the module. A static library keeps the registration only when something refers
+// to it, so it is called here by name.
+void qml_register_types_Quorvantel();
 
 namespace qv {
 
@@ -14,11 +22,32 @@ void setApplicationIdentity() {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
-bool loadMainWindow(QQmlApplicationEngine& engine, QObject* controller) {
-    if (controller != nullptr)
-        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
-    return !engine.rootObjects().isEmpty();
+void registerAppModule(QQmlEngine& engine) {
+    registerDesignModule(engine);
+    static const bool registered = [] {
+        qml_register_types_Quorvantel();
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+QQuickWindow* createWindow(QQmlEngine& engine, const char* url, QObject* controller) {
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(url)));
+    // Creating from a component that failed to load crashes in Qt 6.4; its errors say why.
+    QObject* made = component.isReady()
+                        ? component.createWithInitialProperties(
+                              {{QStringLiteral("controller"), QVariant::fromValue(controller)}})
+                        : nullptr;
+    if (made == nullptr) {
+        for (const QQmlError& error : component.errors()) qWarning("%s", qPrintable(error.toString()));
+        return nullptr;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (window == nullptr) {
+        qWarning("%s is not a window", url);
+        delete made;
+    }
+    return window;
 }
 
 }  // namespace qv

@@ -1,19 +1,28 @@
 #pragma once
-// Start-up of the user interface: the application's identity, the controls style and the QML
-// root. Both are called once, on the main thread: the identity before the QGuiApplication is
-// constructed, the root after.
+// Start-up of the user interface: the application's identity, the QML modules and the windows'
+// QML roots. All are called on the main thread: the identity before the QGuiApplication is
+// constructed, the rest after.
 
-#include <QQmlApplicationEngine>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace qv {
 
-// Sets the names under which the application and its settings are known. Call before the
-// QGuiApplication is constructed.
+// Sets the names under which the application and its settings are known, and the controls
+// style. Call before the QGuiApplication is constructed.
 void setApplicationIdentity();
 
-// Loads the main QML root into `engine`, handing it `controller` (its `controller` property)
-// when one is given. Returns false when the root could not be created (the engine has then
-// reported why through Qt's message handler).
-bool loadMainWindow(QQmlApplicationEngine& engine, QObject* controller = nullptr);
+// Makes the application's QML module (Quorvantel) and the design system's usable by `engine`.
+void registerAppModule(QQmlEngine& engine);
+
+// The QML roots of the two windows.
+inline constexpr const char* mainWindowUrl = "qrc:/qt/qml/Quorvantel/qml/Main.qml";
+inline constexpr const char* onboardingWindowUrl = "qrc:/qt/qml/Quorvantel/qml/OnboardingWindow.qml";
+
+// Creates the window whose QML root is at `url`, handing it `controller` (its `controller`
+// property). The caller owns the window. Null when it could not be created; the reasons were
+// reported through Qt's message handler.
+QQuickWindow* createWindow(QQmlEngine& engine, const char* url, QObject* controller);
 
 }  // namespace qv

@@ -2,13 +2,14 @@
 
 namespace qv {
 
-void runLaunchSequence(AppController& controller, WindowHost& window, Badge& badge) {
+void runLaunchSequence(AppController& controller, Badge& badge) {
     controller.bootstrap();
-    if (controller.settings().get(Settings::showMenuBarItem)) controller.installTrayItem();
-    // Onboarding has no window of its own yet: its need is settled (and recorded) all the same,
-    // and the main window is what shows.
-    controller.needsOnboarding();
-    window.present(true);
+    if (controller.showMenuBarItem()) controller.installTrayItem();
+    if (controller.needsOnboarding()) {
+        controller.presentOnboarding();
+    } else {
+        controller.presentMainWindow();
+    }
     controller.setQueueLengthObserver([&badge](int count) { badge.setCount(count); });
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // What happens once the application object runs, in order: the controller starts up, the tray
-// item is installed when the setting asks for it, the main window is shown, and from then on the
-// launcher badge follows the number of waiting files (changes made during start-up set none).
-// Main thread only.
+// item is installed when the setting asks for it, onboarding or the main window is shown, and
+// from then on the launcher badge follows the number of waiting files (changes made during
+// start-up set none). Main thread only.
 
 #include "controller/AppController.h"
 #include "controller/Desktop.h"
 
 namespace qv {
 
-void runLaunchSequence(AppController& controller, WindowHost& window, Badge& badge);
+void runLaunchSequence(AppController& controller, Badge& badge);
 
 }  // namespace qv

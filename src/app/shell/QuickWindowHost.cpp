@@ -1,12 +1,43 @@
 #include "shell/QuickWindowHost.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+
+#include "shell/WindowDecoration.h"
+#include "shell/WindowFrame.h"
 
 namespace qv {
 
+QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, Preferences& preferences)
+    : make_(std::move(make)), preferences_(preferences) {
+    // Moving or resizing sends a burst of events; the frame is written once it settles.
+    frameSave_.setSingleShot(true);
+    frameSave_.setInterval(500);
+    connect(&frameSave_, &QTimer::timeout, this, [this] { saveFrame(); });
+}
+
+QuickWindowHost::~QuickWindowHost() {
+    delete window_;
+}
+
+bool QuickWindowHost::ensureWindow() {
+    if (window_) return true;
+    window_ = make_();
+    if (!window_) return false;
+    window_->setMinimumSize(minimumSize);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    window_->setGeometry(windowFrame::place(
+        windowFrame::read(preferences_, windowFrame::mainWindowKey), openingSize, minimumSize,
+        screens, primary ? primary->availableGeometry() : QRect(QPoint(0, 0), openingSize)));
+    window_->installEventFilter(this);
+    setDarkDecoration(*window_, dark_);
+    return true;
+}
+
 void QuickWindowHost::present(bool activating) {
-    if (!window_) window_ = make_();
-    if (!window_) return;
+    if (!ensureWindow()) return;
     const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
     window_->show();
     window_->raise();
@@ -20,6 +51,37 @@ void QuickWindowHost::hide() {
 
 bool QuickWindowHost::isKey() const {
     return window_ && window_->isVisible() && window_->isActive();
+}
+
+void QuickWindowHost::setDark(bool dark) {
+    dark_ = dark;
+    if (window_) setDarkDecoration(*window_, dark_);
+}
+
+bool QuickWindowHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+            case QEvent::Close:
+                // The window is never closed, only hidden: it keeps its content and state.
+                event->ignore();
+                saveFrame();
+                window_->hide();
+                return true;
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (window_->isVisible()) frameSave_.start();
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuickWindowHost::saveFrame() {
+    frameSave_.stop();
+    if (window_ && window_->isVisible() && window_->windowStates() == Qt::WindowNoState)
+        windowFrame::write(preferences_, windowFrame::mainWindowKey, window_->geometry());
 }
 
 }  // namespace qv

@@ -1,9 +1,14 @@
 #pragma once
 // The main window: a Qt Quick window made on its first showing by the function given, kept for
-// the rest of the run, hidden (not destroyed) when it goes away. Main thread only.
+// the rest of the run. Closing it only hides it (the application keeps watching; a new file or a
+// second launch brings it back). It opens where it was last moved or resized, also across
+// launches (WindowFrame), else centred at its first size; its frame follows the palette's dark or
+// light look where the desktop lets an application choose. Main thread only.
 
+#include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <functional>
 
@@ -11,21 +16,39 @@
 
 namespace qv {
 
-class QuickWindowHost final : public WindowHost {
+class Preferences;
+
+class QuickWindowHost final : public QObject, public WindowHost {
 public:
-    // `make` builds the window (null when it cannot); it is called at most until it succeeds.
-    explicit QuickWindowHost(std::function<QQuickWindow*()> make) : make_(std::move(make)) {}
+    // The size the window is made at, and the smallest the user can make it.
+    static constexpr QSize openingSize{1180, 660};
+    static constexpr QSize minimumSize{960, 620};
+
+    // `make` builds the window (null when it cannot); it is called until it succeeds. The frame is
+    // kept in `preferences`, which must outlive the host.
+    QuickWindowHost(std::function<QQuickWindow*()> make, Preferences& preferences);
+    ~QuickWindowHost() override;
 
     void present(bool activating) override;
     void hide() override;
     bool isKey() const override;
+    void setDark(bool dark) override;
 
     // The window, when it was made.
     QQuickWindow* window() const { return window_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool ensureWindow();
+    void saveFrame();
+
     std::function<QQuickWindow*()> make_;
+    Preferences& preferences_;
     QPointer<QQuickWindow> window_;
+    QTimer frameSave_;
+    bool dark_ = true;  // the window starts dark until its view applies its palette
 };
 
 }  // namespace qv

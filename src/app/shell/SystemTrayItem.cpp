@@ -3,20 +3,32 @@
 #include <QAction>
 #include <QKeySequence>
 
+#include "shell/TrayGlyph.h"
+#include "shell/TrayTexts.h"
+
 namespace qv {
 
-SystemTrayItem::SystemTrayItem(QIcon icon, Actions actions)
-    : image_(std::move(icon)), actions_(std::move(actions)) {}
+SystemTrayItem::SystemTrayItem(QString templatePath, Actions actions)
+    : templatePath_(std::move(templatePath)), actions_(std::move(actions)) {
+    QObject::connect(&system_, &SystemAppearance::isDarkChanged, &system_, [this] { redraw(); });
+}
 
 SystemTrayItem::~SystemTrayItem() = default;
 
+bool SystemTrayItem::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool SystemTrayItem::install() {
     if (icon_) return true;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (!isAvailable()) return false;
     menu_ = std::make_unique<QMenu>();
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { rebuildMenu(); });
-    icon_ = std::make_unique<QSystemTrayIcon>(image_);
+    icon_ = std::make_unique<QSystemTrayIcon>();
     icon_->setContextMenu(menu_.get());
+    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, icon_.get(), [this] {
+        if (noticeClicked_) noticeClicked_();
+    });
     refresh(state_);
     icon_->show();
     return true;
@@ -30,43 +42,45 @@ void SystemTrayItem::remove() {
 void SystemTrayItem::refresh(const TrayState& state) {
     state_ = state;
     if (!icon_) return;
-    icon_->setToolTip(tooltip(state_));
+    redraw();
+    icon_->setToolTip(trayTexts::tooltip(state_));
     rebuildMenu();
 }
 
-QString SystemTrayItem::tooltip(const TrayState& state) {
-    if (!state.watching) return QStringLiteral("Wendix is not watching");
-    if (state.waiting >= 1) return QStringLiteral("Wendix: %1 waiting to file").arg(state.waiting);
-    return QStringLiteral("Wendix is watching");
+void SystemTrayItem::notify(const QString& title, const QString& text,
+                            std::function<void()> clicked) {
+    if (!icon_) return;
+    noticeClicked_ = std::move(clicked);
+    icon_->showMessage(title, text, icon_->icon());
 }
 
-namespace {
-
-QAction* addEntry(QMenu& menu, const QString& title, const std::function<void()>& action) {
-    QAction* entry = menu.addAction(title);
-    QObject::connect(entry, &QAction::triggered, entry, [action] {
-        if (action) action();
-    });
-    return entry;
+void SystemTrayItem::redraw() {
+    if (!icon_) return;
+    const QColor ink =
+        trayGlyph::panelInk(system_.isDark(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    icon_->setIcon(trayGlyph::icon(templatePath_, state_.waiting, state_.watching, ink));
 }
-
-}  // namespace
 
 void SystemTrayItem::rebuildMenu() {
     menu_->clear();
-    menu_->addAction(state_.watchingLine)->setEnabled(false);
-    menu_->addSeparator();
-    const QString open = state_.waiting > 0
-                             ? QStringLiteral("Open Wendix  ·  %1 waiting").arg(state_.waiting)
-                             : QStringLiteral("Open Wendix");
-    addEntry(*menu_, open, actions_.open);
-    menu_->addSeparator();
-    addEntry(*menu_,
-             state_.watching ? QStringLiteral("Pause watching") : QStringLiteral("Resume watching"),
-             actions_.toggleWatching);
-    menu_->addSeparator();
-    addEntry(*menu_, QStringLiteral("Quit Wendix"), actions_.quit)
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (const trayTexts::Entry& entry : trayTexts::menu(state_)) {
+        if (entry.separator) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(entry.title);
+        action->setEnabled(entry.enabled);
+        if (!entry.shortcut.isEmpty()) action->setShortcut(QKeySequence(entry.shortcut));
+        std::function<void()> run;
+        switch (entry.action) {
+            case trayTexts::Action::none: break;
+            case trayTexts::Action::open: run = actions_.open; break;
+            case trayTexts::Action::toggleWatching: run = actions_.toggleWatching; break;
+            case trayTexts::Action::checkForUpdates: run = actions_.checkForUpdates; break;
+            case trayTexts::Action::quit: run = actions_.quit; break;
+        }
+        if (run) QObject::connect(action, &QAction::triggered, action, std::move(run));
+    }
 }
 
 }  // namespace qv

@@ -1,37 +1,47 @@
 #pragma once
-// The tray item: a status-notifier icon whose tooltip tells whether watching runs and how many
-// files wait, with a menu to open the window, pause or resume watching, and quit. Absent on
-// desktops without a tray. Main thread only.
+// The tray item: a status-notifier icon showing the brand glyph in its three looks, a tooltip that
+// tells whether watching runs and how many files wait, and a menu rebuilt at each opening (see
+// TrayTexts). Absent on desktops without a tray. Main thread only; needs a QApplication (the menu
+// is a widget).
 
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 #include "controller/Desktop.h"
+#include "design/SystemAppearance.h"
 
 namespace qv {
 
 class SystemTrayItem final : public TrayItem {
 public:
-    SystemTrayItem(QIcon icon, Actions actions);
+    // `templatePath`: the brand mark's template image.
+    SystemTrayItem(QString templatePath, Actions actions);
     ~SystemTrayItem() override;
 
+    bool isAvailable() const override;
     bool install() override;
     void remove() override;
     bool isInstalled() const override { return icon_ != nullptr; }
     void refresh(const TrayState& state) override;
 
-    // The tooltip for a state.
-    static QString tooltip(const TrayState& state);
+    // Shows a short desktop notice from the item; a click on it runs `clicked` (may be empty).
+    // Nothing while the item is not shown.
+    void notify(const QString& title, const QString& text, std::function<void()> clicked);
 
 private:
     void rebuildMenu();
+    void redraw();
 
-    QIcon image_;
+    QString templatePath_;
     Actions actions_;
     TrayState state_;
+    SystemAppearance system_;
+    std::function<void()> noticeClicked_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
 };

@@ -13,7 +13,8 @@
 #include "controller/UserFolders.h"
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
-#include "design/DesignModule.h"
+#include "design/BrandMark.h"
+#include "design/Updates.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
@@ -22,10 +23,12 @@
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"
+#include "shell/OnboardingWindowHost.h"
 #include "shell/QuickWindowHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/SystemTrayItem.h"
 #include "storage/Database.h"
+#include "storage/Settings.h"
 
 int main(int argc, char* argv[]) {
     // First of all, so that a crash anywhere after this leaves a report.
@@ -34,6 +37,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     qv::CrashReporter::installExceptionHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantel"));
+    // The installed icon when there is one; run from the checkout, the one built in.
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("quorvantel"), QIcon(QStringLiteral(":/quorvantel/icons/quorvantel.svg"))));
     // The application keeps watching with its window closed; it ends from the tray's menu.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -49,18 +55,25 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Quorvantel cannot start: %s\n", error.what());
         return 1;
     }
+    const std::shared_ptr<qv::Settings> settings = services.settings;
+
+    qv::Updates updates(*settings, QCoreApplication::applicationVersion());
+    qv::Updates::setShared(&updates);
 
     qv::QtScheduler scheduler;
     QQmlApplicationEngine engine;
-    qv::registerDesignModule(engine);
+    qv::registerAppModule(engine);
     qv::AppController* controller = nullptr;
-    qv::QuickWindowHost window([&engine, &controller]() -> QQuickWindow* {
-        if (!qv::loadMainWindow(engine, controller)) return nullptr;
-        return qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    qv::QuickWindowHost window(
+        [&engine, &controller] { return qv::createWindow(engine, qv::mainWindowUrl, controller); },
+        settings->defaults());
+    qv::OnboardingWindowHost onboarding([&engine, &controller] {
+        return qv::createWindow(engine, qv::onboardingWindowUrl, controller);
     });
-    qv::SystemTrayItem tray(QIcon::fromTheme(QStringLiteral("folder-download")),
-                            {[&window] { window.present(true); },
+    qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
+                            {[&controller] { controller->presentMainWindow(); },
                              [&controller] { controller->toggleWatching(); },
+                             [&updates] { updates.checkForUpdates(); },
                              [] { QCoreApplication::quit(); }});
     qv::GioTrash trash;
     qv::DialogFilePicker picker;
@@ -76,12 +89,23 @@ int main(int argc, char* argv[]) {
             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
         }};
     qv::AppController appController(std::move(services), std::move(environment),
-                                    qv::Desktop{window, tray, trash, picker, drives});
+                                    qv::Desktop{window, onboarding, tray, trash, picker, drives});
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
-                     [&window] { window.present(true); });
+                     [&appController] { appController.reopen(); });
 
-    qv::runLaunchSequence(appController, window, badge);
+    // A newer version, and the outcome of a check the user asked for, are told from the tray.
+    QObject::connect(&updates, &qv::Updates::checkFinished, &updates, [&updates, &tray] {
+        if (updates.outcome() == qv::Updates::Outcome::available) {
+            tray.notify(QStringLiteral("Update available"), updates.outcomeText(),
+                        [&updates] { updates.openDownloadPage(); });
+        } else if (updates.lastCheckByUser()) {
+            tray.notify(QStringLiteral("Wendix"), updates.outcomeText(), {});
+        }
+    });
+    updates.start();
+
+    qv::runLaunchSequence(appController, badge);
     qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, appController.settings());
     return QApplication::exec();
 }

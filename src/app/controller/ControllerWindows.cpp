@@ -1,0 +1,65 @@
+// The windows and the tray item as the controller drives them: the tray choice, showing the main
+// and onboarding windows, finishing onboarding, and the main window's frame appearance.
+
+#include <QPointer>
+
+#include "controller/AppController.h"
+
+namespace qv {
+
+bool AppController::showMenuBarItem() const {
+    return settings().get(Settings::showMenuBarItem);
+}
+
+bool AppController::trayAvailable() const {
+    return desktop_.tray.isAvailable();
+}
+
+void AppController::setShowMenuBarItem(bool on) {
+    settings().set(Settings::showMenuBarItem, on);
+    if (on) {
+        installTrayItem();
+    } else {
+        desktop_.tray.remove();
+    }
+    emit menuBarItemChanged();
+}
+
+void AppController::presentMainWindow() {
+    desktop_.window.present(true);
+}
+
+void AppController::presentOnboarding() {
+    if (!onboardingActive_) {
+        onboardingActive_ = true;
+        emit onboardingActiveChanged();
+    }
+    desktop_.onboarding.setCloseHandler([guard = QPointer<AppController>(this)] {
+        if (guard) guard->finishOnboarding();
+    });
+    desktop_.onboarding.present();
+}
+
+void AppController::finishOnboarding() {
+    if (onboardingActive_) {
+        onboardingActive_ = false;
+        emit onboardingActiveChanged();
+    }
+    if (!onboardingPreview()) settings().set(Settings::onboardingDone, true);
+    desktop_.onboarding.dismiss();
+    presentMainWindow();
+}
+
+void AppController::reopen() {
+    if (onboardingActive_) {
+        presentOnboarding();
+    } else {
+        presentMainWindow();
+    }
+}
+
+void AppController::applyWindowAppearance(bool dark) {
+    desktop_.window.setDark(dark);
+}
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+#include "models/Sections.h"
+
+#include <QFileInfo>
+
+namespace qv {
+namespace sections {
+namespace {
+
+// Where the application's QML module keeps its files.
+constexpr const char* moduleFolder = "/qt/qml/Quorvantel/";
+
+struct Row {
+    Section section;
+    const char* raw;
+    const char* title;
+    const char* symbol;
+    const char* screenFile;
+};
+
+constexpr std::array<Row, 4> table{{
+    {Section::inbox, "inbox", "Inbox", "tray", "qml/inbox/InboxScreen.qml"},
+    {Section::activity, "activity", "Activity", "clock.arrow.circlepath",
+     "qml/activity/ActivityScreen.qml"},
+    {Section::setAside, "setAside", "Set aside", "clock", "qml/setaside/SetAsideScreen.qml"},
+    {Section::settings, "settings", "Settings", "gearshape", "qml/settings/SettingsScreen.qml"},
+}};
+
+const Row& row(Section section) { return table[static_cast<std::size_t>(section)]; }
+
+}  // namespace
+
+const std::array<Section, 4>& all() {
+    static constexpr std::array<Section, 4> sections{Section::inbox, Section::activity,
+                                                     Section::setAside, Section::settings};
+    return sections;
+}
+
+const std::array<Section, 3>& navigation() {
+    static constexpr std::array<Section, 3> sections{Section::inbox, Section::activity,
+                                                     Section::setAside};
+    return sections;
+}
+
+QString rawValue(Section section) { return QString::fromLatin1(row(section).raw); }
+
+std::optional<Section> fromRawValue(const QString& raw) {
+    for (const Row& entry : table) {
+        if (raw == QLatin1String(entry.raw)) return entry.section;
+    }
+    return std::nullopt;
+}
+
+QString title(Section section) { return QString::fromLatin1(row(section).title); }
+
+QString symbol(Section section) { return QString::fromLatin1(row(section).symbol); }
+
+QString screenFile(Section section) { return QString::fromLatin1(row(section).screenFile); }
+
+QString onboardingViewFile() { return QStringLiteral("qml/onboarding/OnboardingView.qml"); }
+
+QString placeholderFile() { return QStringLiteral("qml/SectionPlaceholder.qml"); }
+
+QString onboardingPlaceholderFile() { return QStringLiteral("qml/OnboardingPlaceholder.qml"); }
+
+QUrl placeholderUrl() { return resolve(placeholderFile(), placeholderFile()); }
+
+QUrl resolve(const QString& file, const QString& fallbackFile) {
+    const QString folder = QString::fromLatin1(moduleFolder);
+    const QString chosen =
+        QFileInfo(QLatin1Char(':') + folder + file).isFile() ? file : fallbackFile;
+    return QUrl(QStringLiteral("qrc:") + folder + chosen);
+}
+
+QString placeholderHeadline(Section section) {
+    return title(section) + QStringLiteral(" isn't here yet");
+}
+
+QString placeholderDetail(Section) {
+    return QStringLiteral(
+        "This screen comes with a later version. Wendix keeps watching and catching new files "
+        "meanwhile.");
+}
+
+}  // namespace sections
+
+namespace {
+
+// `text(section)` for the section `raw` names; empty for any other text.
+QString textOf(const QString& raw, QString (*text)(Section)) {
+    const auto section = sections::fromRawValue(raw);
+    return section ? text(*section) : QString();
+}
+
+template <typename List>
+QStringList rawValues(const List& list) {
+    QStringList raws;
+    for (const Section section : list) raws.append(sections::rawValue(section));
+    return raws;
+}
+
+}  // namespace
+
+Sections::Sections(QObject* parent) : QObject(parent) {}
+
+QStringList Sections::all() { return rawValues(sections::all()); }
+
+QStringList Sections::navigation() { return rawValues(sections::navigation()); }
+
+QUrl Sections::onboardingViewUrl() {
+    return sections::resolve(sections::onboardingViewFile(), sections::onboardingPlaceholderFile());
+}
+
+QString Sections::onboardingDetail() {
+    return QStringLiteral(
+        "Wendix watches your Downloads folder and suggests where each new document belongs. Start "
+        "adds your Documents and Desktop folders as places to file into.");
+}
+
+QString Sections::title(const QString& raw) { return textOf(raw, sections::title); }
+
+QString Sections::symbol(const QString& raw) { return textOf(raw, sections::symbol); }
+
+QUrl Sections::screenUrl(const QString& raw) {
+    return sections::resolve(textOf(raw, sections::screenFile), sections::placeholderFile());
+}
+
+QString Sections::placeholderHeadline(const QString& raw) {
+    return textOf(raw, sections::placeholderHeadline);
+}
+
+QString Sections::placeholderDetail(const QString& raw) {
+    return textOf(raw, sections::placeholderDetail);
+}
+
+}  // namespace qv

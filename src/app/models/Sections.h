@@ -1,0 +1,84 @@
+#pragma once
+// The main window's sections and the screens that show them: each section's raw value, title
+// and symbol, and where its screen's QML lives in the application's module. A section whose screen
+// is not in the module yet shows the one placeholder screen, with the section's own title; a
+// screen drops in by being added to the module at its file (`screenFile`). The onboarding
+// window's view is found the same way.
+//
+// Thread rules: main thread (the QML singleton); the free functions have no state.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <optional>
+
+namespace qv {
+
+enum class Section { inbox, activity, setAside, settings };
+
+namespace sections {
+
+// Every section, in order; and the three the sidebar lists (settings has the gear instead).
+const std::array<Section, 4>& all();
+const std::array<Section, 3>& navigation();
+
+QString rawValue(Section section);  // "inbox", "activity", "setAside", "settings"
+// The section a raw value names; absent for any other text.
+std::optional<Section> fromRawValue(const QString& raw);
+QString title(Section section);   // "Inbox", "Activity", "Set aside", "Settings"
+QString symbol(Section section);  // "tray", "clock.arrow.circlepath", "clock", "gearshape"
+// The screen's QML file, relative to the application module's folder.
+QString screenFile(Section section);
+
+// The onboarding window's view, relative to the module's folder.
+QString onboardingViewFile();
+// The placeholders shown until those exist.
+QString placeholderFile();
+QString onboardingPlaceholderFile();
+QUrl placeholderUrl();
+
+// The URL of `file` in the application's module when the module holds it; otherwise that of
+// `fallbackFile`.
+QUrl resolve(const QString& file, const QString& fallbackFile);
+
+// What the placeholder of a section says under its title.
+QString placeholderHeadline(Section section);
+QString placeholderDetail(Section section);
+
+}  // namespace sections
+
+class Sections final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList all READ all CONSTANT)
+    Q_PROPERTY(QStringList navigation READ navigation CONSTANT)
+    Q_PROPERTY(QUrl onboardingViewUrl READ onboardingViewUrl CONSTANT)
+    Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
+    Q_PROPERTY(QString onboardingDetail READ onboardingDetail CONSTANT)
+    Q_PROPERTY(QString onboardingStart READ onboardingStart CONSTANT)
+
+public:
+    explicit Sections(QObject* parent = nullptr);
+
+    static QStringList all();
+    static QStringList navigation();
+    static QUrl onboardingViewUrl();
+    // What the onboarding placeholder says, and its button.
+    static QString onboardingTitle() { return QStringLiteral("Welcome to Wendix"); }
+    static QString onboardingDetail();
+    static QString onboardingStart() { return QStringLiteral("Start"); }
+
+    // For a raw value; empty texts (and the placeholder's URL) for an unknown one.
+    Q_INVOKABLE static QString title(const QString& raw);
+    Q_INVOKABLE static QString symbol(const QString& raw);
+    Q_INVOKABLE static QUrl screenUrl(const QString& raw);
+    Q_INVOKABLE static QString placeholderHeadline(const QString& raw);
+    Q_INVOKABLE static QString placeholderDetail(const QString& raw);
+};
+
+}  // namespace qv

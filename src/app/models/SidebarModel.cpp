@@ -1,0 +1,132 @@
+#include "models/SidebarModel.h"
+
+#include <QAbstractItemModel>
+#include <QDesktopServices>
+
+#include "controller/AppController.h"
+#include "design/Face.h"
+#include "models/Sections.h"
+#include "places/DiskAccess.h"
+
+namespace qv {
+namespace {
+
+QString countText(std::size_t count) {
+    return count == 0 ? QString() : QString::number(count);
+}
+
+bool is(const QString& raw, Section section) {
+    return sections::fromRawValue(raw) == section;
+}
+
+}  // namespace
+
+SidebarModel::SidebarModel(QObject* parent)
+    : QObject(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+AppController* SidebarModel::controller() const { return controller_; }
+
+QObject* SidebarModel::controllerObject() const { return controller_; }
+
+void SidebarModel::setControllerObject(QObject* controller) {
+    setController(qobject_cast<AppController*>(controller));
+}
+
+void SidebarModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(controller_->skippedModel(), nullptr, this, nullptr);
+    }
+    controller_ = controller;
+    if (controller_) {
+        connect(controller_, &AppController::queueChanged, this, &SidebarModel::badgesChanged);
+        connect(controller_, &AppController::watchingChanged, this, &SidebarModel::watchingChanged);
+        QAbstractItemModel* skipped = controller_->skippedModel();
+        connect(skipped, &QAbstractItemModel::modelReset, this, &SidebarModel::badgesChanged);
+        connect(skipped, &QAbstractItemModel::rowsInserted, this, &SidebarModel::badgesChanged);
+        connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::badgesChanged);
+    }
+    emit controllerChanged();
+    emit badgesChanged();
+    emit watchingChanged();
+}
+
+QVariantMap SidebarModel::badges() const {
+    QVariantMap shown;
+    if (!controller_) return shown;
+    const QString waiting = countText(controller_->queue().size());
+    const QString setAside = countText(controller_->recentlySkipped().size());
+    if (!waiting.isEmpty()) shown.insert(sections::rawValue(Section::inbox), waiting);
+    if (!setAside.isEmpty()) shown.insert(sections::rawValue(Section::setAside), setAside);
+    return shown;
+}
+
+bool SidebarModel::watching() const { return controller_ && controller_->isWatching(); }
+
+QString SidebarModel::watchingLine() const {
+    return controller_ ? controller_->watchingLine() : QString();
+}
+
+QString SidebarModel::statusTooltip() const {
+    return watching() ? QString() : QStringLiteral("Fix it");
+}
+
+QString SidebarModel::badgeTone(const QString& section) {
+    if (is(section, Section::inbox)) return QStringLiteral("accent");
+    if (is(section, Section::setAside)) return QStringLiteral("amber");
+    return QStringLiteral("quiet");
+}
+
+BadgeLook SidebarModel::badgeLook(const Palette& palette, const QString& tone) {
+    if (tone == QLatin1String("accent"))
+        return {true, accentBadgeFill(), Palette::onLift(), Face::system(11, QFont::Bold)};
+    if (tone == QLatin1String("amber"))
+        return {true, amberBadgeFill(), amberBadgeText(), Face::system(11, QFont::Bold)};
+    return {false, QColor(Qt::transparent), palette.inkFaint, Face::micro()};
+}
+
+QColor SidebarModel::iconColor(const Palette& palette, const QString& section,
+                               bool selected) const {
+    if (is(section, Section::setAside) && badges().contains(section)) return palette.amber;
+    return selected ? palette.accent : palette.inkFaint;
+}
+
+QColor SidebarModel::titleColor(const Palette& palette, bool selected) {
+    return selected ? palette.ink : palette.inkDim;
+}
+
+QColor SidebarModel::rowFill(const Palette& palette, bool selected, bool hovering) {
+    if (selected) return palette.accentSoft;
+    if (hovering) return palette.glass;
+    return QColor(Qt::transparent);
+}
+
+QColor SidebarModel::rowBorder(const Palette& palette, bool selected) {
+    return selected ? palette.accentSoftEdge : QColor(Qt::transparent);
+}
+
+QColor SidebarModel::statusDotColor(const Palette& palette) const {
+    return watching() ? palette.green : palette.amber;
+}
+
+QColor SidebarModel::gearColor(const Palette& palette, const QString& shown) {
+    return is(shown, Section::settings) ? palette.accent : palette.inkFaint;
+}
+
+bool SidebarModel::lacksAccess() const {
+    const DownloadsWatcher* watcher = controller_->watcher();
+    return watcher && !watcher->failedPaths().empty();
+}
+
+void SidebarModel::fixWatching() {
+    // The status button is disabled while watching; nothing needs fixing then.
+    if (!controller_ || watching()) return;
+    if (lacksAccess()) {
+        openUrl_(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
+    } else {
+        controller_->toggleWatching();
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+#pragma once
+// The sidebar's state and looks: the badge of each navigation row (the number of waiting files on
+// the Inbox, of set-aside files on Set aside, none at zero and none on Activity), each row's
+// colours, the footer's watching status with its one-click fix, and the gear's colour.
+//
+// Thread rules: main thread.
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+#include "design/Palette.h"
+
+namespace qv {
+
+class AppController;
+
+// How a badge is drawn: in a capsule (fill, padding 7 by 1) or as plain faint text.
+struct BadgeLook {
+    Q_GADGET
+    Q_PROPERTY(bool capsule MEMBER capsule CONSTANT)
+    Q_PROPERTY(QColor fill MEMBER fill CONSTANT)
+    Q_PROPERTY(QColor text MEMBER text CONSTANT)
+    Q_PROPERTY(QFont font MEMBER font CONSTANT)
+
+public:
+    bool capsule = false;
+    QColor fill;  // transparent without a capsule
+    QColor text;
+    QFont font;
+};
+
+// Not final: QML makes its instances through a subclass of its own.
+class SidebarModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_PROPERTY(QVariantMap badges READ badges NOTIFY badgesChanged)
+    Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
+    Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
+    Q_PROPERTY(QString statusTooltip READ statusTooltip NOTIFY watchingChanged)
+
+public:
+    // Badge fills and text in every palette.
+    static QColor accentBadgeFill() { return QColor(0xB9, 0xC7, 0xFF); }
+    static QColor amberBadgeFill() { return QColor(0xFF, 0xB4, 0x54); }
+    static QColor amberBadgeText() { return QColor(0x33, 0x26, 0x0F); }
+
+    explicit SidebarModel(QObject* parent = nullptr);
+
+    AppController* controller() const;
+    void setController(AppController* controller);
+    QObject* controllerObject() const;
+    void setControllerObject(QObject* controller);
+
+    // Section raw value -> badge text, for the rows that show one.
+    QVariantMap badges() const;
+    bool watching() const;
+    QString watchingLine() const;
+    // "Fix it" while not watching; empty while watching.
+    QString statusTooltip() const;
+
+    // For a section's raw value.
+    Q_INVOKABLE static QString badgeTone(const QString& section);  // "accent", "amber", "quiet"
+    Q_INVOKABLE static qv::BadgeLook badgeLook(const qv::Palette& palette, const QString& tone);
+    Q_INVOKABLE QColor iconColor(const qv::Palette& palette, const QString& section,
+                                 bool selected) const;
+    Q_INVOKABLE static QColor titleColor(const qv::Palette& palette, bool selected);
+    // The row's background: the soft accent when selected, glass when only hovered, else none.
+    Q_INVOKABLE static QColor rowFill(const qv::Palette& palette, bool selected, bool hovering);
+    Q_INVOKABLE static QColor rowBorder(const qv::Palette& palette, bool selected);
+    Q_INVOKABLE QColor statusDotColor(const qv::Palette& palette) const;
+    // `shown`: the section the window shows.
+    Q_INVOKABLE static QColor gearColor(const qv::Palette& palette, const QString& shown);
+
+    // Without access to a watched folder, opens the place where access is granted and leaves the
+    // watcher alone; otherwise starts watching afresh.
+    Q_INVOKABLE void fixWatching();
+
+    // How addresses are opened (the desktop's default handler unless a test sets another).
+    void setUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
+
+signals:
+    void controllerChanged();
+    void badgesChanged();
+    void watchingChanged();
+
+private:
+    bool lacksAccess() const;
+
+    QPointer<AppController> controller_;
+    std::function<void(const QUrl&)> openUrl_;
+};
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Window
+import Quorvantel
+import Quorvantel.Design
+
+// The onboarding window: the onboarding view (or its placeholder until it exists) in the live
+// palette. The shell makes it, centres it and keeps its size fixed.
+Window {
+    id: window
+    objectName: "onboardingWindow"
+
+    required property QtObject controller
+    readonly property var colors: Palettes.live(controller.appearance, controller.followSystemAppearance, system.isDark)
+
+    title: "Welcome to Wendix"
+    width: 720
+    height: 560
+    color: colors.groundMid
+
+    SystemAppearance { id: system }
+
+    Loader {
+        id: view
+        anchors.fill: parent
+        Component.onCompleted: setSource(Sections.onboardingViewUrl, { controller: window.controller, colors: window.colors })
+
+        Binding {
+            target: view.item
+            when: view.item !== null
+            property: "colors"
+            value: window.colors
+        }
+    }
+}

@@ -1,0 +1,507 @@
+// The main window and the shell over a real controller (temporary home, real settings and
+// database, desktop fakes): the tray choice and its count, onboarding and the windows, the main
+// window's and the sidebar's view models, and the real QML of both windows loaded offscreen,
+// failing on any warning, with files and document data dropped onto it.
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+
+#include <memory>
+#include <mutex>
+
+#include "ControllerHarness.h"
+#include "design/Palette.h"
+#include "models/MainWindowModel.h"
+#include "models/SidebarModel.h"
+#include "shell/Application.h"
+#include "shell/LaunchSequence.h"
+#include "shell/OnboardingWindowHost.h"
+#include "shell/QuickWindowHost.h"
+#include "shell/WindowFrame.h"
+#include "storage/Preferences.h"
+#include "storage/Settings.h"
+
+namespace qv::TestSupport {
+namespace {
+
+class Shell : public ::testing::Test {
+protected:
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+};
+
+// --- the tray item ------------------------------------------------------------------------------
+
+TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
+    AppController& c = h.start();
+    c.installTrayItem();
+    ASSERT_TRUE(h.tray.installed);
+    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    EXPECT_EQ(h.tray.states.back().waiting, 1);
+    // A file joining the back of the queue changes no current file, but the count follows.
+    h.window.key = true;
+    c.enqueue({home.file("home/Downloads/b.pdf")}, false);
+    EXPECT_EQ(c.currentFile(), home.path("home/Downloads/a.pdf"));
+    EXPECT_EQ(h.tray.states.back().waiting, 2);
+    // So do pausing and a rebuilt watcher.
+    c.toggleWatching();
+    EXPECT_FALSE(h.tray.states.back().watching);
+    EXPECT_EQ(h.tray.states.back().watchingLine, QStringLiteral("Paused"));
+    h.picker.folder = home.folder("home/Scans");
+    c.addWatchFolder();
+    EXPECT_TRUE(h.tray.states.back().watching);
+    EXPECT_EQ(h.tray.states.back().watchingLine, QStringLiteral("Watching Downloads +2"));
+}
+
+TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
+    AppController& c = h.start();
+    QSignalSpy announced(&c, &AppController::menuBarItemChanged);
+    c.setShowMenuBarItem(false);
+    EXPECT_FALSE(c.showMenuBarItem());
+    EXPECT_FALSE(c.settings().get(Settings::showMenuBarItem));
+    EXPECT_FALSE(h.tray.installed);
+    c.setShowMenuBarItem(true);
+    EXPECT_TRUE(h.tray.installed);
+    EXPECT_TRUE(c.settings().get(Settings::showMenuBarItem));
+    c.setShowMenuBarItem(true);  // on while installed: changes nothing but still announces
+    EXPECT_TRUE(h.tray.installed);
+    EXPECT_EQ(announced.count(), 3);
+
+    // Where the desktop has no tray there is none, and the choice is only stored.
+    h.tray.available = false;
+    c.setShowMenuBarItem(false);
+    c.setShowMenuBarItem(true);
+    EXPECT_FALSE(c.trayAvailable());
+    EXPECT_FALSE(h.tray.installed);
+    EXPECT_TRUE(c.settings().get(Settings::showMenuBarItem));
+}
+
+// --- onboarding and the windows ------------------------------------------------------------------
+
+TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
+    AppController& c = h.make();
+    FakeBadge badge;
+    runLaunchSequence(c, badge);
+    EXPECT_TRUE(c.onboardingActive());
+    EXPECT_TRUE(h.onboarding.shown);
+    EXPECT_FALSE(h.window.made);
+
+    // While onboarding runs, arrivals neither show nor hide the main window.
+    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    EXPECT_FALSE(h.window.made);
+    c.leaveCurrent();
+    EXPECT_EQ(h.window.hideCalls, 0);
+    // A second launch brings onboarding back, not the main window.
+    c.reopen();
+    EXPECT_FALSE(h.window.made);
+    EXPECT_EQ(h.onboarding.made, 1);
+
+    // Closing the onboarding window finishes onboarding.
+    h.onboarding.closeByUser();
+    EXPECT_FALSE(c.onboardingActive());
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.window.visible);
+    EXPECT_EQ(h.window.presentedActivating.back(), true);
+    c.reopen();
+    EXPECT_EQ(h.onboarding.made, 1);
+
+    // The next launch goes straight to the main window.
+    ControllerHarness next;
+    AppController& again = next.make();
+    again.settings().set(Settings::onboardingDone, true);
+    runLaunchSequence(again, badge);
+    EXPECT_FALSE(next.onboarding.shown);
+    EXPECT_TRUE(next.window.visible);
+}
+
+TEST_F(Shell, ThePreviewSwitchShowsOnboardingWithoutRecordingItDone) {
+    ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string("1"));
+    AppController& c = h.make();
+    c.settings().set(Settings::onboardingDone, true);
+    FakeBadge badge;
+    runLaunchSequence(c, badge);
+    EXPECT_TRUE(h.onboarding.shown);
+    c.settings().set(Settings::onboardingDone, false);
+    c.finishOnboarding();
+    EXPECT_FALSE(h.onboarding.shown);
+    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    // Starting over shows it again in a new window.
+    c.presentOnboarding();
+    EXPECT_EQ(h.onboarding.made, 2);
+}
+
+// --- the main window's view model ---------------------------------------------------------------
+
+TEST_F(Shell, TheLivePaletteAndTheWindowsLookFollowTheChoiceAndTheSystem) {
+    AppController& c = h.make();
+    MainWindowModel model;
+    model.setController(&c);
+    EXPECT_EQ(h.window.dark, std::vector<bool>{true});  // applied on appearing: dusk is dark
+
+    struct Case {
+        const char* appearance;
+        bool follow;
+        bool systemDark;
+        const Palette& palette;
+    };
+    const Case cases[] = {
+        {"dusk", false, false, Palette::dusk()},  {"dusk", true, false, Palette::dusk()},
+        {"dusk", true, true, Palette::dusk()},    {"light", false, true, Palette::light()},
+        {"light", true, false, Palette::light()}, {"light", true, true, Palette::dark()},
+        {"dark", false, false, Palette::dark()},  {"dark", true, true, Palette::dark()},
+        {"dark", true, false, Palette::light()},
+    };
+    for (const Case& row : cases) {
+        c.setAppearance(QString::fromLatin1(row.appearance));
+        c.setFollowSystemAppearanceFlag(row.follow);
+        model.setSystemIsDark(row.systemDark);
+        EXPECT_EQ(model.colors(), row.palette) << row.appearance << row.follow << row.systemDark;
+        EXPECT_EQ(h.window.dark.back(), row.palette.isDark);
+    }
+
+    // Light and following: the system turning dark switches palette and window look at once.
+    c.setAppearance(QStringLiteral("light"));
+    c.setFollowSystemAppearanceFlag(true);
+    model.setSystemIsDark(false);
+    QSignalSpy recoloured(&model, &MainWindowModel::colorsChanged);
+    model.setSystemIsDark(true);
+    EXPECT_EQ(recoloured.count(), 1);
+    EXPECT_TRUE(h.window.dark.back());
+}
+
+TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSection) {
+    AppController& c = h.make();
+    MainWindowModel model;
+    model.setController(&c);
+    EXPECT_EQ(model.sectionText(), "inbox");
+    model.setSectionText(QStringLiteral("settings"));
+    EXPECT_EQ(model.section(), Section::settings);
+    model.setSectionText(QStringLiteral("nowhere"));
+    EXPECT_EQ(model.section(), Section::settings);
+
+    const std::string a = home.file("home/Downloads/a.pdf");
+    c.enqueue({a}, false);
+    EXPECT_EQ(model.section(), Section::inbox);
+
+    model.setSectionText(QStringLiteral("activity"));
+    h.window.key = true;
+    c.enqueue({home.file("home/Downloads/b.pdf")}, false);  // behind the current file
+    EXPECT_EQ(model.section(), Section::activity);
+    c.leaveCurrent();  // b becomes current
+    EXPECT_EQ(model.section(), Section::inbox);
+    model.setSectionText(QStringLiteral("setAside"));
+    c.leaveCurrent();  // nothing waits
+    EXPECT_EQ(model.section(), Section::setAside);
+
+    // Every section shows the placeholder until its screen exists, told which section it is.
+    EXPECT_EQ(model.screenProperties().value("section").toString(), "setAside");
+    EXPECT_EQ(model.screenProperties().value("controller").value<QObject*>(), &c);
+}
+
+// --- the sidebar's view model --------------------------------------------------------------------
+
+TEST_F(Shell, SidebarBadgesCountWaitingAndSetAsideFilesAndVanishAtZero) {
+    AppController& c = h.make();
+    SidebarModel sidebar;
+    sidebar.setController(&c);
+    QSignalSpy changed(&sidebar, &SidebarModel::badgesChanged);
+    EXPECT_TRUE(sidebar.badges().isEmpty());
+
+    const Palette& p = Palette::dusk();
+    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    EXPECT_EQ(sidebar.badges(), (QVariantMap{{"inbox", "1"}}));
+    EXPECT_EQ(sidebar.iconColor(p, "setAside", false), p.inkFaint);
+
+    c.setAsideCurrent();
+    EXPECT_EQ(sidebar.badges(), (QVariantMap{{"setAside", "1"}}));
+    EXPECT_GE(changed.count(), 2);
+    // Amber whether selected or not, while the badge shows.
+    EXPECT_EQ(sidebar.iconColor(p, "setAside", false), p.amber);
+    EXPECT_EQ(sidebar.iconColor(p, "setAside", true), p.amber);
+    EXPECT_EQ(sidebar.iconColor(p, "activity", true), p.accent);
+    EXPECT_EQ(sidebar.iconColor(p, "inbox", false), p.inkFaint);
+
+    c.clearSkipped();
+    EXPECT_TRUE(sidebar.badges().isEmpty());
+    EXPECT_EQ(sidebar.iconColor(p, "setAside", true), p.accent);
+}
+
+TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
+    AppController& c = h.start();
+    SidebarModel sidebar;
+    sidebar.setController(&c);
+    std::vector<QUrl> opened;
+    sidebar.setUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    const Palette& p = Palette::light();
+
+    ASSERT_TRUE(sidebar.watching());
+    EXPECT_EQ(sidebar.watchingLine(), "Watching Downloads +1");
+    EXPECT_EQ(sidebar.statusDotColor(p), p.green);
+    EXPECT_EQ(sidebar.statusTooltip(), "");
+    sidebar.fixWatching();  // disabled while watching: nothing happens
+    EXPECT_TRUE(c.isWatching());
+
+    c.toggleWatching();
+    EXPECT_EQ(sidebar.watchingLine(), "Paused");
+    EXPECT_EQ(sidebar.statusDotColor(p), p.amber);
+    EXPECT_EQ(sidebar.statusTooltip(), "Fix it");
+    sidebar.fixWatching();
+    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(opened.empty());
+
+    // Without access to Downloads the fix opens the place where access is granted and leaves the
+    // watcher as it was.
+    c.toggleWatching();
+    std::filesystem::permissions(home.path("home/Downloads"), std::filesystem::perms::none);
+    c.toggleWatching();
+    std::filesystem::permissions(home.path("home/Downloads"), std::filesystem::perms::owner_all);
+    if (c.watcher() && !c.watcher()->failedPaths().empty()) {
+        EXPECT_EQ(sidebar.watchingLine(), "Needs Full Disk Access");
+        const DownloadsWatcher* before = c.watcher();
+        sidebar.fixWatching();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].scheme(), "file");
+        EXPECT_EQ(c.watcher(), before);
+    }
+}
+
+// --- the real QML -------------------------------------------------------------------------------
+
+std::mutex messagesMutex;
+QStringList reportedMessages;
+
+void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // The offscreen platform's note that it cannot raise windows says nothing about the views.
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    const std::lock_guard lock(messagesMutex);
+    reportedMessages.append(message);
+}
+
+// Collects Qt's warnings while it lives.
+class WarningRecorder {
+public:
+    WarningRecorder() { qInstallMessageHandler(recordMessage); }
+    ~WarningRecorder() { qInstallMessageHandler(nullptr); }
+    QStringList take() {
+        const std::lock_guard lock(messagesMutex);
+        QStringList messages = reportedMessages;
+        reportedMessages.clear();
+        return messages;
+    }
+};
+
+// The item named `name` among the items drawn in `window` (Repeater rows are not QObject children).
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* findItem(QQuickWindow* window, const char* name) {
+    return findItem(window->contentItem(), QString::fromLatin1(name));
+}
+
+class QmlTest : public ::testing::Test {
+protected:
+    QQuickWindow* load(const char* url) {
+        registerAppModule(engine);
+        QQuickWindow* window = createWindow(engine, url, &h.controller());
+        windows.emplace_back(window);
+        return window;
+    }
+    static bool rendered(QQuickWindow* window) {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->show();
+        return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
+    }
+
+    ControllerHarness h;
+    WarningRecorder warnings;
+    QQmlEngine engine;
+    std::vector<std::unique_ptr<QQuickWindow>> windows;
+};
+
+class MainWindowQml : public QmlTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
+    AppController& c = h.start();
+    c.setAppearance(QString::fromLatin1(GetParam()));
+    c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    EXPECT_EQ(window->title(), "Wendix");
+    EXPECT_EQ(window->minimumSize(), QSize(960, 620));
+    ASSERT_TRUE(rendered(window));
+
+    auto* sidebar = window->findChild<QQuickItem*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_DOUBLE_EQ(sidebar->width(), 248);
+    auto* inboxRow = findItem(window, "navRow-inbox");
+    ASSERT_NE(inboxRow, nullptr);
+    EXPECT_DOUBLE_EQ(inboxRow->height(), 36);
+    EXPECT_DOUBLE_EQ(inboxRow->width(), 248 - 1 - 20);
+    auto* badge = findItem(window, "badge-inbox");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_FALSE(findItem(window, "badge-activity")->isVisible());
+
+    // The gear shows Settings, through the placeholder, with the section's title.
+    auto* gear = window->findChild<QQuickItem*>("settingsButton");
+    ASSERT_NE(gear, nullptr);
+    QMetaObject::invokeMethod(gear, "clicked");
+    auto* screen = window->findChild<QQuickItem*>("screen");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* item = screen->property("item").value<QQuickItem*>();
+        return item && item->property("section").toString() == "settings";
+    }));
+    ASSERT_TRUE(rendered(window));
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
+    AppController& c = h.make();
+    c.setAppearance(QString::fromLatin1(GetParam()));
+    QQuickWindow* window = load(onboardingWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    EXPECT_EQ(window->title(), "Welcome to Wendix");
+    ASSERT_TRUE(rendered(window));
+    c.presentOnboarding();
+    auto* start = window->findChild<QQuickItem*>("startButton");
+    ASSERT_NE(start, nullptr);
+    QMetaObject::invokeMethod(start, "clicked");
+    EXPECT_FALSE(c.onboardingActive());
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.window.visible);
+    EXPECT_FALSE(c.settings().get(Settings::localFolderPaths).empty());
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
+
+// --- the window hosts over the real windows -----------------------------------------------------
+
+class WindowHosts : public QmlTest {
+protected:
+    // Closes `window` as the window manager's close button does.
+    static void closeByUser(QQuickWindow* window) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+    }
+    QQuickWindow* makeMain() {
+        registerAppModule(engine);
+        return createWindow(engine, mainWindowUrl, &h.controller());
+    }
+};
+
+TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterARestart) {
+    AppController& c = h.make();
+    Preferences& preferences = c.settings().defaults();
+    int made = 0;
+    {
+        QuickWindowHost host([&] { ++made; return makeMain(); }, preferences);
+        host.present(true);
+        QQuickWindow* window = host.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->size(), QSize(1180, 660));  // first launch: centred at its opening size
+        const QPoint offCentre =
+            window->geometry().center() - window->screen()->availableGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2);
+        EXPECT_EQ(window->minimumSize(), QSize(960, 620));
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+
+        window->setGeometry(40, 30, 1000, 700);
+        ASSERT_TRUE(waitUntil([&] {
+            return windowFrame::read(preferences, windowFrame::mainWindowKey) ==
+                   QRect(40, 30, 1000, 700);
+        }));
+        closeByUser(window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(host.window(), window);  // hidden, not closed
+        host.present(false);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(made, 1);
+    }
+    // The next launch opens the window where it was.
+    QuickWindowHost next([&] { return makeMain(); }, preferences);
+    next.present(true);
+    ASSERT_NE(next.window(), nullptr);
+    EXPECT_EQ(next.window()->geometry(), QRect(40, 30, 1000, 700));
+    const QStringList reported = warnings.take();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsNew) {
+    AppController& c = h.make();
+    registerAppModule(engine);
+    OnboardingWindowHost host([&] { return createWindow(engine, onboardingWindowUrl, &c); });
+    int closed = 0;
+    host.setCloseHandler([&] { ++closed; });
+    host.present();
+    QPointer<QQuickWindow> first = host.window();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), QSize(720, 560));
+    EXPECT_EQ(first->minimumSize(), first->maximumSize());  // fixed size
+    closeByUser(first);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
+
+    host.present();
+    ASSERT_NE(host.window(), nullptr);
+    host.dismiss();  // its own dismissal runs no handler
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
+    const QStringList reported = warnings.take();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+class MainWindowDrop : public QmlTest {
+protected:
+    void drop(QQuickWindow* window, const QMimeData& data) {
+        const QPoint at(700, 300);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &dropped);
+    }
+};
+
+TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
+    AppController& c = h.make();
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_TRUE(rendered(window));
+
+    const std::string report = h.home.file("home/Documents/report.pdf", "%PDF-1.4\n%%EOF\n");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(report))});
+    drop(window, files);
+    ASSERT_EQ(c.queue(), std::vector<std::string>{report});
+
+    QMimeData pdf;
+    pdf.setData(QStringLiteral("application/pdf"), QByteArray("%PDF-1.4\n%%EOF\n"));
+    drop(window, pdf);
+    ASSERT_EQ(c.queue().size(), 2u);
+    const std::string dragged = c.currentFile().value_or("");
+    EXPECT_TRUE(dragged.ends_with("/Dragged document.pdf")) << dragged;
+    EXPECT_NE(dragged.find("QuorvantelDrop-"), std::string::npos);
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+}  // namespace
+}  // namespace qv::TestSupport
