@@ -81,7 +81,7 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
 
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (currentFile() || lastFiledSummary_) {
-        desktop_.window.present(false);
+        if (settings().get(Settings::openWindowOnLanding)) desktop_.window.present(false);
     } else if (!keepingOpen) {
         desktop_.window.hide();
     }

@@ -4,6 +4,8 @@
 #include <QQuickStyle>
 #include <QUrl>
 
+#include "models/AppQmlModule.h"
+
 namespace qv {
 
 void setApplicationIdentity() {
@@ -15,6 +17,7 @@ void setApplicationIdentity() {
 }
 
 bool loadMainWindow(QQmlApplicationEngine& engine, QObject* controller) {
+    registerAppQmlModule(engine);
     if (controller != nullptr)
         engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
