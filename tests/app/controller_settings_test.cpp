@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "ControllerHarness.h"
 #include "crash/CrashFiles.h"
@@ -16,28 +14,6 @@ namespace qv::TestSupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<IndexedFolder> find(const std::vector<IndexedFolder>& folders, const std::string& id) {
-    for (const IndexedFolder& folder : folders) {
-        if (folder.id == id) return folder;
-    }
-    return std::nullopt;
-}
-
-// Keeps the work queue busy until released, so that work asked for meanwhile waits behind it.
-class WorkBlock {
-public:
-    explicit WorkBlock(AppController& controller) {
-        controller.work().post([this] {
-            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-    }
-    ~WorkBlock() { release(); }
-    void release() { released_ = true; }
-
-private:
-    std::atomic<bool> released_{false};
-};
 
 class ControllerSettings : public ::testing::Test {
 protected:
@@ -94,7 +70,7 @@ TEST_F(ControllerSettings, ForgettingClearsWhatFilingsTaughtAndKeepsTheHistory) 
     c.forgetLearned();
     ASSERT_TRUE(h.settle());
 
-    for (const IndexedFolder& folder : {*c.store().folder(taxes), *find(c.folders(), taxes)}) {
+    for (const IndexedFolder& folder : {*c.store().folder(taxes), *findFolder(c.folders(), taxes)}) {
         EXPECT_EQ(folder.profile.find("lighthouse"), std::string::npos);
         EXPECT_EQ(folder.filedCount, 0);
         EXPECT_EQ(folder.lastFiledAt, std::nullopt);
@@ -127,7 +103,7 @@ TEST_F(ControllerSettings, ForgettingRightAfterALearningStepForgetsThatStepToo) 
         ASSERT_TRUE(h.settle());
     }
     EXPECT_EQ(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
-    EXPECT_EQ(find(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_EQ(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
 TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
@@ -221,7 +197,7 @@ TEST_F(ControllerSettings, StartingOverFindsAndReadsThePlacesAnew) {
     // Onboarding seeds the starting places again, and they are read afresh.
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(find(c.folders(), acme).has_value());
+    EXPECT_TRUE(findFolder(c.folders(), acme).has_value());
     EXPECT_TRUE(c.store().folder(acme).has_value());
 }
 

@@ -11,9 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <mutex>
-
 #include "ControllerHarness.h"
+#include "QtMessages.h"
 #include "design/Updates.h"
 #include "models/AppQmlModule.h"
 #include "models/SettingsScreenModel.h"
@@ -21,19 +20,10 @@
 namespace qv::TestSupport {
 namespace {
 
-std::mutex messagesMutex;
-QStringList reportedMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    const std::lock_guard lock(messagesMutex);
-    reportedMessages.append(message);
-}
-
 class SettingsView : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        qInstallMessageHandler(recordMessage);
+        messages = std::make_unique<QtMessages>();
         AppController& c = h.start();
         c.settings().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
         c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
@@ -45,7 +35,7 @@ protected:
                                      {QStringLiteral("controller"), QVariant::fromValue(&c)},
                                      {QStringLiteral("updates"), QVariant::fromValue(updates.get())}});
         engine.load(QUrl::fromLocalFile(QStringLiteral(QV_SETTINGS_PREVIEW_QML)));
-        ASSERT_FALSE(engine.rootObjects().isEmpty()) << reportedMessages.join('\n').toStdString();
+        ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages->text().toStdString();
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         ASSERT_NE(window, nullptr);
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
@@ -58,10 +48,8 @@ protected:
 
     void TearDown() override {
         engine.clearComponentCache();
-        qInstallMessageHandler(nullptr);
-        const std::lock_guard lock(messagesMutex);
-        EXPECT_TRUE(reportedMessages.isEmpty()) << reportedMessages.join('\n').toStdString();
-        reportedMessages.clear();
+        EXPECT_TRUE(messages->isEmpty()) << messages->text().toStdString();
+        messages.reset();
     }
 
     QQuickItem* item(const char* name) const {
@@ -91,6 +79,7 @@ protected:
         return found;
     }
 
+    std::unique_ptr<QtMessages> messages;
     ControllerHarness h;
     TemporaryHome& home = h.home;
     std::unique_ptr<Updates> updates;

@@ -188,32 +188,27 @@ QString SettingsScreenModel::closeInboxWindowDetail() {
         "windows on this computer, so for now this does nothing.");
 }
 
-void SettingsScreenModel::setOpenOnLanding(bool on) {
+void SettingsScreenModel::writeSwitch(bool& mirror, const SettingKey::StrictBool& key, bool on) {
     if (!controller_) return;
-    openOnLanding_ = on;
+    mirror = on;
     emit mirrorsChanged();
-    settings()->set(Settings::openWindowOnLanding, on);
+    settings()->set(key, on);
+}
+
+void SettingsScreenModel::setOpenOnLanding(bool on) {
+    writeSwitch(openOnLanding_, Settings::openWindowOnLanding, on);
 }
 
 void SettingsScreenModel::setRenameEnabled(bool on) {
-    if (!controller_) return;
-    renameEnabled_ = on;
-    emit mirrorsChanged();
-    settings()->set(Settings::renameEnabled, on);
+    writeSwitch(renameEnabled_, Settings::renameEnabled, on);
 }
 
 void SettingsScreenModel::setRevealAfterFiling(bool on) {
-    if (!controller_) return;
-    revealAfterFiling_ = on;
-    emit mirrorsChanged();
-    settings()->set(Settings::revealAfterFiling, on);
+    writeSwitch(revealAfterFiling_, Settings::revealAfterFiling, on);
 }
 
 void SettingsScreenModel::setCloseInboxWindow(bool on) {
-    if (!controller_) return;
-    closeInboxWindow_ = on;
-    emit mirrorsChanged();
-    settings()->set(Settings::closeInboxWindow, on);
+    writeSwitch(closeInboxWindow_, Settings::closeInboxWindow, on);
 }
 
 QVariantList SettingsScreenModel::shrinkEntries() {

@@ -257,6 +257,8 @@ signals:
 
 private:
     Settings* settings() const;
+    // A filing switch flipped: its mirror, then its setting.
+    void writeSwitch(bool& mirror, const SettingKey::StrictBool& key, bool on);
     bool systemIsDark() const;
     void setFullDiskAccess(bool granted);
     void setConfirming(bool& flag, bool on);
