@@ -32,25 +32,28 @@ const std::set<std::string_view>& keptByStartingOver() {
     return kept;
 }
 
-// Every stored folder without what filings taught: no keywords, no filing count or time, and the
-// profile cut back to its indexed part (embedded again when that changed it). Stored in one
-// transaction that also deletes the guesses and filing words; the filing history stays. Returns
-// the folders as stored, or nothing when the database failed (nothing of it is then changed).
+// The folder without what filings taught it: no keywords, no filing count or time, and the
+// profile cut back to its indexed part (embedded again when that changed it).
+void forgetLearning(IndexedFolder& folder, const Embedder& embedder) {
+    folder.keywords.clear();
+    folder.filedCount = 0;
+    folder.lastFiledAt.reset();
+    std::string indexed = LearnedTerms::indexed(folder.profile);
+    if (indexed != folder.profile) {
+        folder.embedding = embedder.embed(indexed);
+        folder.profile = std::move(indexed);
+    }
+}
+
+// Every stored folder without what filings taught, stored in one transaction that also deletes
+// the guesses and filing words; the filing history stays. Returns the folders as stored, or
+// nothing when the database failed (nothing of it is then changed).
 std::optional<std::vector<IndexedFolder>> forgetStoredLearning(const Embedder& embedder,
                                                                Database& database, Store& store) {
     try {
         const auto lock = database.lock();
         std::vector<IndexedFolder> folders = store.allFolders();
-        for (IndexedFolder& folder : folders) {
-            folder.keywords.clear();
-            folder.filedCount = 0;
-            folder.lastFiledAt.reset();
-            std::string indexed = LearnedTerms::indexed(folder.profile);
-            if (indexed != folder.profile) {
-                folder.embedding = embedder.embed(indexed);
-                folder.profile = std::move(indexed);
-            }
-        }
+        for (IndexedFolder& folder : folders) forgetLearning(folder, embedder);
         store.forgetLearned(folders);
         return folders;
     } catch (const std::exception&) {
@@ -77,9 +80,12 @@ void AppController::forgetLearned() {
         },
         [this](std::optional<std::vector<IndexedFolder>> stored) {
             if (!stored) {
-                setStatus(QStringLiteral("Couldn't forget what Wendix learned: the database "
-                                         "could not be changed."));
-                return;
+                // What is shown forgets all the same; the next read of the index may bring the
+                // stored terms back.
+                stored = folders_;
+                for (IndexedFolder& folder : *stored) forgetLearning(folder, *services_.embedder);
+                setStatus(QStringLiteral("Couldn't forget everything Wendix learned: the "
+                                         "database could not be changed."));
             }
             setFolders(std::move(*stored));
             if (currentFile()) computeSuggestions();
