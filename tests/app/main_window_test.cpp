@@ -357,15 +357,15 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     EXPECT_TRUE(badge->isVisible());
     EXPECT_FALSE(findItem(window, "badge-activity")->isVisible());
 
-    // The gear shows Settings, through the placeholder, with the section's title.
+    // The gear shows the Settings screen in the section's place.
     auto* gear = window->findChild<QQuickItem*>("settingsButton");
     ASSERT_NE(gear, nullptr);
     QMetaObject::invokeMethod(gear, "clicked");
     auto* screen = window->findChild<QQuickItem*>("screen");
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] {
-        auto* item = screen->property("item").value<QQuickItem*>();
-        return item && item->property("section").toString() == "settings";
+        return screen->property("item").value<QQuickItem*>() != nullptr &&
+               screen->property("source").toUrl().path().endsWith("settings/SettingsScreen.qml");
     }));
     ASSERT_TRUE(rendered(window));
     EXPECT_TRUE(warnings.take().isEmpty());

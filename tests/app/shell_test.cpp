@@ -195,7 +195,13 @@ TEST(Sections, ASectionWithoutItsScreenShowsThePlaceholderWithItsTitle) {
     TestSupport::ensureGuiApplication();
     const QUrl placeholder(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/SectionPlaceholder.qml"));
     EXPECT_EQ(sections::placeholderUrl(), placeholder);
-    for (const QString& raw : Sections::all()) EXPECT_EQ(Sections::screenUrl(raw), placeholder);
+    // Settings has its screen; the others wait for theirs.
+    for (const QString& raw : Sections::all()) {
+        if (raw == QStringLiteral("settings")) continue;
+        EXPECT_EQ(Sections::screenUrl(raw), placeholder) << raw.toStdString();
+    }
+    EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
+              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/settings/SettingsScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("nowhere")), placeholder);
     // A screen the module holds is shown in its place.
     EXPECT_EQ(sections::resolve(QStringLiteral("qml/Main.qml"), sections::placeholderFile()),

@@ -6,7 +6,8 @@
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
 // hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp, ControllerCurrentFile.cpp,
-// ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp and ControllerWindows.cpp.
+// ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp, ControllerWindows.cpp and
+// ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the serial work queue (WorkQueue.h) and comes back as queued calls; a result that
@@ -233,8 +234,8 @@ public:
     // what is known at once, starts reading the file, saves the queue, tells the badge and the
     // tray, and shows or hides the window.
     void onCurrentChanged(bool keepingWindowOpen);
-    // Shows the window while a file waits or a filed summary shows; otherwise hides it, unless
-    // `keepingOpen`. Nothing while onboarding shows.
+    // Shows the window while a file waits or a filed summary shows, when the user wants it to open
+    // on its own; otherwise hides it, unless `keepingOpen`. Nothing while onboarding shows.
     void syncFilingWindow(bool keepingOpen);
     // Reads the current file on the work queue; its features are published while it is still the
     // current file (and was not rewritten meanwhile). Ranking the file joins this step.
@@ -327,6 +328,29 @@ public:
     void reopen();
     // Gives the main window's frame the dark or light look of the palette shown in it.
     Q_INVOKABLE void applyWindowAppearance(bool dark);
+
+    // --- Resets (ControllerResets.cpp) ---
+
+    // Forgets what filings taught: every folder's keywords, filing count and time and the learned
+    // part of its profile (stored on the work queue after the steps asked for before, then
+    // published), the guesses and filing words, the recent and pinned folders, declined keyword
+    // proposals, the never-suggest list and the source rules; learning starts anew now. The
+    // filing history stays. A database failure is reported through `status`.
+    Q_INVOKABLE void forgetLearned();
+    // Back to the day of installing: the whole database (on the work queue, after the steps asked
+    // for before), every setting but outside configuration and the update checker's schedule,
+    // the filing events, folder list, unplugged places and chosen place, the waiting files and
+    // the Set-aside list (the files stay where they are), the last summary and crash reports. The
+    // appearance, shrink choice, tray item and watching follow the defaults again; the places are
+    // found and read anew and onboarding shows. A database failure is reported through `status`.
+    Q_INVOKABLE void startOver();
+    // Takes every entry equal to `path` off the never-suggest list; ranks the current file again.
+    Q_INVOKABLE void suggestAgain(const QString& path);
+    // Asks for a folder and, unless it is listed already, adds it to the never-suggest list and
+    // ranks the current file again; nothing when cancelled.
+    Q_INVOKABLE void chooseFolderToNeverSuggest();
+    // The user's folders the controller watches and seeds places from.
+    const UserFolders& userFolders() const { return environment_.folders; }
 
     QAbstractItemModel* queueModel() { return &queueModel_; }
     QAbstractItemModel* skippedModel() { return &skippedModel_; }
@@ -422,6 +446,9 @@ private:
     void indexRoot(const CloudRoot& place);
     void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
     void warmRanker();
+
+    // Resets.
+    void forgetLearnedSettings();
 
     // Start-up.
     void seedRecentFolders();

@@ -82,7 +82,7 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (onboardingActive_) return;
     if (currentFile() || lastFiledSummary_) {
-        desktop_.window.present(false);
+        if (settings().get(Settings::openWindowOnLanding)) desktop_.window.present(false);
     } else if (!keepingOpen) {
         desktop_.window.hide();
     }
