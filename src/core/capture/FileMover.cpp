@@ -62,7 +62,8 @@ FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> 
     : store_(std::move(store)), clock_(std::move(clock)) {}
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
-                            const std::optional<std::string>& renameTo) {
+                            const std::optional<std::string>& renameTo,
+                            const std::optional<std::string>& recordedOrigin) {
     if (!fileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!fileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
@@ -75,11 +76,12 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     FilingEvent event;
     event.id = makeUuid();
     event.timestamp = clock_->now();
-    event.sourceName = path::lastComponent(item);
+    const std::string& origin = recordedOrigin.value_or(item);
+    event.sourceName = path::lastComponent(origin);
     event.destinationFolderID = folder.id;
     event.destinationPath = folder.displayPath;
     event.movedToPath = target;
-    event.originalPath = item;
+    event.originalPath = origin;
     event.action = FilingAction::filed;
 
     try {
