@@ -112,7 +112,7 @@ AppController& ControllerHarness::make() {
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
-        Desktop{window, tray, trash, picker, drives});
+        Desktop{window, tray, trash, picker, drives, &viewer});
     return *controller_;
 }
 
