@@ -214,6 +214,7 @@ TEST_F(Filing, FailedFilingsAndPutBacksReachTheProblemLine) {
 
     c().fileCurrent(folder("Taxes"));
     const FilingEvent filed = latest();
+    h.clock->advance(1s);
     c().undo(filed);
     c().undo(filed);
     EXPECT_EQ(c().filingProblemText(), "Couldn't undo: This filing was already put back.");

@@ -53,7 +53,6 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
-#include "ranking/RankingEngine.h"
 
 class QAbstractItemModel;
 
@@ -571,6 +570,8 @@ private:
     bool revealFiled(const std::vector<std::string>& paths);
     // The outcome of a filing step that went wrong: the status and the Inbox's problem line.
     void reportProblem(const QString& problem);
+    // `adopt`, reporting a destination that is gone.
+    std::optional<IndexedFolder> adoptDestination(const IndexedFolder& folder);
     std::optional<IndexedFolder> folderAtPath(const std::string& path);
     IndexedFolder makeIndexedFolder(const std::string& path, const CloudRoot& place) const;
     void setLastUndoable(std::optional<FilingEvent> event);

@@ -26,11 +26,8 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
             return;
         }
     }
-    const std::optional<IndexedFolder> adopted = adopt(folder);
-    if (!adopted) {
-        reportProblem(QStringLiteral("That folder isn't there any more."));
-        return;
-    }
+    const std::optional<IndexedFolder> adopted = adoptDestination(folder);
+    if (!adopted) return;
     if (queue().empty()) return;
 
     BatchFiling::Run run;

@@ -46,11 +46,8 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
         onCurrentChanged(true);
         return;
     }
-    const std::optional<IndexedFolder> adopted = adopt(folder);
-    if (!adopted) {
-        reportProblem(QStringLiteral("That folder isn't there any more."));
-        return;
-    }
+    const std::optional<IndexedFolder> adopted = adoptDestination(folder);
+    if (!adopted) return;
     if (isFiling_ || isBatchFiling_ || !current) return;
     if (ZipUnpacker::isZip(*current)) {
         unzipCurrent(*current, *adopted);
@@ -255,6 +252,12 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
         appendFolder(row);
     indexRoot(place);
     return row;
+}
+
+std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder& folder) {
+    std::optional<IndexedFolder> adopted = adopt(folder);
+    if (!adopted) reportProblem(QStringLiteral("That folder isn't there any more."));
+    return adopted;
 }
 
 std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path) {

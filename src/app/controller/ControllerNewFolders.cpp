@@ -82,11 +82,8 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
 std::optional<IndexedFolder> AppController::createFolderAndFile(const std::string& typed,
                                                                 const IndexedFolder& parent,
                                                                 bool fileIt) {
-    const std::optional<IndexedFolder> adopted = adopt(parent);
-    if (!adopted) {
-        reportProblem(QStringLiteral("That folder isn't there any more."));
-        return std::nullopt;
-    }
+    const std::optional<IndexedFolder> adopted = adoptDestination(parent);
+    if (!adopted) return std::nullopt;
     if (fileIt && !currentFile()) return std::nullopt;
     const TypedPath checked = checkedPath(typed);
     if (checked.problem) {

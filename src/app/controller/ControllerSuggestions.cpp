@@ -8,6 +8,7 @@
 #include "controller/AppController.h"
 #include "controller/MergedFeatures.h"
 #include "controller/PathText.h"
+#include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
 #include "support/PathString.h"
 #include "support/Text.h"
