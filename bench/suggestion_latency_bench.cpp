@@ -1,8 +1,9 @@
 // How long a downloaded document waits for its suggestions, on the application's real path: a
 // text PDF is written into Downloads as a browser writes it (a partial file written for a while,
-// closed, then renamed into place), the downloads watcher catches it, the controller makes it the current file, reads
-// it and ranks 20,000 indexed folders on its work queue, and publishes the suggestions. The time
-// runs from the close of the written file until the suggestions are published.
+// closed, then renamed into place), the downloads watcher catches it, the controller makes it the
+// current file, reads it and ranks 20,000 indexed folders on its work queue, and publishes the
+// suggestions. The time runs from the close of the written file until the suggestions are
+// published.
 //
 // BM_DownloadToSuggestions: a controller that has been running, its ranker warm (median and 95th
 // percentile over the repetitions). BM_FirstDocumentAfterStartUp: a new controller each time;
@@ -55,8 +56,8 @@ double landAndWait(AppController& controller, Fixture& f) {
     bool published = false;
     const auto connection =
         QObject::connect(&controller, &AppController::suggestionsChanged, &controller, [&] {
-            published = published || (controller.currentFile() == path &&
-                                      !controller.suggestions().empty());
+            published = published ||
+                        (controller.currentFile() == path && !controller.suggestions().empty());
         });
     // The download runs a while (the watcher sees its partial file appear), then finishes.
     std::ofstream out(path + ".part", std::ios::binary);

@@ -72,8 +72,8 @@ std::unique_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock>
                              std::make_shared<FakeSecretStore>(), std::move(clock));
     return std::make_unique<AppController>(
         std::move(services),
-        ControllerEnvironment{folders_, scheduler_, MountTable::system(),
-                              PlatformLayout::current(), nullptr},
+        ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
+                              nullptr},
         Desktop{window_, tray_, trash_, picker_, drives_});
 }
 

@@ -76,7 +76,8 @@ Tally run(const accuracy::Collection& collection, const Arguments& arguments) {
                                      document, collection.format))
             throw std::runtime_error("cannot write " + document.name);
     }
-    auto clock = std::make_shared<FixedClock>(std::chrono::sys_days{std::chrono::year{2026} / 1 / 5} + 9h);
+    auto clock =
+        std::make_shared<FixedClock>(std::chrono::sys_days{std::chrono::year{2026} / 1 / 5} + 9h);
     auto controller = home.make(clock);
     controller->settings().setOnboardingDone(true);
     controller->settings().setLocalFolderPaths({documents});
@@ -141,7 +142,8 @@ std::string percent(std::size_t part, std::size_t whole) {
 int main(int argc, char** argv) {
     try {
         const Arguments arguments = parse(argc, argv);
-        const auto roots = accuracy::collectionsIn(arguments.choice.collections, arguments.choice.only);
+        const auto roots =
+            accuracy::collectionsIn(arguments.choice.collections, arguments.choice.only);
         if (roots.empty()) {
             std::cerr << "No collections in " << arguments.choice.collections
                       << "; build them with: python3 bench/ranking_collections.py\n";
@@ -158,11 +160,13 @@ int main(int argc, char** argv) {
             const Tally tally = run(collection, arguments);
             const auto seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::printf("%-10s learning %-3s  %4zu documents  top-1 %s  top-4 %s  list top-1 %s  (%.0f s)\n",
-                        collection.name.c_str(), arguments.learning ? "on" : "off",
-                        tally.documents, percent(tally.top1, tally.documents).c_str(),
-                        percent(tally.top4, tally.documents).c_str(),
-                        percent(tally.listTop1, tally.documents).c_str(), seconds);
+            std::printf(
+                "%-10s learning %-3s  %4zu documents  top-1 %s  top-4 %s  list top-1 %s  (%.0f "
+                "s)\n",
+                collection.name.c_str(), arguments.learning ? "on" : "off", tally.documents,
+                percent(tally.top1, tally.documents).c_str(),
+                percent(tally.top4, tally.documents).c_str(),
+                percent(tally.listTop1, tally.documents).c_str(), seconds);
             std::fflush(stdout);
         }
         return 0;

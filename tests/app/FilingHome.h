@@ -54,7 +54,9 @@ protected:
         ADD_FAILURE() << "not indexed: " << id;
         return {};
     }
-    std::string inDocuments(const std::string& relative) const { return documents + "/" + relative; }
+    std::string inDocuments(const std::string& relative) const {
+        return documents + "/" + relative;
+    }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

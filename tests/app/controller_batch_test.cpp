@@ -169,8 +169,7 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
     fileAll("Taxes");
-    const std::int64_t after =
-        FilingSteps::byteSize(inDocuments("Taxes/scan.pdf")) + 1;
+    const std::int64_t after = FilingSteps::byteSize(inDocuments("Taxes/scan.pdf")) + 1;
     ASSERT_LT(after, before);
     EXPECT_EQ(c().lastFiledSaving(), FilingSteps::savingPercent(before, after));
     EXPECT_EQ(c().lastFiledSummaryText().toStdString(),
@@ -285,8 +284,8 @@ TEST_F(NewFolders, MakingAndFilingAtOnce) {
     EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
     EXPECT_TRUE(exists(inDocuments("Taxes/Garden/Bills/bill.pdf")));
     EXPECT_FALSE(exists(bill));
-    EXPECT_EQ(c().createFolderInside(QStringLiteral("Gone"), QString::fromStdString(home.path("gone")),
-                                     false),
+    EXPECT_EQ(c().createFolderInside(QStringLiteral("Gone"),
+                                     QString::fromStdString(home.path("gone")), false),
               "");
     EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
 }

@@ -65,7 +65,8 @@ protected:
         switch (n % 7) {
             case 0: {
                 const std::string path = home.path("home/Downloads/" + stem + ".pdf");
-                writeFile(path + ".part", pdfWithPages({{unique("invoice power"), "Harbour Energy"}}));
+                writeFile(path + ".part",
+                          pdfWithPages({{unique("invoice power"), "Harbour Energy"}}));
                 fs::rename(path + ".part", path);  // as browsers finish a download
                 expected.insert(contentHash(path));
                 break;
@@ -142,7 +143,8 @@ protected:
 TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     while (written < kDocuments || !c().queue().empty() || !c().isSettled()) {
         if (written < kDocuments && random() % 3 == 0) {
-            for (int i = static_cast<int>(random() % 4); i >= 0 && written < kDocuments; --i) land();
+            for (int i = static_cast<int>(random() % 4); i >= 0 && written < kDocuments; --i)
+                land();
         }
         // Each step a moment later, so the history's order is the order of the steps.
         h.clock->advance(100ms);
@@ -159,7 +161,7 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     // Where the history says each filed item is now: each filing moves what lies at its origin
     // (an item put back and caught again goes on from there), each put-back moves it back.
     const std::vector<FilingEvent> history = c().store().recentEvents(100000);
-    std::vector<std::string> itemAt;          // per item, where it is
+    std::vector<std::string> itemAt;  // per item, where it is
     std::map<std::string, std::size_t> itemByPath;
     for (auto event = history.rbegin(); event != history.rend(); ++event) {
         std::size_t item = itemAt.size();
@@ -190,13 +192,13 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     // By content: nothing twice anywhere, nothing written lost. A shrunk document is new
     // content where the history says; its original, and every unpacked zip, is in the trash.
     std::multiset<std::uint64_t> found;
-    for (const std::string& folder :
-         {documents, home.path("home/Downloads"), home.path("home/Quorvantel Inbox"),
-          home.path("trash-can")}) {
+    for (const std::string& folder : {documents, home.path("home/Downloads"),
+                                      home.path("home/Quorvantel Inbox"), home.path("trash-can")}) {
         for (const std::string& file : filesBelow(folder)) found.insert(contentHash(file));
     }
     std::set<std::uint64_t> inTrash;
-    for (const std::string& file : filesBelow(home.path("trash-can"))) inTrash.insert(contentHash(file));
+    for (const std::string& file : filesBelow(home.path("trash-can")))
+        inTrash.insert(contentHash(file));
     for (const std::uint64_t hash : found) EXPECT_EQ(found.count(hash), 1u) << hash;
     for (const std::uint64_t hash : expected) EXPECT_EQ(found.count(hash), 1u) << hash;
     // A zip in the trash was unpacked: each of its items is somewhere, once. A zip still in

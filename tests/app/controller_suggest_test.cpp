@@ -93,8 +93,7 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
     }
     FileFeatures primary = FeatureExtractor::features(files[0], AppController::maxTextChars);
     ASSERT_EQ(text::graphemeCount(primary.textSnippet), 2000u);
-    const FileFeatures merged =
-        MergedFeatures::merged(files, primary, AppController::maxTextChars);
+    const FileFeatures merged = MergedFeatures::merged(files, primary, AppController::maxTextChars);
     // 2000 + 3 + 2000 characters already hold more than 3999: no third text joins.
     EXPECT_EQ(text::graphemeCount(merged.textSnippet), MergedFeatures::mostSnippetChars);
     EXPECT_EQ(merged.filename, "part0.txt part1.txt part2.txt part3.txt");
@@ -180,9 +179,7 @@ TEST(LiveScanLimits, FoundListedDepthAndTime) {
     TempTree tree;
     const CloudRoot place = CloudRoot::make(CloudProviderKind::local, "Docs", tree.folder("Docs"));
     const FixedClock still(TimePoint{});
-    auto scan = [&](const Clock& clock) {
-        return LiveScan::scan("tax", {place}, {}, clock);
-    };
+    auto scan = [&](const Clock& clock) { return LiveScan::scan("tax", {place}, {}, clock); };
 
     // Depth: found folders lie at most six levels below the place.
     tree.folder("Docs/1/2/3/4/5/tax six");
@@ -198,7 +195,8 @@ TEST(LiveScanLimits, FoundListedDepthAndTime) {
     EXPECT_TRUE(scan(SteppingClock(1000ms)).empty());
 
     // An excluded (indexed) folder is no hit, but is looked into.
-    EXPECT_TRUE(LiveScan::scan("tax", {place}, {tree.path("Docs/1/2/3/4/5/tax six")}, still).empty());
+    EXPECT_TRUE(
+        LiveScan::scan("tax", {place}, {tree.path("Docs/1/2/3/4/5/tax six")}, still).empty());
 
     // At most twelve are found.
     for (int i = 0; i < 20; ++i) tree.folder("Docs/tax " + std::to_string(i));
@@ -210,7 +208,8 @@ TEST(LiveScanLimits, APlaceOfMoreThanFourThousandFoldersStopsBeingListed) {
     // folder of the first level, and they alone take more than 4000 listings.
     for (const std::size_t firstLevel : {std::size_t{3}, LiveScan::mostListed}) {
         TempTree tree;
-        const CloudRoot place = CloudRoot::make(CloudProviderKind::local, "Big", tree.folder("Big"));
+        const CloudRoot place =
+            CloudRoot::make(CloudProviderKind::local, "Big", tree.folder("Big"));
         for (std::size_t i = 0; i < firstLevel; ++i)
             std::filesystem::create_directory(tree.path("Big/f" + std::to_string(i)));
         tree.folder("Big/f0/inner/tax");
@@ -267,8 +266,9 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
         if (!setOrigin(file, "https://power.example/bill.pdf"))
             GTEST_SKIP() << "this file system keeps no user attributes";
         c().settings().setSourceRules(
-            test.ruleBefore ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
-                            : std::map<std::string, std::string>{});
+            test.ruleBefore
+                ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
+                : std::map<std::string, std::string>{});
         c().enqueue({file}, false);
         c().fileCurrent(folder("Receipts"));
         const auto rules = c().settings().sourceRules();

@@ -130,17 +130,15 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
       displayResultsModel_(resultRoles()),
       everywhereModel_(folderRoles()),
       fileIndex_(environment_.scheduler),
-      spotlight_(FolderSpotlight::Setup{environment_.scheduler, &fileIndex_,
-                                        [] { return DiskAccess::hasFullDiskAccess(); },
-                                        &environment_.mounts, environment_.folders.home,
-                                        environment_.layout}),
+      spotlight_(FolderSpotlight::Setup{
+          environment_.scheduler, &fileIndex_, [] { return DiskAccess::hasFullDiskAccess(); },
+          &environment_.mounts, environment_.folders.home, environment_.layout}),
       work_(std::make_unique<WorkQueue>(*this)) {
     // The result list follows everything it is made of.
-    for (auto changed :
-         {&AppController::suggestionsChanged, &AppController::searchQueryChanged,
-          &AppController::liveMatchesChanged, &AppController::selectedRootIDChanged,
-          &AppController::foldersChanged, &AppController::currentSourceDomainChanged,
-          &AppController::filingChoicesChanged})
+    for (auto changed : {&AppController::suggestionsChanged, &AppController::searchQueryChanged,
+                         &AppController::liveMatchesChanged, &AppController::selectedRootIDChanged,
+                         &AppController::foldersChanged, &AppController::currentSourceDomainChanged,
+                         &AppController::filingChoicesChanged})
         connect(this, changed, this, &AppController::scheduleDisplayResultsRefresh);
     connect(&rootsModel_, &QAbstractItemModel::modelReset, this,
             &AppController::scheduleDisplayResultsRefresh);

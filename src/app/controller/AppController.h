@@ -5,10 +5,10 @@
 // and as list models; actions are invokable methods.
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
-// hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp, ControllerCurrentFile.cpp,
-// ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp, ControllerSuggestions.cpp,
-// ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp, ControllerPutBack.cpp,
-// ControllerBatch.cpp and ControllerNewFolders.cpp.
+// hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp,
+// ControllerCurrentFile.cpp, ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp,
+// ControllerSuggestions.cpp, ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp,
+// ControllerPutBack.cpp, ControllerBatch.cpp and ControllerNewFolders.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the serial work queue (WorkQueue.h) and comes back as queued calls; a result that
@@ -551,8 +551,8 @@ private:
 
     // Filing.
     struct FilingRequest {
-        std::string source;    // the file to move: the caught file or its shrunk copy
-        std::string original;  // the caught file
+        std::string source;      // the file to move: the caught file or its shrunk copy
+        std::string original;    // the caught file
         bool filedTemp = false;  // `source` is a shrunk copy
         IndexedFolder into;
         std::optional<std::string> renameTo;

@@ -45,10 +45,9 @@ Outcome run(const Run& run, FileMover& mover) {
         const std::string ownName = path::removingExtension(path::lastComponent(file));
         if (ZipUnpacker::isZip(file)) {
             const auto progress = run.zipProgress.find(file);
-            ZipOutcome zip =
-                unpackZip(file, run.destination, mover,
-                          progress == run.zipProgress.end() ? ZipUnpacker::Progress{}
-                                                            : progress->second);
+            ZipOutcome zip = unpackZip(
+                file, run.destination, mover,
+                progress == run.zipProgress.end() ? ZipUnpacker::Progress{} : progress->second);
             const auto& events = zip.progress.events;
             outcome.filed += events.size();
             if (!events.empty()) {
@@ -71,16 +70,14 @@ Outcome run(const Run& run, FileMover& mover) {
         const std::int64_t before = FilingSteps::byteSize(file);
         const std::optional<std::string> copy =
             run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes) : std::nullopt;
-        const std::string name =
-            run.nameTemplate.empty()
-                ? ownName
-                : FilingSteps::nameFromTemplate(run.nameTemplate, run.date,
-                                                run.destination.name, ownName);
+        const std::string name = run.nameTemplate.empty()
+                                     ? ownName
+                                     : FilingSteps::nameFromTemplate(run.nameTemplate, run.date,
+                                                                     run.destination.name, ownName);
         try {
-            const FilingEvent event =
-                copy ? mover.file(*copy, run.destination, name,
-                                  FilingSteps::standInOrigin(file, *copy))
-                     : mover.file(file, run.destination, name);
+            const FilingEvent event = copy ? mover.file(*copy, run.destination, name,
+                                                        FilingSteps::standInOrigin(file, *copy))
+                                           : mover.file(file, run.destination, name);
             ++outcome.filed;
             outcome.bytesBefore += before;
             outcome.bytesAfter += FilingSteps::byteSize(event.movedToPath);

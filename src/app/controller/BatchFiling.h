@@ -20,7 +20,7 @@ namespace qv::BatchFiling {
 
 // One attempt at unpacking a zip.
 struct ZipOutcome {
-    ZipUnpacker::Progress progress;   // what the attempt filed, and everything filed of the zip
+    ZipUnpacker::Progress progress;    // what the attempt filed, and everything filed of the zip
     std::optional<std::string> error;  // why it stopped; none when every item is filed now
 };
 
@@ -34,8 +34,8 @@ struct Run {
     IndexedFolder destination;
     bool shrink = false;
     std::int64_t targetBytes = 1;
-    std::string nameTemplate;  // empty: each file keeps its own name
-    std::string date;          // the date stamp of the template
+    std::string nameTemplate;      // empty: each file keeps its own name
+    std::string date;              // the date stamp of the template
     std::size_t maxTextChars = 0;  // text read from a document for learning
     // Where the unpacking of each zip of the batch picks up.
     std::map<std::string, ZipUnpacker::Progress> zipProgress;

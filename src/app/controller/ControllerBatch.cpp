@@ -44,10 +44,11 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     isBatchFiling_ = true;
     batchTotal_ = static_cast<int>(run.files.size());
     emit filingChanged();
-    work_->run([run = std::move(run), mover = services_.mover] { return BatchFiling::run(run, *mover); },
-               [this, destination = *adopted](BatchFiling::Outcome outcome) {
-                   finishBatch(destination, std::move(outcome));
-               });
+    work_->run(
+        [run = std::move(run), mover = services_.mover] { return BatchFiling::run(run, *mover); },
+        [this, destination = *adopted](BatchFiling::Outcome outcome) {
+            finishBatch(destination, std::move(outcome));
+        });
 }
 
 void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {

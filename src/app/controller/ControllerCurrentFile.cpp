@@ -103,8 +103,7 @@ void AppController::setCurrentZipFileCount(std::optional<int> count) {
     emit currentZipFileCountChanged();
 }
 
-void AppController::setLastFiledSummary(std::optional<QString> summary,
-                                        std::optional<int> saving) {
+void AppController::setLastFiledSummary(std::optional<QString> summary, std::optional<int> saving) {
     if (!summary) saving.reset();
     if (lastFiledSummary_ == summary && lastFiledSaving_ == saving) return;
     lastFiledSummary_ = std::move(summary);

@@ -54,8 +54,8 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
         return;
     }
 
-    FilingRequest request{*current, *current, false, *adopted, std::nullopt,
-                          FilingSteps::byteSize(*current)};
+    FilingRequest request{*current, *current,     false,
+                          *adopted, std::nullopt, FilingSteps::byteSize(*current)};
     if (settings().renameEnabled() && !renameText_.isEmpty()) {
         request.renameTo = FilingSteps::nameFromTemplate(
             renameText_.toStdString(), FilingSteps::dateStamp(services_.clock->now()),
@@ -122,9 +122,9 @@ void AppController::completeFiling(FilingRequest request) {
     eventsModel_.reset(std::move(events));
 
     const std::optional<int> saving =
-        request.filedTemp
-            ? FilingSteps::savingPercent(request.beforeSize, FilingSteps::byteSize(event.movedToPath))
-            : std::nullopt;
+        request.filedTemp ? FilingSteps::savingPercent(request.beforeSize,
+                                                       FilingSteps::byteSize(event.movedToPath))
+                          : std::nullopt;
     const QString summary = text(FilingSteps::filedSummary(
         request.into.displayPath, saving,
         !saving && reduceSize_ && FilingSteps::isShrinkable(request.original)));
@@ -150,7 +150,9 @@ void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& fo
         [zip, folder, mover = services_.mover, progress = unpackMemory_.progressOf(zip)]() mutable {
             return BatchFiling::unpackZip(zip, folder, *mover, std::move(progress));
         },
-        [this, zip, folder](BatchFiling::ZipOutcome outcome) { finishUnzip(zip, folder, outcome); });
+        [this, zip, folder](BatchFiling::ZipOutcome outcome) {
+            finishUnzip(zip, folder, outcome);
+        });
 }
 
 void AppController::finishUnzip(const std::string& zip, const IndexedFolder& folder,
@@ -163,8 +165,7 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
         return;
     }
     if (!outcome.error) desktop_.trash.moveToTrash(zip);
-    setLastUndoable(events.size() == 1 ? std::optional<FilingEvent>(events.front())
-                                       : std::nullopt);
+    setLastUndoable(events.size() == 1 ? std::optional<FilingEvent>(events.front()) : std::nullopt);
     reloadRecentEvents();
     if (!events.empty()) {
         noteFiledInto(folder, static_cast<std::int64_t>(events.size()), services_.clock->now());
@@ -203,13 +204,13 @@ void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t file
 void AppController::showFiledSummary(const QString& text, std::optional<int> saving) {
     setLastFiledSummary(text, saving);
     if (summaryClear_) environment_.scheduler.cancel(*summaryClear_);
-    summaryClear_ = environment_.scheduler.schedule(
-        filedSummaryDuration, [guard = QPointer<AppController>(this)] {
-            if (!guard) return;
-            guard->summaryClear_.reset();
-            guard->setLastFiledSummary(std::nullopt);
-            guard->syncFilingWindow(false);
-        });
+    summaryClear_ = environment_.scheduler.schedule(filedSummaryDuration,
+                                                    [guard = QPointer<AppController>(this)] {
+                                                        if (!guard) return;
+                                                        guard->summaryClear_.reset();
+                                                        guard->setLastFiledSummary(std::nullopt);
+                                                        guard->syncFilingWindow(false);
+                                                    });
 }
 
 bool AppController::revealFiled(const std::vector<std::string>& paths) {
@@ -283,8 +284,8 @@ QString AppController::adoptFolder(const QString& folderPath) {
 }
 
 void AppController::setLastUndoable(std::optional<FilingEvent> event) {
-    const bool changed = (lastUndoable_ ? lastUndoable_->id : std::string()) !=
-                         (event ? event->id : std::string());
+    const bool changed =
+        (lastUndoable_ ? lastUndoable_->id : std::string()) != (event ? event->id : std::string());
     lastUndoable_ = std::move(event);
     if (changed) emit lastUndoableChanged();
 }

@@ -38,7 +38,8 @@ void AppController::appendFolder(IndexedFolder folder) {
 
 std::shared_ptr<const std::vector<IndexedFolder>> AppController::foldersSnapshot() {
     if (!foldersSnapshot_.folders || foldersSnapshot_.revision != foldersRevision_)
-        foldersSnapshot_ = {foldersRevision_, std::make_shared<const std::vector<IndexedFolder>>(folders_)};
+        foldersSnapshot_ = {foldersRevision_,
+                            std::make_shared<const std::vector<IndexedFolder>>(folders_)};
     return foldersSnapshot_.folders;
 }
 
@@ -174,7 +175,8 @@ void AppController::storeLearnedTerms(const std::string& folderID, const std::st
 void AppController::storeLearnedTerms(const std::string& folderID,
                                       std::function<std::optional<std::string>()> terms) {
     work_->run(
-        [folderID, terms = std::move(terms), services = services_]() -> std::optional<IndexedFolder> {
+        [folderID, terms = std::move(terms),
+         services = services_]() -> std::optional<IndexedFolder> {
             const std::optional<std::string> learned = terms();
             if (!learned) return std::nullopt;
             return IndexWork::addLearnedTerms(folderID, *learned, *services.embedder,

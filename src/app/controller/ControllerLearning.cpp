@@ -26,8 +26,8 @@ void AppController::learnFromFiling(const std::string& folderID,
     storeLearnedTerms(
         folderID,
         [counted = std::move(counted), name, extraTerms = std::move(extraTerms),
-         unreadFile = features ? std::nullopt : std::move(unreadFile),
-         profile = folder->profile, index = foldersSnapshot(),
+         unreadFile = features ? std::nullopt : std::move(unreadFile), profile = folder->profile,
+         index = foldersSnapshot(),
          embedder = services_.embedder]() mutable -> std::optional<std::string> {
             if (unreadFile) {
                 const FileFeatures read = FeatureExtractor::features(*unreadFile, maxTextChars);

@@ -49,8 +49,9 @@ TypedPath checkedPath(std::string_view typed) {
             return {{}, QStringLiteral("A folder can't be named \".\" or \"..\".")};
         std::string name = FolderPaths::sanitizedRelativePath(part);
         if (name.empty()) {
-            return {{}, parts.size() == 1 ? QStringLiteral("Enter a folder name.")
-                                          : QStringLiteral("Each folder in the path needs a name.")};
+            return {{},
+                    parts.size() == 1 ? QStringLiteral("Enter a folder name.")
+                                      : QStringLiteral("Each folder in the path needs a name.")};
         }
         names.push_back(std::move(name));
     }
@@ -90,8 +91,9 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
         reportProblem(*checked.problem);
         return std::nullopt;
     }
-    const auto place = std::find_if(roots().begin(), roots().end(),
-                                    [&](const CloudRoot& root) { return root.id == adopted->rootID; });
+    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
+        return root.id == adopted->rootID;
+    });
     if (place == roots().end()) {
         reportProblem(QStringLiteral("Couldn't resolve the drive for that folder."));
         return std::nullopt;
@@ -114,7 +116,8 @@ QString AppController::createFolderInPlace(const QString& typed, const QString& 
 
 QString AppController::createFolderInside(const QString& typed, const QString& parentID,
                                           bool fileIt) {
-    const auto made = createFolderAndFile(typed.toStdString(), folderForPath(toPath(parentID)), fileIt);
+    const auto made =
+        createFolderAndFile(typed.toStdString(), folderForPath(toPath(parentID)), fileIt);
     return made ? toQString(made->id) : QString();
 }
 
@@ -141,8 +144,9 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
                                                                 const CloudRoot& place) {
     std::optional<IndexedFolder> deepest;
     for (const std::string& level : FolderPaths::levels(relative, base)) {
-        const auto known = std::find_if(folders_.begin(), folders_.end(),
-                                        [&](const IndexedFolder& folder) { return folder.id == level; });
+        const auto known =
+            std::find_if(folders_.begin(), folders_.end(),
+                         [&](const IndexedFolder& folder) { return folder.id == level; });
         if (known != folders_.end()) {
             deepest = *known;
             continue;
@@ -164,8 +168,7 @@ IndexedFolder AppController::makeIndexedFolder(const std::string& path,
     const std::vector<std::string> below = LiveScan::componentsBelow(path, place);
     IndexedFolder folder =
         LiveScan::foundFolder(path, place, std::max(1, static_cast<int>(below.size())));
-    folder.profile =
-        folder.name + ". " + (below.empty() ? folder.name : text::joined(below, " "));
+    folder.profile = folder.name + ". " + (below.empty() ? folder.name : text::joined(below, " "));
     folder.embedding = services_.embedder->embed(folder.profile);
     return folder;
 }

@@ -35,7 +35,8 @@ void AppController::undo(FilingEvent event) {
     try {
         putBack = mover().undo(filed);
     } catch (const std::exception& error) {
-        reportProblem(QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
+        reportProblem(
+            QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
         return;
     }
     std::vector<FilingEvent> events = recentEvents();
@@ -66,7 +67,8 @@ void AppController::undoEvent(const QString& eventID) {
             }
         }
     } catch (const std::exception& error) {
-        reportProblem(QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
+        reportProblem(
+            QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
     }
 }
 

@@ -94,7 +94,8 @@ std::vector<Suggestion> AppController::searchResults() const {
                                           [&](const std::string& w) { return inPath.contains(w); });
         const bool contains = text::lowercased(folder.displayPath).find(lower) != std::string::npos;
         if (shared == 0 && !contains) continue;
-        rows.push_back({folder, std::min(1.0, 0.3 * static_cast<double>(shared) + (contains ? 0.6 : 0.0)),
+        rows.push_back({folder,
+                        std::min(1.0, 0.3 * static_cast<double>(shared) + (contains ? 0.6 : 0.0)),
                         {std::string(reasons::searchMatch)}});
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -170,9 +171,11 @@ void AppController::searchEverywhere(const QString& query) {
         spotlight_.stop();
         return;
     }
-    spotlight_.search(text, [guard = QPointer<AppController>(this), text](std::vector<IndexedFolder> found) {
-        if (guard && guard->everywhereQuery_ == text) guard->mergeEverywhere(std::move(found), text);
-    });
+    spotlight_.search(
+        text, [guard = QPointer<AppController>(this), text](std::vector<IndexedFolder> found) {
+            if (guard && guard->everywhereQuery_ == text)
+                guard->mergeEverywhere(std::move(found), text);
+        });
     if (cloudScanItem_) environment_.scheduler.cancel(*cloudScanItem_);
     cloudScanItem_.reset();
     if (text::graphemeCount(text) < 2) return;
@@ -183,8 +186,9 @@ void AppController::searchEverywhere(const QString& query) {
     std::unordered_set<std::string> known;
     for (const IndexedFolder& folder : folders_) known.insert(folder.id);
     cloudScanItem_ = environment_.scheduler.schedule(
-        everywhereScanDelay, [guard = QPointer<AppController>(this), text,
-                              cloudPlaces = std::move(cloudPlaces), known = std::move(known)]() mutable {
+        everywhereScanDelay,
+        [guard = QPointer<AppController>(this), text, cloudPlaces = std::move(cloudPlaces),
+         known = std::move(known)]() mutable {
             if (!guard) return;
             guard->cloudScanItem_.reset();
             // The drives no file index covers are asked for here, on the work queue: the
@@ -223,9 +227,11 @@ void AppController::mergeEverywhere(std::vector<IndexedFolder> found, const std:
 }
 
 IndexedFolder AppController::folderForPath(const std::string& path) const {
-    for (const std::vector<IndexedFolder>* list : {&folders_, &everywhereMatches(), &liveMatches_}) {
-        const auto found = std::find_if(list->begin(), list->end(),
-                                        [&](const IndexedFolder& folder) { return folder.id == path; });
+    for (const std::vector<IndexedFolder>* list :
+         {&folders_, &everywhereMatches(), &liveMatches_}) {
+        const auto found =
+            std::find_if(list->begin(), list->end(),
+                         [&](const IndexedFolder& folder) { return folder.id == path; });
         if (found != list->end()) return *found;
     }
     return FolderSearch::folder(path, environment_.folders.home, environment_.layout);

@@ -40,8 +40,7 @@ std::shared_ptr<const std::vector<IndexedFolder>> AppController::suggestionCandi
             return path::isInside(folder.path, listed);
         };
         if (!source.enabled.contains(folder.rootID) || source.watched.contains(folder.path) ||
-            std::any_of(source.neverSuggested.begin(), source.neverSuggested.end(),
-                        neverSuggested))
+            std::any_of(source.neverSuggested.begin(), source.neverSuggested.end(), neverSuggested))
             continue;
         candidates->push_back(folder);
     }
@@ -60,13 +59,11 @@ void AppController::computeSuggestions() {
     const std::vector<std::string> waiting(
         queue().begin(), queue().begin() + std::min(queue().size(), mergedQueuePrefix));
     work_->run(
-        [path = *current, waiting, candidates = suggestionCandidates(),
-         engine = services_.engine] {
+        [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine] {
             Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
             ranked.result = engine->suggest(
-                waiting.size() >= 2
-                    ? MergedFeatures::merged(waiting, ranked.features, maxTextChars)
-                    : ranked.features,
+                waiting.size() >= 2 ? MergedFeatures::merged(waiting, ranked.features, maxTextChars)
+                                    : ranked.features,
                 *candidates, suggestionLimit);
             return ranked;
         },
@@ -137,13 +134,14 @@ void AppController::applySourceRule(const IndexedFolder& folder) {
 }
 
 std::string AppController::location(const IndexedFolder& folder) const {
-    const auto place = std::find_if(roots().begin(), roots().end(),
-                                    [&](const CloudRoot& root) { return root.id == folder.rootID; });
+    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
+        return root.id == folder.rootID;
+    });
     const bool known = place != roots().end();
     return WhereItGoes::location(
         folder, known ? std::optional<std::string>(place->displayName) : std::nullopt,
-        known ? std::optional<std::string>(place->path) : std::nullopt,
-        environment_.folders.home, environment_.layout);
+        known ? std::optional<std::string>(place->path) : std::nullopt, environment_.folders.home,
+        environment_.layout);
 }
 
 }  // namespace qv

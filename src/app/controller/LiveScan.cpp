@@ -31,13 +31,13 @@ std::vector<IndexedFolder> scan(std::string_view query, const std::vector<CloudR
     std::vector<std::string> roots;
     roots.reserve(places.size());
     for (const CloudRoot& place : places) roots.push_back(place.path);
-    const auto found = FolderWalk::walk(
-        roots, {mostFound, mostListed, deepestListed, timeLimit}, clock,
-        [&](const std::string& path, std::string_view name) {
-            return FolderSearch::nameMatches(name, words) && !exclude.contains(path)
-                       ? FolderWalk::Step::take
-                       : FolderWalk::Step::enter;
-        });
+    const auto found = FolderWalk::walk(roots, {mostFound, mostListed, deepestListed, timeLimit},
+                                        clock, [&](const std::string& path, std::string_view name) {
+                                            return FolderSearch::nameMatches(name, words) &&
+                                                           !exclude.contains(path)
+                                                       ? FolderWalk::Step::take
+                                                       : FolderWalk::Step::enter;
+                                        });
     std::vector<IndexedFolder> folders;
     folders.reserve(found.size());
     for (const FolderWalk::Found& folder : found)

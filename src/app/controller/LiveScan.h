@@ -33,7 +33,6 @@ IndexedFolder foundFolder(const std::string& path, const CloudRoot& place, int d
 // The folders below `places` (in order, breadth-first) whose names hold every word of `query`
 // (ignoring case and diacritics), leaving out the ids in `exclude`; `clock` times the scan.
 std::vector<IndexedFolder> scan(std::string_view query, const std::vector<CloudRoot>& places,
-                                const std::unordered_set<std::string>& exclude,
-                                const Clock& clock);
+                                const std::unordered_set<std::string>& exclude, const Clock& clock);
 
 }  // namespace qv::LiveScan

@@ -27,8 +27,7 @@ FileFeatures merged(const std::vector<std::string>& files, const FileFeatures& p
         if (file == primary.path) continue;
         const FileFeatures other = FeatureExtractor::features(file, maxTextChars);
         result.tokens.insert(result.tokens.end(), other.tokens.begin(), other.tokens.end());
-        result.entities.insert(result.entities.end(), other.entities.begin(),
-                               other.entities.end());
+        result.entities.insert(result.entities.end(), other.entities.begin(), other.entities.end());
         result.filename += " " + other.filename;
         if (text::graphemeCount(result.textSnippet) < mostSnippetChars)
             result.textSnippet += " . " + other.textSnippet;
