@@ -2,19 +2,37 @@
 // A controller over a temporary home whose Documents place holds a few folders, started and
 // indexed, for the tests of suggestions, filing, put-back, batches and new folders. The
 // downloads watcher is off unless a test asks for it, so files reach the queue only when a test
-// hands them over.
+// hands them over. WorkBlock holds the work queue while a test changes things under it.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControllerHarness.h"
 #include "support/PathString.h"
 
 namespace qv::testing {
+
+// Keeps the work queue busy until released.
+class WorkBlock {
+public:
+    explicit WorkBlock(AppController& controller) {
+        controller.work().post([this] {
+            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~WorkBlock() { release(); }
+    void release() { released_ = true; }
+
+private:
+    std::atomic<bool> released_{false};
+};
 
 class FilingHome : public ::testing::Test {
 protected:

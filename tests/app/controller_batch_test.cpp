@@ -139,10 +139,7 @@ TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
 TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
     const std::string a = download("a.txt");
     c().enqueue({a, download("b.txt")}, false);
-    std::atomic<bool> released{false};
-    c().work().post([&] {
-        while (!released) std::this_thread::sleep_for(1ms);
-    });
+    WorkBlock block(c());
     c().fileAllRemaining(folder("Taxes"));
     ASSERT_TRUE(c().isBatchFiling());
     c().fileCurrent(folder("Receipts"));
@@ -154,7 +151,7 @@ TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
     EXPECT_TRUE(c().recentlySkipped().empty());
     const std::string late = download("late.txt");
     c().enqueue({late}, false);
-    released = true;
+    block.release();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().queue(), std::vector<std::string>{late});
     EXPECT_EQ(namesIn(inDocuments("Taxes")), (std::vector<std::string>{"a.txt", "b.txt"}));

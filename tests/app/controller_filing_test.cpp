@@ -21,21 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Keeps the work queue busy until released.
-class WorkBlock {
-public:
-    explicit WorkBlock(AppController& controller) {
-        controller.work().post([this] {
-            while (!released_) std::this_thread::sleep_for(1ms);
-        });
-    }
-    ~WorkBlock() { release(); }
-    void release() { released_ = true; }
-
-private:
-    std::atomic<bool> released_{false};
-};
-
 // A second connection to the controller's database, for making it fail on purpose.
 std::shared_ptr<Database> databaseOf(const TemporaryHome& home) {
     return std::make_shared<Database>(home.path("home/.local/share/Quorvantel/index.sqlite"));
