@@ -111,6 +111,7 @@ public:
     FakeTrash trash;
     FakeFilePicker picker;
     FakeDriveMonitor drives;
+    FakeFileViewer viewer;
     std::shared_ptr<const Embedder> embedder;
     // Called on the work queue at start-up; none by default.
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;

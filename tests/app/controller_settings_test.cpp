@@ -228,17 +228,16 @@ TEST_F(ControllerSettings, TheTrayItemFollowsItsSwitchAndTheSetting) {
     EXPECT_FALSE(c.settings().get(Settings::showMenuBarItem));
 }
 
-TEST_F(ControllerSettings, TheNeverSuggestListGrowsByTheChosenFolderAndShrinksByPath) {
+TEST_F(ControllerSettings, TheNeverSuggestListGrowsByTheChosenFoldersAndShrinksByPath) {
     AppController& c = h.start();
     const std::string scans = home.folder("home/Scans");
     const std::string old = home.folder("home/Old");
-    h.picker.folder = scans;
+    h.picker.folders = {scans};
     c.chooseFolderToNeverSuggest();
-    h.picker.folder = old;
+    h.picker.folders = {old, scans};  // one of them listed already
     c.chooseFolderToNeverSuggest();
-    c.chooseFolderToNeverSuggest();  // listed already
     EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths), (std::vector<std::string>{scans, old}));
-    h.picker.folder.reset();  // cancelled
+    h.picker.folders.clear();  // cancelled
     c.chooseFolderToNeverSuggest();
     EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 2u);
 

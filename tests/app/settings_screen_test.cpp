@@ -318,9 +318,9 @@ TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
     const std::string first = home.folder("home/A/Taxes");
     const std::string second = home.folder("home/B/Taxes");
     QSignalSpy redrawn(&m, &SettingsScreenModel::neverSuggestChanged);
-    h.picker.folder = first;
+    h.picker.folders = {first};
     m.chooseNeverSuggest();
-    h.picker.folder = second;
+    h.picker.folders = {second};
     m.chooseNeverSuggest();
     EXPECT_EQ(redrawn.count(), 2);
     EXPECT_EQ(names(m.neverSuggestFolders(), "name"), (QStringList{"Taxes", "Taxes"}));

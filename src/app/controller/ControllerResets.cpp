@@ -136,25 +136,4 @@ void AppController::startOver() {
     presentOnboarding();
 }
 
-// --- The never-suggest list ---
-
-void AppController::suggestAgain(const QString& path) {
-    std::vector<std::string> paths = settings().get(Settings::neverSuggestPaths);
-    std::erase(paths, toPath(path));
-    settings().set(Settings::neverSuggestPaths, paths);
-    if (currentFile()) computeSuggestions();
-}
-
-void AppController::chooseFolderToNeverSuggest() {
-    const auto chosen = desktop_.picker.chooseFolder(
-        QStringLiteral("Choose folders Wendix should never suggest. Search still finds them."),
-        QStringLiteral("Never suggest"));
-    if (!chosen) return;
-    std::vector<std::string> paths = settings().get(Settings::neverSuggestPaths);
-    if (std::find(paths.begin(), paths.end(), *chosen) != paths.end()) return;
-    paths.push_back(*chosen);
-    settings().set(Settings::neverSuggestPaths, paths);
-    if (currentFile()) computeSuggestions();
-}
-
 }  // namespace qv
