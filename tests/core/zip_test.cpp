@@ -9,6 +9,7 @@
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
 #include "packing_fixtures.h"
+#include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 
@@ -284,13 +285,15 @@ TEST(ZipUnpacker, CountIsAbsentForUnreadableArchives) {
     EXPECT_EQ(ZipUnpacker::fileCount(scratch.file("missing.zip")), std::nullopt);
 }
 
+// A nested archive expands into a folder named by the one free-name rule, extension and all.
 TEST(ZipUnpacker, FreeNameCountsFromTwo) {
     ScratchFolder scratch;
-    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos", false), "photos");
     fs::create_directory(scratch.file("photos"));
     PackingFixtures::writeFile(scratch.file("photos 2"), "");
     fs::create_symlink(scratch.file("nowhere"), scratch.file("photos 3"));
-    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos 4");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos", false), "photos 4");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos.v1", false), "photos.v1");
 }
 
 }  // namespace

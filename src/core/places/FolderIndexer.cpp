@@ -1,13 +1,7 @@
 #include "places/FolderIndexer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <deque>
-#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -15,7 +9,6 @@
 #include "model/Bundles.h"
 #include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
-#include "platform/FileChecks.h"
 #include "support/Path.h"
 #include "support/Text.h"
 #include "text/Tokenizer.h"
@@ -24,7 +17,6 @@ namespace qv {
 namespace {
 
 constexpr std::int64_t reportEvery = 50;
-constexpr std::int64_t noDate = std::numeric_limits<std::int64_t>::min();
 
 // Lower-case names of folders that are never indexed nor entered.
 bool isNoise(std::string_view name) {
@@ -36,8 +28,8 @@ bool isNoise(std::string_view name) {
 
 struct FileEntry {
     std::string name;
-    std::string key;                 // the name in canonical form, for ordering equal dates
-    std::int64_t modified = noDate;  // nanoseconds since the epoch
+    std::string key;                    // the name in canonical form, for ordering equal dates
+    std::optional<TimePoint> modified;  // absent when the item could not be looked at
 };
 
 struct Listing {
@@ -45,49 +37,33 @@ struct Listing {
     std::vector<std::string> filenames;  // newest first
 };
 
-std::int64_t modificationTime(int dirFd, const char* name) {
-    struct stat info {};
-    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return noDate;
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-// Whether the entry itself (a link is not followed) is a folder.
-bool isFolderEntry(int dirFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR) return true;
-    if (entry.d_type != DT_UNKNOWN) return false;
-    struct stat info {};
-    return ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder's sub-folders and its files newest first; absent when it cannot be listed.
-std::optional<Listing> contents(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
+std::optional<Listing> contents(const FileSystem& files, const std::string& folder) {
+    std::optional<std::vector<DirectoryEntry>> entries =
+        files.list(folder, {.withHidden = false, .withFileTimes = true});
+    if (!entries) return std::nullopt;
     Listing listing;
-    std::vector<FileEntry> files;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;
-        if (isFolderEntry(fd, *entry) && !Bundles::isBundle(name)) {
-            if (!isNoise(name)) listing.subdirs.emplace_back(name);
-            continue;
+    std::vector<FileEntry> found;
+    for (DirectoryEntry& entry : *entries) {
+        if (entry.type == EntryType::folder) {
+            if (!Bundles::isBundle(entry.name)) {
+                if (!isNoise(entry.name)) listing.subdirs.push_back(std::move(entry.name));
+                continue;
+            }
+            // A package counts as a file, dated by its own folder.
+            const auto package = files.status(Path::appending(folder, entry.name));
+            if (package) entry.modified = package->modified;
         }
-        FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
-        file.key = Text::nfc(name);
-        files.push_back(std::move(file));
+        FileEntry file{std::move(entry.name), {}, entry.modified};
+        file.key = Text::nfc(file.name);
+        found.push_back(std::move(file));
     }
-    ::closedir(dir);
-    std::stable_sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
-        if (a.modified != b.modified) return a.modified > b.modified;
+    std::stable_sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;  // undated ones last
         return a.key < b.key;  // UTF-8 byte order is code-point order
     });
-    listing.filenames.reserve(files.size());
-    for (FileEntry& file : files) listing.filenames.push_back(std::move(file.name));
+    listing.filenames.reserve(found.size());
+    for (FileEntry& file : found) listing.filenames.push_back(std::move(file.name));
     return listing;
 }
 
@@ -164,11 +140,12 @@ bool FolderIndexer::Result::isComplete(std::string_view rootID) const {
 }
 
 FolderIndexer::FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
-                             std::size_t folderCap)
+                             std::size_t folderCap, std::shared_ptr<const FileSystem> files)
     : embedder_(embedder),
       maxDepth_(maxDepth),
       sampleFilenames_(sampleFilenames),
-      folderCap_(folderCap) {}
+      folderCap_(folderCap),
+      files_(std::move(files)) {}
 
 FolderIndexer::Result FolderIndexer::index(
     const std::vector<CloudRoot>& roots,
@@ -222,7 +199,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
     // A place read from its own folder is read when that listing succeeds; a scoped place needs
     // its folder to be listable too, or a vanished drive would pass for an emptied place.
     const bool fromOwnFolder = starts.size() == 1 && starts.front().depth == 0;
-    bool placeListed = !fromOwnFolder && FileChecks::canList(root.path);
+    bool placeListed = !fromOwnFolder && files_->canList(root.path);
 
     const auto report = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
@@ -241,7 +218,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
                 seen = true;
             }
         }
-        std::optional<Listing> listing = contents(entry.path);
+        std::optional<Listing> listing = contents(*files_, entry.path);
         if (!listing) continue;
         if (entry.depth == 0) placeListed = true;
         if (entry.depth >= 1 && !seen) {
@@ -265,7 +242,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
 }
 
 IndexedFolder FolderIndexer::placeFolder(const CloudRoot& root) const {
-    const std::optional<Listing> listing = contents(root.path);
+    const std::optional<Listing> listing = contents(*files_, root.path);
     static const std::vector<std::string> none;
     return makeRow(root, root.path, root.displayName, root.displayName, 0,
                    listing ? listing->filenames : none);

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
 #include "places/PathComponents.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
-namespace fs = std::filesystem;
 
 FolderSpotlight::FolderSpotlight(Setup setup) : setup_(std::move(setup)) {}
 
@@ -163,17 +161,13 @@ std::vector<IndexedFolder> FolderSpotlight::scan(const std::vector<std::string>&
             auto [folder, depth] = std::move(queue.front());
             queue.pop_front();
             if (depth >= scanDepthLimit) continue;
-            std::error_code error;
-            fs::directory_iterator entries(fs::path(folder), error);
-            if (error) continue;
-            for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-                if (error) break;
-                const std::string name = it->path().filename().string();
-                if (name.starts_with('.')) continue;
+            const auto entries = FileSystem::local()->list(folder, {.withHidden = false});
+            if (!entries) continue;
+            for (const DirectoryEntry& entry : *entries) {
+                const std::string& name = entry.name;
                 // Links are not followed: they could lead out of the root or round in a circle.
-                std::error_code statusError;
-                if (!it->is_directory(statusError) || it->is_symlink(statusError)) continue;
-                const std::string entryPath = it->path().string();
+                if (entry.type != EntryType::folder) continue;
+                const std::string entryPath = Path::appending(folder, name);
                 if (!FolderSearch::isOffered(entryPath, home, true, layout)) continue;
                 if (FolderSearch::nameMatches(name, words)) {
                     found.push_back(FolderSearch::folder(entryPath, home, layout));
