@@ -4,12 +4,14 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_set>
 
 #include "model/Bundles.h"
 #include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
 #include "support/Path.h"
+#include "support/ReadAhead.h"
 #include "support/Text.h"
 #include "text/Tokenizer.h"
 
@@ -129,7 +131,21 @@ struct QueueEntry {
     std::string displayPath;
     int depth = 0;
     int from = 0;
+    std::optional<std::size_t> ticket;  // with the folders read ahead, when it is read
 };
+
+// A folder as the walk finds it: the sub-folders to walk into and, below the place's own folder,
+// its row.
+struct Visit {
+    std::vector<std::string> subdirs;
+    std::optional<IndexedFolder> row;
+};
+
+// Folders read ahead of the walk: the threads that read them, and how far ahead they may go.
+unsigned readingThreads() {
+    return std::min(3u, std::thread::hardware_concurrency());
+}
+constexpr std::size_t readingWindow = 512;
 
 }  // namespace
 
@@ -186,10 +202,31 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
                                                     std::size_t budget,
                                                     const OnProgress& onProgress,
                                                     bool& complete) const {
+    // Listing a folder and making its row take far longer than walking, so the folders the walk
+    // will come to are read ahead of it on threads of their own; the walk still takes them, and
+    // reports them, in its own order.
+    ReadAhead<Start, std::optional<Visit>> visits(
+        [&](const Start& folder) -> std::optional<Visit> {
+            std::optional<Listing> listing = contents(*files_, folder.path);
+            if (!listing) return std::nullopt;
+            Visit visit{std::move(listing->subdirs), std::nullopt};
+            if (folder.depth >= 1) {
+                visit.row = makeRow(root, folder.path, Path::lastComponent(folder.path),
+                                    folder.displayPath, folder.depth, listing->filenames);
+            }
+            return visit;
+        },
+        readingThreads(), readingWindow);
     std::vector<IndexedFolder> rows;
     std::deque<QueueEntry> queue;
+    // A folder the depth limit leaves out is not read.
+    const auto enqueue = [&](std::string path, std::string shown, int depth, int from) {
+        std::optional<std::size_t> ticket;
+        if (depth - from <= maxDepth_) ticket = visits.add(Start{path, shown, depth});
+        queue.push_back(QueueEntry{std::move(path), std::move(shown), depth, from, ticket});
+    };
     for (const Start& start : starts)
-        queue.push_back(QueueEntry{start.path, start.displayPath, start.depth, start.depth});
+        enqueue(start.path, start.displayPath, start.depth, start.depth);
 
     // With several starting points one folder can be reached more than once: it gets one row,
     // and is walked again only when the later visit may read deeper below it.
@@ -213,24 +250,26 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         if (overlapping) {
             const auto [it, inserted] = reach.try_emplace(entry.path, left);
             if (!inserted) {
-                if (it->second >= left) continue;
+                if (it->second >= left) {
+                    visits.drop(*entry.ticket);
+                    continue;
+                }
                 it->second = left;
                 seen = true;
             }
         }
-        std::optional<Listing> listing = contents(*files_, entry.path);
-        if (!listing) continue;
+        std::optional<Visit> visit = visits.take(*entry.ticket);
+        if (!visit) continue;
         if (entry.depth == 0) placeListed = true;
-        if (entry.depth >= 1 && !seen) {
-            rows.push_back(makeRow(root, entry.path, Path::lastComponent(entry.path),
-                                   entry.displayPath, entry.depth, listing->filenames));
+        if (visit->row && !seen) {
+            rows.push_back(std::move(*visit->row));
             if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
                 report(static_cast<std::int64_t>(rows.size()));
         }
-        for (const std::string& name : listing->subdirs) {
+        for (const std::string& name : visit->subdirs) {
             std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
-            queue.push_back(QueueEntry{Path::appending(entry.path, name), std::move(shown),
-                                       entry.depth + 1, entry.from});
+            enqueue(Path::appending(entry.path, name), std::move(shown), entry.depth + 1,
+                    entry.from);
         }
     }
     report(static_cast<std::int64_t>(rows.size()));
