@@ -25,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using TestSupport::exists;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::TempTree;
 using Kind = FileMover::MoveError::Kind;
@@ -407,14 +408,6 @@ protected:
     void TearDown() override {
         if (!other.empty()) std::filesystem::remove_all(other);
     }
-    std::vector<std::string> namesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     std::string other;
 };
 
@@ -482,14 +475,6 @@ protected:
 
     std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
     FileMover copyingMover{store, clock, files};
-    std::vector<std::string> namesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(CopyingMoveTest, MovesAFolderWhole) {

@@ -23,17 +23,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using TestSupport::exists;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::TempTree;
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileSystemListing, EveryItemWithItsOwnTypeAndLinksAsLinks) {
     TempTree tree;

@@ -316,11 +316,8 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {
     preferences.set("appearance", PreferenceValue{std::string("dark")});
     EXPECT_EQ(preferences.string("appearance"), std::optional<std::string>("dark"));
     EXPECT_EQ(Settings(file(), clock).get(Settings::appearance), "light");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tree.path("config/Quorvantel"))) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_THAT(names, ElementsAre("settings.json"));  // no half-written file is left
+    // No half-written file is left.
+    EXPECT_THAT(TestSupport::namesIn(tree.path("config/Quorvantel")), ElementsAre("settings.json"));
 
     // An unreadable file is set aside only when a new one takes its place.
     tree.file("config/Quorvantel/settings.json", "{ not json");

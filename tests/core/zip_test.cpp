@@ -8,6 +8,7 @@
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
+#include "core/TempTree.h"
 #include "packing_fixtures.h"
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
@@ -19,16 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using PackingFixtures::ScratchFolder;
 using PackingFixtures::ZipItem;
+using TestSupport::namesIn;
 using Reason = ZipUnpacker::UnpackError::Reason;
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A real mover and store over a database in the test's folder, a destination folder, and a
 // temporary folder of the test's own so leftover work folders can be seen.

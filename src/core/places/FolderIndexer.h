@@ -19,8 +19,11 @@
 // cost stored rows.
 //
 // Threads: the object is immutable; `index` and `placeFolder` may run on several threads at once
-// (they share the embedder, which allows that). The progress handler is called on the calling
-// thread, in the middle of the run. Nothing here throws: what cannot be read is left out.
+// (they share the embedder and the file system, which allow that). `index` lists folders and
+// makes their rows a little ahead of its walk on up to three threads of its own, which end with
+// the call; the rows, their order and the progress reports are those of one thread. The progress
+// handler is called on the calling thread, in the middle of the run. Nothing here throws: what
+// cannot be read is left out.
 
 #include <cstdint>
 #include <functional>
