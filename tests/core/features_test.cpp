@@ -105,12 +105,12 @@ TEST_F(Features, PlainTextIsTheMimeDatabasesSubClassRelation) {
         {"text/csv", true},
         {"text/html", true},
         {"text/xml", true},
-        {"message/rfc822", true},            // a mail, through its declared parent
-        {"application/json", true},          // through application/javascript
-        {"application/javascript", true},    // through application/ecmascript
-        {"text/javascript", true},           // an alias of application/javascript
+        {"message/rfc822", true},          // a mail, through its declared parent
+        {"application/json", true},        // through application/javascript
+        {"application/javascript", true},  // through application/ecmascript
+        {"text/javascript", true},         // an alias of application/javascript
         {"application/xml", true},
-        {"text/x-script.python", true},      // libmagic's own name: every text/* type counts
+        {"text/x-script.python", true},  // libmagic's own name: every text/* type counts
         {"application/pdf", false},
         {"image/png", false},
         {"application/zip", false},
