@@ -107,20 +107,39 @@ bool breaksBefore(const CharacterClass& previous, const CharacterClass& current)
            (previous.number && current.letter);
 }
 
-// Calls `visit` with each word of the text in order (as `split` gives them); the word is valid
+// Calls `visit` with each word of the text in order (as `split` gives them); the view is valid
 // during the call only.
 template <typename Visit>
 void forEachWord(std::string_view text, Visit&& visit) {
-    std::string word;
     CharacterClass previous;
+    if (Text::isAscii(text)) {
+        // Every ASCII character is its own character: words are slices of the text itself.
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const CharacterClass cls = classifyAscii(text[i]);
+            if (!cls.partOfWord()) {
+                if (start != std::string_view::npos) visit(text.substr(start, i - start));
+                start = std::string_view::npos;
+            } else if (start == std::string_view::npos) {
+                start = i;
+            } else if (breaksBefore(previous, cls)) {
+                visit(text.substr(start, i - start));
+                start = i;
+            }
+            previous = cls;
+        }
+        if (start != std::string_view::npos) visit(text.substr(start));
+        return;
+    }
+    std::string word;
     bool hasPrevious = false;
     forEachCharacter(text, [&](std::string_view character, const CharacterClass& cls) {
         if (!cls.partOfWord()) {
-            if (!word.empty()) visit(word);
+            if (!word.empty()) visit(std::string_view(word));
             word.clear();
         } else {
             if (hasPrevious && !word.empty() && breaksBefore(previous, cls)) {
-                visit(word);
+                visit(std::string_view(word));
                 word.clear();
             }
             word.append(character);
@@ -128,14 +147,14 @@ void forEachWord(std::string_view text, Visit&& visit) {
         previous = cls;
         hasPrevious = true;
     });
-    if (!word.empty()) visit(word);
+    if (!word.empty()) visit(std::string_view(word));
 }
 
 }  // namespace
 
 std::vector<std::string> split(std::string_view text) {
     std::vector<std::string> words;
-    forEachWord(text, [&](const std::string& word) { words.push_back(word); });
+    forEachWord(text, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
@@ -155,7 +174,7 @@ void forEachRun(std::string_view text, const std::function<void(std::string_view
 void forEachToken(std::string_view text, const std::function<void(std::string_view)>& visit) {
     const auto& stops = stopwords();
     std::string token;
-    forEachWord(text, [&](const std::string& word) {
+    forEachWord(text, [&](std::string_view word) {
         if (Text::isAscii(word)) {
             // Every ASCII character is one character, and lower-casing maps letters alone.
             if (word.size() < 2) return;
