@@ -51,3 +51,13 @@ function(qv_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
                                           ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
+
+# qv_uses_reader(TARGET)
+# A test or benchmark that reads or shrinks documents: it starts the reading helper of this
+# build (tests/core/ReaderProgram.cpp points the engine at it), which is built first.
+function(qv_uses_reader target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/ReaderProgram.cpp)
+  target_compile_definitions(${target} PRIVATE
+                             QV_READER_PROGRAM="$<TARGET_FILE:quorvantel-reader>")
+  add_dependencies(${target} quorvantel-reader)
+endfunction()

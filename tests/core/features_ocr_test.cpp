@@ -10,6 +10,7 @@
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ImageReader.h"
+#include "platform/RecognitionModels.h"
 #include "platform/TextRecognizer.h"
 #include "support/Text.h"
 
@@ -186,7 +187,7 @@ TEST(Recognition, RecognizerRefusesMalformedImagesAndUnknownLanguages) {
     EXPECT_TRUE(TextRecognizer::recognize(wrongSize, {"en"}, std::chrono::seconds(5)).empty());
     GrayImage white{64, 64, std::vector<std::uint8_t>(64 * 64, 255)};
     EXPECT_TRUE(TextRecognizer::recognize(white, {"xx-unknown"}, std::chrono::seconds(5)).empty());
-    const auto languages = TextRecognizer::supportedLanguages();
+    const auto languages = recognitionModels::supportedLanguages();
     EXPECT_NE(std::find(languages.begin(), languages.end(), "en"), languages.end());
 }
 

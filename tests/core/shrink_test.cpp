@@ -41,16 +41,16 @@ class SizedCompressor final : public PdfCompressor {
 public:
     explicit SizedCompressor(std::vector<int> sizes) : sizes_(std::move(sizes)) {}
 
-    bool compress(const std::string&, const std::string& destination,
-                  const PdfSettings& settings) override {
+    CompressOutcome compress(const std::string&, const std::string& destination,
+                             const PdfSettings& settings) override {
         const std::size_t step = calls.size();
         calls.push_back(settings);
-        if (step >= sizes_.size() || sizes_[step] < 0) return false;
+        if (step >= sizes_.size() || sizes_[step] < 0) return CompressOutcome::failed;
         // The step's number first, so a test can tell which step made a copy.
         std::string bytes(static_cast<std::size_t>(sizes_[step]), 'x');
         if (!bytes.empty()) bytes[0] = static_cast<char>('1' + step);
         fixtures::writeFile(destination, bytes);
-        return true;
+        return CompressOutcome::written;
     }
 
     std::vector<PdfSettings> calls;
@@ -151,7 +151,7 @@ TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
     const auto sizeWith = [&](const ImagePdfSettings& settings) -> std::uintmax_t {
         const std::string copy = scratch_.file("copy.pdf");
         fixtures::writeFile(copy, "");
-        EXPECT_TRUE(ghostscript.compress(source, copy, settings));
+        EXPECT_EQ(ghostscript.compress(source, copy, settings), CompressOutcome::written);
         EXPECT_EQ(pageCount(copy), 1);
         return fs::file_size(copy);
     };

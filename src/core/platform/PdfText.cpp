@@ -4,9 +4,11 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
-#include "platform/FileHead.h"
+#include "platform/FileChecks.h"
 
 namespace qv {
 
@@ -29,7 +31,7 @@ PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
 PdfDocument::~PdfDocument() = default;
 
 std::optional<PdfDocument> PdfDocument::open(const std::string& path) {
-    if (!FileHead::isRegularFile(path)) return std::nullopt;
+    if (!fileChecks::isRegularFile(path)) return std::nullopt;
     silencePoppler();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document || document->is_locked()) return std::nullopt;
@@ -38,6 +40,17 @@ std::optional<PdfDocument> PdfDocument::open(const std::string& path) {
 
 int PdfDocument::pageCount() const {
     return document_->pages();
+}
+
+std::optional<double> PdfDocument::longestPageSide() const {
+    std::optional<double> longest;
+    for (int index = 0; index < pageCount(); ++index) {
+        const std::unique_ptr<poppler::page> page(document_->create_page(index));
+        if (!page) continue;
+        const poppler::rectf box = page->page_rect(poppler::media_box);
+        longest = std::max({longest.value_or(0.0), std::abs(box.width()), std::abs(box.height())});
+    }
+    return longest;
 }
 
 std::optional<std::string> PdfDocument::pageText(int index) const {

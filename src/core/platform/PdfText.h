@@ -1,5 +1,5 @@
 #pragma once
-// The text layer of a PDF's pages (poppler). Untrusted files are expected: a file that is no
+// The text layer and the sizes of a PDF's pages (poppler). Untrusted files are expected: a file that is no
 // readable PDF, a truncated one or one locked by a password opens as none, never as an error.
 // One document is used by one thread at a time; separate documents may be used on separate
 // threads. Nothing throws.
@@ -25,6 +25,10 @@ public:
     ~PdfDocument();
 
     int pageCount() const;
+
+    // The longer side, in points, of the largest page's media box; none when no page can be
+    // had. Walks every page.
+    std::optional<double> longestPageSide() const;
 
     // The UTF-8 text of the page at `index` (0-based); none when there is no such page or it
     // holds no text.
