@@ -8,6 +8,7 @@
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
+#include "core/SpecialFiles.h"
 #include "packing_fixtures.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
@@ -222,6 +223,24 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     }
     EXPECT_TRUE(temporary_.items().empty());
     EXPECT_TRUE(fs::exists(zip));
+}
+
+TEST_F(ZipUnpackerTest, SpecialFilesNamedLikeZipsAreNeitherCountedNorUnpacked) {
+    const std::string pipe = scratch_.file("pipe.zip");
+    const std::string endless = scratch_.file("zero.zip");
+    ASSERT_TRUE(testing::makePipe(pipe) && testing::makeEndlessLink(endless));
+    for (const std::string& zip : {pipe, endless}) {
+        EXPECT_TRUE(testing::returnsWithin(
+            std::chrono::seconds(30),
+            [zip] { EXPECT_EQ(ZipUnpacker::fileCount(zip), std::nullopt); }, {zip}))
+            << zip;
+        EXPECT_TRUE(testing::returnsWithin(
+            std::chrono::seconds(30),
+            [this, zip] { EXPECT_EQ(failureOf(zip), Reason::couldNotOpen); }, {zip}))
+            << zip;
+    }
+    EXPECT_TRUE(temporary_.items().empty());
+    EXPECT_TRUE(namesIn(destination_.path).empty());
 }
 
 TEST_F(ZipUnpackerTest, SeveralUnpackingsRunAtOnce) {

@@ -65,6 +65,8 @@ std::vector<std::string> helperEnvironment() {
         // libvips' thread pool would each reserve address space the limit must not spend.
         "OMP_THREAD_LIMIT=1",
         "VIPS_CONCURRENCY=1",
+        // Every library call resolved once in the helper, not again in each forked worker.
+        "LD_BIND_NOW=1",
     };
     // Where the recognition models are, and the options of a sanitizer build's runtime.
     for (const char* name : {"TESSDATA_PREFIX", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {

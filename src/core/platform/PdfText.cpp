@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include "platform/FileChecks.h"
 
@@ -22,7 +23,30 @@ void silencePoppler() {
         once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
+// One page showing one letter, without a cross-reference table (poppler rebuilds it).
+constexpr std::string_view oneLetterDocument =
+    "%PDF-1.4\n"
+    "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]/Contents 4 0 R"
+    "/Resources<</Font<</F 5 0 R>>>>>>endobj\n"
+    "4 0 obj<</Length 21>>stream\nBT /F 1 Tf (a) Tj ET\nendstream endobj\n"
+    "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\n"
+    "trailer<</Root 1 0 R>>\n%%EOF\n";
+
 }  // namespace
+
+void PdfDocument::prepareLibrary() {
+    silencePoppler();
+    // poppler builds its tables while any document is open and drops them when the last one
+    // closes: this one stays open for the life of the process.
+    static const PdfDocument* const prepared = [] {
+        std::unique_ptr<poppler::document> document(poppler::document::load_from_raw_data(
+            oneLetterDocument.data(), static_cast<int>(oneLetterDocument.size())));
+        return document ? new PdfDocument(std::move(document)) : nullptr;
+    }();
+    if (prepared != nullptr) prepared->pageText(0);
+}
 
 PdfDocument::PdfDocument(std::unique_ptr<poppler::document> document)
     : document_(std::move(document)) {}

@@ -20,6 +20,11 @@ public:
     // is locked by a password.
     static std::optional<PdfDocument> open(const std::string& path);
 
+    // Loads poppler's global tables and text converters now and keeps them for the life of the
+    // process (a small document of its own stays open), so that processes forked afterwards
+    // start with them instead of loading them per document.
+    static void prepareLibrary();
+
     PdfDocument(PdfDocument&&) noexcept;
     PdfDocument& operator=(PdfDocument&&) noexcept;
     ~PdfDocument();

@@ -1,9 +1,11 @@
 #include "reader/Operations.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +139,7 @@ bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
     if (child == 0) {
         if (!confinement::dieWithParent(worker)) ::_exit(127);
         confinement::keepOnlyDescriptors({descriptors.reply});
+        ::fcntl(descriptors.reply, F_SETFD, 0);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -149,6 +152,12 @@ bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
 }
 
 }  // namespace
+
+void prepare() {
+    PdfDocument::prepareLibrary();
+    text::graphemeCount("prepared");
+    ::tzset();
+}
 
 bool writeFrame(int reply, protocol::Tag tag, std::string_view payload) {
     const std::string bytes = protocol::encodeFrame(tag, payload);

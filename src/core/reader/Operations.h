@@ -15,6 +15,11 @@ struct Descriptors {
     int output = -1;
 };
 
+// Does once, before any worker is forked, the start-up work every job would otherwise repeat:
+// poppler's tables and text converters, the text boundaries, the time zone. Reads no document
+// from outside.
+void prepare();
+
 // Writes one frame to `reply` whole; false when the pipe is gone.
 bool writeFrame(int reply, readerProtocol::Tag tag, std::string_view payload);
 

@@ -63,6 +63,7 @@ int main() {
     // Without the filter the workers would still be confined in every other way; a kernel that
     // refuses it loses only that.
     confinement::denyNetwork();
+    readerOperations::prepare();
     const pid_t self = ::getpid();
     for (;;) {
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {

@@ -1,0 +1,72 @@
+#pragma once
+// The processes below this one, read from /proc, for tests that watch or kill the reading
+// helper and its workers.
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::testing {
+
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    char state = '?';
+};
+
+// Every process of the system, zombies included; those that end while being read are missed.
+inline std::vector<ProcessEntry> allProcesses() {
+    std::vector<ProcessEntry> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (command) state parent ...": the command may hold spaces and brackets.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.size() < close + 4) continue;
+        ProcessEntry process;
+        process.pid = static_cast<pid_t>(std::stol(name));
+        process.state = line[close + 2];
+        process.parent = static_cast<pid_t>(std::stol(line.substr(close + 4)));
+        found.push_back(process);
+    }
+    return found;
+}
+
+// The running (not ended) children of `parent`.
+inline std::vector<pid_t> liveChildren(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const ProcessEntry& process : allProcesses()) {
+        if (process.parent == parent && process.state != 'Z' && process.state != 'X') {
+            children.push_back(process.pid);
+        }
+    }
+    return children;
+}
+
+// The running children of the running children of this process (the reading helper's workers),
+// waited for up to `patience`.
+inline std::vector<pid_t> awaitGrandchildren(std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<pid_t> grandchildren;
+        for (const pid_t child : liveChildren(::getpid())) {
+            for (const pid_t grandchild : liveChildren(child)) grandchildren.push_back(grandchild);
+        }
+        if (!grandchildren.empty()) return grandchildren;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+
+}  // namespace qv::testing
