@@ -69,4 +69,29 @@ inline std::vector<pid_t> awaitGrandchildren(std::chrono::seconds patience) {
     return {};
 }
 
+// This process and every process below it.
+inline std::vector<pid_t> thisProcessTree() {
+    const std::vector<ProcessEntry> processes = allProcesses();
+    std::vector<pid_t> tree = {::getpid()};
+    for (std::size_t at = 0; at < tree.size(); ++at) {
+        for (const ProcessEntry& process : processes) {
+            if (process.parent == tree[at] && process.state != 'Z') tree.push_back(process.pid);
+        }
+    }
+    return tree;
+}
+
+// True when a process of this process tree maps the file at `path` into its memory.
+inline bool mappedInThisProcessTree(const std::string& path) {
+    for (const pid_t pid : thisProcessTree()) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        for (std::string line; std::getline(maps, line);) {
+            if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace qv::testing

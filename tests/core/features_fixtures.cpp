@@ -208,6 +208,22 @@ bool blankPng(const std::string& path, int width, int height) {
     return saveFailed == 0;
 }
 
+bool noiseWebp(const std::string& path, int width, int height) {
+    if (!VipsLibrary::ensureStarted()) return false;
+    VipsImage* noise = nullptr;
+    if (vips_gaussnoise(&noise, width, height, "mean", 128.0, "sigma", 60.0, nullptr) != 0) {
+        return false;
+    }
+    VipsImage* bytes = nullptr;
+    const int castFailed = vips_cast_uchar(noise, &bytes, nullptr);
+    g_object_unref(noise);
+    if (castFailed != 0) return false;
+    const int saveFailed =
+        vips_webpsave(bytes, path.c_str(), "lossless", TRUE, "effort", 0, nullptr);
+    g_object_unref(bytes);
+    return saveFailed == 0;
+}
+
 bool setOrigin(const std::string& path, const std::string& address) {
     return ::setxattr(path.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0) == 0;
 }

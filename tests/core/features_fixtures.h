@@ -51,6 +51,10 @@ bool renderTextHeic(const std::string& path, const std::string& markup, int dpi)
 // Writes a blank grey PNG of the given size.
 bool blankPng(const std::string& path, int width, int height);
 
+// Grey noise as a lossless WebP: several megabytes that take a while to decode; false on
+// failure.
+bool noiseWebp(const std::string& path, int width, int height);
+
 // Sets the origin attribute of the file; false when the file system refuses user attributes.
 bool setOrigin(const std::string& path, const std::string& address);
 
