@@ -1,6 +1,6 @@
 #pragma once
 // The processes below this one, read from /proc, for tests that watch or kill the reading
-// helper and its workers.
+// helper and its workers, or watch what they map.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -54,19 +54,21 @@ inline std::vector<pid_t> liveChildren(pid_t parent) {
     return children;
 }
 
-// The running children of the running children of this process (the reading helper's workers),
-// waited for up to `patience`.
-inline std::vector<pid_t> awaitGrandchildren(std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+// True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet),
+// waited for up to 30 seconds.
+inline bool processEnded(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<pid_t> grandchildren;
-        for (const pid_t child : liveChildren(::getpid())) {
-            for (const pid_t grandchild : liveChildren(child)) grandchildren.push_back(grandchild);
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') {
+            return true;
         }
-        if (!grandchildren.empty()) return grandchildren;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return {};
+    return false;
 }
 
 // This process and every process below it.
@@ -92,6 +94,26 @@ inline bool mappedInThisProcessTree(const std::string& path) {
         }
     }
     return false;
+}
+
+// The process below this one that holds the file at `path` open, waited for up to `patience`;
+// none when no such process appeared.
+inline std::optional<pid_t> awaitProcessWithFileOpen(const std::string& path,
+                                                     std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const pid_t pid : thisProcessTree()) {
+            if (pid == ::getpid()) continue;
+            std::error_code error;
+            const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+            for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+                std::error_code unreadable;
+                if (std::filesystem::read_symlink(entry.path(), unreadable) == path) return pid;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
 }
 
 }  // namespace qv::testing

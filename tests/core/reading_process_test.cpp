@@ -145,9 +145,9 @@ TEST(ReadingProcess, AWorkerKilledBySignalFailsOnlyItsOwnJob) {
     auto reading = std::async(std::launch::async, [&] {
         return documentReading::pdfPageTexts(slow, 1, 2000, {60s, gibibyte});
     });
-    const std::vector<pid_t> workers = testing::awaitGrandchildren(30s);
-    ASSERT_EQ(workers.size(), 1U);
-    ::kill(workers.front(), SIGBUS);
+    const std::optional<pid_t> worker = testing::awaitProcessWithFileOpen(slow, 30s);
+    ASSERT_TRUE(worker.has_value());
+    ::kill(*worker, SIGBUS);
     const documentReading::Read<std::vector<std::string>> read = reading.get();
     EXPECT_EQ(read.ending, Ending::failed);
     EXPECT_TRUE(read.value.empty());
@@ -167,6 +167,13 @@ TEST(ReadingProcess, AHelperThatDiedIsStartedAgain) {
     ASSERT_EQ(documentReading::pdfPageTexts(letter, 2, 2000).ending, Ending::finished);
     const std::vector<pid_t> helpers = testing::liveChildren(::getpid());
     ASSERT_EQ(helpers.size(), 1U);
+    // The worker forked ahead of the next job.
+    std::vector<pid_t> spares;
+    for (int look = 0; spares.empty() && look < 1000; ++look) {
+        std::this_thread::sleep_for(10ms);
+        spares = testing::liveChildren(helpers.front());
+    }
+    ASSERT_FALSE(spares.empty());
     ::kill(helpers.front(), SIGKILL);
 
     const auto read = documentReading::pdfPageTexts(letter, 2, 2000);
@@ -175,6 +182,8 @@ TEST(ReadingProcess, AHelperThatDiedIsStartedAgain) {
     const std::vector<pid_t> now = testing::liveChildren(::getpid());
     ASSERT_EQ(now.size(), 1U);
     EXPECT_NE(now.front(), helpers.front());
+    // The old helper's waiting workers died with it.
+    for (const pid_t spare : spares) EXPECT_TRUE(testing::processEnded(spare)) << spare;
 }
 
 TEST(ReadingProcess, AHelperProgramThatIsNotThereIsNoHelper) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "capture/FileProcessor.h"
+#include "core/ProcessTree.h"
 #include "core/SpecialFiles.h"
 #include "packing_fixtures.h"
 #include "platform/ChildProcess.h"
@@ -406,22 +407,6 @@ TEST(ChildProcess, StopsAProgramAtItsTimeout) {
     EXPECT_EQ(childProcess::run(request).outcome, childProcess::Outcome::timedOut);
 }
 
-// True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet).
-bool processEnded(const std::string& pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const std::size_t close = line.rfind(')');
-        if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
     const fixtures::ScratchFolder scratch;
     const std::string pidFile = scratch.file("grandchild");
@@ -434,7 +419,7 @@ TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
     std::ifstream noted(pidFile);
     std::string pid;
     ASSERT_TRUE(std::getline(noted, pid));
-    EXPECT_TRUE(processEnded(pid)) << pid;
+    EXPECT_TRUE(testing::processEnded(static_cast<pid_t>(std::stol(pid)))) << pid;
 }
 
 TEST(ChildProcess, DescriptorsOfThisProcessDoNotReachTheProgram) {

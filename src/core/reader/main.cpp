@@ -1,14 +1,25 @@
 // The reading helper: the process in which the engine opens downloaded documents (see
 // platform/ConfinedProcess.h). It is started by the engine with its control socket as descriptor
-// 3 and nothing else open. For every job that arrives it forks a worker, confines it, lets it do
-// the job, and answers with the worker's process handle; it forks from a single thread only, so
-// every worker starts in a consistent state. It ends when the engine closes the socket.
+// 3 and nothing else open, and ends when the engine closes that socket.
+//
+// Every job runs in a worker process of its own, forked from this single-threaded helper so that
+// each starts in a consistent state and shares the libraries the helper loaded. One spare worker
+// is forked ahead of the next job and touches the memory a job needs while nothing waits for it:
+// a job then starts without paying for the fork and for its first page faults. The helper answers
+// each job with its worker's process handle.
 
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -25,10 +36,12 @@ constexpr int controlSocket = 3;
 constexpr std::size_t maxJobBytes = 64 * 1024;
 // The reply pipe, the file read and the file written.
 constexpr std::size_t maxJobDescriptors = 3;
+// The heap a spare worker touches before its job: what reading a usual document allocates.
+constexpr std::size_t preparedHeapBytes = std::size_t{4} << 20;
+constexpr std::size_t preparedStackBytes = std::size_t{256} << 10;
 
 [[noreturn]] void work(const readerProtocol::Job& job,
-                       const std::vector<FileDescriptor>& descriptors, pid_t helper) {
-    if (!confinement::dieWithParent(helper)) ::_exit(1);
+                       const std::vector<FileDescriptor>& descriptors) {
     readerOperations::Descriptors own;
     own.reply = descriptors[0].get();
     if (descriptors.size() > 1) own.input = descriptors[1].get();
@@ -41,20 +54,92 @@ constexpr std::size_t maxJobDescriptors = 3;
     }
     const bool ran = readerOperations::run(job, own) &&
                      readerOperations::writeFrame(own.reply, readerProtocol::Tag::done, {});
-    // No clean-up: the libraries' teardown is work for nothing, and must not write anywhere.
+    // The answer is complete: the engine need not wait while this process's memory is torn
+    // down. No clean-up otherwise: the libraries' teardown is work for nothing.
+    ::close(own.reply);
     ::_exit(ran ? 0 : 1);
 }
 
-// Forks the worker of one job; its process handle, or an invalid one.
-FileDescriptor startWorker(const readerProtocol::Job& job,
-                           const std::vector<FileDescriptor>& descriptors, pid_t helper) {
+bool jobWaiting(int channel) {
+    pollfd waiting{channel, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0;
+}
+
+// Touches the stack and a heap block that is then freed but kept, so that the job's first
+// allocations find their pages already there. Stops as soon as the job arrives: a job never
+// waits for this.
+void touchMemory(int channel) {
+    constexpr std::size_t page = 4096;
+    constexpr std::size_t stretch = 64 * page;
+    std::array<volatile char, preparedStackBytes> stack;
+    for (std::size_t at = 0; at < stack.size(); at += page) stack[at] = 0;
+    auto* heap = static_cast<char*>(std::malloc(preparedHeapBytes));
+    for (std::size_t at = 0; heap != nullptr && at < preparedHeapBytes; at += stretch) {
+        if (jobWaiting(channel)) break;
+        std::memset(heap + at, 0, std::min(stretch, preparedHeapBytes - at));
+    }
+    std::free(heap);
+}
+
+// A spare waits for one job on `channel`, then does it; it ends when the channel closes first.
+[[noreturn]] void spare(int channel) {
+    touchMemory(channel);
+    std::optional<descriptorPassing::Received> received =
+        descriptorPassing::receive(channel, maxJobBytes, maxJobDescriptors);
+    if (!received) ::_exit(0);
+    const std::optional<readerProtocol::Job> job = readerProtocol::decodeJob(received->bytes);
+    if (!job || received->descriptors.empty()) ::_exit(1);
+    work(*job, received->descriptors);
+}
+
+// A worker forked ahead of its job: the socket its job goes to and its process handle.
+struct Spare {
+    FileDescriptor channel;
+    FileDescriptor handle;
+};
+
+// Forks a worker; in the worker, runs `body` (which never returns). The worker's handle in this
+// process, or an invalid one.
+template <typename Body>
+FileDescriptor forkWorker(pid_t helper, Body body) {
     const pid_t worker = ::fork();
-    if (worker == 0) work(job, descriptors, helper);
+    if (worker == 0) {
+        if (!confinement::dieWithParent(helper)) ::_exit(1);
+        body();
+    }
     if (worker < 0) return FileDescriptor();
     // Not reaped before the next job, so the number cannot name another process yet.
     FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, worker, 0)));
     if (!handle.valid()) ::kill(worker, SIGKILL);
     return handle;
+}
+
+std::optional<Spare> forkSpare(pid_t helper) {
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return std::nullopt;
+    Spare made{FileDescriptor(ends[0]), FileDescriptor()};
+    const FileDescriptor theirs(ends[1]);
+    made.handle = forkWorker(helper, [&] {
+        made.channel.reset();
+        spare(theirs.get());
+    });
+    if (!made.handle.valid()) return std::nullopt;
+    return made;
+}
+
+// The process handle of the worker that takes the job: the spare when it is there to take it,
+// else a worker forked for it; invalid when none could.
+FileDescriptor handOver(std::optional<Spare>& ready, const readerProtocol::Job& job,
+                        const descriptorPassing::Received& received, pid_t helper) {
+    std::vector<int> descriptors;
+    for (const FileDescriptor& descriptor : received.descriptors) {
+        descriptors.push_back(descriptor.get());
+    }
+    std::optional<Spare> taken = std::exchange(ready, std::nullopt);
+    if (taken && descriptorPassing::send(taken->channel.get(), received.bytes, descriptors)) {
+        return std::move(taken->handle);
+    }
+    return forkWorker(helper, [&] { work(job, received.descriptors); });
 }
 
 }  // namespace
@@ -64,7 +149,12 @@ int main() {
     // refuses it loses only that.
     confinement::denyNetwork();
     readerOperations::prepare();
+    // Workers keep what they allocate in their heap, which their spare days prepared: neither
+    // large blocks in mappings of their own nor freed memory goes back to the system.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const pid_t self = ::getpid();
+    std::optional<Spare> ready = forkSpare(self);
     for (;;) {
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
@@ -74,12 +164,13 @@ int main() {
         const std::optional<readerProtocol::Job> job = readerProtocol::decodeJob(received->bytes);
         FileDescriptor worker;
         if (job && !received->descriptors.empty()) {
-            worker = startWorker(*job, received->descriptors, self);
+            worker = handOver(ready, *job, *received, self);
         }
         received->descriptors.clear();
         const bool answered =
             worker.valid() ? descriptorPassing::send(controlSocket, "1", {worker.get()})
                            : descriptorPassing::send(controlSocket, "0", {});
         if (!answered) return EXIT_FAILURE;
+        if (!ready) ready = forkSpare(self);
     }
 }
