@@ -121,8 +121,8 @@ void JpegStep(benchmark::State& state) {
     const std::string copy = in.folder.file("step.jpg");
     measureStep(state, in.jpeg, copy, [&] {
         return documentReading::writeImageCopy(in.jpeg, copy, step.maxPixelSize,
-                                               imageCodec::Encoding::jpeg, step.quality) ==
-               documentReading::Ending::finished;
+                                               imageCodec::Encoding::jpeg,
+                                               step.quality) == documentReading::Ending::finished;
     });
 }
 BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);

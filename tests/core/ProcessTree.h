@@ -88,7 +88,8 @@ inline bool mappedInThisProcessTree(const std::string& path) {
     for (const pid_t pid : thisProcessTree()) {
         std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
         for (std::string line; std::getline(maps, line);) {
-            if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) {
+            if (line.size() >= path.size() &&
+                line.compare(line.size() - path.size(), path.size(), path) == 0) {
                 return true;
             }
         }

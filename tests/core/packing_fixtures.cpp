@@ -227,7 +227,8 @@ std::string bitmapBytes(int width, int height) {
     const int pixelBytes = rowBytes * height;
     std::string bytes = "BM";
     const auto put = [&bytes](std::uint32_t value, int size) {
-        for (int byte = 0; byte < size; ++byte) bytes += static_cast<char>((value >> (8 * byte)) & 0xFF);
+        for (int byte = 0; byte < size; ++byte)
+            bytes += static_cast<char>((value >> (8 * byte)) & 0xFF);
     };
     put(static_cast<std::uint32_t>(54 + pixelBytes), 4);
     put(0, 4);

@@ -33,17 +33,19 @@ constexpr bool addressSpaceIsLimited = true;
 // --- the messages -------------------------------------------------------------------------------
 
 TEST(ReaderProtocol, JobsAndFramesSurviveTheTripWhole) {
-    const readerProtocol::Job job{"recognize-text", 1234567890123, 25, "/tmp/job folder",
+    const readerProtocol::Job job{"recognize-text",
+                                  1234567890123,
+                                  25,
+                                  "/tmp/job folder",
                                   {"2000", "", std::string("a\0b", 3), "en-US"}};
     EXPECT_EQ(readerProtocol::decodeJob(readerProtocol::encodeJob(job)), job);
 
     const std::string stream = readerProtocol::encodeFrame(readerProtocol::Tag::text, "page one") +
                                readerProtocol::encodeFrame(readerProtocol::Tag::values, "") +
                                readerProtocol::encodeFrame(readerProtocol::Tag::done, "");
-    const std::vector<readerProtocol::Frame> expected = {
-        {readerProtocol::Tag::text, "page one"},
-        {readerProtocol::Tag::values, ""},
-        {readerProtocol::Tag::done, ""}};
+    const std::vector<readerProtocol::Frame> expected = {{readerProtocol::Tag::text, "page one"},
+                                                         {readerProtocol::Tag::values, ""},
+                                                         {readerProtocol::Tag::done, ""}};
     EXPECT_EQ(readerProtocol::decodeFrames(stream), expected);
 }
 
@@ -58,7 +60,8 @@ TEST(ReaderProtocol, CutOrMalformedBytesGiveOnlyWhatIsWhole) {
     }
     EXPECT_TRUE(readerProtocol::decodeFrames("X" + page).empty());
     EXPECT_FALSE(readerProtocol::decodeFields(std::string("\x05\0\0\0abc", 7)).has_value());
-    EXPECT_FALSE(readerProtocol::decodeJob(readerProtocol::encodeFields({"pdf-text", "-1", "5", "/"})));
+    EXPECT_FALSE(
+        readerProtocol::decodeJob(readerProtocol::encodeFields({"pdf-text", "-1", "5", "/"})));
     EXPECT_FALSE(readerProtocol::decodeJob(readerProtocol::encodeFields({"pdf-text", "1"})));
     EXPECT_EQ(readerProtocol::parseNumber(readerProtocol::numberText(0.1 + 0.2)), 0.1 + 0.2);
     EXPECT_FALSE(readerProtocol::parseNumber("12px").has_value());
@@ -126,7 +129,8 @@ TEST(ReadingProcess, AJobStillRunningAtItsDeadlineIsKilledWithItsFolder) {
     const std::string noted = tree.path("folder.txt");
     const auto started = std::chrono::steady_clock::now();
     const documentReading::Read<int> run = documentReading::runProgram(
-        "/bin/bash", {"-c", "echo \"$TMPDIR\" > \"$0\"; touch \"$TMPDIR/left\"; exec sleep 600", noted},
+        "/bin/bash",
+        {"-c", "echo \"$TMPDIR\" > \"$0\"; touch \"$TMPDIR/left\"; exec sleep 600", noted},
         {300ms, gibibyte});
     EXPECT_EQ(run.ending, Ending::timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);

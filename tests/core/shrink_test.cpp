@@ -86,12 +86,10 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
         {"empty copies never count", 1000, 100, {0, 0, 0, 0, 0}, 5, 0},
         {"target of one byte runs every step", 1000, 1, {900, 300, 600, 200, 400}, 5, '4'},
         {"no target: the preset's copy", 1000, std::nullopt, {600, 100, 10, 10, 10}, 1, '1'},
-        {"no target: preset fails, step two", 1000, std::nullopt, {kFails, 900, 10, 10, 10}, 2,
-         '2'},
+        {"no target: preset fails, step 2", 1000, std::nullopt, {kFails, 900, 10, 10, 10}, 2, '2'},
         {"no target: preset not smaller", 1000, std::nullopt, {1000, 1100, 10, 10, 10}, 2, 0},
         {"a step out of time ends the ladder", 1000, 500, {900, kOutOfTime, 10, 10, 10}, 2, '1'},
-        {"no target: preset out of time, no second try", 1000, std::nullopt,
-         {kOutOfTime, 900, 10, 10, 10}, 1, 0},
+        {"no target: preset late, no step 2", 1000, std::nullopt, {kOutOfTime, 900, 10}, 1, 0},
     };
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);

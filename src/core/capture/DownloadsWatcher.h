@@ -7,11 +7,11 @@
 // hidden (does not begin with ".") and does not carry the extension of a download still being
 // written, and at which a regular file exists when the batch is handled (links are followed: a
 // link to a file counts; a folder, named pipe, device or socket does not, nor a link to one, nor
-// a dangling link). Each path is reported once
-// per batch. A download that is written under a partial name and then renamed is therefore
-// reported once, under its final name. Files inside a folder that is moved in are not reported;
-// files that were already there when watching began are never reported. The watcher keeps no
-// memory of what it reported; streams over overlapping folders report the same file each.
+// a dangling link). Each path is reported once per batch. A download that is written under a
+// partial name and then renamed is therefore reported once, under its final name. Files inside a
+// folder that is moved in are not reported; files that were already there when watching began are
+// never reported. The watcher keeps no memory of what it reported; streams over overlapping folders
+// report the same file each.
 //
 // Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
 // (main) thread. Batches of all streams are handled one at a time on the streams' threads; each

@@ -131,8 +131,8 @@ StepCopy encodeStep(const std::string& source, const ImageStep& step,
     const std::optional<std::string> copy =
         tempURL(encoding == imageCodec::Encoding::png ? "png" : "jpg");
     if (!copy) return {};
-    const documentReading::Ending ending = documentReading::writeImageCopy(
-        source, *copy, step.maxPixelSize, encoding, step.quality);
+    const documentReading::Ending ending =
+        documentReading::writeImageCopy(source, *copy, step.maxPixelSize, encoding, step.quality);
     if (ending != documentReading::Ending::finished) {
         removeQuietly(*copy);
         return {std::nullopt, ending == documentReading::Ending::timedOut};

@@ -138,12 +138,11 @@ pid_t spawn(const Request& request, int output) {
 
     char** const environmentPointers = request.environment ? environment.data() : environ;
     pid_t child = -1;
-    const int failure =
-        request.program.find('/') == std::string::npos
-            ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(),
-                             environmentPointers)
-            : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(),
-                            environmentPointers);
+    const int failure = request.program.find('/') == std::string::npos
+                            ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(),
+                                             environmentPointers)
+                            : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(),
+                                            environmentPointers);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return failure == 0 ? child : -1;

@@ -24,7 +24,8 @@ std::vector<std::vector<std::string>> valueFrames(const confinedProcess::Answer&
     std::vector<std::vector<std::string>> found;
     for (const protocol::Frame& frame : answer.frames) {
         if (frame.tag != protocol::Tag::values) continue;
-        if (std::optional<std::vector<std::string>> fields = protocol::decodeFields(frame.payload)) {
+        if (std::optional<std::vector<std::string>> fields =
+                protocol::decodeFields(frame.payload)) {
             found.push_back(std::move(*fields));
         }
     }
@@ -57,7 +58,8 @@ std::optional<ImageFacts> factsFrom(const std::vector<std::string>& fields) {
 Read<std::vector<std::string>> pdfPageTexts(const std::string& path, int pages,
                                             std::size_t maxChars, const Limits& limits) {
     const confinedProcess::Answer answer = runOn(
-        path, {protocol::pdfText, {std::to_string(pages), std::to_string(maxChars)}, -1, -1, limits});
+        path,
+        {protocol::pdfText, {std::to_string(pages), std::to_string(maxChars)}, -1, -1, limits});
     Read<std::vector<std::string>> read;
     read.ending = answer.ending;
     for (const protocol::Frame& frame : answer.frames) {
@@ -115,13 +117,13 @@ Ending writeImageCopy(const std::string& source, const std::string& destination,
     const FileDescriptor output(
         ::open(destination.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
     if (!output.valid()) return Ending::failed;
-    confinedProcess::Job job{protocol::imageCopy,
-                             {maxPixelSize ? std::to_string(*maxPixelSize) : std::string(),
-                              encoding == imageCodec::Encoding::png ? "png" : "jpeg",
-                              protocol::numberText(quality)},
-                             -1,
-                             output.get(),
-                             limits};
+    confinedProcess::Job job{
+        protocol::imageCopy,
+        {maxPixelSize ? std::to_string(*maxPixelSize) : std::string(),
+         encoding == imageCodec::Encoding::png ? "png" : "jpeg", protocol::numberText(quality)},
+        -1,
+        output.get(),
+        limits};
     return runOn(source, std::move(job)).ending;
 }
 

@@ -90,20 +90,19 @@ CompressOutcome GhostscriptPdfCompressor::compress(const std::string& source,
     if (inputError || outputError) return CompressOutcome::failed;
 
     std::vector<std::string> arguments = {"-q",
-                         "-dSAFER",
-                         "-dBATCH",
-                         "-dNOPAUSE",
-                         "-dNOPROMPT",
-                         "-sDEVICE=pdfwrite",
-                         "-dPassThroughJPEGImages=false",
-                         "-dPassThroughJPXImages=false"};
+                                          "-dSAFER",
+                                          "-dBATCH",
+                                          "-dNOPAUSE",
+                                          "-dNOPROMPT",
+                                          "-sDEVICE=pdfwrite",
+                                          "-dPassThroughJPEGImages=false",
+                                          "-dPassThroughJPXImages=false"};
     arguments.push_back("-sOutputFile=" + literalOutputName(output));
     if (std::holds_alternative<PresetPdfSettings>(settings)) {
         arguments.push_back("-dPDFSETTINGS=/ebook");
     } else {
         const auto& own = std::get<ImagePdfSettings>(settings);
-        for (std::string& argument :
-             imageArguments(effectiveResolution(own, *longestSide.value))) {
+        for (std::string& argument : imageArguments(effectiveResolution(own, *longestSide.value))) {
             arguments.push_back(std::move(argument));
         }
         arguments.push_back("-c");

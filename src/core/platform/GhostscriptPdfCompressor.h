@@ -22,8 +22,8 @@ public:
     explicit GhostscriptPdfCompressor(std::string program = "gs",
                                       std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
-    // `stopped` when reading the page sizes or Ghostscript's run reached its time or memory
-    // limit.
+    // `stopped` when reading the page sizes or Ghostscript's run was still going at its
+    // deadline.
     CompressOutcome compress(const std::string& source, const std::string& destination,
                              const PdfSettings& settings) override;
 

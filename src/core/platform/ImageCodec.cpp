@@ -103,8 +103,8 @@ std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
     return static_cast<int>(std::clamp(smallest, 0.0, 255.0));
 }
 
-bool writeScaledCopy(const std::string& source, int destination,
-                     std::optional<int> maxPixelSize, Encoding encoding, double quality) {
+bool writeScaledCopy(const std::string& source, int destination, std::optional<int> maxPixelSize,
+                     Encoding encoding, double quality) {
     Image image = thumbnail(source, maxPixelSize.value_or(VIPS_MAX_COORD));
     if (image) image = toEightBitDisplay(std::move(image));
     if (image && encoding == Encoding::jpeg) image = flattenOntoWhite(std::move(image));

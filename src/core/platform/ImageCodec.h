@@ -34,12 +34,12 @@ enum class Encoding { png, jpeg };
 
 // Writes the first image of `source` to the file open for writing as `destination`, from where
 // it stands: scaled down so its longer side is at most `maxPixelSize` (never enlarged; no limit
-// when absent), turned upright by its orientation tag, in sRGB, with no metadata. JPEG copies are flattened onto
-// white and encoded at `quality` (0 to 1); PNG copies keep the alpha channel and are lossless.
-// A damaged source (a truncated file, a corrupt stream) fails rather than giving a copy with
-// the damage filled in. Returns false on any failure (the destination may then hold a partial
+// when absent), turned upright by its orientation tag, in sRGB, with no metadata. JPEG copies are
+// flattened onto white and encoded at `quality` (0 to 1); PNG copies keep the alpha channel and are
+// lossless. A damaged source (a truncated file, a corrupt stream) fails rather than giving a copy
+// with the damage filled in. Returns false on any failure (the destination may then hold a partial
 // file).
-bool writeScaledCopy(const std::string& source, int destination,
-                     std::optional<int> maxPixelSize, Encoding encoding, double quality);
+bool writeScaledCopy(const std::string& source, int destination, std::optional<int> maxPixelSize,
+                     Encoding encoding, double quality);
 
 }  // namespace qv::imageCodec

@@ -1,7 +1,7 @@
 #pragma once
-// The text layer and the sizes of a PDF's pages (poppler). Untrusted files are expected: a file that is no
-// readable PDF, a truncated one or one locked by a password opens as none, never as an error.
-// One document is used by one thread at a time; separate documents may be used on separate
+// The text layer and the sizes of a PDF's pages (poppler). Untrusted files are expected: a file
+// that is no readable PDF, a truncated one or one locked by a password opens as none, never as an
+// error. One document is used by one thread at a time; separate documents may be used on separate
 // threads. Nothing throws.
 
 #include <memory>

@@ -11,7 +11,7 @@ namespace {
 // The decoders a downloaded picture may reach, by their base class (each covers its file,
 // memory and source variants).
 constexpr std::array<const char*, 7> pictureDecoders = {
-    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadWebp", "VipsForeignLoadTiff",
+    "VipsForeignLoadJpeg",  "VipsForeignLoadPng",  "VipsForeignLoadWebp", "VipsForeignLoadTiff",
     "VipsForeignLoadNsgif", "VipsForeignLoadHeif", "VipsForeignLoadJxl"};
 
 }  // namespace

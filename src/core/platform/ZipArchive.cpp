@@ -199,8 +199,7 @@ Outcome extract(const std::string& archivePath, const std::string& destination, 
             }
             continue;
         }
-        const Outcome written =
-            writeFile(zip.reader.get(), entry, root.get(), *components, budget);
+        const Outcome written = writeFile(zip.reader.get(), entry, root.get(), *components, budget);
         if (written != Outcome::extracted) return written;
     }
 }

@@ -38,7 +38,8 @@ constexpr std::uint32_t refuse(int error) {
 bool lowerLimit(int resource, rlim_t value) {
     rlimit current{};
     if (::getrlimit(resource, &current) != 0) return false;
-    const rlim_t capped = current.rlim_max == RLIM_INFINITY ? value : std::min(value, current.rlim_max);
+    const rlim_t capped =
+        current.rlim_max == RLIM_INFINITY ? value : std::min(value, current.rlim_max);
     const rlimit lowered{capped, capped};
     return ::setrlimit(resource, &lowered) == 0;
 }

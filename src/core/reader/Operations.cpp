@@ -45,7 +45,8 @@ bool pdfText(const Arguments& arguments, const Descriptors& descriptors) {
     const std::optional<int> pages = positive(arguments[0]);
     const std::optional<std::int64_t> maxChars = protocol::parseInteger(arguments[1]);
     if (!pages || !maxChars || *maxChars < 0) return false;
-    const std::optional<PdfDocument> document = PdfDocument::open(descriptorPath(descriptors.input));
+    const std::optional<PdfDocument> document =
+        PdfDocument::open(descriptorPath(descriptors.input));
     if (!document) return true;
     std::string collected;
     const int count = std::min(*pages, document->pageCount());
@@ -64,7 +65,8 @@ bool pdfText(const Arguments& arguments, const Descriptors& descriptors) {
 
 bool pdfPageSide(const Arguments& arguments, const Descriptors& descriptors) {
     if (!arguments.empty() || descriptors.input < 0) return false;
-    const std::optional<PdfDocument> document = PdfDocument::open(descriptorPath(descriptors.input));
+    const std::optional<PdfDocument> document =
+        PdfDocument::open(descriptorPath(descriptors.input));
     const std::optional<double> side = document ? document->longestPageSide() : std::nullopt;
     return side && writeValues(descriptors.reply, {protocol::numberText(*side)});
 }
@@ -103,10 +105,10 @@ bool imageFacts(const Arguments& arguments, const Descriptors& descriptors) {
             probeAlpha = std::to_string(*alpha);
         }
     }
-    return writeValues(descriptors.reply,
-                       {std::to_string(header->width), std::to_string(header->height),
-                        std::to_string(header->imageCount), header->hasAlphaChannel ? "1" : "0",
-                        probeAlpha});
+    return writeValues(
+        descriptors.reply,
+        {std::to_string(header->width), std::to_string(header->height),
+         std::to_string(header->imageCount), header->hasAlphaChannel ? "1" : "0", probeAlpha});
 }
 
 // Arguments: largest side (empty: none), "png" or "jpeg", quality.
@@ -131,7 +133,8 @@ bool imageCopy(const Arguments& arguments, const Descriptors& descriptors) {
 bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
     if (arguments.empty()) return false;
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const pid_t worker = ::getpid();
     const pid_t child = ::fork();

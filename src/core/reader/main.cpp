@@ -167,9 +167,9 @@ int main() {
             worker = handOver(ready, *job, *received, self);
         }
         received->descriptors.clear();
-        const bool answered =
-            worker.valid() ? descriptorPassing::send(controlSocket, "1", {worker.get()})
-                           : descriptorPassing::send(controlSocket, "0", {});
+        const bool answered = worker.valid()
+                                  ? descriptorPassing::send(controlSocket, "1", {worker.get()})
+                                  : descriptorPassing::send(controlSocket, "0", {});
         if (!answered) return EXIT_FAILURE;
         if (!ready) ready = forkSpare(self);
     }
