@@ -129,7 +129,11 @@ private:
     void stop() {
         control_.reset();
         if (pid_ < 0) return;
-        if (handle_.valid()) killProcess(handle_.get());
+        if (handle_.valid()) {
+            killProcess(handle_.get());
+        } else {
+            ::kill(pid_, SIGKILL);  // not reaped yet, so the number is still the helper's
+        }
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
         handle_.reset();

@@ -14,6 +14,7 @@
 //     it when the job ends, however it ends;
 //   - is killed at the job's deadline, and dies with the helper.
 // A helper that dies is started again for the next job. The messages are in ReaderProtocol.h.
+// Needs Linux 5.3 or later (process descriptors); on older kernels every job fails.
 //
 // Thread rules: every function may run on any thread at once; jobs run side by side, each
 // waited for on its caller's thread. Nothing throws but std::bad_alloc.

@@ -149,8 +149,8 @@ int main() {
     // refuses it loses only that.
     confinement::denyNetwork();
     readerOperations::prepare();
-    // Workers keep what they allocate in their heap, which their spare days prepared: neither
-    // large blocks in mappings of their own nor freed memory goes back to the system.
+    // Workers allocate from the heap a spare touched in advance: large blocks get no mappings
+    // of their own, and freed memory is not handed back to the system.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const pid_t self = ::getpid();
