@@ -13,4 +13,9 @@ std::optional<FilingAction> fromRawValue<FilingAction>(std::string_view text) {
     return std::nullopt;
 }
 
+bool isPutBackOf(const FilingEvent& later, const FilingEvent& filing) {
+    return later.action == FilingAction::undone && later.id != filing.id &&
+           later.timestamp >= filing.timestamp && later.originalPath == filing.movedToPath;
+}
+
 }  // namespace qv

@@ -30,4 +30,9 @@ struct FilingEvent {
     FilingAction action = FilingAction::filed;
 };
 
+// True when `later` put back the item that `filing` moved: a put-back, not `filing` itself, no
+// earlier than it, that moved the item away from where `filing` left it. A filing with such a
+// put-back after it cannot be put back again.
+bool isPutBackOf(const FilingEvent& later, const FilingEvent& filing);
+
 }  // namespace qv
