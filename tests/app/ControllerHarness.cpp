@@ -112,7 +112,7 @@ AppController& ControllerHarness::make() {
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
-        Desktop{window, onboarding, tray, trash, picker, drives});
+        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives});
     return *controller_;
 }
 

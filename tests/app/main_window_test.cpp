@@ -16,9 +16,9 @@
 #include <QSignalSpy>
 
 #include <memory>
-#include <mutex>
 
 #include "ControllerHarness.h"
+#include "QmlTestSupport.h"
 #include "design/Palette.h"
 #include "models/MainWindowModel.h"
 #include "models/SidebarModel.h"
@@ -202,8 +202,9 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     c.leaveCurrent();  // nothing waits
     EXPECT_EQ(model.section(), Section::setAside);
 
-    // Every section shows the placeholder until its screen exists, told which section it is.
-    EXPECT_EQ(model.screenProperties().value("section").toString(), "setAside");
+    // A screen is made with the controller; only the placeholder is told which section it shows.
+    EXPECT_EQ(model.screenUrl(), Sections::screenUrl(QStringLiteral("setAside")));
+    EXPECT_FALSE(model.screenProperties().contains("section"));
     EXPECT_EQ(model.screenProperties().value("controller").value<QObject*>(), &c);
 }
 
@@ -276,43 +277,6 @@ TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
 
 // --- the real QML -------------------------------------------------------------------------------
 
-std::mutex messagesMutex;
-QStringList reportedMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    // The offscreen platform's note that it cannot raise windows says nothing about the views.
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    const std::lock_guard lock(messagesMutex);
-    reportedMessages.append(message);
-}
-
-// Collects Qt's warnings while it lives.
-class WarningRecorder {
-public:
-    WarningRecorder() { qInstallMessageHandler(recordMessage); }
-    ~WarningRecorder() { qInstallMessageHandler(nullptr); }
-    QStringList take() {
-        const std::lock_guard lock(messagesMutex);
-        QStringList messages = reportedMessages;
-        reportedMessages.clear();
-        return messages;
-    }
-};
-
-// The item named `name` among the items drawn in `window` (Repeater rows are not QObject children).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* findItem(QQuickWindow* window, const char* name) {
-    return findItem(window->contentItem(), QString::fromLatin1(name));
-}
-
 class QmlTest : public ::testing::Test {
 protected:
     QQuickWindow* load(const char* url) {
@@ -321,12 +285,6 @@ protected:
         windows.emplace_back(window);
         return window;
     }
-    static bool rendered(QQuickWindow* window) {
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        window->show();
-        return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
-    }
-
     ControllerHarness h;
     WarningRecorder warnings;
     QQmlEngine engine;
