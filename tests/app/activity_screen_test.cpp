@@ -141,6 +141,7 @@ TEST(ActivityRules, DatesComeFromTheSkeletonAndTimesFromTheLocale) {
     const QDateTime afternoon = QDateTime(QDate(2025, 3, 10), QTime(15, 7), Qt::LocalTime);
     EXPECT_EQ(DateTexts::shortTime(afternoon.toUTC(), us), "3:07 PM");
     EXPECT_EQ(DateTexts::shortTime(afternoon, QLocale(QLocale::German)), "15:07");
+    EXPECT_EQ(DateTexts::shortTime(afternoon.addSecs(42), QLocale::c()), "15:07");
 }
 
 // --- the view model over a controller --------------------------------------------------------------

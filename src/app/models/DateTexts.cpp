@@ -39,7 +39,10 @@ QString fromSkeleton(QDate day, const QString& skeleton, const QLocale& locale) 
 }
 
 QString shortTime(const QDateTime& when, const QLocale& locale) {
-    return locale.toString(when.toLocalTime().time(), QLocale::ShortFormat);
+    // The C locale writes seconds even in its short format; a time here is hours and minutes.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return locale.toString(when.toLocalTime().time(), format);
 }
 
 }  // namespace qv::DateTexts

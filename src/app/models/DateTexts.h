@@ -18,7 +18,8 @@ namespace qv::DateTexts {
 // when ICU has no pattern for the locale.
 QString fromSkeleton(QDate day, const QString& skeleton, const QLocale& locale);
 
-// Hours and minutes of `when` in local time, in `locale`'s short time format ("3:07 PM").
+// Hours and minutes of `when` in local time, in `locale`'s short time format ("3:07 PM"); never
+// seconds, also where that format has them.
 QString shortTime(const QDateTime& when, const QLocale& locale);
 
 }  // namespace qv::DateTexts

@@ -67,6 +67,8 @@ GlassCard {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 Accessible.name: row.openTip
                 contentItem: Text {
                     text: row.name
@@ -105,6 +107,8 @@ GlassCard {
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
                 visible: !row.putBack
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 Accessible.name: row.destinationTip
                 contentItem: RowLayout {
                     spacing: 4

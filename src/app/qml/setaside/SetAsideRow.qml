@@ -60,6 +60,8 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 Accessible.name: row.setAside.openTip(row.name)
                 contentItem: Text {
                     text: row.name

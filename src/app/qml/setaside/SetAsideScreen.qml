@@ -47,15 +47,22 @@ Item {
             Layout.bottomMargin: 30
             spacing: 14
 
-            Text {
-                objectName: "explanation"
-                Layout.preferredWidth: 620
+            // The explanation keeps its width whatever the window's; its height follows the text.
+            Item {
+                Layout.preferredWidth: explanation.width
+                Layout.preferredHeight: explanation.height
                 visible: setAsideModel.count > 0
-                text: setAsideModel.explanation
-                textFormat: Text.PlainText
-                font: Face.body
-                color: screen.colors.inkDim
-                wrapMode: Text.Wrap
+
+                Text {
+                    id: explanation
+                    objectName: "explanation"
+                    width: 620
+                    text: setAsideModel.explanation
+                    textFormat: Text.PlainText
+                    font: Face.body
+                    color: screen.colors.inkDim
+                    wrapMode: Text.Wrap
+                }
             }
 
             ListView {
@@ -76,24 +83,28 @@ Item {
                 }
             }
 
-            // Nothing set aside.
+            // Nothing set aside: a card as wide as its texts, but no wider than 560 for them.
             GlassCard {
                 objectName: "emptyCard"
-                Layout.preferredWidth: Math.min(empty.implicitWidth, 560) + 40
-                Layout.maximumWidth: parent.width
-                implicitHeight: empty.implicitHeight + 40
+                Layout.preferredWidth: Math.min(560, Math.max(emptyTitleWidth.advanceWidth,
+                                                              emptyDetailWidth.advanceWidth)) + 40
+                implicitHeight: emptyTexts.implicitHeight + 40
                 visible: setAsideModel.count === 0
                 colors: screen.colors
                 radius: 16
 
-                ColumnLayout {
-                    id: empty
-                    anchors.fill: parent
-                    anchors.margins: 20
+                TextMetrics { id: emptyTitleWidth; font: Face.row; text: setAsideModel.emptyTitle }
+                TextMetrics { id: emptyDetailWidth; font: Face.body; text: setAsideModel.emptyDetail }
+
+                Column {
+                    id: emptyTexts
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
                     spacing: 6
 
                     Text {
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: setAsideModel.emptyTitle
                         textFormat: Text.PlainText
                         font: Face.row
@@ -101,7 +112,7 @@ Item {
                         wrapMode: Text.Wrap
                     }
                     Text {
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: setAsideModel.emptyDetail
                         textFormat: Text.PlainText
                         font: Face.body
