@@ -126,6 +126,11 @@ TEST_F(Onboarding, StartAddsTheStartingPlacesThenFinishes) {
     EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
     EXPECT_FALSE(h.onboarding.shown);
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
+    // A second press while the window closes finishes nothing more.
+    model->start();
+    model->justDownloads();
+    EXPECT_FALSE(model->asking());
+    EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
     h.settle();
 }
 

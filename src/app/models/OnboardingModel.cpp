@@ -99,11 +99,11 @@ QString OnboardingModel::settingsTitle() const {
 }
 
 void OnboardingModel::start() {
-    if (controller_) controller_->startFromOnboarding();
+    if (controller_ && !ended_) controller_->startFromOnboarding();
 }
 
 void OnboardingModel::justDownloads() {
-    if (asking_ || !controller_) return;
+    if (asking_ || ended_ || !controller_) return;
     setAsking(true);
     controller_->requestDownloadsAccess(
         [view = QPointer<OnboardingModel>(this)](bool) {

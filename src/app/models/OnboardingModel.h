@@ -77,6 +77,7 @@ public:
     void poll();
 
     // The footer's buttons. "Start" is meant for the granted state, the two others for the rest.
+    // Once onboarding ended (its window closes a moment later), none of them does anything.
     Q_INVOKABLE void start();
     // Nothing while a request is under way.
     Q_INVOKABLE void justDownloads();
