@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "ControllerHarness.h"
+#include "shell/Application.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -63,6 +63,21 @@ bool rendered(QQuickWindow* window) {
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     window->show();
     return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
+}
+
+QQuickWindow* MainWindowSectionTest::showSection(const char* section) {
+    h.controller().setAppearance(QString::fromLatin1(GetParam()));
+    registerAppModule(engine);
+    window.reset(createWindow(engine, mainWindowUrl, &h.controller()));
+    if (!window) return nullptr;
+    QQuickItem* row = findItem(window.get(), (std::string("navRow-") + section).c_str());
+    if (!row) return nullptr;
+    QMetaObject::invokeMethod(row, "clicked");
+    return rendered(window.get()) ? window.get() : nullptr;
+}
+
+QQuickItem* MainWindowSectionTest::screen() const {
+    return window->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
 }
 
 }  // namespace qv::TestSupport

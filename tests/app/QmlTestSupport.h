@@ -1,11 +1,18 @@
 #pragma once
 // What the tests of the application's QML share: Qt's warnings collected while a recorder lives
-// (a view that warns fails its test), items found by name in a drawn window, and a window shown
-// until it has drawn.
+// (a view that warns fails its test), items found by name in a drawn window, a window shown until
+// it has drawn, and the main window shown on one of its sections.
 
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+
+#include <memory>
+
+#include "ControllerHarness.h"
 
 namespace qv::TestSupport {
 
@@ -29,5 +36,21 @@ QList<QQuickItem*> findItems(QQuickItem* root, const QString& name);
 
 // Shows the window and waits until it has drawn two frames; false when it did not in time.
 bool rendered(QQuickWindow* window);
+
+// The real main window over the harness's controller, in the appearance the test is given as its
+// parameter ("dusk", "light" or "dark").
+class MainWindowSectionTest : public ::testing::TestWithParam<const char*> {
+protected:
+    // The window made and drawn on the section `section` (a raw value) after the sidebar's row
+    // was clicked; null when it could not be made or drawn (the warnings say why).
+    QQuickWindow* showSection(const char* section);
+    // The screen the window shows.
+    QQuickItem* screen() const;
+
+    ControllerHarness h;
+    WarningRecorder warnings;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
 
 }  // namespace qv::TestSupport

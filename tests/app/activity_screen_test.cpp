@@ -357,32 +357,13 @@ TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
 
 // --- the drawn screen ------------------------------------------------------------------------------
 
-class ActivityQml : public ::testing::TestWithParam<const char*> {
-protected:
-    // The main window on the Activity section.
-    QQuickWindow* showActivity() {
-        h.controller().setAppearance(QString::fromLatin1(GetParam()));
-        registerAppModule(engine);
-        window.reset(createWindow(engine, mainWindowUrl, &h.controller()));
-        if (!window) return nullptr;
-        QMetaObject::invokeMethod(findItem(window.get(), "navRow-activity"), "clicked");
-        return rendered(window.get()) ? window.get() : nullptr;
-    }
-    QQuickItem* screen() const {
-        return window->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
-    }
-
-    ControllerHarness h;
-    WarningRecorder warnings;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-};
+using ActivityQml = MainWindowSectionTest;
 
 TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     AppController& c = h.make();
     c.store().appendEvent(event("f", std::chrono::system_clock::now()));
     c.bootstrap();
-    ASSERT_NE(showActivity(), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.take().join('\n').toStdString();
     QQuickItem* list = findItem(screen(), "eventList");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
@@ -406,7 +387,7 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     folder.name = folder.displayPath = "Home";
     const FilingEvent filed = c.mover().file(source, folder);
     c.bootstrap();
-    ASSERT_NE(showActivity(), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.take().join('\n').toStdString();
 
     QQuickItem* undo = findItem(screen(), "undoButton");
     ASSERT_NE(undo, nullptr);

@@ -156,25 +156,7 @@ TEST_F(SetAside, OpeningShowsFilesThatCouldRunAndOpensTheRest) {
 
 // --- the drawn screen ------------------------------------------------------------------------------
 
-class SetAsideQml : public ::testing::TestWithParam<const char*> {
-protected:
-    QQuickWindow* showSetAside() {
-        h.controller().setAppearance(QString::fromLatin1(GetParam()));
-        registerAppModule(engine);
-        window.reset(createWindow(engine, mainWindowUrl, &h.controller()));
-        if (!window) return nullptr;
-        QMetaObject::invokeMethod(findItem(window.get(), "navRow-setAside"), "clicked");
-        return rendered(window.get()) ? window.get() : nullptr;
-    }
-    QQuickItem* screen() const {
-        return window->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
-    }
-
-    ControllerHarness h;
-    WarningRecorder warnings;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-};
+using SetAsideQml = MainWindowSectionTest;
 
 TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
     AppController& c = h.start();
@@ -182,7 +164,7 @@ TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
         c.enqueue({h.home.file(std::string("home/Parked/") + name, "#!/bin/sh\n")}, false);
         c.setAsideCurrent();
     }
-    ASSERT_NE(showSetAside(), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("setAside"), nullptr) << warnings.take().join('\n').toStdString();
     EXPECT_DOUBLE_EQ(findItem(screen(), "explanation")->width(), 620);
     EXPECT_TRUE(findItem(screen(), "clearButton")->isVisible());
     EXPECT_FALSE(findItem(screen(), "emptyCard")->isVisible());
