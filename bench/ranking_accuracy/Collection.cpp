@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -78,6 +79,28 @@ std::vector<std::filesystem::path> collectionsIn(const std::filesystem::path& fo
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::filesystem::path CollectionChoice::defaultCollectionsFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
+                                       : home          ? std::filesystem::path(home) / ".cache"
+                                                       : std::filesystem::temp_directory_path();
+    return base / "quorvantel" / "ranking" / "collections";
+}
+
+bool CollectionChoice::take(const std::string& option, const std::string& value) {
+    if (option == "--collections") {
+        collections = value;
+    } else if (option == "--only") {
+        only = value;
+    } else if (option == "--seed-share") {
+        seedShare = std::stod(value);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qv::Accuracy

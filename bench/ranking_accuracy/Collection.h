@@ -35,4 +35,18 @@ Collection loadCollection(const std::filesystem::path& root, double seedShare);
 std::vector<std::filesystem::path> collectionsIn(const std::filesystem::path& folder,
                                                  const std::string& only);
 
+// Which collections a run reads, and how they are split, as the command line says.
+struct CollectionChoice {
+    // Where bench/ranking_collections.py puts them: $XDG_CACHE_HOME (else ~/.cache), then
+    // quorvantel/ranking/collections.
+    std::filesystem::path collections = defaultCollectionsFolder();
+    std::string only;  // one collection by name; empty: all
+    double seedShare = 0.25;
+
+    static std::filesystem::path defaultCollectionsFolder();
+    // Takes the command-line option `--collections`, `--only` or `--seed-share` with its value;
+    // false for any other option.
+    bool take(const std::string& option, const std::string& value);
+};
+
 }  // namespace qv::Accuracy

@@ -38,34 +38,17 @@ using namespace qv;
 using namespace qv::Accuracy;
 
 struct Arguments {
-    std::filesystem::path collections;
-    std::string only;
-    double seedShare = 0.25;
+    CollectionChoice choice;
     unsigned jobs = 3;
 };
 
-std::filesystem::path defaultCollections() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
-                                       : home          ? std::filesystem::path(home) / ".cache"
-                                                       : std::filesystem::temp_directory_path();
-    return base / "quorvantel" / "ranking" / "collections";
-}
-
 Arguments parse(int argc, char** argv) {
     Arguments arguments;
-    arguments.collections = defaultCollections();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
-        if (option == "--collections")
-            arguments.collections = value;
-        else if (option == "--only")
-            arguments.only = value;
-        else if (option == "--seed-share")
-            arguments.seedShare = std::stod(value);
-        else if (option == "--jobs")
+        if (arguments.choice.take(option, value)) continue;
+        if (option == "--jobs")
             arguments.jobs = static_cast<unsigned>(std::stoul(value));
         else
             throw std::invalid_argument("unknown option " + option);
@@ -202,9 +185,9 @@ void runAll(const std::vector<std::function<void()>>& tasks, unsigned jobs) {
 int main(int argc, char** argv) {
     try {
         const Arguments arguments = parse(argc, argv);
-        const auto roots = collectionsIn(arguments.collections, arguments.only);
+        const auto roots = collectionsIn(arguments.choice.collections, arguments.choice.only);
         if (roots.empty()) {
-            std::cerr << "No collections in " << arguments.collections
+            std::cerr << "No collections in " << arguments.choice.collections
                       << "; build them with: python3 bench/ranking_collections.py\n";
             return 2;
         }
@@ -225,7 +208,7 @@ int main(int argc, char** argv) {
         std::vector<CollectionReport> reports;
         for (const auto& root : roots) {
             CollectionReport report;
-            report.collection = loadCollection(root, arguments.seedShare);
+            report.collection = loadCollection(root, arguments.choice.seedShare);
             report.rows = {{"engine", {}, true},
                            {"no word vectors", {}, true},
                            {"no learning", {}, true},
@@ -259,7 +242,7 @@ int main(int argc, char** argv) {
         std::printf(
             "Ranking accuracy, online: %.0f %% of each folder's documents in place when "
             "indexed, the rest filed one at a time (3 h apart)\n\n",
-            100 * arguments.seedShare);
+            100 * arguments.choice.seedShare);
         for (const auto& report : reports) {
             const Collection& c = report.collection;
             std::printf(

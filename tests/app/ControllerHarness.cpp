@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "fakes/FakeSecretStore.h"
 
@@ -53,6 +54,20 @@ void spin(std::chrono::milliseconds duration) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+}
+
+std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
+                                        const std::string& id) {
+    for (const IndexedFolder& folder : folders) {
+        if (folder.id == id) return folder;
+    }
+    return std::nullopt;
+}
+
+WorkBlock::WorkBlock(AppController& controller) {
+    controller.work().post([this] {
+        while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
 }
 
 ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
@@ -112,7 +127,8 @@ AppController& ControllerHarness::make() {
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
-        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives});
+        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives,
+                &viewer});
     return *controller_;
 }
 

@@ -4,6 +4,7 @@
 // SQLite database, watchers), and only the desktop facilities, the scheduler and the mount table
 // are fakes. A Qt application object exists for the whole test program.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -64,6 +65,25 @@ private:
     std::vector<std::unique_ptr<ScopedVariable>> variables_;
 };
 
+// The folder with the id among `folders`, or none.
+std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
+                                        const std::string& id);
+
+// Keeps the controller's work queue busy until released (at the latest when it goes away), so
+// that work asked for meanwhile waits behind it: a test can change the disk, or ask for more,
+// between asking for a job and its start.
+class WorkBlock {
+public:
+    explicit WorkBlock(AppController& controller);
+    ~WorkBlock() { release(); }
+    WorkBlock(const WorkBlock&) = delete;
+    WorkBlock& operator=(const WorkBlock&) = delete;
+    void release() { released_ = true; }
+
+private:
+    std::atomic<bool> released_{false};
+};
+
 class ControllerHarness {
 public:
     ControllerHarness();
@@ -93,6 +113,7 @@ public:
     FakeTrash trash;
     FakeFilePicker picker;
     FakeDriveMonitor drives;
+    FakeFileViewer viewer;
     std::shared_ptr<const Embedder> embedder;
     // Called on the work queue at start-up; none by default.
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;

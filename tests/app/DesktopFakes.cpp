@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "capture/FileMover.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -9,7 +10,10 @@ namespace qv::TestSupport {
 std::optional<std::string> FakeTrash::moveToTrash(const std::string& path) {
     if (const auto refused = refusals.find(path); refused != refusals.end()) return refused->second;
     std::error_code error;
-    std::filesystem::rename(path, Path::appending(folder_, Path::lastComponent(path)), error);
+    // Like the desktop's trash, it keeps every item, also two of one name.
+    const std::string name =
+        FileMover::uniqueName(Path::lastComponent(path), folder_, !FileMover::isFolder(path));
+    std::filesystem::rename(path, Path::appending(folder_, name), error);
     if (error) return error.message();
     return std::nullopt;
 }

@@ -80,7 +80,7 @@ public:
     std::vector<int> counts;
 };
 
-// Moves files into a folder of its own, except those it is told to refuse.
+// Moves files into a folder of its own (under a free name), except those it is told to refuse.
 class FakeTrash final : public Trash {
 public:
     explicit FakeTrash(std::string folder) : folder_(std::move(folder)) {}
@@ -102,10 +102,22 @@ public:
         messages.push_back(message);
         return folder;
     }
+    std::vector<std::string> chooseFolders(const QString& message, const QString&) override {
+        messages.push_back(message);
+        return folders;
+    }
 
     std::vector<std::string> files;
     std::optional<std::string> folder;
+    std::vector<std::string> folders;
     std::vector<QString> messages;
+};
+
+// Records the items it was asked to show.
+class FakeFileViewer final : public FileViewer {
+public:
+    void select(const std::vector<std::string>& paths) override { selections.push_back(paths); }
+    std::vector<std::vector<std::string>> selections;
 };
 
 class FakeDriveMonitor final : public DriveMonitor {

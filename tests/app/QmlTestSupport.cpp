@@ -2,23 +2,10 @@
 
 #include <QSignalSpy>
 
-#include <mutex>
-
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
 namespace {
-
-std::mutex messagesMutex;
-QStringList reportedMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    // The offscreen platform's note that it cannot raise windows says nothing about the views.
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    const std::lock_guard lock(messagesMutex);
-    reportedMessages.append(message);
-}
 
 void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
     if (root->objectName() == name) found.append(root);
@@ -26,20 +13,6 @@ void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
 }
 
 }  // namespace
-
-WarningRecorder::WarningRecorder() {
-    take();
-    qInstallMessageHandler(recordMessage);
-}
-
-WarningRecorder::~WarningRecorder() { qInstallMessageHandler(nullptr); }
-
-QStringList WarningRecorder::take() {
-    const std::lock_guard lock(messagesMutex);
-    QStringList messages = reportedMessages;
-    reportedMessages.clear();
-    return messages;
-}
 
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (root->objectName() == name) return root;

@@ -1,7 +1,7 @@
 #pragma once
-// What the tests of the application's QML share: Qt's warnings collected while a recorder lives
-// (a view that warns fails its test), items found by name in a drawn window, a window shown until
-// it has drawn, and the main window shown on one of its sections.
+// What the tests of the application's QML share: items found by name in a drawn window, a window
+// shown until it has drawn, and the main window shown on one of its sections (with Qt's warnings
+// collected, so that a view that warns fails its test).
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,9 @@
 #include <memory>
 
 #include "ControllerHarness.h"
+#include "QtMessages.h"
 
 namespace qv::TestSupport {
-
-// Collects Qt's warnings (not debug or info messages) while it lives. One at a time.
-class WarningRecorder {
-public:
-    WarningRecorder();
-    ~WarningRecorder();
-    WarningRecorder(const WarningRecorder&) = delete;
-    WarningRecorder& operator=(const WarningRecorder&) = delete;
-    // The warnings so far; forgets them.
-    QStringList take();
-};
 
 // The item named `name` at or below `root`, looking through the drawn items (Repeater and list
 // rows are not QObject children of their view); null when there is none.
@@ -48,7 +38,7 @@ protected:
     QQuickItem* screen() const;
 
     ControllerHarness h;
-    WarningRecorder warnings;
+    QtMessages warnings;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 };

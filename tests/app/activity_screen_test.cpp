@@ -27,14 +27,6 @@
 namespace qv::TestSupport {
 namespace {
 
-// The controller's put-back is built on another branch; its tests wait for it.
-template <typename Controller>
-constexpr bool putsBack = requires(Controller& c, const FilingEvent& e) { c.undo(e); };
-constexpr bool controllerPutsBack = putsBack<AppController>;
-
-#define SKIP_WITHOUT_PUT_BACK()                                                   \
-    if (!controllerPutsBack) GTEST_SKIP() << "put-back not on this branch yet"
-
 // Local time, in the time zone the test runs in.
 TimePoint local(int year, int month, int day, int hour, int minute, int second = 0) {
     const QDateTime at(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
@@ -252,6 +244,18 @@ TEST_F(Activity, RowsSayWhereTheFileWentAndAFilingPutBackOffersNoUndo) {
     EXPECT_EQ(text(3, ActivityModel::timeRole), "8:55 AM");
 }
 
+TEST_F(Activity, ADocumentFiledAgainAfterItsPutBackCanBePutBackAgain) {
+    const TimePoint at8 = local(2025, 3, 10, 8, 0);
+    FilingEvent back = event("back", at8 + std::chrono::minutes(5), FilingAction::undone);
+    startWith({event("first", at8), back, event("again", at8 + std::chrono::minutes(10))});
+    // Today, then again, back, first.
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(text(1, ActivityModel::eventIDRole), "again");
+    EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
+    EXPECT_EQ(text(3, ActivityModel::eventIDRole), "first");
+    EXPECT_FALSE(at(3, ActivityModel::undoOfferedRole).toBool());
+}
+
 TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
     startWith({event("f", local(2025, 3, 10, 9, 0))});
     QSignalSpy filtered(&model, &ActivityModel::filterChanged);
@@ -320,7 +324,6 @@ TEST_F(Activity, OpeningShowsWhatCouldRunAndEveryButtonActsOnItsOwnPath) {
 }
 
 TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
-    SKIP_WITHOUT_PUT_BACK();
     FilingEvent filed;
     AppController& c = startWithFiling("March rent.pdf", filed);
     ASSERT_EQ(model.rowCount(), 2);
@@ -343,7 +346,6 @@ TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
 }
 
 TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
-    SKIP_WITHOUT_PUT_BACK();
     FilingEvent filed;
     AppController& c = startWithFiling("gone.pdf", filed);
     std::filesystem::remove(filed.movedToPath);
@@ -363,7 +365,7 @@ TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     AppController& c = h.make();
     c.store().appendEvent(event("f", std::chrono::system_clock::now()));
     c.bootstrap();
-    ASSERT_NE(showSection("activity"), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
     QQuickItem* list = findItem(screen(), "eventList");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
@@ -374,12 +376,10 @@ TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     ASSERT_TRUE(rendered(window.get()));
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(findItem(screen(), "emptyCard")->isVisible());
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
-    SKIP_WITHOUT_PUT_BACK();
     AppController& c = h.make();
     const std::string source = h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n");
     IndexedFolder folder;
@@ -387,7 +387,7 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     folder.name = folder.displayPath = "Home";
     const FilingEvent filed = c.mover().file(source, folder);
     c.bootstrap();
-    ASSERT_NE(showSection("activity"), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
 
     QQuickItem* undo = findItem(screen(), "undoButton");
     ASSERT_NE(undo, nullptr);
@@ -403,8 +403,7 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(model->data(model->index(1), ActivityModel::putBackRole).toBool());
     EXPECT_EQ(model->data(model->index(2), ActivityModel::statusRole).toString(), "put back");
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ActivityQml, ::testing::Values("dusk", "light", "dark"));

@@ -15,32 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<IndexedFolder> find(const std::vector<IndexedFolder>& folders, const std::string& id) {
-    for (const IndexedFolder& folder : folders) {
-        if (folder.id == id) return folder;
-    }
-    return std::nullopt;
-}
-
 bool holds(const std::vector<IndexedFolder>& folders, const std::string& id) {
-    return find(folders, id).has_value();
+    return findFolder(folders, id).has_value();
 }
-
-// Keeps the work queue busy until released, so the test can change the disk between asking for
-// a job and its start.
-class WorkBlock {
-public:
-    explicit WorkBlock(AppController& controller) {
-        controller.work().post([this] {
-            while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-    }
-    ~WorkBlock() { release(); }
-    void release() { released_ = true; }
-
-private:
-    std::atomic<bool> released_{false};
-};
 
 class Index : public ::testing::Test {
 protected:
@@ -94,7 +71,7 @@ TEST_F(Index, AFirstStartReadsTheStartingPlacesAndStoresTheIndexFormat) {
     EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
     EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
     // The place's own folder leads as a row of depth 0.
-    EXPECT_EQ(find(c.folders(), documents)->depth, 0);
+    EXPECT_EQ(findFolder(c.folders(), documents)->depth, 0);
     EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
     EXPECT_EQ(c.store().allFolders().size(), c.folders().size());
     EXPECT_EQ(c.foldersAZ().size(), c.folders().size());
@@ -273,13 +250,13 @@ TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
 
     c.reindex();
     ASSERT_TRUE(h.settle());
-    const IndexedFolder kept = *find(c.folders(), acme);
+    const IndexedFolder kept = *findFolder(c.folders(), acme);
     EXPECT_NE(kept.profile.find(" . harbour invoices"), std::string::npos);
     EXPECT_EQ(kept.filedCount, 1);
     EXPECT_EQ(kept.keywords, std::vector<std::string>{"acme"});
     EXPECT_EQ(c.store().folder(acme)->profile, kept.profile);
-    EXPECT_EQ(find(c.folders(), fresh)->filedCount, 1);
-    EXPECT_EQ(find(c.folders(), documents + "/Taxes")->filedCount, 0);
+    EXPECT_EQ(findFolder(c.folders(), fresh)->filedCount, 1);
+    EXPECT_EQ(findFolder(c.folders(), documents + "/Taxes")->filedCount, 0);
 }
 
 TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
@@ -337,7 +314,7 @@ TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
             while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(h.settle());
-        EXPECT_NE(find(c.folders(), taxes)->profile.find(terms), std::string::npos) << terms;
+        EXPECT_NE(findFolder(c.folders(), taxes)->profile.find(terms), std::string::npos) << terms;
         EXPECT_NE(c.store().folder(taxes)->profile.find(terms), std::string::npos) << terms;
     }
     // Both learning steps built on each other.
@@ -361,7 +338,7 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
     EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
-    EXPECT_NE(find(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
 TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {

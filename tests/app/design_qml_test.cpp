@@ -7,34 +7,25 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <mutex>
 
 #include "app/DesignTestApp.h"
+#include "app/QtMessages.h"
 #include "design/DesignModule.h"
 
 namespace qv {
 namespace {
 
-std::mutex messagesMutex;
-QStringList reportedMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    const std::lock_guard lock(messagesMutex);
-    reportedMessages.append(message);
-}
-
 class GalleryTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GalleryTest, LoadsWithoutWarnings) {
     TestSupport::ensureGuiApplication();
-    qInstallMessageHandler(recordMessage);
+    const TestSupport::QtMessages messages;
     {
         QQmlApplicationEngine engine;
         qv::registerDesignModule(engine);
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())}});
         engine.load(QUrl::fromLocalFile(QStringLiteral(QV_GALLERY_QML)));
-        ASSERT_FALSE(engine.rootObjects().isEmpty()) << reportedMessages.join('\n').toStdString();
+        ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages.text().toStdString();
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         ASSERT_NE(window, nullptr);
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
@@ -68,10 +59,7 @@ TEST_P(GalleryTest, LoadsWithoutWarnings) {
         EXPECT_EQ(toggled.count(), 1);
         EXPECT_FALSE(row->property("checked").toBool());
     }
-    qInstallMessageHandler(nullptr);
-    const std::lock_guard lock(messagesMutex);
-    EXPECT_TRUE(reportedMessages.isEmpty()) << reportedMessages.join('\n').toStdString();
-    reportedMessages.clear();
+    EXPECT_TRUE(messages.isEmpty()) << messages.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, GalleryTest, ::testing::Values("dusk", "light", "dark"));

@@ -286,7 +286,7 @@ protected:
         return window;
     }
     ControllerHarness h;
-    WarningRecorder warnings;
+    QtMessages warnings;
     QQmlEngine engine;
     std::vector<std::unique_ptr<QQuickWindow>> windows;
 };
@@ -298,7 +298,7 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     c.setAppearance(QString::fromLatin1(GetParam()));
     c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
     QQuickWindow* window = load(mainWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Wendix");
     EXPECT_EQ(window->minimumSize(), QSize(960, 620));
     ASSERT_TRUE(rendered(window));
@@ -315,25 +315,25 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     EXPECT_TRUE(badge->isVisible());
     EXPECT_FALSE(findItem(window, "badge-activity")->isVisible());
 
-    // The gear shows Settings, through the placeholder, with the section's title.
+    // The gear shows the Settings screen in the section's place.
     auto* gear = window->findChild<QQuickItem*>("settingsButton");
     ASSERT_NE(gear, nullptr);
     QMetaObject::invokeMethod(gear, "clicked");
     auto* screen = window->findChild<QQuickItem*>("screen");
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] {
-        auto* item = screen->property("item").value<QQuickItem*>();
-        return item && item->property("section").toString() == "settings";
+        return screen->property("item").value<QQuickItem*>() != nullptr &&
+               screen->property("source").toUrl().path().endsWith("settings/SettingsScreen.qml");
     }));
     ASSERT_TRUE(rendered(window));
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     AppController& c = h.make();
     c.setAppearance(QString::fromLatin1(GetParam()));
     QQuickWindow* window = load(onboardingWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Welcome to Wendix");
     ASSERT_TRUE(rendered(window));
     c.presentOnboarding();
@@ -344,7 +344,7 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
     EXPECT_TRUE(h.window.visible);
     EXPECT_FALSE(c.settings().get(Settings::localFolderPaths).empty());
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
@@ -397,8 +397,7 @@ TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterAR
     next.present(true);
     ASSERT_NE(next.window(), nullptr);
     EXPECT_EQ(next.window()->geometry(), QRect(40, 30, 1000, 700));
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsNew) {
@@ -422,8 +421,7 @@ TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsN
     host.dismiss();  // its own dismissal runs no handler
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(host.window(), nullptr);
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 class MainWindowDrop : public QmlTest {
@@ -442,7 +440,7 @@ protected:
 TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     AppController& c = h.make();
     QQuickWindow* window = load(mainWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(rendered(window));
 
     const std::string report = h.home.file("home/Documents/report.pdf", "%PDF-1.4\n%%EOF\n");
@@ -458,7 +456,7 @@ TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     const std::string dragged = c.currentFile().value_or("");
     EXPECT_TRUE(dragged.ends_with("/Dragged document.pdf")) << dragged;
     EXPECT_NE(dragged.find("QuorvantelDrop-"), std::string::npos);
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
 #include "models/OnboardingModel.h"
+#include "models/SettingsScreenModel.h"
 #include "places/DiskAccess.h"
 #include "shell/Application.h"
 #include "shell/OnboardingWindowHost.h"
@@ -179,17 +180,24 @@ TEST_F(Onboarding, ALateDownloadsAnswerLeavesTheOnboardingOfAStartOverAlone) {
     EXPECT_EQ(h.window.presentedActivating.size(), 1u);  // only from the close by hand
 }
 
-TEST_F(Onboarding, TheStartingPlacesWaitWhileOnboardingShows) {
+TEST_F(Onboarding, TheSettingsScreenAddsNoStartingPlacesWhileOnboardingShows) {
     access = true;
     auto model = present();
-    // What the settings screen does when the application becomes active.
+    // Onboarding shows over the main window's Settings screen (as after starting over), and the
+    // application becomes active.
+    SettingsScreenModel settingsScreen;
+    settingsScreen.setDiskAccessProbe([] { return true; });
+    settingsScreen.setController(&h.controller());
+    settingsScreen.applicationBecameActive();
     h.controller().seedStartingPlaces();
     EXPECT_TRUE(places().empty());
     model->start();
     EXPECT_EQ(places().size(), 2u);
     h.settle();
+
+    // With onboarding over, the settings screen adds them again where none are stored.
     h.controller().settings().set(Settings::localFolderPaths, std::vector<std::string>{});
-    h.controller().seedStartingPlaces();  // onboarding over: adds them again
+    settingsScreen.applicationBecameActive();
     EXPECT_EQ(places().size(), 2u);
     h.settle();
 }
@@ -220,14 +228,14 @@ protected:
     }
 
     ControllerHarness h;
-    WarningRecorder warnings;
+    QtMessages warnings;
     QQmlEngine engine;
     std::unique_ptr<OnboardingWindowHost> host;
 };
 
 TEST_P(OnboardingWindow, StartInTheFooterFinishesOnce) {
     QQuickWindow* window = show();
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Welcome to Wendix");
     QQuickItem* start = findItem(window, "startButton");
     ASSERT_NE(start, nullptr);
@@ -245,13 +253,12 @@ TEST_P(OnboardingWindow, StartInTheFooterFinishesOnce) {
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
     EXPECT_EQ(h.controller().settings().get(Settings::localFolderPaths).size(), 2u);
     h.settle();
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_P(OnboardingWindow, ClosingItByHandFinishesOnceWithoutAddingPlaces) {
     QQuickWindow* window = show();
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     QCloseEvent close;
     QCoreApplication::sendEvent(window, &close);
     spin(std::chrono::milliseconds(100));
@@ -266,8 +273,7 @@ TEST_P(OnboardingWindow, ClosingItByHandFinishesOnceWithoutAddingPlaces) {
     h.controller().presentOnboarding();
     ASSERT_NE(host->window(), nullptr);
     EXPECT_TRUE(h.controller().onboardingActive());
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, OnboardingWindow, ::testing::Values("dusk", "light", "dark"));

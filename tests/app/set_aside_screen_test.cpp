@@ -164,7 +164,7 @@ TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
         c.enqueue({h.home.file(std::string("home/Parked/") + name, "#!/bin/sh\n")}, false);
         c.setAsideCurrent();
     }
-    ASSERT_NE(showSection("setAside"), nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(showSection("setAside"), nullptr) << warnings.text().toStdString();
     EXPECT_DOUBLE_EQ(findItem(screen(), "explanation")->width(), 620);
     EXPECT_TRUE(findItem(screen(), "clearButton")->isVisible());
     EXPECT_FALSE(findItem(screen(), "emptyCard")->isVisible());
@@ -190,8 +190,7 @@ TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
     EXPECT_TRUE(findItem(screen(), "emptyCard")->isVisible());
     EXPECT_FALSE(findItem(screen(), "clearButton")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(h.home.path("home/Parked/install.sh")));
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, SetAsideQml, ::testing::Values("dusk", "light", "dark"));

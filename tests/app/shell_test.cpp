@@ -202,6 +202,8 @@ TEST(Sections, ASectionWithoutItsScreenShowsThePlaceholderWithItsTitle) {
     // A screen the module holds is shown in its place.
     EXPECT_EQ(sections::resolve(QStringLiteral("qml/Main.qml"), sections::placeholderFile()),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
+    EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
+              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/settings/SettingsScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("activity")),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/activity/ActivityScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("setAside")),

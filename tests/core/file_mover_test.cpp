@@ -353,6 +353,24 @@ TEST_F(FileMoverTest, PutBackReturnsTheFileAndRecordsIt) {
     EXPECT_EQ(filedCount(taxes), 1);  // a put-back does not count down
 }
 
+TEST_F(FileMoverTest, AStandInRecordsTheItemItReplacesAndGoesBackThere) {
+    // A shrunk copy filed for a caught file: the history names the caught file, so a put-back
+    // returns the document where the user had it, under its name.
+    const std::string caught = download("scan.pdf", "original");
+    const std::string copy = tree.file("tmp/0A1B-copy.pdf", "smaller");
+    const FilingEvent filed = mover.file(copy, taxes, "scan", caught);
+    EXPECT_EQ(filed.originalPath, caught);
+    EXPECT_EQ(filed.sourceName, "scan.pdf");
+    EXPECT_EQ(readFile(filed.movedToPath), "smaller");
+
+    std::filesystem::remove(caught);
+    clock->advance(1s);
+    const FilingEvent back = mover.undo(filed);
+    EXPECT_EQ(back.movedToPath, caught);
+    EXPECT_EQ(readFile(caught), "smaller");
+    EXPECT_FALSE(exists(copy));
+}
+
 TEST_F(FileMoverTest, PutBackRecreatesTheFolderOfOriginAndTakesAFreeName) {
     const std::string deep = tree.file("Downloads/Mail/2024/bill.pdf", "bill");
     const FilingEvent first = mover.file(deep, taxes);

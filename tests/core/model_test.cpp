@@ -88,7 +88,7 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
     EXPECT_EQ(rawValue(FilingAction::undone), "undone");
 }
 
-TEST(FilingEvents, APutBackCountsForTheFilingWhoseItemItMovedAwayLater) {
+TEST(FilingEvents, APutBackCountsForTheFilingWhoseItemItMovedAway) {
     const TimePoint at = TimePoint{} + std::chrono::hours(1000);
     const FilingEvent filing{"F", at, "a.pdf", "/d/Tax", "Tax", "/d/Tax/a.pdf", "/dl/a.pdf",
                              FilingAction::filed};
@@ -103,7 +103,6 @@ TEST(FilingEvents, APutBackCountsForTheFilingWhoseItemItMovedAwayLater) {
     const Case cases[] = {
         {"a filing, not a put-back", [](FilingEvent& e) { e.action = FilingAction::filed; }},
         {"the filing itself", [](FilingEvent& e) { e.id = "F"; }},
-        {"earlier than the filing", [&](FilingEvent& e) { e.timestamp = at - std::chrono::seconds(1); }},
         {"from another place", [](FilingEvent& e) { e.originalPath = "/d/Tax/a 2.pdf"; }},
     };
     for (const Case& c : cases) {
@@ -111,8 +110,6 @@ TEST(FilingEvents, APutBackCountsForTheFilingWhoseItemItMovedAwayLater) {
         c.change(other);
         EXPECT_FALSE(isPutBackOf(other, filing)) << c.what;
     }
-    back.timestamp = at;  // recorded within the same clock tick
-    EXPECT_TRUE(isPutBackOf(back, filing));
 }
 
 TEST(Bundles, InsideBundleLooksOnlyAtFoldersOnThePath) {

@@ -60,6 +60,7 @@ TEST_F(SettingsTest, AnEmptyStoreReadsAsEveryDefault) {
     EXPECT_TRUE(settings.get(Settings::showMenuBarItem));
     EXPECT_TRUE(settings.get(Settings::revealAfterFiling));
     EXPECT_TRUE(settings.get(Settings::watchDownloads));
+    EXPECT_TRUE(settings.get(Settings::openWindowOnLanding));
     EXPECT_TRUE(settings.get(Settings::renameEnabled));
     EXPECT_FALSE(settings.get(Settings::followSystemAppearance));
     EXPECT_FALSE(settings.get(Settings::reduceSizeByDefault));
@@ -151,6 +152,7 @@ TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
             "bool"),
         row(Settings::lastUpdateCheck, "lastUpdateCheck", std::nullopt, TimePoint(1700000000s),
             "date"),
+        row(Settings::openWindowOnLanding, "openWindowOnLanding", true, false, "bool"),
     };
 
     // The table covers every key of the settings, each once.
@@ -174,6 +176,29 @@ TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
         ASSERT_TRUE(json.contains(r.name));
         EXPECT_TRUE(json[r.name].contains(r.fileKind)) << json[r.name];
     }
+}
+
+TEST_F(SettingsTest, RestoringDefaultsKeepsOnlyWhatIsNamedAndTheHostedBudget) {
+    settings.set(Settings::appearance, "light");
+    settings.set(Settings::renameEnabled, false);
+    settings.set(Settings::watchFolderPaths, {"/w"});
+    settings.set(Settings::learningSince, TimePoint(1700000000s));
+    settings.set(Settings::crashServiceBaseURL, "https://crash.example/");
+    settings.recordHostedCall();
+    put("somethingNewer", std::string("kept"));
+
+    settings.restoreDefaults({Settings::crashServiceBaseURL.name});
+
+    const Settings reopened(file(), clock);
+    EXPECT_EQ(reopened.get(Settings::appearance), "dusk");
+    EXPECT_TRUE(reopened.get(Settings::renameEnabled));
+    EXPECT_TRUE(reopened.get(Settings::watchFolderPaths).empty());
+    EXPECT_EQ(reopened.get(Settings::learningSince), std::nullopt);
+    EXPECT_EQ(reopened.get(Settings::crashServiceBaseURL), "https://crash.example/");
+    EXPECT_EQ(reopened.hostedCallsToday(), 1);
+    Settings raw(file(), clock);
+    EXPECT_EQ(raw.defaults().string("somethingNewer"), std::optional<std::string>("kept"));
+    EXPECT_FALSE(raw.defaults().object("appearance").has_value());
 }
 
 TEST_F(SettingsTest, StrictKeysTakeOnlyTheirOwnKindAndLenientKeysConvert) {

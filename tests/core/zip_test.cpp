@@ -226,6 +226,34 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     EXPECT_TRUE(fs::exists(zip));
 }
 
+TEST_F(ZipUnpackerTest, ARetryFilesOnlyWhatTheFailedAttemptLeft) {
+    // Recording the second item fails, as a full disk would: the first item stays filed.
+    auto database = std::make_shared<Database>(scratch_.file("failing.sqlite"));
+    FileMover mover(std::make_shared<Store>(database));
+    database->exec(
+        "CREATE TRIGGER no_b BEFORE INSERT ON events WHEN NEW.source_name = 'b.txt' "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    const std::string zip = zipOf({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+
+    ZipUnpacker::Progress progress;
+    EXPECT_THROW(ZipUnpacker::unpack(zip, destination_, mover, progress), Database::DBError);
+    ASSERT_EQ(progress.events.size(), 1u);
+    EXPECT_EQ(progress.events[0].sourceName, "a.txt");
+    EXPECT_EQ(progress.filedItems, (std::set<std::string>{"a.txt"}));
+    EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"a.txt"}));
+
+    database->exec("DROP TRIGGER no_b");
+    ZipUnpacker::unpack(zip, destination_, mover, progress);
+    ASSERT_EQ(progress.events.size(), 2u);
+    EXPECT_EQ(progress.events[0].sourceName, "b.txt");
+    EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+    // Everything was filed before: nothing more is filed, and that is no failure.
+    ZipUnpacker::unpack(zip, destination_, mover, progress);
+    EXPECT_TRUE(progress.events.empty());
+    EXPECT_EQ(namesIn(destination_.path).size(), 3u);
+}
+
 TEST_F(ZipUnpackerTest, SeveralUnpackingsRunAtOnce) {
     constexpr int threadCount = 4;
     constexpr int rounds = 5;

@@ -86,6 +86,27 @@ const std::vector<ValueListModel<IndexedFolder>::Role>& folderRoles() {
     return roles;
 }
 
+const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles() {
+    using Row = AppController::ResultRow;
+    static const std::vector<ValueListModel<Row>::Role> roles{
+        {"folderID", [](const Row& row) { return pathText(row.suggestion.folder.id); }},
+        {"rootID", [](const Row& row) { return pathText(row.suggestion.folder.rootID); }},
+        {"name", [](const Row& row) { return text(row.suggestion.folder.shownName()); }},
+        {"displayPath", [](const Row& row) { return text(row.suggestion.folder.displayPath); }},
+        {"path", [](const Row& row) { return pathText(row.suggestion.folder.path); }},
+        {"score", [](const Row& row) { return QVariant(row.suggestion.score); }},
+        {"reasons",
+         [](const Row& row) {
+             QStringList reasons;
+             for (const std::string& reason : row.suggestion.reasons)
+                 reasons.append(QString::fromStdString(reason));
+             return QVariant(reasons);
+         }},
+        {"location", [](const Row& row) { return text(row.location); }},
+    };
+    return roles;
+}
+
 // The appearance a stored text names; anything but the three raw values is dusk.
 QString knownAppearance(const QString& stored) {
     if (stored == QLatin1String("light") || stored == QLatin1String("dark")) return stored;
@@ -106,12 +127,22 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
       rootsModel_(placeRoles()),
       unpluggedModel_(placeRoles()),
       foldersAZModel_(folderRoles()),
+      displayResultsModel_(resultRoles()),
+      everywhereModel_(folderRoles()),
       fileIndex_(environment_.scheduler),
-      spotlight_(FolderSpotlight::Setup{environment_.scheduler, &fileIndex_,
-                                        [] { return DiskAccess::hasFullDiskAccess(); },
-                                        &environment_.mounts, environment_.folders.home,
-                                        environment_.layout}),
+      spotlight_(FolderSpotlight::Setup{
+          environment_.scheduler, &fileIndex_, [] { return DiskAccess::hasFullDiskAccess(); },
+          &environment_.mounts, environment_.folders.home, environment_.layout}),
       work_(std::make_unique<WorkQueue>(*this)) {
+    // The result list follows everything it is made of.
+    for (auto changed : {&AppController::suggestionsChanged, &AppController::searchQueryChanged,
+                         &AppController::liveMatchesChanged, &AppController::selectedRootIDChanged,
+                         &AppController::foldersChanged, &AppController::currentSourceDomainChanged,
+                         &AppController::filingChoicesChanged})
+        connect(this, changed, this, &AppController::scheduleDisplayResultsRefresh);
+    connect(&rootsModel_, &QAbstractItemModel::modelReset, this,
+            &AppController::scheduleDisplayResultsRefresh);
+
     // The tray item tells the number of waiting files and whether watching runs at every change.
     connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
     connect(this, &AppController::watchingChanged, this, &AppController::refreshTray);
@@ -162,6 +193,7 @@ void AppController::setSearchQuery(const QString& text) {
     if (searchQuery_ == text) return;
     searchQuery_ = text;
     emit searchQueryChanged();
+    refreshLiveMatches();
 }
 
 void AppController::setReduceSize(bool on) {

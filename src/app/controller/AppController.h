@@ -5,8 +5,11 @@
 // and as list models; actions are invokable methods.
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
-// hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp, ControllerCurrentFile.cpp,
-// ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp and ControllerWindows.cpp.
+// hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp,
+// ControllerCurrentFile.cpp, ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp,
+// ControllerSuggestions.cpp, ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp,
+// ControllerPutBack.cpp, ControllerBatch.cpp, ControllerNewFolders.cpp, ControllerWindows.cpp and
+// ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the serial work queue (WorkQueue.h) and comes back as queued calls; a result that
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "capture/DownloadsWatcher.h"
+#include "controller/BatchFiling.h"
 #include "controller/Currency.h"
 #include "controller/DeferredFileIndex.h"
 #include "controller/Desktop.h"
@@ -35,6 +39,7 @@
 #include "controller/FileStamp.h"
 #include "controller/IndexWork.h"
 #include "controller/SharedPool.h"
+#include "controller/UnpackMemory.h"
 #include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
@@ -96,6 +101,14 @@ class AppController final : public QObject {
     Q_PROPERTY(int hostedCallsToday READ hostedCallsToday NOTIFY hostedStatusChanged)
     Q_PROPERTY(bool isFiling READ isFiling NOTIFY filingChanged)
     Q_PROPERTY(bool isBatchFiling READ isBatchFiling NOTIFY filingChanged)
+    Q_PROPERTY(bool isReducing READ isReducing NOTIFY filingChanged)
+    Q_PROPERTY(bool isUnzipping READ isUnzipping NOTIFY filingChanged)
+    Q_PROPERTY(int batchTotal READ batchTotal NOTIFY filingChanged)
+    Q_PROPERTY(int lastFiledSaving READ lastFiledSavingValue NOTIFY lastFiledSummaryChanged)
+    Q_PROPERTY(QString lastUndoableID READ lastUndoableID NOTIFY lastUndoableChanged)
+    Q_PROPERTY(bool usedHostedModel READ usedHostedModel NOTIFY suggestionsChanged)
+    Q_PROPERTY(QAbstractItemModel* displayResults READ displayResultsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* everywhereMatches READ everywhereModel CONSTANT)
     Q_PROPERTY(bool watching READ isWatching NOTIFY watchingChanged)
     Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
     Q_PROPERTY(QString selectedRootID READ selectedRootIDText NOTIFY selectedRootIDChanged)
@@ -125,6 +138,17 @@ public:
         bool operator==(const SkippedFile&) const = default;
     };
 
+    // A row of the result list as the views show it: the ranked folder with where it lives.
+    struct ResultRow {
+        Suggestion suggestion;
+        std::string location;
+        bool operator==(const ResultRow& other) const {
+            return suggestion.folder == other.suggestion.folder &&
+                   suggestion.score == other.suggestion.score &&
+                   suggestion.reasons == other.suggestion.reasons && location == other.location;
+        }
+    };
+
     // Limits and delays the Parts of the controller share.
     static constexpr std::size_t skippedLimit = 12;
     static constexpr std::size_t recentEventsLimit = 30;
@@ -135,6 +159,13 @@ public:
     static constexpr std::chrono::milliseconds placesDebounceDelay{2000};
     static constexpr std::size_t maxTextChars = 2000;
     static constexpr std::int64_t indexFormat = 2;
+    static constexpr std::size_t suggestionLimit = 4;
+    static constexpr std::size_t mergedQueuePrefix = 4;
+    static constexpr std::chrono::milliseconds liveScanDelay{250};
+    static constexpr std::chrono::milliseconds everywhereScanDelay{150};
+    static constexpr std::size_t mostSearchRows = 8;
+    static constexpr std::size_t mostOnDiskRows = 6;
+    static constexpr std::chrono::milliseconds filedSummaryDuration{2800};
 
     // Builds the controller over the engine services; starts nothing (see `bootstrap`).
     AppController(EngineServices services, ControllerEnvironment environment, Desktop desktop,
@@ -197,6 +228,9 @@ public:
     void setReduceTargetMB(int megabytes);
     bool isFiling() const { return isFiling_; }
     bool isBatchFiling() const { return isBatchFiling_; }
+    bool isReducing() const { return isReducing_; }
+    bool isUnzipping() const { return isUnzipping_; }
+    int batchTotal() const { return batchTotal_; }
 
     // --- Capture queue (ControllerQueue.cpp) ---
 
@@ -233,12 +267,9 @@ public:
     // what is known at once, starts reading the file, saves the queue, tells the badge and the
     // tray, and shows or hides the window.
     void onCurrentChanged(bool keepingWindowOpen);
-    // Shows the window while a file waits or a filed summary shows; otherwise hides it, unless
-    // `keepingOpen`. Nothing while onboarding shows.
+    // Shows the window while a file waits or a filed summary shows, when the user wants it to open
+    // on its own; otherwise hides it, unless `keepingOpen`. Nothing while onboarding shows.
     void syncFilingWindow(bool keepingOpen);
-    // Reads the current file on the work queue; its features are published while it is still the
-    // current file (and was not rewritten meanwhile). Ranking the file joins this step.
-    void computeSuggestions();
     const std::optional<FileFeatures>& lastFeatures() const { return lastFeatures_; }
     const std::vector<Suggestion>& suggestions() const { return suggestions_; }
     std::optional<std::string> currentSourceDomain() const { return currentSourceDomain_; }
@@ -248,6 +279,124 @@ public:
     std::optional<int> currentZipFileCount() const { return currentZipFileCount_; }
     int currentZipFileCountValue() const { return currentZipFileCount_.value_or(-1); }
     QString lastFiledSummaryText() const;
+    // The saving of the shrink the summary reports, in percent; absent (-1 for the views) when it
+    // reports none.
+    std::optional<int> lastFiledSaving() const { return lastFiledSaving_; }
+    int lastFiledSavingValue() const { return lastFiledSaving_.value_or(-1); }
+
+    // --- Suggestions (ControllerSuggestions.cpp) ---
+
+    // Reads the current file on the work queue and ranks the indexed folders for it (for the
+    // features of the first waiting files together when several wait), leaving out folders never
+    // to be suggested and the watched folders; the ranking and the file's own features are
+    // published while it is still the current file (and was not rewritten meanwhile). An image's
+    // title line is read after that and becomes the new name unless one was typed meanwhile.
+    void computeSuggestions();
+    bool usedHostedModel() const { return usedHostedModel_; }
+    // Adds the folder to the folders never suggested (nothing when listed) and ranks again.
+    Q_INVOKABLE void neverSuggest(const QString& path);
+    // Takes the folder off that list (storing it also when it was not listed) and ranks again.
+    Q_INVOKABLE void suggestAgain(const QString& path);
+    // Asks for folders never to suggest, adds the new ones and ranks again; nothing on cancel.
+    Q_INVOKABLE void chooseFolderToNeverSuggest();
+    // After a filing into `folder`: a rule for the current file's source domain follows the
+    // folder when one existed for it, and is removed otherwise; nothing without a domain.
+    void applySourceRule(const IndexedFolder& folder);
+    // Where the folder lives, in words, by its place among all places.
+    std::string location(const IndexedFolder& folder) const;
+
+    // --- Result list and folder search (ControllerSearch.cpp) ---
+
+    // The rows the Inbox offers, computed now: without a search text the folder of the source
+    // rule, then the recent folders arranged with the suggestions; with one, the index's name
+    // matches and the folders found on disk. All narrowed by the drive filter.
+    std::vector<Suggestion> displayResults() const;
+    // The suggestions without a search text; with one, the best matches of the active folders'
+    // display paths.
+    std::vector<Suggestion> searchResults() const;
+    // The same rows for the views, with each folder's location; follows the controller's state a
+    // turn of the event loop later.
+    QAbstractItemModel* displayResultsModel() { return &displayResultsModel_; }
+    const std::vector<IndexedFolder>& liveMatches() const { return liveMatches_; }
+    // Looks for the search text's folders on disk in the places, a moment after it or the drive
+    // filter changed; one character or none clears them.
+    void refreshLiveMatches();
+    // Searches folders by name beyond the index: the desktop's file index at once, and a little
+    // later a bounded scan of the cloud places and of the drives no file index covers. What is
+    // found gathers in `everywhereMatches`; an empty text clears them.
+    Q_INVOKABLE void searchEverywhere(const QString& query);
+    const std::vector<IndexedFolder>& everywhereMatches() const { return everywhereModel_.rows(); }
+    QAbstractItemModel* everywhereModel() { return &everywhereModel_; }
+
+    // --- Learning (ControllerLearning.cpp) ---
+
+    // Teaches the folder the rare words of a filing: the words of `name` (the filed file's or
+    // zip's name), of `features` (the filed file's own, or none) and `extraTerms` are counted now;
+    // when the features are not known yet, `unreadFile` (where the filed file now lies) is read on
+    // the work queue instead. The lesson is weighed against the index on the work queue and stored
+    // through `storeLearnedTerms`. Nothing happens for a folder not in the index.
+    void learnFromFiling(const std::string& folderID, std::optional<FileFeatures> features,
+                         const std::string& name, std::vector<std::string> extraTerms,
+                         std::optional<std::string> unreadFile = std::nullopt);
+
+    // --- Filing one file (ControllerFiling.cpp) ---
+
+    // Files the current file into `folder` (adopted into the index first): a zip is unpacked into
+    // it, anything else takes the typed name, is shrunk when asked and moved; then the history,
+    // counters, recent folders, source rule and the folder's profile follow, and the next file
+    // becomes current. A file already in the folder just leaves the queue. Nothing while a
+    // shrink, an unpack or a batch runs; failures reach `filingProblem`.
+    void fileCurrent(const IndexedFolder& folder);
+    // `fileCurrent` for a folder named by its path (indexed, found, or any folder on disk).
+    Q_INVOKABLE void fileCurrentTo(const QString& folderPath);
+    // The index's own row of a destination: an indexed folder, a new row for a folder inside a
+    // place, or a folder outside every place made a local place of its own (and read); none when
+    // it is not on disk.
+    std::optional<IndexedFolder> adopt(const IndexedFolder& folder);
+    // `adopt` for a folder named by its path; the adopted folder's id, or "" when none.
+    Q_INVOKABLE QString adoptFolder(const QString& folderPath);
+    // True when the file lies directly in the folder.
+    static bool holds(const IndexedFolder& folder, const std::string& file);
+    // The latest single filing that can be put back; none after an unpack of several items.
+    const std::optional<FilingEvent>& lastUndoable() const { return lastUndoable_; }
+    QString lastUndoableID() const;
+
+    // --- Put-back (ControllerPutBack.cpp) ---
+
+    // Puts the filing back where its file came from (a document that came from one of the
+    // program's own temporary folders goes to the inbox folder instead) and records it; the
+    // status names the folder it went back to. A failure reaches `filingProblem`.
+    void undo(FilingEvent event);
+    // `undo` for the filing with that id, looked up in the recent events, else in the history.
+    Q_INVOKABLE void undoEvent(const QString& eventID);
+
+    // --- Batch filing (ControllerBatch.cpp) ---
+
+    // Files every waiting file into `folder` in one run on the work queue: zips are unpacked, the
+    // rest named and shrunk as for one file. Files already in the folder leave the queue unfiled;
+    // a file that could not be filed stays waiting and is reported. Nothing while a shrink, an
+    // unpack or another batch runs.
+    void fileAllRemaining(const IndexedFolder& folder);
+    Q_INVOKABLE void fileAllRemainingTo(const QString& folderPath);
+
+    // --- New folders (ControllerNewFolders.cpp) ---
+
+    // Makes the typed folder path at the top of the place (a Google Drive place: inside its
+    // "My Drive"), adds every new level to the index, remembers the deepest as recently used and,
+    // with `fileIt`, files the current file into it. Returns the deepest folder; none when nothing
+    // was made (with `fileIt` and no waiting file, silently; otherwise with a problem reported).
+    std::optional<IndexedFolder> createFolderAndFile(const std::string& typed,
+                                                     const CloudRoot& place, bool fileIt);
+    // The same inside `parent`, which is adopted first.
+    std::optional<IndexedFolder> createFolderAndFile(const std::string& typed,
+                                                     const IndexedFolder& parent, bool fileIt);
+    // The two for the views, by the place's or parent folder's id; the new folder's id or "".
+    Q_INVOKABLE QString createFolderInPlace(const QString& typed, const QString& placeID,
+                                            bool fileIt);
+    Q_INVOKABLE QString createFolderInside(const QString& typed, const QString& parentID,
+                                           bool fileIt);
+    // The folder new top-level folders of the place are made in.
+    static std::string writableBase(const CloudRoot& place);
 
     // --- Watching (ControllerWatching.cpp) ---
 
@@ -306,6 +455,10 @@ public:
     // Adds `terms` to the learned part of the folder's profile: stored on the work queue (after
     // any read of the index asked for before), then published. Learning from a filing ends here.
     void storeLearnedTerms(const std::string& folderID, const std::string& terms);
+    // The same with the terms worked out by `terms` on the work queue, in the same step as they
+    // are stored; none stores nothing.
+    void storeLearnedTerms(const std::string& folderID,
+                           std::function<std::optional<std::string>()> terms);
 
     // --- Windows and the tray item (ControllerWindows.cpp) ---
 
@@ -331,6 +484,24 @@ public:
     void reopen();
     // Gives the main window's frame the dark or light look of the palette shown in it.
     Q_INVOKABLE void applyWindowAppearance(bool dark);
+
+    // --- Resets (ControllerResets.cpp) ---
+
+    // Forgets what filings taught: every folder's keywords, filing count and time and the learned
+    // part of its profile (stored on the work queue after the steps asked for before, then
+    // published), the guesses and filing words, the recent and pinned folders, declined keyword
+    // proposals, the never-suggest list and the source rules; learning starts anew now. The
+    // filing history stays. A database failure is reported through `status`.
+    Q_INVOKABLE void forgetLearned();
+    // Back to the day of installing: the whole database (on the work queue, after the steps asked
+    // for before), every setting but outside configuration and the update checker's schedule,
+    // the filing events, folder list, unplugged places and chosen place, the waiting files and
+    // the Set-aside list (the files stay where they are), the last summary and crash reports. The
+    // appearance, shrink choice, tray item and watching follow the defaults again; the places are
+    // found and read anew and onboarding shows. A database failure is reported through `status`.
+    Q_INVOKABLE void startOver();
+    // The user's folders the controller watches and seeds places from.
+    const UserFolders& userFolders() const { return environment_.folders; }
 
     QAbstractItemModel* queueModel() { return &queueModel_; }
     QAbstractItemModel* skippedModel() { return &skippedModel_; }
@@ -364,6 +535,10 @@ signals:
     void foldersChanged();
     void suggestionsChanged();
     void lastFeaturesChanged();
+    void lastUndoableChanged();
+    void liveMatchesChanged();
+    // The recent folders, source rules or never-suggested folders in the settings changed.
+    void filingChoicesChanged();
     // The folder index is loaded and the on-device ranker has gone over it once.
     void rankerWarmed();
 
@@ -399,7 +574,8 @@ private:
     // True exactly when a source rule exists for the current file's domain.
     void refreshRememberSourceRule();
     void setCurrentZipFileCount(std::optional<int> count);
-    void setLastFiledSummary(std::optional<QString> summary);
+    void setLastFiledSummary(std::optional<QString> summary,
+                             std::optional<int> saving = std::nullopt);
     void setSuggestions(std::vector<Suggestion> suggestions);
     void refreshTray();
 
@@ -407,7 +583,71 @@ private:
     std::unique_ptr<DownloadsWatcher> makeWatcher();
     void rebuildWatcher();
 
+    // Suggestions.
+    // The folders a ranking may suggest, shared with the work queue; remade only when the index,
+    // the enabled places, the never-suggested or the watched folders changed.
+    std::shared_ptr<const std::vector<IndexedFolder>> suggestionCandidates();
+    void readImageTitle(const FileTicket& ticket);
+    // Stores the never-suggested folders, tells the views and ranks again when a file waits.
+    void setNeverSuggestPaths(const std::vector<std::string>& paths);
+
+    // Result list and folder search.
+    bool inDriveFilter(const IndexedFolder& folder) const;
+    void scheduleDisplayResultsRefresh();
+    void refreshDisplayResults();
+    void setLiveMatches(std::vector<IndexedFolder> matches);
+    void mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query);
+    // A folder named by its path: the index's row, a found row, or a provisional row.
+    IndexedFolder folderForPath(const std::string& path) const;
+
+    // Filing.
+    struct FilingRequest {
+        std::string source;      // the file to move: the caught file or its shrunk copy
+        std::string original;    // the caught file
+        bool filedTemp = false;  // `source` is a shrunk copy
+        IndexedFolder into;
+        std::optional<std::string> renameTo;
+        std::int64_t beforeSize = 0;
+    };
+    void unzipCurrent(const std::string& zip, const IndexedFolder& folder);
+    void finishUnzip(const std::string& zip, const IndexedFolder& folder,
+                     const BatchFiling::ZipOutcome& outcome);
+    void completeFiling(FilingRequest request);
+    // The steps after filings into `folder`: its counters, the recent folders and the source rule.
+    void noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at);
+    void showFiledSummary(const QString& text, std::optional<int> saving = std::nullopt);
+    // Selects the filed items in a file-manager window when the setting asks for it and the
+    // desktop can; false when they were not shown.
+    bool revealFiled(const std::vector<std::string>& paths);
+    // The outcome of a filing step that went wrong: the status and the Inbox's problem line.
+    void reportProblem(const QString& problem);
+    // `adopt`, reporting a destination that is gone.
+    std::optional<IndexedFolder> adoptDestination(const IndexedFolder& folder);
+    std::optional<IndexedFolder> folderAtPath(const std::string& path);
+    IndexedFolder makeIndexedFolder(const std::string& path, const CloudRoot& place) const;
+    void setLastUndoable(std::optional<FilingEvent> event);
+    void reloadRecentEvents();
+    void setFilingFlags(bool filing, bool reducing, bool unzipping);
+    // Changes the indexed folder with that id in memory (nothing when it is not indexed).
+    void updateFolder(const std::string& id, const std::function<void(IndexedFolder&)>& change);
+    void appendFolder(IndexedFolder folder);
+    // The whole index as it stands, shared with the work queue; remade only after it changed.
+    std::shared_ptr<const std::vector<IndexedFolder>> foldersSnapshot();
+
+    // Batch filing.
+    void finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome);
+
+    // New folders.
+    // Makes `relative` (checked already) below `base` in `place`, indexes its levels, remembers
+    // the deepest and files into it when asked.
+    std::optional<IndexedFolder> makeFolders(const std::string& relative, const std::string& base,
+                                             const CloudRoot& place, bool fileIt);
+    std::optional<IndexedFolder> indexCreatedFolders(const std::string& relative,
+                                                     const std::string& base,
+                                                     const CloudRoot& place);
+
     // Places.
+    static CloudRoot placeAt(const std::string& path, CloudProviderKind kind);
     std::vector<CloudRoot> allRoots() const;
     std::vector<CloudRoot> customCloudRootObjects() const;
     std::vector<CloudRoot> localRoots() const;
@@ -428,6 +668,9 @@ private:
     void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
     void warmRanker();
 
+    // Resets.
+    void forgetLearnedSettings();
+
     // Start-up.
     void seedRecentFolders();
     void restoreWaitingFiles();
@@ -442,6 +685,9 @@ private:
     bool isFiling_ = false;
     bool isBatchFiling_ = false;
     bool onboardingActive_ = false;
+    bool isReducing_ = false;
+    bool isUnzipping_ = false;
+    int batchTotal_ = 0;
     std::function<void(int)> queueLengthObserver_;
 
     ValueListModel<std::string> queueModel_;
@@ -456,6 +702,11 @@ private:
     std::optional<QString> filingProblem_;
     std::optional<int> currentZipFileCount_;
     std::optional<QString> lastFiledSummary_;
+    std::optional<int> lastFiledSaving_;
+    std::optional<Scheduler::TaskID> summaryClear_;
+    std::optional<FilingEvent> lastUndoable_;
+    bool usedHostedModel_ = false;
+    UnpackMemory unpackMemory_;
     QString status_;
     QString renameText_;
     QString searchQuery_;
@@ -477,9 +728,33 @@ private:
     std::optional<std::string> selectedRootID_;
 
     std::vector<IndexedFolder> folders_;
+    std::uint64_t foldersRevision_ = 0;  // counts every change of `folders_`
+    struct SharedFolders {
+        std::uint64_t revision = 0;
+        std::shared_ptr<const std::vector<IndexedFolder>> folders;
+    };
+    SharedFolders foldersSnapshot_;
+    // What the shared candidates were made from, so they are remade only when it changes.
+    struct CandidateSource {
+        std::uint64_t revision = 0;
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> neverSuggested;
+        std::set<std::string> watched;
+        bool operator==(const CandidateSource&) const = default;
+    };
+    std::optional<CandidateSource> candidateSource_;
+    std::shared_ptr<const std::vector<IndexedFolder>> candidates_;
     ValueListModel<IndexedFolder> foldersAZModel_;
     Currency<int> folderListSort_;
     IndexState indexState_;
+
+    std::vector<IndexedFolder> liveMatches_;
+    std::optional<Scheduler::TaskID> liveScanItem_;
+    ValueListModel<ResultRow> displayResultsModel_;
+    bool displayResultsRefreshQueued_ = false;
+    ValueListModel<IndexedFolder> everywhereModel_;
+    std::string everywhereQuery_;
+    std::optional<Scheduler::TaskID> cloudScanItem_;
 
     DeferredFileIndex fileIndex_;
     FolderSpotlight spotlight_;

@@ -1,5 +1,5 @@
-// The current file: what changes when it changes, what is read about it at once and later, the
-// reading of its features on the work queue, and whether the main window shows.
+// The current file: what changes when it changes, what is read about it at once and later, and
+// whether the main window shows.
 
 #include "capture/FeatureExtractor.h"
 #include "capture/ZipUnpacker.h"
@@ -13,6 +13,8 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     const auto current = currentFile();
     currentFile_.renew(current.value_or(std::string()));
     currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
+    // Features belong to their file: learning must never take another file's.
+    lastFeatures_.reset();
     if (current) setLastFiledSummary(std::nullopt);
     setSearchQuery(QString());
     setRenameText(QString());
@@ -36,25 +38,11 @@ void AppController::rereadCurrentFile() {
     // What was read from the earlier content must not be published.
     currentFile_.renew(*current);
     currentStamp_ = FileStamp::of(*current);
+    lastFeatures_.reset();
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
     refreshRememberSourceRule();
     if (ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
     computeSuggestions();
-}
-
-void AppController::computeSuggestions() {
-    const auto current = currentFile();
-    if (!current) {
-        setSuggestions({});
-        return;
-    }
-    const FileTicket ticket = currentFile_.ticket();
-    work_->run([path = *current] { return FeatureExtractor::features(path, maxTextChars); },
-               [this, ticket](FileFeatures features) {
-                   if (!currentFile_.holds(ticket)) return;
-                   lastFeatures_ = std::move(features);
-                   emit lastFeaturesChanged();
-               });
 }
 
 void AppController::countZipEntries(const FileTicket& ticket) {
@@ -82,7 +70,7 @@ void AppController::retrySourceDomain(const std::string& path, int attempt) {
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (onboardingActive_) return;
     if (currentFile() || lastFiledSummary_) {
-        desktop_.window.present(false);
+        if (settings().get(Settings::openWindowOnLanding)) desktop_.window.present(false);
     } else if (!keepingOpen) {
         desktop_.window.hide();
     }
@@ -116,9 +104,11 @@ void AppController::setCurrentZipFileCount(std::optional<int> count) {
     emit currentZipFileCountChanged();
 }
 
-void AppController::setLastFiledSummary(std::optional<QString> summary) {
-    if (lastFiledSummary_ == summary) return;
+void AppController::setLastFiledSummary(std::optional<QString> summary, std::optional<int> saving) {
+    if (!summary) saving.reset();
+    if (lastFiledSummary_ == summary && lastFiledSaving_ == saving) return;
     lastFiledSummary_ = std::move(summary);
+    lastFiledSaving_ = saving;
     emit lastFiledSummaryChanged();
 }
 

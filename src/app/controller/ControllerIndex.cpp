@@ -13,8 +13,34 @@ namespace qv {
 
 void AppController::setFolders(std::vector<IndexedFolder> folders) {
     folders_ = std::move(folders);
+    ++foldersRevision_;
     refreshFolderLists();
     emit foldersChanged();
+}
+
+void AppController::updateFolder(const std::string& id,
+                                 const std::function<void(IndexedFolder&)>& change) {
+    const auto found = std::find_if(folders_.begin(), folders_.end(),
+                                    [&](const IndexedFolder& folder) { return folder.id == id; });
+    if (found == folders_.end()) return;
+    change(*found);
+    ++foldersRevision_;
+    refreshFolderLists();
+    emit foldersChanged();
+}
+
+void AppController::appendFolder(IndexedFolder folder) {
+    folders_.push_back(std::move(folder));
+    ++foldersRevision_;
+    refreshFolderLists();
+    emit foldersChanged();
+}
+
+std::shared_ptr<const std::vector<IndexedFolder>> AppController::foldersSnapshot() {
+    if (!foldersSnapshot_.folders || foldersSnapshot_.revision != foldersRevision_)
+        foldersSnapshot_ = {foldersRevision_,
+                            std::make_shared<const std::vector<IndexedFolder>>(folders_)};
+    return foldersSnapshot_.folders;
 }
 
 void AppController::refreshFolderLists() {
@@ -143,20 +169,25 @@ void AppController::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>
 }
 
 void AppController::storeLearnedTerms(const std::string& folderID, const std::string& terms) {
+    storeLearnedTerms(folderID, [terms]() -> std::optional<std::string> { return terms; });
+}
+
+void AppController::storeLearnedTerms(const std::string& folderID,
+                                      std::function<std::optional<std::string>()> terms) {
     work_->run(
-        [folderID, terms, services = services_] {
-            return IndexWork::addLearnedTerms(folderID, terms, *services.embedder,
+        [folderID, terms = std::move(terms),
+         services = services_]() -> std::optional<IndexedFolder> {
+            const std::optional<std::string> learned = terms();
+            if (!learned) return std::nullopt;
+            return IndexWork::addLearnedTerms(folderID, *learned, *services.embedder,
                                               *services.database, *services.store);
         },
         [this](std::optional<IndexedFolder> stored) {
             if (!stored) return;
-            const auto found = std::find_if(folders_.begin(), folders_.end(),
-                                            [&](const IndexedFolder& f) { return f.id == stored->id; });
-            if (found == folders_.end()) return;
-            found->profile = std::move(stored->profile);
-            found->embedding = std::move(stored->embedding);
-            refreshFolderLists();
-            emit foldersChanged();
+            updateFolder(stored->id, [&](IndexedFolder& folder) {
+                folder.profile = std::move(stored->profile);
+                folder.embedding = std::move(stored->embedding);
+            });
         });
 }
 

@@ -21,12 +21,12 @@ std::vector<std::string> ids(const std::vector<CloudRoot>& places) {
     return out;
 }
 
-CloudRoot placeAt(const std::string& path, CloudProviderKind kind) {
+}  // namespace
+
+CloudRoot AppController::placeAt(const std::string& path, CloudProviderKind kind) {
     const std::string trimmed(Path::withoutTrailingSlashes(path));
     return CloudRoot::make(kind, Path::lastComponent(trimmed), trimmed);
 }
-
-}  // namespace
 
 std::vector<CloudRoot> AppController::customCloudRootObjects() const {
     std::vector<CloudRoot> places;
@@ -181,6 +181,7 @@ void AppController::setDrive(const std::optional<std::string>& rootID) {
     if (selectedRootID_ != rootID) {
         selectedRootID_ = rootID;
         emit selectedRootIDChanged();
+        refreshLiveMatches();
     }
     settings().set(Settings::defaultRootID, rootID);
 }

@@ -136,7 +136,7 @@ void AppController::enqueueHandedOver(const QString& path) {
 
 void AppController::setAsideCurrent() {
     const auto current = currentFile();
-    if (isFiling_ || !current) return;
+    if (isFiling_ || isBatchFiling_ || !current) return;
     setQueue({queue().begin() + 1, queue().end()});
     const auto& listed = recentlySkipped();
     if (std::none_of(listed.begin(), listed.end(),
@@ -149,7 +149,7 @@ void AppController::setAsideCurrent() {
 }
 
 void AppController::leaveCurrent() {
-    if (isFiling_ || queue().empty()) return;
+    if (isFiling_ || isBatchFiling_ || queue().empty()) return;
     setQueue({queue().begin() + 1, queue().end()});
     onCurrentChanged(true);
 }

@@ -29,11 +29,7 @@ void AppController::bootstrap() {
                         [&](const CloudRoot& place) { return place.id == *rootID; }))
             setDrive(rootID);
     }
-    try {
-        eventsModel_.reset(store().recentEvents(recentEventsLimit));
-    } catch (const std::exception&) {
-        eventsModel_.reset({});
-    }
+    reloadRecentEvents();
     seedRecentFolders();
     startWatching();
     restoreWaitingFiles();

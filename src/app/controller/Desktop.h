@@ -99,6 +99,12 @@ public:
     // The one folder the user chose; absent when cancelled.
     virtual std::optional<std::string> chooseFolder(const QString& message,
                                                     const QString& prompt) = 0;
+    // The folders the user chose (several allowed); empty when cancelled. A chooser that takes
+    // one folder at a time gives that one.
+    virtual std::vector<std::string> chooseFolders(const QString& message, const QString& prompt) {
+        std::optional<std::string> one = chooseFolder(message, prompt);
+        return one ? std::vector<std::string>{std::move(*one)} : std::vector<std::string>{};
+    }
 };
 
 // Notices drives being mounted and unmounted.
@@ -110,6 +116,14 @@ public:
     virtual void start(std::function<void()> onChange) = 0;
 };
 
+// Shows filed items in the desktop's file manager.
+class FileViewer {
+public:
+    virtual ~FileViewer() = default;
+    // Shows a file-manager window with the items at `paths` (all in one folder) selected.
+    virtual void select(const std::vector<std::string>& paths) = 0;
+};
+
 // The facilities one controller is given; each must outlive it.
 struct Desktop {
     WindowHost& window;
@@ -118,6 +132,8 @@ struct Desktop {
     Trash& trash;
     FilePicker& picker;
     DriveMonitor& drives;
+    // None: filed items are never shown in the file manager (the filed summary shows instead).
+    FileViewer* viewer = nullptr;
 };
 
 }  // namespace qv

@@ -60,6 +60,8 @@ Updates* Updates::create(QQmlEngine*, QJSEngine*) {
 
 void Updates::setShared(Updates* updates) { sharedUpdates = updates; }
 
+Updates* Updates::shared() { return sharedUpdates; }
+
 QDateTime Updates::lastChecked() const {
     const std::optional<TimePoint> time = settings_.get(Settings::lastUpdateCheck);
     if (!time) return {};

@@ -58,6 +58,8 @@ public:
     // The instance the composition root made (see `setShared`), for QML; never owned by QML.
     static Updates* create(QQmlEngine*, QJSEngine*);
     static void setShared(Updates* updates);
+    // The instance given to `setShared`; null before (and in tests that make none).
+    static Updates* shared();
 
     bool canCheck() const { return started_ && outcome_ != Outcome::checking; }
     QDateTime lastChecked() const;  // invalid before the first check

@@ -48,17 +48,6 @@ QString eventDetail(const FilingEvent& event) {
     return QStringLiteral("into ") + QString::fromStdString(event.destinationPath);
 }
 
-// TEMPORARY until the controller's put-back is merged: calls it where it exists.
-template <typename Controller>
-bool askToPutBack(Controller& controller, const FilingEvent& filing) {
-    if constexpr (requires { controller.undo(filing); }) {
-        controller.undo(filing);
-        return true;
-    } else {
-        return false;
-    }
-}
-
 }  // namespace
 
 ActivityModel::ActivityModel(QObject* parent)
@@ -192,7 +181,11 @@ QString ActivityModel::subtitleFor(const std::optional<Store::GuessRecord>& reco
 }
 
 bool ActivityModel::wasPutBack(const FilingEvent& filing, const std::vector<FilingEvent>& events) {
-    return std::any_of(events.begin(), events.end(),
+    // Newest first: what came after the filing stands before it. (Times are no guide: a put-back
+    // made now and a filing read back from the database may differ below the stored precision.)
+    const auto self = std::find_if(events.begin(), events.end(),
+                                   [&](const FilingEvent& event) { return event.id == filing.id; });
+    return std::any_of(events.begin(), self,
                        [&](const FilingEvent& later) { return isPutBackOf(later, filing); });
 }
 
@@ -257,10 +250,7 @@ void ActivityModel::undo(const QString& eventID) {
         wasPutBack(*filing, controller_->recentEvents()))
         return;
     const std::size_t before = controller_->recentEvents().size();
-    if (!askToPutBack(*controller_, *filing)) {
-        setProblem(QStringLiteral("Couldn't undo: putting a filing back isn't in this build."));
-        return;
-    }
+    controller_->undo(*filing);
     // The controller records every put-back it made at the front of its list.
     const bool recorded = controller_->recentEvents().size() > before &&
                           isPutBackOf(controller_->recentEvents().front(), *filing);

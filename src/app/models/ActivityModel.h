@@ -144,7 +144,7 @@ public:
     // The guess record's sentence when there were at least three sure guesses; the plain
     // sentence otherwise and when the record could not be read (absent).
     static QString subtitleFor(const std::optional<Store::GuessRecord>& record);
-    // True when a later event of `events` put `filing` back.
+    // True when an event after `filing` in `events` (newest first) put it back.
     static bool wasPutBack(const FilingEvent& filing, const std::vector<FilingEvent>& events);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

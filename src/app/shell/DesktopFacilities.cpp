@@ -45,6 +45,12 @@ std::vector<std::string> DialogFilePicker::chooseFiles(const QString& message) {
     return chosen;
 }
 
+FileManagerViewer::FileManagerViewer() : desktop_(makeFreedesktopRevealDesktop()) {}
+
+void FileManagerViewer::select(const std::vector<std::string>& paths) {
+    if (!paths.empty()) desktop_->showItemInFolder(toQString(paths.front()));
+}
+
 std::optional<std::string> DialogFilePicker::chooseFolder(const QString& message,
                                                           const QString& prompt) {
     QFileDialog dialog(nullptr, message);

@@ -5,7 +5,10 @@
 
 #include <QObject>
 
+#include <memory>
+
 #include "controller/Desktop.h"
+#include "design/RevealDesktop.h"
 
 class QSocketNotifier;
 
@@ -22,6 +25,18 @@ class LauncherBadge final : public Badge {
 public:
     static constexpr const char* applicationURI = "application://quorvantel.desktop";
     void setCount(int count) override;
+};
+
+// Shows filed items through the file manager, as the reveal actions of every list do. The file
+// manager's interface selects one item per window, so a filing of several items shows their folder
+// with the first of them selected.
+class FileManagerViewer final : public FileViewer {
+public:
+    FileManagerViewer();
+    void select(const std::vector<std::string>& paths) override;
+
+private:
+    std::unique_ptr<RevealDesktop> desktop_;
 };
 
 class DialogFilePicker final : public FilePicker {

@@ -79,6 +79,7 @@ int main(int argc, char* argv[]) {
     qv::DialogFilePicker picker;
     qv::MountInfoDriveMonitor drives;
     qv::LauncherBadge badge;
+    qv::FileManagerViewer viewer;
 
     qv::ControllerEnvironment environment{
         qv::UserFolders::current(),
@@ -89,7 +90,7 @@ int main(int argc, char* argv[]) {
             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
         }};
     qv::AppController appController(std::move(services), std::move(environment),
-                                    qv::Desktop{window, onboarding, tray, trash, picker, drives});
+                                    qv::Desktop{window, onboarding, tray, trash, picker, drives, &viewer});
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });

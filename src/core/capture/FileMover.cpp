@@ -63,7 +63,8 @@ FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> 
     : store_(std::move(store)), clock_(std::move(clock)) {}
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
-                            const std::optional<std::string>& renameTo) {
+                            const std::optional<std::string>& renameTo,
+                            const std::optional<std::string>& recordedOrigin) {
     if (!FileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!FileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
@@ -76,11 +77,12 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     FilingEvent event;
     event.id = makeUuid();
     event.timestamp = clock_->now();
-    event.sourceName = Path::lastComponent(item);
+    const std::string& origin = recordedOrigin.value_or(item);
+    event.sourceName = Path::lastComponent(origin);
     event.destinationFolderID = folder.id;
     event.destinationPath = folder.displayPath;
     event.movedToPath = target;
-    event.originalPath = item;
+    event.originalPath = origin;
     event.action = FilingAction::filed;
 
     try {

@@ -66,11 +66,15 @@ public:
     // renameTo)`, then records a `filed` event (new UUID, the time after the move, the item's old
     // file name, the folder's id and display path, the new and the old full path) and counts the
     // filing on the folder. Returns the event.
+    // `recordedOrigin`, when given, is recorded as the old full path (and its last component as
+    // the old file name) in place of `item`'s: for an item that stands in for another, such as a
+    // shrunk copy of a caught file, so that a put-back returns it where the other one was.
     // Throws MoveError: `sourceMissing` when nothing is at `item`; `destinationMissing` when
     // `folder.path` is not a folder; `copyFailed` when the move fails (nothing moved). Throws the
-    // store's error when recording fails, after moving the item back.
+    // store's error when recording fails, after moving the item back to where `item` was.
     FilingEvent file(const std::string& item, const IndexedFolder& folder,
-                     const std::optional<std::string>& renameTo = std::nullopt);
+                     const std::optional<std::string>& renameTo = std::nullopt,
+                     const std::optional<std::string>& recordedOrigin = std::nullopt);
 
     // Moves the item filed by `event` (at `event.movedToPath`) back to `event.originalPath`, or
     // beside it under a free name when that name is taken, recreating missing folders on the way;

@@ -180,6 +180,14 @@ std::string freeName(const std::string& base, const std::string& folder) {
 
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits) {
+    Progress progress;
+    unpack(zip, folder, mover, progress, limits);
+    return std::move(progress.events);
+}
+
+void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& mover,
+            Progress& progress, const Limits& limits) {
+    progress.events.clear();
     const WorkFolder work;
     ZipArchive::Budget budget{limits.bytes, limits.entries};
     switch (ZipArchive::extract(zip, work.path(), budget)) {
@@ -200,11 +208,12 @@ std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& fol
     std::sort(items.begin(), items.end(), byName);
     if (items.empty()) throw UnpackError(UnpackError::Reason::empty);
 
-    std::vector<FilingEvent> events;
     for (const fs::path& item : items) {
-        events.push_back(mover.file(item.native(), folder));
+        const std::string name = item.filename().native();
+        if (progress.filedItems.contains(name)) continue;
+        progress.events.push_back(mover.file(item.native(), folder));
+        progress.filedItems.insert(name);
     }
-    return events;
 }
 
 }  // namespace qv::ZipUnpacker

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,6 +74,23 @@ std::string freeName(const std::string& base, const std::string& folder);
 // before an error stay filed. The work folder is removed whatever the outcome.
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits = {});
+
+// What the unpackings of one archive have filed so far; the caller keeps it across attempts.
+struct Progress {
+    // The names of the top-level items filed by earlier attempts (an archive unpacks to the same
+    // names every time).
+    std::set<std::string> filedItems;
+    // The events of the latest attempt, in filing order.
+    std::vector<FilingEvent> events;
+};
+
+// `unpack` that picks up where an earlier attempt of the same archive stopped: items named in
+// `progress.filedItems` are not filed again, and every item filed is added to `filedItems` and
+// its event to `events` (cleared first) as soon as it is filed, so that after an error `progress`
+// tells what this attempt filed. `empty` is thrown only when the archive holds nothing to file at
+// all; when every item was filed before, nothing is filed and `events` stays empty.
+void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& mover,
+            Progress& progress, const Limits& limits = {});
 
 }  // namespace qv::ZipUnpacker
 

@@ -13,9 +13,9 @@ std::optional<FilingAction> fromRawValue<FilingAction>(std::string_view text) {
     return std::nullopt;
 }
 
-bool isPutBackOf(const FilingEvent& later, const FilingEvent& filing) {
-    return later.action == FilingAction::undone && later.id != filing.id &&
-           later.timestamp >= filing.timestamp && later.originalPath == filing.movedToPath;
+bool isPutBackOf(const FilingEvent& event, const FilingEvent& filing) {
+    return event.action == FilingAction::undone && event.id != filing.id &&
+           event.originalPath == filing.movedToPath;
 }
 
 }  // namespace qv

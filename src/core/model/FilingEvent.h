@@ -30,9 +30,9 @@ struct FilingEvent {
     FilingAction action = FilingAction::filed;
 };
 
-// True when `later` put back the item that `filing` moved: a put-back, not `filing` itself, no
-// earlier than it, that moved the item away from where `filing` left it. A filing with such a
-// put-back after it cannot be put back again.
-bool isPutBackOf(const FilingEvent& later, const FilingEvent& filing);
+// True when `event` is a put-back (not `filing` itself) that moved the item away from where
+// `filing` left it. A filing with such a put-back after it in its history cannot be put back
+// again; which events came after is the history's to say (its order, or the stored times).
+bool isPutBackOf(const FilingEvent& event, const FilingEvent& filing);
 
 }  // namespace qv

@@ -1,19 +1,16 @@
 #include "places/FolderSpotlight.h"
 
 #include <algorithm>
-#include <deque>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "places/FolderNameRanking.h"
 #include "places/FolderSearch.h"
+#include "places/FolderWalk.h"
 #include "places/PathComponents.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
-namespace fs = std::filesystem;
 
 FolderSpotlight::FolderSpotlight(Setup setup) : setup_(std::move(setup)) {}
 
@@ -148,43 +145,19 @@ std::vector<IndexedFolder> FolderSpotlight::drives(std::string_view text,
 std::vector<IndexedFolder> FolderSpotlight::scan(const std::vector<std::string>& roots,
                                                  std::string_view text, std::string_view home,
                                                  const PlatformLayout& layout) {
-    std::vector<IndexedFolder> found;
+    std::vector<IndexedFolder> rows;
     const std::vector<std::string> words = FolderSearch::words(text);
-    if (Text::graphemeCount(text) < 2 || words.empty()) return found;
-    const auto deadline = std::chrono::steady_clock::now() + scanTimeLimit;
-    std::size_t listed = 0;
-    for (const std::string& root : roots) {
-        std::deque<std::pair<std::string, int>> queue{{root, 0}};
-        while (!queue.empty()) {
-            if (found.size() >= scanFoundLimit || listed >= scanListedLimit ||
-                std::chrono::steady_clock::now() >= deadline) {
-                return found;
-            }
-            auto [folder, depth] = std::move(queue.front());
-            queue.pop_front();
-            if (depth >= scanDepthLimit) continue;
-            std::error_code error;
-            fs::directory_iterator entries(fs::path(folder), error);
-            if (error) continue;
-            for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-                if (error) break;
-                const std::string name = it->path().filename().string();
-                if (name.starts_with('.')) continue;
-                // Links are not followed: they could lead out of the root or round in a circle.
-                std::error_code statusError;
-                if (!it->is_directory(statusError) || it->is_symlink(statusError)) continue;
-                const std::string entryPath = it->path().string();
-                if (!FolderSearch::isOffered(entryPath, home, true, layout)) continue;
-                if (FolderSearch::nameMatches(name, words)) {
-                    found.push_back(FolderSearch::folder(entryPath, home, layout));
-                    if (found.size() >= scanFoundLimit) break;
-                }
-                queue.emplace_back(entryPath, depth + 1);
-            }
-            ++listed;
-        }
-    }
-    return found;
+    if (Text::graphemeCount(text) < 2 || words.empty()) return rows;
+    const FolderWalk::Limits limits{scanFoundLimit, scanListedLimit, scanDepthLimit, scanTimeLimit};
+    const auto found = FolderWalk::walk(
+        roots, limits, SystemClock(), [&](const std::string& path, std::string_view name) {
+            if (!FolderSearch::isOffered(path, home, true, layout)) return FolderWalk::Step::pass;
+            return FolderSearch::nameMatches(name, words) ? FolderWalk::Step::take
+                                                          : FolderWalk::Step::enter;
+        });
+    for (const FolderWalk::Found& folder : found)
+        rows.push_back(FolderSearch::folder(folder.path, home, layout));
+    return rows;
 }
 
 }  // namespace qv

@@ -37,8 +37,9 @@ inline constexpr std::string_view alternateByModel = "Alternate (Claude)";
 inline constexpr std::string_view lastUsed = "Last used";
 inline constexpr std::string_view recent = "Recent";
 
-// The app controller's on-disk search rows.
+// The app controller's search rows: a folder found on disk, a name match from the index.
 inline constexpr std::string_view onDisk = "On disk";
+inline constexpr std::string_view searchMatch = "Search match";
 
 // "Matches “term”": a distinctive word of the document matches the folder's path or name.
 inline std::string matches(std::string_view term) {

@@ -28,6 +28,15 @@ std::string Settings::defaultSettingsPath() {
 
 // --- List operations ---
 
+void Settings::restoreDefaults(const std::set<std::string_view>& kept) {
+    const std::lock_guard guard(updateMutex_);
+    std::apply(
+        [&](const auto*... key) {
+            ((kept.contains(key->name) ? void() : defaults_->remove(std::string(key->name))), ...);
+        },
+        keys);
+}
+
 void Settings::addLocalFolder(const std::string& path) {
     const std::lock_guard guard(updateMutex_);
     auto paths = get(localFolderPaths);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     static constexpr SettingKey::StringSet hiddenRootIDs{"enabledRootIDs"};
     static constexpr SettingKey::CustomCloudRoots customCloudRoots{"customCloudRoots"};
     static constexpr SettingKey::StrictBool watchDownloads{"watchDownloads", true};
+    // Whether a caught file brings the main window up; watching does not depend on it.
+    static constexpr SettingKey::StrictBool openWindowOnLanding{"openWindowOnLanding", true};
     static constexpr SettingKey::LenientBool useHostedLLM{"useHostedLLM"};
     static constexpr SettingKey::LenientInteger maxIndexDepth{"maxIndexDepth", 6};
     static constexpr SettingKey::LenientBool onboardingDone{"onboardingDone"};
@@ -88,7 +91,7 @@ public:
         &watchDownloads,      &useHostedLLM,      &maxIndexDepth,          &onboardingDone,
         &renameEnabled,       &sourceRules,       &hasOnboarded,           &hostedModel,
         &maxHostedCallsPerDay, &crashServiceBaseURL, &updateFeedURL,
-        &automaticallyChecksForUpdates, &lastUpdateCheck};
+        &automaticallyChecksForUpdates, &lastUpdateCheck, &openWindowOnLanding};
 
     // Settings kept in the preferences file at `filePath`; "today" for the hosted budget is the
     // local date of `clock`'s now.
@@ -111,6 +114,11 @@ public:
     void set(const Key& key, const typename Key::Value& value) {
         key.write(*defaults_, value);
     }
+
+    // Removes the stored value of every key above except those named in `kept`, so each reads as
+    // its default again; the hosted budget's own entries stay. Values the program does not know
+    // stay too.
+    void restoreDefaults(const std::set<std::string_view>& kept);
 
     // Appends the path unless an equal one is listed.
     void addLocalFolder(const std::string& path);

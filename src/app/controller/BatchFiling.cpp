@@ -1,0 +1,123 @@
+#include "controller/BatchFiling.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "capture/FeatureExtractor.h"
+#include "controller/FilingSteps.h"
+#include "text/Tokenizer.h"
+#include "support/Path.h"
+#include "support/Text.h"
+
+namespace qv::BatchFiling {
+namespace {
+
+// The features' words as learning takes them: each entity's tokens in turn, then the tokens.
+void appendWords(const FileFeatures& features, std::vector<std::string>& words) {
+    for (const std::string& entity : features.entities) {
+        for (std::string& token : Tokenizer::tokens(entity)) words.push_back(std::move(token));
+    }
+    words.insert(words.end(), features.tokens.begin(), features.tokens.end());
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+ZipOutcome unpackZip(const std::string& zip, const IndexedFolder& folder, FileMover& mover,
+                     ZipUnpacker::Progress progress) {
+    ZipOutcome outcome{std::move(progress), std::nullopt};
+    try {
+        ZipUnpacker::unpack(zip, folder, mover, outcome.progress);
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+Outcome run(const Run& run, FileMover& mover) {
+    Outcome outcome;
+    std::size_t documentsRead = 0;
+    for (const std::string& file : run.files) {
+        const std::string ownName = Path::removingExtension(Path::lastComponent(file));
+        if (ZipUnpacker::isZip(file)) {
+            const auto progress = run.zipProgress.find(file);
+            ZipOutcome zip = unpackZip(
+                file, run.destination, mover,
+                progress == run.zipProgress.end() ? ZipUnpacker::Progress{} : progress->second);
+            const auto& events = zip.progress.events;
+            outcome.filed += events.size();
+            if (!events.empty()) {
+                outcome.lastMoved = events.back().movedToPath;
+                outcome.filedNames.push_back(ownName);
+            }
+            if (zip.error) {
+                outcome.failedZips.push_back({file, *zip.error});
+            } else {
+                outcome.handled.push_back(file);
+                outcome.toTrash.push_back(file);
+            }
+            outcome.zips.emplace(file, std::move(zip));
+            continue;
+        }
+
+        std::optional<FileFeatures> features;
+        if (documentsRead < mostDocumentsRead)
+            features = FeatureExtractor::features(file, run.maxTextChars);
+        const std::int64_t before = FilingSteps::byteSize(file);
+        const std::optional<std::string> copy =
+            run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes) : std::nullopt;
+        const std::string name = run.nameTemplate.empty()
+                                     ? ownName
+                                     : FilingSteps::nameFromTemplate(run.nameTemplate, run.date,
+                                                                     run.destination.name, ownName);
+        try {
+            const FilingEvent event = copy ? mover.file(*copy, run.destination, name,
+                                                        FilingSteps::standInOrigin(file, *copy))
+                                           : mover.file(file, run.destination, name);
+            ++outcome.filed;
+            outcome.bytesBefore += before;
+            outcome.bytesAfter += FilingSteps::byteSize(event.movedToPath);
+            outcome.lastMoved = event.movedToPath;
+            outcome.handled.push_back(file);
+            outcome.filedNames.push_back(ownName);
+            if (copy) outcome.toTrash.push_back(file);
+            if (features) {
+                appendWords(*features, outcome.learnedTerms);
+                ++documentsRead;
+            }
+        } catch (const std::exception& error) {
+            if (copy) removeQuietly(*copy);
+            outcome.failedMoves.push_back({file, error.what()});
+        }
+    }
+    return outcome;
+}
+
+std::optional<std::string> problem(const Outcome& outcome) {
+    std::vector<std::string> parts;
+    const std::size_t zips = outcome.failedZips.size();
+    if (zips == 1) {
+        parts.push_back(
+            "Wendix couldn't open one zip, so it's still in your inbox. Try opening it in Files.");
+    } else if (zips > 1) {
+        parts.push_back("Wendix couldn't open " + std::to_string(zips) +
+                        " zips, so they're still in your inbox. Try opening them in Files.");
+    }
+    const std::size_t files = outcome.failedMoves.size();
+    if (files == 1) {
+        const Failure& failure = outcome.failedMoves.front();
+        parts.push_back("Wendix couldn't move " + Path::lastComponent(failure.path) +
+                        ", so it's still waiting: " + failure.reason);
+    } else if (files > 1) {
+        parts.push_back("Wendix couldn't move " + std::to_string(files) +
+                        " files, so they're still waiting: " + outcome.failedMoves.front().reason);
+    }
+    if (parts.empty()) return std::nullopt;
+    return Text::joined(parts, " ");
+}
+
+}  // namespace qv::BatchFiling

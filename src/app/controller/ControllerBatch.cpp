@@ -1,0 +1,84 @@
+// Batch filing: every waiting file into one folder in one run on the work queue, and what the
+// run changes when it is over.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "capture/ZipUnpacker.h"
+#include "controller/AppController.h"
+#include "controller/FilingSteps.h"
+#include "controller/PathText.h"
+#include "support/Text.h"
+
+namespace qv {
+
+void AppController::fileAllRemainingTo(const QString& folderPath) {
+    fileAllRemaining(folderForPath(toPath(folderPath)));
+}
+
+void AppController::fileAllRemaining(const IndexedFolder& folder) {
+    if (isFiling_ || isBatchFiling_) return;
+    std::vector<std::string> waiting = queue();
+    if (std::erase_if(waiting, [&](const std::string& file) { return holds(folder, file); }) > 0) {
+        setQueue(waiting);
+        if (waiting.empty()) {
+            onCurrentChanged(true);
+            return;
+        }
+    }
+    const std::optional<IndexedFolder> adopted = adoptDestination(folder);
+    if (!adopted) return;
+    if (queue().empty()) return;
+
+    BatchFiling::Run run;
+    run.files = queue();
+    run.destination = *adopted;
+    run.shrink = reduceSize_;
+    run.targetBytes = FilingSteps::shrinkTarget(reduceTargetMB_);
+    if (settings().get(Settings::renameEnabled)) run.nameTemplate = renameText_.toStdString();
+    run.date = FilingSteps::dateStamp(services_.clock->now());
+    run.maxTextChars = maxTextChars;
+    for (const std::string& file : run.files) {
+        if (ZipUnpacker::isZip(file)) run.zipProgress.emplace(file, unpackMemory_.progressOf(file));
+    }
+    isBatchFiling_ = true;
+    batchTotal_ = static_cast<int>(run.files.size());
+    emit filingChanged();
+    work_->run(
+        [run = std::move(run), mover = services_.mover] { return BatchFiling::run(run, *mover); },
+        [this, destination = *adopted](BatchFiling::Outcome outcome) {
+            finishBatch(destination, std::move(outcome));
+        });
+}
+
+void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
+    isBatchFiling_ = false;
+    emit filingChanged();
+    for (const auto& [zip, unpacked] : outcome.zips)
+        unpackMemory_.note(zip, unpacked.progress, !unpacked.error);
+    for (const std::string& done : outcome.toTrash) desktop_.trash.moveToTrash(done);
+
+    const std::unordered_set<std::string> handled(outcome.handled.begin(), outcome.handled.end());
+    std::vector<std::string> waiting = queue();
+    std::erase_if(waiting, [&](const std::string& file) { return handled.contains(file); });
+    setQueue(std::move(waiting));
+
+    if (outcome.filed > 0) {
+        noteFiledInto(destination, static_cast<std::int64_t>(outcome.filed),
+                      services_.clock->now());
+        learnFromFiling(destination.id, std::nullopt, Text::joined(outcome.filedNames, " "),
+                        std::move(outcome.learnedTerms));
+    }
+    reloadRecentEvents();
+    const std::optional<int> saving =
+        FilingSteps::savingPercent(outcome.bytesBefore, outcome.bytesAfter);
+    const QString summary = QString::fromStdString(
+        FilingSteps::batchSummary(outcome.filed, destination.displayPath, saving));
+    if (!outcome.lastMoved || !revealFiled({*outcome.lastMoved})) showFiledSummary(summary, saving);
+    onCurrentChanged(false);
+    // After the current-file change, which clears the problem line.
+    if (const auto problem = BatchFiling::problem(outcome))
+        reportProblem(QString::fromStdString(*problem));
+}
+
+}  // namespace qv

@@ -1,0 +1,313 @@
+// Filing the current file: adopting the destination into the index, unpacking a zip, naming and
+// shrinking a document, moving and recording it, and everything a filing changes afterwards (the
+// history, the folder's counters, the recent folders, the source rule, the folder's profile, the
+// queue, the filed summary).
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "capture/ZipUnpacker.h"
+#include "controller/AppController.h"
+#include "controller/FilingSteps.h"
+#include "controller/PathText.h"
+#include "places/FolderIndexer.h"
+#include "places/FolderPaths.h"
+#include "platform/FileChecks.h"
+#include "ranking/WhereItGoes.h"
+#include "support/Path.h"
+
+namespace qv {
+namespace {
+
+std::string stem(const std::string& file) {
+    return Path::removingExtension(Path::lastComponent(file));
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+}  // namespace
+
+bool AppController::holds(const IndexedFolder& folder, const std::string& file) {
+    return Path::standardized(folder.path) == Path::standardized(Path::parent(file));
+}
+
+void AppController::fileCurrentTo(const QString& folderPath) {
+    fileCurrent(folderForPath(toPath(folderPath)));
+}
+
+void AppController::fileCurrent(const IndexedFolder& folder) {
+    const auto current = currentFile();
+    if (current && holds(folder, *current)) {
+        if (isFiling_ || isBatchFiling_) return;
+        setQueue({queue().begin() + 1, queue().end()});
+        onCurrentChanged(true);
+        return;
+    }
+    const std::optional<IndexedFolder> adopted = adoptDestination(folder);
+    if (!adopted) return;
+    if (isFiling_ || isBatchFiling_ || !current) return;
+    if (ZipUnpacker::isZip(*current)) {
+        unzipCurrent(*current, *adopted);
+        return;
+    }
+
+    FilingRequest request{*current, *current,     false,
+                          *adopted, std::nullopt, FilingSteps::byteSize(*current)};
+    if (settings().get(Settings::renameEnabled) && !renameText_.isEmpty()) {
+        request.renameTo = FilingSteps::nameFromTemplate(
+            renameText_.toStdString(), FilingSteps::dateStamp(services_.clock->now()),
+            adopted->name, stem(*current));
+    }
+    if (!reduceSize_ || !FilingSteps::isShrinkable(*current)) {
+        completeFiling(std::move(request));
+        return;
+    }
+    setFilingFlags(true, true, false);
+    setStatus(QStringLiteral("Reducing…"));
+    work_->run(
+        [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB_)] {
+            return FilingSteps::shrunkCopy(path, target);
+        },
+        [this, request = std::move(request)](std::optional<std::string> copy) {
+            FilingRequest filing = request;
+            if (copy) {
+                // The copy has a made-up name; the filed document keeps the caught file's.
+                if (!filing.renameTo || filing.renameTo->empty())
+                    filing.renameTo = stem(filing.original);
+                filing.source = std::move(*copy);
+                filing.filedTemp = true;
+            }
+            completeFiling(std::move(filing));
+        });
+}
+
+void AppController::completeFiling(FilingRequest request) {
+    setFilingFlags(false, false, false);
+    std::optional<Suggestion> guess;
+    if (searchQuery_.isEmpty()) {
+        std::vector<Suggestion> rows = displayResults();
+        if (!rows.empty()) guess = std::move(rows.front());
+    }
+
+    FilingEvent event;
+    try {
+        event = request.filedTemp
+                    ? mover().file(request.source, request.into, request.renameTo,
+                                   FilingSteps::standInOrigin(request.original, request.source))
+                    : mover().file(request.source, request.into, request.renameTo);
+    } catch (const std::exception& error) {
+        if (request.filedTemp) {
+            std::error_code ignored;
+            std::filesystem::remove(request.source, ignored);
+        }
+        reportProblem(text(error.what()));
+        return;
+    }
+    // The filed copy stands in for the original, which goes to the trash, never away for good.
+    if (request.filedTemp) desktop_.trash.moveToTrash(request.original);
+    if (guess) {
+        try {
+            store().recordGuess(event.id, guess->folder.id,
+                                WhereItGoes::isSure(guess, services_.clock->now()));
+        } catch (const std::exception&) {
+            // What was guessed is only counted for the record; the filing stands.
+        }
+    }
+    setLastUndoable(event);
+    std::vector<FilingEvent> events = recentEvents();
+    events.insert(events.begin(), event);
+    eventsModel_.reset(std::move(events));
+
+    const std::optional<int> saving =
+        request.filedTemp ? FilingSteps::savingPercent(request.beforeSize,
+                                                       FilingSteps::byteSize(event.movedToPath))
+                          : std::nullopt;
+    const QString summary = text(FilingSteps::filedSummary(
+        request.into.displayPath, saving,
+        !saving && reduceSize_ && FilingSteps::isShrinkable(request.original)));
+    setStatus(summary);
+
+    noteFiledInto(request.into, 1, event.timestamp);
+    const bool featuresKnown = lastFeatures_ && lastFeatures_->path == request.original;
+    learnFromFiling(request.into.id, featuresKnown ? lastFeatures_ : std::nullopt,
+                    Path::lastComponent(request.original), {},
+                    featuresKnown ? std::nullopt : std::optional<std::string>(event.movedToPath));
+
+    std::vector<std::string> waiting = queue();
+    std::erase(waiting, request.original);
+    setQueue(std::move(waiting));
+    if (!revealFiled({event.movedToPath}) && queue().empty()) showFiledSummary(summary, saving);
+    onCurrentChanged(false);
+}
+
+void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& folder) {
+    setFilingFlags(true, false, true);
+    setFilingProblem(std::nullopt);
+    runInBackground(
+        [zip, folder, mover = services_.mover, progress = unpackMemory_.progressOf(zip)]() mutable {
+            return BatchFiling::unpackZip(zip, folder, *mover, std::move(progress));
+        },
+        [this, zip, folder](BatchFiling::ZipOutcome outcome) {
+            finishUnzip(zip, folder, outcome);
+        });
+}
+
+void AppController::finishUnzip(const std::string& zip, const IndexedFolder& folder,
+                                const BatchFiling::ZipOutcome& outcome) {
+    setFilingFlags(false, false, false);
+    unpackMemory_.note(zip, outcome.progress, !outcome.error);
+    const std::vector<FilingEvent>& events = outcome.progress.events;
+    if (outcome.error && events.empty()) {
+        reportProblem(text(*outcome.error));
+        return;
+    }
+    if (!outcome.error) desktop_.trash.moveToTrash(zip);
+    setLastUndoable(events.size() == 1 ? std::optional<FilingEvent>(events.front()) : std::nullopt);
+    reloadRecentEvents();
+    if (!events.empty()) {
+        noteFiledInto(folder, static_cast<std::int64_t>(events.size()), services_.clock->now());
+        const bool featuresKnown = lastFeatures_ && lastFeatures_->path == zip;
+        learnFromFiling(folder.id, featuresKnown ? lastFeatures_ : std::nullopt,
+                        Path::lastComponent(zip), {});
+    }
+    // Items filed by an earlier attempt count too: the summary tells what became of the zip.
+    const std::size_t filed = outcome.progress.filedItems.size();
+    if (outcome.error) {
+        // The zip stays current, and filing it again files only what is left of it.
+        reportProblem(text(FilingSteps::partlyUnzipped(filed, folder.displayPath, *outcome.error)));
+        return;
+    }
+    std::vector<std::string> waiting = queue();
+    std::erase(waiting, zip);
+    setQueue(std::move(waiting));
+    const QString summary = text(FilingSteps::unzippedSummary(filed, folder.displayPath));
+    setStatus(summary);
+    std::vector<std::string> unpacked;
+    for (const FilingEvent& event : events) unpacked.push_back(event.movedToPath);
+    if (!revealFiled(unpacked) && queue().empty()) showFiledSummary(summary);
+    onCurrentChanged(false);
+}
+
+void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {
+    updateFolder(folder.id, [&](IndexedFolder& indexed) {
+        indexed.filedCount += filed;
+        indexed.lastFiledAt = at;
+    });
+    settings().recordRecentFolder(folder.id, recentFoldersLimit);
+    applySourceRule(folder);
+    emit filingChoicesChanged();
+}
+
+void AppController::showFiledSummary(const QString& text, std::optional<int> saving) {
+    setLastFiledSummary(text, saving);
+    if (summaryClear_) environment_.scheduler.cancel(*summaryClear_);
+    summaryClear_ = environment_.scheduler.schedule(filedSummaryDuration,
+                                                    [guard = QPointer<AppController>(this)] {
+                                                        if (!guard) return;
+                                                        guard->summaryClear_.reset();
+                                                        guard->setLastFiledSummary(std::nullopt);
+                                                        guard->syncFilingWindow(false);
+                                                    });
+}
+
+bool AppController::revealFiled(const std::vector<std::string>& paths) {
+    if (paths.empty() || !desktop_.viewer || !settings().get(Settings::revealAfterFiling)) return false;
+    desktop_.viewer->select(paths);
+    return true;
+}
+
+void AppController::reportProblem(const QString& problem) {
+    setStatus(problem);
+    setFilingProblem(problem);
+}
+
+std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
+    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+                                      [&](const IndexedFolder& f) { return f.id == folder.id; });
+    if (indexed != folders_.end()) return *indexed;
+    if (std::optional<IndexedFolder> inPlace = folderAtPath(folder.path)) return inPlace;
+    if (!FileChecks::isDirectory(folder.path)) return std::nullopt;
+
+    // A folder outside every place becomes a local place of its own.
+    settings().addLocalFolder(folder.path);
+    const CloudRoot place = placeAt(folder.path, CloudProviderKind::local);
+    if (std::none_of(roots().begin(), roots().end(),
+                     [&](const CloudRoot& root) { return root.id == place.id; })) {
+        std::vector<CloudRoot> grown = roots();
+        grown.push_back(place);
+        setRoots(std::move(grown));
+    }
+    const FolderIndexer indexer(*services_.embedder, IndexWork::placeFolderDepth,
+                                FolderIndexer::sampleSize, IndexWork::folderCap);
+    IndexedFolder row = indexer.placeFolder(place);
+    try {
+        store().upsertFolder(row);
+    } catch (const std::exception&) {
+        // The place is read into the index next; that read stores the row again.
+    }
+    if (std::none_of(folders_.begin(), folders_.end(),
+                     [&](const IndexedFolder& f) { return f.id == row.id; }))
+        appendFolder(row);
+    indexRoot(place);
+    return row;
+}
+
+std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder& folder) {
+    std::optional<IndexedFolder> adopted = adopt(folder);
+    if (!adopted) reportProblem(QStringLiteral("That folder isn't there any more."));
+    return adopted;
+}
+
+std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path) {
+    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+                                      [&](const IndexedFolder& f) { return f.id == path; });
+    if (indexed != folders_.end()) return *indexed;
+    if (!FileChecks::isDirectory(path)) return std::nullopt;
+    const std::optional<CloudRoot> place = FolderPaths::root(path, roots());
+    if (!place) return std::nullopt;
+    IndexedFolder row = makeIndexedFolder(path, *place);
+    try {
+        store().upsertFolder(row);
+    } catch (const std::exception&) {
+        // Stored with its place's next read.
+    }
+    appendFolder(row);
+    return row;
+}
+
+QString AppController::adoptFolder(const QString& folderPath) {
+    const std::optional<IndexedFolder> adopted = adopt(folderForPath(toPath(folderPath)));
+    return adopted ? toQString(adopted->id) : QString();
+}
+
+void AppController::setLastUndoable(std::optional<FilingEvent> event) {
+    const bool changed =
+        (lastUndoable_ ? lastUndoable_->id : std::string()) != (event ? event->id : std::string());
+    lastUndoable_ = std::move(event);
+    if (changed) emit lastUndoableChanged();
+}
+
+QString AppController::lastUndoableID() const {
+    return lastUndoable_ ? text(lastUndoable_->id) : QString();
+}
+
+void AppController::reloadRecentEvents() {
+    try {
+        eventsModel_.reset(store().recentEvents(recentEventsLimit));
+    } catch (const std::exception&) {
+        eventsModel_.reset({});
+    }
+}
+
+void AppController::setFilingFlags(bool filing, bool reducing, bool unzipping) {
+    if (isFiling_ == filing && isReducing_ == reducing && isUnzipping_ == unzipping) return;
+    isFiling_ = filing;
+    isReducing_ = reducing;
+    isUnzipping_ = unzipping;
+    emit filingChanged();
+}
+
+}  // namespace qv

@@ -1,0 +1,42 @@
+// Learning from a filing: the filing's words are counted here, weighed against the whole index on
+// the work queue, and the rare ones are stored in the folder's profile through the one step that
+// stores learned terms.
+
+#include <algorithm>
+
+#include "capture/FeatureExtractor.h"
+#include "controller/AppController.h"
+#include "ranking/FilingLearning.h"
+#include "support/Text.h"
+
+namespace qv {
+
+void AppController::learnFromFiling(const std::string& folderID,
+                                    std::optional<FileFeatures> features, const std::string& name,
+                                    std::vector<std::string> extraTerms,
+                                    std::optional<std::string> unreadFile) {
+    const auto folder = std::find_if(folders_.begin(), folders_.end(),
+                                     [&](const IndexedFolder& f) { return f.id == folderID; });
+    if (folder == folders_.end()) return;
+    std::vector<FilingLearning::TermCount> counted;
+    if (features || !unreadFile) {
+        counted = FilingLearning::countedTerms(name, features ? &*features : nullptr, extraTerms);
+        if (counted.empty()) return;
+    }
+    storeLearnedTerms(
+        folderID,
+        [counted = std::move(counted), name, extraTerms = std::move(extraTerms),
+         unreadFile = features ? std::nullopt : std::move(unreadFile), profile = folder->profile,
+         index = foldersSnapshot(),
+         embedder = services_.embedder]() mutable -> std::optional<std::string> {
+            if (unreadFile) {
+                const FileFeatures read = FeatureExtractor::features(*unreadFile, maxTextChars);
+                counted = FilingLearning::countedTerms(name, &read, extraTerms);
+            }
+            const auto lesson = FilingLearning::lesson(counted, profile, *index, *embedder);
+            if (!lesson) return std::nullopt;
+            return Text::joined(lesson->terms, " ");
+        });
+}
+
+}  // namespace qv

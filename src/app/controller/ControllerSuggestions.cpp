@@ -1,0 +1,147 @@
+// Suggestions for the current file: the candidates, reading and ranking on the work queue, the
+// image title offered as the new name, the folders never to suggest, the source rule after a
+// filing, and where a folder lives.
+
+#include <algorithm>
+
+#include "capture/FeatureExtractor.h"
+#include "controller/AppController.h"
+#include "controller/MergedFeatures.h"
+#include "controller/PathText.h"
+#include "ranking/RankingEngine.h"
+#include "ranking/WhereItGoes.h"
+#include "support/Path.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+// Image types whose title line is offered as the file's new name.
+bool wantsTitle(const std::string& path) {
+    static const std::unordered_set<std::string> images{"png", "jpg",  "jpeg", "gif", "bmp",
+                                                        "tif", "tiff", "webp", "heic"};
+    return images.contains(Text::lowercased(Path::extension(path)));
+}
+
+struct Ranked {
+    FileFeatures features;  // the current file's own
+    RankingEngine::Result result;
+};
+
+}  // namespace
+
+std::shared_ptr<const std::vector<IndexedFolder>> AppController::suggestionCandidates() {
+    CandidateSource source{foldersRevision_, enabledRootIDs(), settings().get(Settings::neverSuggestPaths),
+                           watchedPaths()};
+    if (candidateSource_ == source) return candidates_;
+    auto candidates = std::make_shared<std::vector<IndexedFolder>>();
+    for (const IndexedFolder& folder : folders_) {
+        const auto neverSuggested = [&](const std::string& listed) {
+            return Path::isInside(folder.path, listed);
+        };
+        if (!source.enabled.contains(folder.rootID) || source.watched.contains(folder.path) ||
+            std::any_of(source.neverSuggested.begin(), source.neverSuggested.end(), neverSuggested))
+            continue;
+        candidates->push_back(folder);
+    }
+    candidateSource_ = std::move(source);
+    candidates_ = std::move(candidates);
+    return candidates_;
+}
+
+void AppController::computeSuggestions() {
+    const auto current = currentFile();
+    if (!current) {
+        setSuggestions({});
+        return;
+    }
+    const FileTicket ticket = currentFile_.ticket();
+    const std::vector<std::string> waiting(
+        queue().begin(), queue().begin() + std::min(queue().size(), mergedQueuePrefix));
+    work_->run(
+        [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine] {
+            Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
+            ranked.result = engine->suggest(
+                waiting.size() >= 2 ? MergedFeatures::merged(waiting, ranked.features, maxTextChars)
+                                    : ranked.features,
+                *candidates, suggestionLimit);
+            return ranked;
+        },
+        [this, ticket](Ranked ranked) {
+            if (!currentFile_.holds(ticket)) return;
+            usedHostedModel_ = ranked.result.usedHostedModel;
+            setSuggestions(std::move(ranked.result.suggestions));
+            lastFeatures_ = std::move(ranked.features);
+            emit lastFeaturesChanged();
+            if (const int calls = static_cast<int>(settings().hostedCallsToday());
+                calls != hostedCallsToday_) {
+                hostedCallsToday_ = calls;
+                emit hostedStatusChanged();
+            }
+        });
+    if (settings().get(Settings::renameEnabled) && wantsTitle(*current)) readImageTitle(ticket);
+}
+
+void AppController::readImageTitle(const FileTicket& ticket) {
+    // Recognising the title takes long; it comes after the suggestions, not before them.
+    work_->run([path = ticket.key] { return FeatureExtractor::imageTitle(path); },
+               [this, ticket](std::optional<std::string> title) {
+                   if (currentFile_.holds(ticket) && title && renameText_.isEmpty())
+                       setRenameText(QString::fromStdString(*title));
+               });
+}
+
+void AppController::setNeverSuggestPaths(const std::vector<std::string>& paths) {
+    settings().set(Settings::neverSuggestPaths, paths);
+    emit filingChoicesChanged();
+    if (currentFile()) computeSuggestions();
+}
+
+void AppController::neverSuggest(const QString& path) {
+    std::vector<std::string> paths = settings().get(Settings::neverSuggestPaths);
+    const std::string folder = toPath(path);
+    if (std::find(paths.begin(), paths.end(), folder) != paths.end()) return;
+    paths.push_back(folder);
+    setNeverSuggestPaths(paths);
+}
+
+void AppController::suggestAgain(const QString& path) {
+    std::vector<std::string> paths = settings().get(Settings::neverSuggestPaths);
+    std::erase(paths, toPath(path));
+    setNeverSuggestPaths(paths);
+}
+
+void AppController::chooseFolderToNeverSuggest() {
+    const std::vector<std::string> chosen = desktop_.picker.chooseFolders(
+        QStringLiteral("Choose folders Wendix should never suggest. Search still finds them."),
+        QStringLiteral("Never suggest"));
+    if (chosen.empty()) return;
+    std::vector<std::string> paths = settings().get(Settings::neverSuggestPaths);
+    for (const std::string& folder : chosen) {
+        if (std::find(paths.begin(), paths.end(), folder) == paths.end()) paths.push_back(folder);
+    }
+    setNeverSuggestPaths(paths);
+}
+
+void AppController::applySourceRule(const IndexedFolder& folder) {
+    if (!currentSourceDomain_) return;
+    if (rememberSourceRule_) {
+        settings().setSourceRule(*currentSourceDomain_, folder.id);
+    } else {
+        settings().removeSourceRule(*currentSourceDomain_);
+    }
+    emit filingChoicesChanged();
+}
+
+std::string AppController::location(const IndexedFolder& folder) const {
+    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
+        return root.id == folder.rootID;
+    });
+    const bool known = place != roots().end();
+    return WhereItGoes::location(
+        folder, known ? std::optional<std::string>(place->displayName) : std::nullopt,
+        known ? std::optional<std::string>(place->path) : std::nullopt, environment_.folders.home,
+        environment_.layout);
+}
+
+}  // namespace qv

@@ -1,0 +1,286 @@
+// The screen's inputs and mirrors, and the appearance, filing, tray and privacy rows.
+
+#include "models/SettingsScreenModel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QVariantMap>
+
+#include "controller/EngineServices.h"
+#include "models/ShrinkChoice.h"
+#include "places/DiskAccess.h"
+
+namespace qv {
+namespace {
+
+// How often the time of the last update check is told again while the screen is open.
+constexpr int lastCheckedRefreshMs = 30 * 1000;
+
+QString cardName(const QString& option) {
+    if (option == QLatin1String("light")) return QStringLiteral("Light");
+    if (option == QLatin1String("dark")) return QStringLiteral("Dark");
+    return QStringLiteral("Dusk");
+}
+
+}  // namespace
+
+SettingsScreenModel::SettingsScreenModel(QObject* parent)
+    : QObject(parent),
+      clock_(std::make_shared<SystemClock>()),
+      diskAccessProbe_([] { return DiskAccess::hasFullDiskAccess(); }) {
+    lastCheckedRefresh_.setInterval(lastCheckedRefreshMs);
+    connect(&lastCheckedRefresh_, &QTimer::timeout, this, &SettingsScreenModel::updateStateChanged);
+    lastCheckedRefresh_.start();
+    setUpdates(Updates::shared());
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive) applicationBecameActive();
+                });
+    }
+}
+
+SettingsScreenModel::~SettingsScreenModel() = default;
+
+void SettingsScreenModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    controller_ = controller;
+    if (controller_) {
+        connect(controller_, &AppController::appearanceChanged, this,
+                &SettingsScreenModel::appearanceChanged);
+        connect(controller_, &AppController::followSystemAppearanceChanged, this,
+                &SettingsScreenModel::appearanceChanged);
+        connect(controller_, &AppController::reduceSizeChanged, this,
+                &SettingsScreenModel::shrinkChanged);
+        connect(controller_, &AppController::reduceTargetMBChanged, this,
+                &SettingsScreenModel::shrinkChanged);
+        connect(controller_, &AppController::watchingChanged, this,
+                &SettingsScreenModel::watchingChanged);
+        connect(controller_, &AppController::hostedStatusChanged, this,
+                &SettingsScreenModel::privacyChanged);
+        connect(controller_->rootsModel(), &QAbstractItemModel::modelReset, this,
+                &SettingsScreenModel::placesChanged);
+    }
+    emit controllerChanged();
+    // Everything shown comes from the controller: all of it is new.
+    emit appearanceChanged();
+    emit shrinkChanged();
+    emit watchingChanged();
+    emit placesChanged();
+    emit privacyChanged();
+    load();
+}
+
+void SettingsScreenModel::setSystemAppearance(SystemAppearance* system) {
+    if (system_ == system) return;
+    if (system_) disconnect(system_, nullptr, this, nullptr);
+    system_ = system;
+    if (system_) {
+        connect(system_, &SystemAppearance::isDarkChanged, this,
+                &SettingsScreenModel::appearanceChanged);
+    }
+    emit appearanceChanged();
+}
+
+void SettingsScreenModel::setClock(std::shared_ptr<const Clock> clock) {
+    clock_ = std::move(clock);
+    emit updateStateChanged();
+}
+
+void SettingsScreenModel::setDiskAccessProbe(std::function<bool()> probe) {
+    diskAccessProbe_ = std::move(probe);
+}
+
+Settings* SettingsScreenModel::settings() const {
+    return controller_ ? &controller_->settings() : nullptr;
+}
+
+QString SettingsScreenModel::subtitle() const {
+    const QString version = QCoreApplication::applicationVersion();
+    return QStringLiteral("Wendix ") + (version.isEmpty() ? QStringLiteral("1.0") : version);
+}
+
+void SettingsScreenModel::load() {
+    Settings* stored = settings();
+    if (!stored) return;
+    openOnLanding_ = stored->get(Settings::openWindowOnLanding);
+    renameEnabled_ = stored->get(Settings::renameEnabled);
+    revealAfterFiling_ = stored->get(Settings::revealAfterFiling);
+    closeInboxWindow_ = stored->get(Settings::closeInboxWindow);
+    showMenuBarItem_ = stored->get(Settings::showMenuBarItem);
+    emit mirrorsChanged();
+    setFullDiskAccess(diskAccessProbe_());
+    emit neverSuggestChanged();
+}
+
+void SettingsScreenModel::applicationBecameActive() {
+    setFullDiskAccess(diskAccessProbe_());
+    Settings* stored = settings();
+    if (stored && stored->get(Settings::localFolderPaths).empty() && diskAccessProbe_())
+        controller_->seedStartingPlaces();
+}
+
+void SettingsScreenModel::setFullDiskAccess(bool granted) {
+    if (fullDiskAccess_ == granted) return;
+    fullDiskAccess_ = granted;
+    emit fullDiskAccessChanged();
+}
+
+// --- Appearance ---
+
+bool SettingsScreenModel::systemIsDark() const {
+    return system_ && system_->isDark();
+}
+
+bool SettingsScreenModel::followSystem() const {
+    return controller_ && controller_->followSystemAppearance();
+}
+
+QVariantList SettingsScreenModel::themeCards() const {
+    const QString chosen = controller_ ? controller_->appearance() : QStringLiteral("dusk");
+    QVariantList cards;
+    for (const QString& option : {QStringLiteral("dusk"), QStringLiteral("light"),
+                                  QStringLiteral("dark")}) {
+        const bool selected = option == chosen;
+        const bool automatic = option != QLatin1String("dusk") && followSystem();
+        QString caption;
+        if (option == QLatin1String("dusk")) {
+            caption = QStringLiteral("default");
+        } else if (automatic && selected) {
+            caption = QStringLiteral("from the system");
+        }
+        cards.append(QVariantMap{{QStringLiteral("option"), option},
+                                 {QStringLiteral("name"), cardName(option)},
+                                 {QStringLiteral("selected"), selected},
+                                 {QStringLiteral("auto"), automatic},
+                                 {QStringLiteral("caption"), caption},
+                                 {QStringLiteral("captionAccent"), automatic && selected}});
+    }
+    return cards;
+}
+
+QString SettingsScreenModel::followDetail() const {
+    if (followSystem()) {
+        return QStringLiteral("Wendix is following the system, which is currently ") +
+               (systemIsDark() ? QStringLiteral("Dark") : QStringLiteral("Light")) +
+               QStringLiteral(". Pick an appearance above to set it yourself.");
+    }
+    return QStringLiteral(
+        "Off, so Wendix stays on whatever you pick. Turn it on to hand Light and Dark back to "
+        "the system.");
+}
+
+void SettingsScreenModel::chooseAppearance(const QString& option) {
+    if (!controller_) return;
+    controller_->setFollowSystemAppearanceFlag(false);
+    controller_->setAppearance(option);
+}
+
+void SettingsScreenModel::setFollowSystem(bool on) {
+    if (controller_) controller_->setFollowSystemAppearance(on, systemIsDark());
+}
+
+// --- On every filing ---
+
+QString SettingsScreenModel::closeInboxWindowDetail() {
+    return QStringLiteral(
+        "Keeps Files windows from piling up behind Wendix. Files can't be asked to close its "
+        "windows on this computer, so for now this does nothing.");
+}
+
+void SettingsScreenModel::writeSwitch(bool& mirror, const SettingKey::StrictBool& key, bool on) {
+    if (!controller_) return;
+    mirror = on;
+    emit mirrorsChanged();
+    settings()->set(key, on);
+}
+
+void SettingsScreenModel::setOpenOnLanding(bool on) {
+    writeSwitch(openOnLanding_, Settings::openWindowOnLanding, on);
+}
+
+void SettingsScreenModel::setRenameEnabled(bool on) {
+    writeSwitch(renameEnabled_, Settings::renameEnabled, on);
+}
+
+void SettingsScreenModel::setRevealAfterFiling(bool on) {
+    writeSwitch(revealAfterFiling_, Settings::revealAfterFiling, on);
+}
+
+void SettingsScreenModel::setCloseInboxWindow(bool on) {
+    writeSwitch(closeInboxWindow_, Settings::closeInboxWindow, on);
+}
+
+QVariantList SettingsScreenModel::shrinkEntries() {
+    return ShrinkChoice::entries();
+}
+
+int SettingsScreenModel::shrinkValue() const {
+    if (!controller_) return 0;
+    return ShrinkChoice::shownValue(controller_->reduceSize(), controller_->reduceTargetMB());
+}
+
+QString SettingsScreenModel::shrinkLabel() const {
+    return ShrinkChoice::label(shrinkValue());
+}
+
+void SettingsScreenModel::chooseShrink(int value) {
+    if (!controller_) return;
+    const bool on = value > 0;
+    controller_->setReduceSize(on);
+    settings()->set(Settings::reduceSizeByDefault, on);
+    if (on) {
+        controller_->setReduceTargetMB(value);
+        settings()->set(Settings::reduceTargetMB, value);
+    }
+}
+
+// --- The tray item ---
+
+QString SettingsScreenModel::menuBarDetail() {
+    return QStringLiteral(
+        "Shows what's waiting and opens Wendix with no window on screen. Closing the window "
+        "only hides it either way, and Wendix keeps catching files.");
+}
+
+QString SettingsScreenModel::menuBarWarningTitle() {
+    return QStringLiteral("Closing the window hides Wendix");
+}
+
+QString SettingsScreenModel::menuBarWarningDetail() {
+    return QStringLiteral(
+        "It keeps catching files with no window and no menu bar item to show for it. To bring "
+        "the window back, open Wendix again from your applications.");
+}
+
+void SettingsScreenModel::setShowMenuBarItem(bool on) {
+    if (!controller_) return;
+    showMenuBarItem_ = on;
+    emit mirrorsChanged();
+    controller_->setShowMenuBarItem(on);
+}
+
+// --- Privacy ---
+
+bool SettingsScreenModel::hostedRerankingOn() const {
+    return controller_ && hostedRerankAvailable() && settings()->get(Settings::useHostedLLM) &&
+           controller_->hostedConfigured();
+}
+
+QString SettingsScreenModel::privacyNote() const {
+    if (hostedRerankingOn()) {
+        return QStringLiteral(
+            "No account. Reading and text recognition happen on this computer. When two folders "
+            "are a close call, Wendix sends the document's name, the names found in it and a "
+            "short snippet of its text, with the folders in question, to Anthropic's hosted model "
+            "to decide. Otherwise it only goes online to look for updates, plus a crash report if "
+            "you choose to send one.");
+    }
+    return QStringLiteral(
+        "No account. Reading, text recognition and ranking all happen on this computer, and "
+        "nothing from your files leaves it. Wendix only goes online to look for updates, plus a "
+        "crash report if you choose to send one.");
+}
+
+}  // namespace qv

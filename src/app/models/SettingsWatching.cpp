@@ -1,0 +1,139 @@
+// Where it watches (the fixed folders, the user's watch folders, the status line and its link,
+// the warning) and the Folders section (Full Disk Access and the never-suggest list).
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "controller/PathText.h"
+#include "models/SettingsScreenModel.h"
+#include "models/WatchFolderProblem.h"
+#include "places/DiskAccess.h"
+#include "support/Path.h"
+
+namespace qv {
+namespace {
+
+const std::vector<std::string>& noFailures() {
+    static const std::vector<std::string> none;
+    return none;
+}
+
+// The folders whose watch could not be started when the running watcher started.
+const std::vector<std::string>& failedPaths(const AppController* controller) {
+    if (!controller || !controller->watcher()) return noFailures();
+    return controller->watcher()->failedPaths();
+}
+
+}  // namespace
+
+QString SettingsScreenModel::downloadsPath() const {
+    return controller_ ? toQString(controller_->userFolders().downloads) : QString();
+}
+
+QString SettingsScreenModel::dropFolderPath() const {
+    return controller_ ? toQString(controller_->userFolders().inbox) : QString();
+}
+
+QString SettingsScreenModel::downloadsProblem() const {
+    if (!controller_) return {};
+    return WatchFolderProblem::of(controller_->userFolders().downloads, failedPaths(controller_));
+}
+
+QString SettingsScreenModel::dropFolderProblem() const {
+    if (!controller_) return {};
+    return WatchFolderProblem::of(controller_->userFolders().inbox, failedPaths(controller_));
+}
+
+QVariantList SettingsScreenModel::watchFolders() const {
+    QVariantList rows;
+    if (!controller_) return rows;
+    for (const std::string& path : settings()->get(Settings::watchFolderPaths)) {
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), toQString(path)},
+            {QStringLiteral("name"), toQString(Path::lastComponent(path))},
+            {QStringLiteral("problem"), WatchFolderProblem::of(path, failedPaths(controller_))}});
+    }
+    return rows;
+}
+
+bool SettingsScreenModel::watchingNow() const {
+    return controller_ && controller_->isWatching();
+}
+
+QString SettingsScreenModel::watchStatus() const {
+    return watchingNow() ? QStringLiteral("Watching now") : QStringLiteral("Paused");
+}
+
+QString SettingsScreenModel::watchToggleTitle() const {
+    return watchingNow() ? QStringLiteral("Pause") : QStringLiteral("Resume");
+}
+
+QString SettingsScreenModel::watchWarning() const {
+    const std::size_t failed = failedPaths(controller_).size();
+    if (failed == 0) return {};
+    return QStringLiteral("The system is denying access to %1 of these. Downloads there land "
+                          "without a prompt.")
+        .arg(failed);
+}
+
+void SettingsScreenModel::addWatchFolder() {
+    if (!controller_) return;
+    controller_->addWatchFolder();
+    emit watchingChanged();
+}
+
+void SettingsScreenModel::removeWatchFolder(const QString& path) {
+    if (!controller_) return;
+    controller_->removeWatchFolder(path);
+    emit watchingChanged();
+}
+
+void SettingsScreenModel::toggleWatching() {
+    if (controller_) controller_->toggleWatching();
+}
+
+QString SettingsScreenModel::fullDiskAccessDetail() const {
+    if (fullDiskAccess_) return QStringLiteral("On, so it can file into any folder without asking.");
+    return QStringLiteral("Off, so the system asks the first time Wendix files somewhere new.");
+}
+
+void SettingsScreenModel::turnOnDiskAccess() const {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
+}
+
+QVariantList SettingsScreenModel::neverSuggestFolders() const {
+    QVariantList rows;
+    if (!controller_) return rows;
+    for (const std::string& path : settings()->get(Settings::neverSuggestPaths)) {
+        rows.append(QVariantMap{{QStringLiteral("path"), toQString(path)},
+                                {QStringLiteral("name"), toQString(Path::lastComponent(path))}});
+    }
+    return rows;
+}
+
+QVariantList SettingsScreenModel::places() const {
+    QVariantList rows;
+    if (!controller_) return rows;
+    for (const CloudRoot& place : controller_->roots()) {
+        const std::string_view kind = rawValue(place.kind);
+        rows.append(QVariantMap{
+            {QStringLiteral("kind"), QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()))},
+            {QStringLiteral("path"), toQString(place.path)}});
+    }
+    return rows;
+}
+
+void SettingsScreenModel::chooseNeverSuggest() {
+    if (!controller_) return;
+    controller_->chooseFolderToNeverSuggest();
+    emit neverSuggestChanged();
+}
+
+void SettingsScreenModel::suggestAgain(const QString& path) {
+    if (!controller_) return;
+    controller_->suggestAgain(path);
+    emit neverSuggestChanged();
+}
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// Why a folder the application is meant to watch catches nothing, in one sentence for its row in
+// the settings; empty when nothing is wrong that can be told. Asked afresh at each call: the
+// folder may come back, or its permissions change, while the settings are open.
+//
+// Main thread (reads the file system synchronously; a few checks of one path).
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace qv::WatchFolderProblem {
+
+// The problem of the folder at `path`: missing, not a folder, not readable, or among
+// `failedPaths` (the folders whose watch could not be started when watching last started).
+QString of(const std::string& path, const std::vector<std::string>& failedPaths);
+
+}  // namespace qv::WatchFolderProblem

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorvantel.Design
+
+// One entry of a choice menu: a check beside the chosen entry, then its title as plain text.
+T.MenuItem {
+    id: item
+
+    property string title
+    property bool chosen: false
+    readonly property var colors: menu ? menu.colors : Palettes.dusk
+
+    hoverEnabled: true
+    padding: 6
+    leftPadding: 8
+    rightPadding: 12
+    implicitWidth: row.implicitWidth + leftPadding + rightPadding
+    implicitHeight: row.implicitHeight + topPadding + bottomPadding
+    width: parent ? parent.width : implicitWidth
+    Accessible.name: title
+    Accessible.checked: chosen
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            spacing: 6
+
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark"
+                size: 11
+                opacity: item.chosen ? 1 : 0
+                color: item.highlighted ? Palettes.onLift : item.colors.ink
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: item.title
+                textFormat: Text.PlainText
+                font: Face.body
+                color: item.highlighted ? Palettes.onLift : item.colors.ink
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 5
+        color: item.highlighted ? item.colors.accent : "transparent"
+    }
+}

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// The column every section of the settings stands in: its caps heading (none when empty), then
+// what is declared inside, 11 apart.
+ColumnLayout {
+    id: section
+
+    property var colors: Palettes.dusk
+    property var model
+    property string heading
+
+    spacing: 11
+
+    CapsLabel {
+        visible: section.heading !== ""
+        colors: section.colors
+        caption: section.heading
+    }
+}

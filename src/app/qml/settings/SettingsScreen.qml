@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quorvantel
+import Quorvantel.Design
+
+// The Settings screen: a title bar over one scrolling column of sections. The main window sets
+// its two inputs; everything it shows and does comes from its SettingsScreenModel, which finds
+// the application's update checker itself.
+Item {
+    id: screen
+
+    // The application's AppController.
+    property QtObject controller
+    // The live palette the main window draws in.
+    property var colors: Palettes.dusk
+
+    readonly property alias model: model
+    // The height that shows every section without scrolling.
+    readonly property real fullHeight: header.height + scroller.contentHeight
+
+    SystemAppearance { id: system }
+
+    SettingsScreenModel {
+        id: model
+        controller: screen.controller
+        systemAppearance: system
+    }
+
+    Component.onCompleted: model.load()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            id: header
+            colors: screen.colors
+            title: "Settings"
+            subtitle: model.subtitle
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "settingsScroller"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: sections.implicitHeight + 30
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            T.ScrollBar.vertical: SettingsScrollBar { colors: screen.colors }
+
+            ColumnLayout {
+                id: sections
+                x: 30
+                width: scroller.width - 60
+                spacing: 24
+
+                AppearanceSection {
+                    objectName: "appearanceSection"
+                    colors: screen.colors
+                    model: model
+                }
+                RowLayout {
+                    objectName: "filingAndWatching"
+                    Layout.fillWidth: true
+                    spacing: 20
+
+                    FilingSection {
+                        objectName: "filingSection"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        colors: screen.colors
+                        model: model
+                    }
+                    WatchSection {
+                        objectName: "watchSection"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        colors: screen.colors
+                        model: model
+                    }
+                }
+                FoldersSection {
+                    objectName: "foldersSection"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 560
+                    colors: screen.colors
+                    model: model
+                }
+                MenuBarSection {
+                    objectName: "menuBarSection"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 560
+                    colors: screen.colors
+                    model: model
+                }
+                UpdatesSection {
+                    objectName: "updatesSection"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 560
+                    colors: screen.colors
+                    model: model
+                }
+                StartFreshSection {
+                    objectName: "startFreshSection"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 640
+                    colors: screen.colors
+                    model: model
+                }
+                PrivacyNote {
+                    objectName: "privacyNote"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 620
+                    colors: screen.colors
+                    text: model.privacyNote
+                }
+            }
+        }
+    }
+
+    ForgetAlert {
+        objectName: "forgetAlert"
+        colors: screen.colors
+        model: model
+    }
+    StartOverSheet {
+        objectName: "startOverSheet"
+        colors: screen.colors
+        model: model
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQml.Models
+import Quorvantel.Design
+
+// A small pop-up menu button: the chosen entry's label and the up-down chevron; clicking opens
+// the entries with a check beside the chosen one. Reports a pick through `chosen`.
+PressableButton {
+    id: control
+
+    property var colors: Palettes.dusk
+    property var entries: []
+    property int value: 0
+    property string label
+
+    signal chosen(int value)
+
+    implicitHeight: 24
+    implicitWidth: row.implicitWidth + 20
+    Accessible.name: label
+    onClicked: menu.popup(control, 0, control.height + 4)
+
+    background: Rectangle {
+        radius: 6
+        color: control.hovered ? Looks.scaledOpacity(control.colors.glass, 1.6) : control.colors.glass
+        border.width: 1
+        border.color: control.colors.glassEdge
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.label
+                textFormat: Text.PlainText
+                font: Face.label
+                color: control.colors.ink
+            }
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.up.chevron.down"
+                size: 10
+                color: control.colors.inkDim
+            }
+        }
+    }
+
+    RevealMenu {
+        id: menu
+        colors: control.colors
+
+        Instantiator {
+            model: control.entries
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+
+            ChoiceMenuItem {
+                title: modelData.label
+                chosen: modelData.value === control.value
+                onTriggered: control.chosen(modelData.value)
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// Start fresh: forgetting what was learned, and starting over completely, each asked first.
+SectionColumn {
+    id: section
+
+    heading: "Start fresh"
+
+    Text {
+        Layout.fillWidth: true
+        text: "Neither of these moves or deletes a single file. They only change what Wendix remembers."
+        textFormat: Text.PlainText
+        font: Face.micro
+        color: section.colors.inkFaint
+        wrapMode: Text.Wrap
+    }
+    GroupCard {
+        colors: section.colors
+
+        FreshRow {
+            objectName: "forgetRow"
+            colors: section.colors
+            title: "Forget what it learned"
+            detail: "Its guesses about where your files go, and the folders you hid. Activity stays, so undo still works."
+            button: "Forget…"
+            onClicked: section.model.askForget()
+        }
+        RowDivider { colors: section.colors }
+        FreshRow {
+            objectName: "startOverRow"
+            colors: section.colors
+            title: "Start over completely"
+            detail: section.model.startOverDetail
+            button: "Start over…"
+            destructive: true
+            onClicked: section.model.askStartOver()
+        }
+    }
+}

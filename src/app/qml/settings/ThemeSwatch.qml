@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects as Effects
+import Quorvantel.Design
+
+// One appearance card: a small preview drawn in that appearance's own ground colours, the mark
+// (a check while chosen), the name and its caption. `card` is one entry of the model's
+// themeCards.
+PressableButton {
+    id: swatch
+
+    property var colors: Palettes.dusk
+    property var card: ({ option: "dusk", name: "Dusk", selected: false, caption: "", captionAccent: false })
+
+    readonly property var own: Palettes.of(card.option)
+    readonly property bool selected: card.selected
+
+    implicitWidth: 186
+    implicitHeight: content.implicitHeight + 24
+    Accessible.name: card.name
+    Accessible.checked: selected
+
+    background: Rectangle {
+        radius: 16
+        color: swatch.selected ? swatch.colors.accentSoft
+                               : (swatch.hovered ? Looks.scaledOpacity(swatch.colors.glass, 1.6)
+                                                 : swatch.colors.glass)
+        border.width: swatch.selected ? 1.5 : 1
+        border.color: swatch.selected ? swatch.colors.accent : swatch.colors.glassEdge
+
+        Behavior on color {
+            ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+        }
+    }
+
+    contentItem: Item {
+        ColumnLayout {
+            id: content
+            x: 12
+            y: 12
+            width: swatch.width - 24
+            spacing: 9
+
+            // The preview: a page and a bar on the appearance's own ground.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 74
+
+                Rectangle {
+                    id: groundShape
+                    anchors.fill: parent
+                    radius: 9
+                    visible: false
+                }
+                Effects.LinearGradient {
+                    anchors.fill: parent
+                    source: groundShape
+                    start: Qt.point(0, 0)
+                    end: Qt.point(width, height)
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: swatch.own.groundTop }
+                        GradientStop { position: 0.5; color: swatch.own.groundMid }
+                        GradientStop { position: 1; color: swatch.own.groundBottom }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 9
+                    color: "transparent"
+                    border.width: 1
+                    border.color: swatch.own.glassEdge
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 9
+                    spacing: 6
+
+                    Rectangle {
+                        Layout.alignment: Qt.AlignBottom
+                        implicitWidth: 34
+                        implicitHeight: 44
+                        radius: 3
+                        color: "#FBF8F2"
+                    }
+                    Item {
+                        Layout.alignment: Qt.AlignBottom
+                        Layout.fillWidth: true
+                        implicitHeight: 26
+
+                        Rectangle {
+                            id: barShape
+                            anchors.fill: parent
+                            radius: 5
+                            visible: false
+                        }
+                        Effects.LinearGradient {
+                            anchors.fill: parent
+                            source: barShape
+                            start: Qt.point(0, 0)
+                            end: Qt.point(width, height)
+                            gradient: Gradient {
+                                GradientStop { position: Palettes.heroGradient[0].position; color: Palettes.heroGradient[0].color }
+                                GradientStop { position: Palettes.heroGradient[1].position; color: Palettes.heroGradient[1].color }
+                                GradientStop { position: Palettes.heroGradient[2].position; color: Palettes.heroGradient[2].color }
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                spacing: 7
+
+                Rectangle {
+                    implicitWidth: 15
+                    implicitHeight: 15
+                    radius: 7.5
+                    color: swatch.selected ? swatch.colors.accent : "transparent"
+                    border.width: swatch.selected ? 0 : 1.5
+                    border.color: swatch.colors.glassEdge
+
+                    Symbol {
+                        anchors.centerIn: parent
+                        visible: swatch.selected
+                        name: "checkmark"
+                        size: 8
+                        color: Palettes.onLift
+                    }
+                }
+                Text {
+                    text: swatch.card.name
+                    textFormat: Text.PlainText
+                    font: Face.system(13, swatch.selected ? Font.DemiBold : Font.Normal)
+                    color: swatch.selected ? swatch.colors.ink : swatch.colors.inkDim
+                }
+                Text {
+                    objectName: "caption"
+                    visible: text !== ""
+                    text: swatch.card.caption
+                    textFormat: Text.PlainText
+                    font: Face.micro
+                    color: swatch.card.captionAccent ? swatch.colors.accent : swatch.colors.inkFaint
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// Updates: the version and the last check with a button to check now, what a check found (with
+// a link to a newer version), and the switch for daily checks. Nothing installs by itself.
+SectionColumn {
+    id: section
+
+    heading: "Updates"
+
+    GroupCard {
+        colors: section.colors
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: status.implicitHeight + 26
+
+            RowLayout {
+                id: status
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 13
+                anchors.bottomMargin: 13
+                spacing: 14
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+
+                    Text {
+                        text: section.model.versionLine
+                        textFormat: Text.PlainText
+                        font: Face.body
+                        color: section.colors.ink
+                    }
+                    Text {
+                        objectName: "lastChecked"
+                        Layout.fillWidth: true
+                        text: section.model.lastCheckedText
+                        textFormat: Text.PlainText
+                        font: Face.micro
+                        color: section.colors.inkFaint
+                        wrapMode: Text.Wrap
+                    }
+                    RowLayout {
+                        visible: section.model.updateOutcome !== ""
+                        Layout.fillWidth: true
+                        spacing: 8
+
+                        Text {
+                            objectName: "updateOutcome"
+                            Layout.fillWidth: true
+                            text: section.model.updateOutcome
+                            textFormat: Text.PlainText
+                            font: Face.micro
+                            color: section.model.updateAvailable ? section.colors.accent : section.colors.inkDim
+                            wrapMode: Text.Wrap
+                        }
+                        LinkButton {
+                            visible: section.model.updateAvailable
+                            colors: section.colors
+                            small: true
+                            title: "Get it…"
+                            onClicked: section.model.openDownloadPage()
+                        }
+                    }
+                }
+                PillButton {
+                    objectName: "checkForUpdates"
+                    Layout.leftMargin: 10 + parent.spacing  // a spacer of at least 10 between two gaps
+                    colors: section.colors
+                    title: "Check for Updates…"
+                    enabled: section.model.canCheck
+                    opacity: enabled ? Looks.pressOpacity(down, Motion.reduceMotion) : 0.5
+                    onClicked: section.model.checkForUpdates()
+                }
+            }
+        }
+        RowDivider { colors: section.colors }
+        SettingRow {
+            objectName: "automaticChecksRow"
+            colors: section.colors
+            title: "Check for updates automatically"
+            detail: section.model.automaticChecksDetail
+            checked: section.model.automaticChecks
+            onToggled: on => section.model.setAutomaticChecks(on)
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// Where it watches: Downloads and the drop folder, the user's own watch folders, adding one, a
+// warning when some folders could not be watched, and the status line with Pause or Resume.
+SectionColumn {
+    id: section
+
+    heading: "Where it watches"
+
+    GroupCard {
+        objectName: "watchCard"
+        colors: section.colors
+
+        WatchFolderRow {
+            objectName: "downloadsRow"
+            colors: section.colors
+            title: "Downloads"
+            path: section.model.downloadsPath
+            problem: section.model.downloadsProblem
+            fixed: true
+        }
+        RowDivider { colors: section.colors }
+        WatchFolderRow {
+            objectName: "dropFolderRow"
+            colors: section.colors
+            title: "Drop folder"
+            path: section.model.dropFolderPath
+            problem: section.model.dropFolderProblem
+            fixed: true
+        }
+        Repeater {
+            model: section.model.watchFolders
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+
+                RowDivider { colors: section.colors }
+                WatchFolderRow {
+                    objectName: "watchFolderRow"
+                    colors: section.colors
+                    title: modelData.name
+                    path: modelData.id
+                    problem: modelData.problem
+                    onRemove: section.model.removeWatchFolder(modelData.id)
+                }
+            }
+        }
+        RowDivider { colors: section.colors }
+        ActionRow {
+            objectName: "addWatchFolder"
+            colors: section.colors
+            symbol: "plus"
+            title: "Add a folder to watch…"
+            onClicked: section.model.addWatchFolder()
+        }
+        RowDivider {
+            visible: section.model.watchWarning !== ""
+            colors: section.colors
+        }
+        RowLayout {
+            objectName: "watchWarning"
+            visible: section.model.watchWarning !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 10
+
+            Symbol {
+                name: "exclamationmark.circle.fill"
+                size: 12
+                color: section.colors.amber
+            }
+            Text {
+                Layout.fillWidth: true
+                text: section.model.watchWarning
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: section.colors.amber
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.leftMargin: 2
+        spacing: 9
+
+        Text {
+            objectName: "watchStatus"
+            text: section.model.watchStatus
+            textFormat: Text.PlainText
+            font: Face.micro
+            color: section.colors.inkFaint
+        }
+        LinkButton {
+            objectName: "watchToggle"
+            colors: section.colors
+            small: true
+            title: section.model.watchToggleTitle
+            onClicked: section.model.toggleWatching()
+        }
+    }
+}

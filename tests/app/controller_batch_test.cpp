@@ -1,0 +1,289 @@
+// Batch filing and new folders, over a temporary home with the real database, file mover and
+// unpacker; the desktop, time and delays are fakes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FilingHome.h"
+#include "controller/FilingSteps.h"
+#include "core/packing_fixtures.h"
+#include "storage/Database.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Batch : public FilingHome {
+protected:
+    void SetUp() override { startWith({"Taxes", "Receipts"}); }
+
+    std::string zipOf(const std::string& name, const std::vector<PackingFixtures::ZipItem>& items) {
+        const std::string zip = home.path("home/Downloads/" + name);
+        PackingFixtures::writeZip(zip, items);
+        return zip;
+    }
+    // Makes recording the filing of `name` fail, as a full disk would.
+    void failRecordingOf(const std::string& name) {
+        Database(home.path("home/.local/share/Quorvantel/index.sqlite"))
+            .exec("CREATE TRIGGER fail_" + std::to_string(++triggers_) +
+                  " BEFORE INSERT ON events WHEN NEW.source_name = '" + name +
+                  "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+    void fileAll(const std::string& relative) {
+        c().fileAllRemaining(folder(relative));
+        EXPECT_TRUE(c().isBatchFiling());
+        ASSERT_TRUE(h.settle());
+        EXPECT_FALSE(c().isBatchFiling());
+    }
+
+private:
+    int triggers_ = 0;
+};
+
+TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
+    const std::string zip = zipOf("parts.zip", {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    c().enqueue({download("one.pdf"), download("two.pdf"), zip}, false);
+    EXPECT_EQ(c().queueLength(), 3);
+    fileAll("Taxes");
+    EXPECT_EQ(c().batchTotal(), 3);
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 5 files to Taxes");
+    EXPECT_EQ(namesIn(inDocuments("Taxes")),
+              (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "one.pdf", "two.pdf"}));
+    EXPECT_FALSE(exists(zip));
+    EXPECT_EQ(folder("Taxes").filedCount, 5);
+    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    EXPECT_EQ(c().recentEvents().size(), 5u);
+    EXPECT_EQ(c().lastUndoable(), std::nullopt);
+
+    // One file is still "files"; a template names every file alike, numbered from the second.
+    c().settings().set(Settings::renameEnabled, true);
+    c().enqueue({download("x.txt"), download("y.txt")}, false);
+    c().setRenameText(QStringLiteral("{folder} scan"));
+    fileAll("Receipts");
+    EXPECT_EQ(namesIn(inDocuments("Receipts")),
+              (std::vector<std::string>{"Receipts scan 2.txt", "Receipts scan.txt"}));
+    c().enqueue({download("z.txt")}, false);
+    fileAll("Receipts");
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 files to Receipts");
+}
+
+TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
+    failRecordingOf("bad.txt");
+    const std::string bad = download("bad.txt", "bad");
+    c().enqueue({download("good.txt", "good"), bad}, false);
+    fileAll("Taxes");
+    EXPECT_EQ(c().queue(), std::vector<std::string>{bad});
+    EXPECT_EQ(read(bad), "bad");
+    EXPECT_EQ(c().filingProblemText(),
+              "Wendix couldn't move bad.txt, so it's still waiting: sqlite step failed: database "
+              "or disk is full");
+    EXPECT_EQ(folder("Taxes").filedCount, 1);
+    EXPECT_EQ(namesIn(inDocuments("Taxes")), std::vector<std::string>{"good.txt"});
+
+    // Nothing filed: no counts, no filing time, no recent folder, no learning.
+    const IndexedFolder before = folder("Receipts");
+    c().fileAllRemaining(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    const IndexedFolder after = folder("Receipts");
+    EXPECT_EQ(after.filedCount, before.filedCount);
+    EXPECT_EQ(after.lastFiledAt, before.lastFiledAt);
+    EXPECT_EQ(after.profile, before.profile);
+    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    EXPECT_EQ(c().queue(), std::vector<std::string>{bad});
+}
+
+TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
+    const std::string first = download("first.zip", "not a zip");
+    const std::string second = download("second.zip", "not one either");
+    c().enqueue({first, download("doc.pdf"), second}, false);
+    fileAll("Taxes");
+    EXPECT_EQ(c().queue(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(c().currentFile(), first);
+    EXPECT_EQ(c().lastFiledSummaryText(), "");  // a file is current again
+    EXPECT_EQ(c().filingProblemText(),
+              "Wendix couldn't open 2 zips, so they're still in your inbox. Try opening them in "
+              "Files.");
+    EXPECT_TRUE(exists(inDocuments("Taxes/doc.pdf")));
+}
+
+TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
+    const std::string there = home.file("home/Documents/Taxes/kept.pdf");
+    c().enqueueHandedOver(QString::fromStdString(there));
+    c().fileAllRemaining(folder("Taxes"));
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_FALSE(c().isBatchFiling());
+    EXPECT_TRUE(c().recentEvents().empty());
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_TRUE(h.window.visible);
+
+    c().enqueueHandedOver(QString::fromStdString(there));
+    c().enqueue({download("new.pdf")}, false);
+    fileAll("Taxes");
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 files to Taxes");
+}
+
+TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
+    const std::string a = download("a.txt");
+    c().enqueue({a, download("b.txt")}, false);
+    WorkBlock block(c());
+    c().fileAllRemaining(folder("Taxes"));
+    ASSERT_TRUE(c().isBatchFiling());
+    c().fileCurrent(folder("Receipts"));
+    c().setAsideCurrent();
+    c().leaveCurrent();
+    c().trashCurrent();
+    c().fileAllRemaining(folder("Receipts"));
+    EXPECT_EQ(c().currentFile(), a);
+    EXPECT_TRUE(c().recentlySkipped().empty());
+    const std::string late = download("late.txt");
+    c().enqueue({late}, false);
+    block.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
+    EXPECT_EQ(namesIn(inDocuments("Taxes")), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(namesIn(inDocuments("Receipts")).empty());
+}
+
+TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
+    const std::string scan = home.path("home/Downloads/scan.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
+    const std::int64_t before = FilingSteps::byteSize(scan) + 1;
+    c().enqueue({scan, download("note.txt", "n")}, false);
+    c().setReduceSize(true);
+    c().setReduceTargetMB(0);
+    fileAll("Taxes");
+    const std::int64_t after = FilingSteps::byteSize(inDocuments("Taxes/scan.pdf")) + 1;
+    ASSERT_LT(after, before);
+    EXPECT_EQ(c().lastFiledSaving(), FilingSteps::savingPercent(before, after));
+    EXPECT_EQ(c().lastFiledSummaryText().toStdString(),
+              FilingSteps::batchSummary(2, "Taxes", FilingSteps::savingPercent(before, after)));
+    EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
+    const auto events = c().recentEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const FilingEvent& event) {
+        return event.originalPath == scan && event.sourceName == "scan.pdf";
+    }));
+}
+
+TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {
+    c().settings().set(Settings::revealAfterFiling, true);
+    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    fileAll("Taxes");
+    ASSERT_EQ(h.viewer.selections.size(), 1u);
+    EXPECT_EQ(h.viewer.selections[0].size(), 1u);
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+}
+
+// --- new folders ------------------------------------------------------------------------------
+
+class NewFolders : public FilingHome {
+protected:
+    void SetUp() override { startWith({"Taxes"}); }
+    CloudRoot place() { return c().roots().front(); }
+    bool indexed(const std::string& id) {
+        return std::any_of(c().folders().begin(), c().folders().end(),
+                           [&](const IndexedFolder& f) { return f.id == id; }) &&
+               c().store().folder(id).has_value();
+    }
+};
+
+TEST_F(NewFolders, ANestedPathMakesAndIndexesEveryLevel) {
+    const auto made = c().createFolderAndFile("Tax / 2024 / ", place(), false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->id, inDocuments("Tax/2024"));
+    EXPECT_EQ(made->displayPath, "Tax / 2024");
+    EXPECT_EQ(made->depth, 2);
+    EXPECT_EQ(made->profile, "2024. Tax 2024");
+    EXPECT_EQ(made->rootID, documents);
+    EXPECT_TRUE(indexed(inDocuments("Tax")));
+    EXPECT_TRUE(indexed(inDocuments("Tax/2024")));
+    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Tax/2024"));
+
+    // An indexed level is kept as it is; a folder right in the place has depth 1.
+    const IndexedFolder taxes = folder("Taxes");
+    const auto deeper = c().createFolderAndFile("Taxes/Old", place(), false);
+    ASSERT_TRUE(deeper);
+    EXPECT_EQ(folder("Taxes"), taxes);
+    EXPECT_EQ(c().createFolderAndFile("Loose", place(), false)->depth, 1);
+}
+
+TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
+    struct Case {
+        const char* typed;
+        const char* problem;
+    };
+    const std::vector<Case> cases{
+        {"../Escaped", "A folder can't be named \".\" or \"..\"."},
+        {"Tax/../../Escaped", "A folder can't be named \".\" or \"..\"."},
+        {"..", "A folder can't be named \".\" or \"..\"."},
+        {"/etc/Escaped", "Type a folder name, not a path from the top of the disk."},
+        {"Tax//2024", "Each folder in the path needs a name."},
+        {"Tax/***/2024", "Each folder in the path needs a name."},
+        {"   ", "Enter a folder name."},
+        {"?*", "Enter a folder name."},
+    };
+    const std::vector<std::string> before = namesIn(home.path("home"));
+    for (const Case& test : cases) {
+        EXPECT_EQ(c().createFolderAndFile(test.typed, place(), false), std::nullopt) << test.typed;
+        EXPECT_EQ(c().filingProblemText(), test.problem) << test.typed;
+        EXPECT_EQ(c().status(), test.problem) << test.typed;
+        EXPECT_EQ(namesIn(documents), std::vector<std::string>{"Taxes"}) << test.typed;
+        EXPECT_EQ(namesIn(home.path("home")), before) << test.typed;
+    }
+}
+
+TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
+    const std::string drive = home.folder("home/CloudStorage/GoogleDrive-me");
+    home.folder("home/CloudStorage/GoogleDrive-me/My Drive");
+    c().settings().addCustomCloudRoot(drive, "googleDrive");
+    c().refreshRoots();
+    ASSERT_TRUE(h.settle());
+    const auto google = std::find_if(c().roots().begin(), c().roots().end(),
+                                     [&](const CloudRoot& root) { return root.id == drive; });
+    ASSERT_NE(google, c().roots().end());
+    const auto made = c().createFolderAndFile("Shared Plans", *google, false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->path, drive + "/My Drive/Shared Plans");
+    EXPECT_EQ(made->displayPath, "My Drive / Shared Plans");
+}
+
+TEST_F(NewFolders, MakingAndFilingAtOnce) {
+    // No waiting file: nothing is made and nothing said.
+    EXPECT_EQ(c().createFolderAndFile("Unused", place(), true), std::nullopt);
+    EXPECT_FALSE(exists(inDocuments("Unused")));
+    EXPECT_EQ(c().status(), "");
+
+    // Inside a folder outside every place: the parent is adopted first, also without a file.
+    const std::string outside = home.folder("home/Projects");
+    IndexedFolder parent;
+    parent.id = parent.path = outside;
+    EXPECT_EQ(c().createFolderAndFile("Garden", parent, true), std::nullopt);
+    const auto places = c().settings().get(Settings::localFolderPaths);
+    EXPECT_NE(std::find(places.begin(), places.end(), outside), places.end());
+    ASSERT_TRUE(h.settle());
+
+    const std::string bill = arrive("bill.pdf");
+    const auto made = c().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
+    EXPECT_TRUE(exists(inDocuments("Taxes/Garden/Bills/bill.pdf")));
+    EXPECT_FALSE(exists(bill));
+    EXPECT_EQ(c().createFolderInside(QStringLiteral("Gone"),
+                                     QString::fromStdString(home.path("gone")), false),
+              "");
+    EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

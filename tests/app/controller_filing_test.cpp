@@ -1,0 +1,372 @@
+// Filing one file end to end, over a temporary home with the real database, file mover,
+// shrinking and unpacking; the desktop, time and delays are fakes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "FilingHome.h"
+#include "controller/FilingSteps.h"
+#include "core/features_fixtures.h"
+#include "core/packing_fixtures.h"
+#include "storage/Database.h"
+#include "storage/Store.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A second connection to the controller's database, for making it fail on purpose.
+std::shared_ptr<Database> databaseOf(const TemporaryHome& home) {
+    return std::make_shared<Database>(home.path("home/.local/share/Quorvantel/index.sqlite"));
+}
+
+std::string textPdf(const std::vector<std::string>& lines) {
+    return pdfWithPages({lines});
+}
+
+class Filing : public FilingHome {
+protected:
+    void SetUp() override { start(); }
+    AppController& start(bool watching = false) {
+        return startWith({"Taxes", "Clients/Acme", "Receipts", "100% Organic"}, watching);
+    }
+    // The newest event, as the controller holds it.
+    FilingEvent latest() { return c().recentEvents().front(); }
+
+    std::string learnedOf(const std::string& relative) {
+        return c().store().folder(inDocuments(relative))->profile;
+    }
+    std::vector<FilingEvent> history() { return c().store().recentEvents(100); }
+};
+
+TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
+    AppController& c = start(true);
+    const std::string pdf = download(
+        "statement.pdf", textPdf({"Harbour Lighthouse Trust", "Annual statement of the quokka fund",
+                                  "quokka quokka lighthouse"}));
+    ASSERT_TRUE(waitUntil([&] { return !c.suggestions().empty(); }));
+    ASSERT_EQ(c.currentFile(), pdf);
+    EXPECT_EQ(c.lastFeatures()->path, pdf);
+
+    c.fileCurrent(folder("Taxes"));
+    const std::string filed = inDocuments("Taxes/statement.pdf");
+    EXPECT_TRUE(exists(filed));
+    EXPECT_FALSE(exists(pdf));
+    EXPECT_TRUE(c.queue().empty());
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].movedToPath, filed);
+    EXPECT_EQ(c.lastUndoable()->id, history()[0].id);
+    EXPECT_EQ(c.status(), "Filed to Taxes");
+    EXPECT_EQ(c.lastFiledSummaryText(), "Filed to Taxes");
+    EXPECT_EQ(databaseOf(home)->query("SELECT COUNT(*) FROM guesses WHERE event_id = ?",
+                                      {history()[0].id},
+                                      [](const Database::Row& row) { return row.integer(0); }),
+              std::vector<std::int64_t>{1});
+    EXPECT_EQ(folder("Taxes").filedCount, 1);
+    EXPECT_EQ(c.settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_NE(learnedOf("Taxes").find("quokka"), std::string::npos) << learnedOf("Taxes");
+    EXPECT_EQ(folder("Taxes").profile, learnedOf("Taxes"));
+
+    c.undo(c.recentEvents().front());
+    EXPECT_TRUE(exists(pdf));
+    EXPECT_FALSE(exists(filed));
+    EXPECT_EQ(c.status(), "Moved back to Downloads");
+    EXPECT_EQ(c.recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(c.lastUndoable(), std::nullopt);
+    // The watcher sees the file come back, but it is the program's own move.
+    spin(400ms);
+    EXPECT_TRUE(c.queue().empty());
+}
+
+TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) {
+    const std::string scan = home.path("home/Downloads/scan.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
+    const std::int64_t before = FilingSteps::byteSize(scan);
+    c().enqueue({scan}, false);
+    c().setReduceSize(true);
+    c().setReduceTargetMB(0);
+    c().fileCurrent(folder("Taxes"));
+    EXPECT_TRUE(c().isReducing());
+    EXPECT_EQ(c().status(), "Reducing…");
+    ASSERT_TRUE(h.settle());
+
+    EXPECT_FALSE(c().isFiling());
+    const FilingEvent event = latest();
+    EXPECT_EQ(event.originalPath, scan);
+    EXPECT_EQ(event.sourceName, "scan.pdf");
+    EXPECT_EQ(event.movedToPath, inDocuments("Taxes/scan.pdf"));
+    const std::int64_t after = FilingSteps::byteSize(event.movedToPath);
+    ASSERT_LT(after, before);
+    EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
+    EXPECT_EQ(FilingSteps::byteSize(home.path("trash-can/scan.pdf")), before);
+    const int saving = *FilingSteps::savingPercent(before, after);
+    EXPECT_EQ(c().lastFiledSaving(), saving);
+    EXPECT_EQ(c().lastFiledSummaryText(),
+              QStringLiteral("Filed to Taxes, %1% smaller").arg(saving));
+
+    const std::string shrunk = read(event.movedToPath);
+    c().undo(event);
+    EXPECT_EQ(read(scan), shrunk);
+    EXPECT_EQ(c().status(), "Moved back to Downloads");
+}
+
+TEST_F(Filing, TheRenameTemplateFillsInDateFolderAndName) {
+    // Noon, so the local date is the same in every time zone within twelve hours of UTC.
+    h.clock->set(std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} + 12h);
+    struct Case {
+        const char* typed;
+        bool renaming;
+        const char* filedAs;
+    };
+    const std::vector<Case> cases{
+        {"{folder} {date}", true, "Taxes 2026-12-15.pdf"},
+        {"{name} (copy)", true, "scan (copy).pdf"},
+        {"  Final\t", true, "Final.pdf"},
+        {"   ", true, "scan.pdf"},
+        {"{folder} {date}", false, "scan.pdf"},
+    };
+    for (const Case& test : cases) {
+        c().settings().set(Settings::renameEnabled, test.renaming);
+        const std::string scan = arrive("scan.pdf");
+        c().setRenameText(QString::fromUtf8(test.typed));
+        c().fileCurrent(folder("Taxes"));
+        const std::string expected = inDocuments(std::string("Taxes/") + test.filedAs);
+        EXPECT_EQ(latest().movedToPath, expected) << test.typed;
+        fs::remove(expected);
+    }
+}
+
+TEST_F(Filing, TheSavingIsItsOwnNumberNeverReadFromTheSummary) {
+    EXPECT_EQ(FilingSteps::savingPercent(2'000'000, 1'200'000), 40);
+    EXPECT_EQ(FilingSteps::savingPercent(1'000'000, 995'000), 0);
+    EXPECT_EQ(FilingSteps::savingPercent(1'000, 1'000), std::nullopt);
+    EXPECT_EQ(FilingSteps::savingPercent(1'000, 0), std::nullopt);
+    EXPECT_EQ(FilingSteps::filedSummary("Documents / Tax", 40, false),
+              "Filed to Documents / Tax, 40% smaller");
+
+    arrive("recipe.txt");
+    c().fileCurrent(folder("100% Organic"));
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to 100% Organic");
+    EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
+}
+
+TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysSoAndOtherKindsAreFiledAtOnce) {
+    c().setReduceSize(true);
+    arrive("note.pdf", textPdf({"A short note"}));
+    c().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts, already as small as it goes");
+    EXPECT_EQ(latest().originalPath, home.path("home/Downloads/note.pdf"));
+
+    arrive("list.txt", "milk");
+    c().fileCurrent(folder("Receipts"));
+    EXPECT_FALSE(c().isFiling());
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
+}
+
+TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
+    const std::string first = arrive("first.pdf", textPdf({"zeppelin zeppelin zeppelin"}));
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c().lastFeatures()->path, first);
+    {
+        // The second file becomes current and is filed before its features were read.
+        WorkBlock block(c());
+        const std::string second = arrive("second.pdf", textPdf({"wombat wombat wombat"}));
+        EXPECT_EQ(c().currentFile(), second);
+        EXPECT_EQ(c().lastFeatures(), std::nullopt);
+        c().fileCurrent(folder("Receipts"));
+    }
+    ASSERT_TRUE(h.settle());
+    const std::string learned = learnedOf("Receipts");
+    EXPECT_NE(learned.find("wombat"), std::string::npos) << learned;
+    EXPECT_EQ(learned.find("zeppelin"), std::string::npos) << learned;
+}
+
+TEST_F(Filing, FailedFilingsAndPutBacksReachTheProblemLine) {
+    const std::string bill = arrive("bill.pdf");
+    fs::remove_all(inDocuments("Receipts"));
+    c().fileCurrent(folder("Receipts"));
+    EXPECT_EQ(c().filingProblemText(), "That folder no longer exists.");
+    EXPECT_EQ(c().status(), "That folder no longer exists.");
+    EXPECT_EQ(c().currentFile(), bill);
+
+    c().fileCurrent(folder("Taxes"));
+    const FilingEvent filed = latest();
+    h.clock->advance(1s);
+    c().undo(filed);
+    c().undo(filed);
+    EXPECT_EQ(c().filingProblemText(), "Couldn't undo: This filing was already put back.");
+
+    // A folder gone from the index and the disk cannot be adopted.
+    IndexedFolder gone;
+    gone.id = gone.path = home.path("nowhere");
+    c().fileCurrent(gone);
+    EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
+}
+
+TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToTheInbox) {
+    c().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
+    c().fileCurrent(folder("Taxes"));
+    const FilingEvent dropped = latest();
+    ASSERT_NE(dropped.originalPath.find("QuorvantelDrop-"), std::string::npos);
+    c().undo(dropped);
+    const std::string inInbox = home.path("home/Quorvantel Inbox/Dragged document.pdf");
+    EXPECT_EQ(read(inInbox), "%PDF-1.4 dropped");
+    EXPECT_EQ(c().recentEvents().front().movedToPath, inInbox);
+    EXPECT_EQ(c().status(), "Moved back to Quorvantel Inbox");
+
+    const std::string elsewhere = home.file("home/Papers/2024/bill.pdf");
+    c().enqueueHandedOver(QString::fromStdString(elsewhere));
+    c().fileCurrent(folder("Taxes"));
+    c().undo(latest());
+    EXPECT_TRUE(exists(elsewhere));
+    EXPECT_EQ(c().status(), "Moved back to 2024");
+}
+
+TEST_F(Filing, AZipIsUnpackedIntoTheFolderAndTrashed) {
+    struct Case {
+        std::vector<PackingFixtures::ZipItem> items;
+        const char* summary;
+        bool undoable;
+    };
+    const std::vector<Case> cases{
+        {{{"one.txt", "1"}}, "Unzipped 1 item into Taxes", true},
+        {{{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}, "Unzipped 3 items into Taxes", false},
+    };
+    for (const Case& test : cases) {
+        const std::string zip = home.path("home/Downloads/parts.zip");
+        PackingFixtures::writeZip(zip, test.items);
+        c().enqueue({zip}, false);
+        c().setRenameText(QStringLiteral("ignored"));
+        c().setReduceSize(true);
+        c().fileCurrent(folder("Taxes"));
+        EXPECT_TRUE(c().isUnzipping());
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(c().lastFiledSummaryText(), test.summary);
+        EXPECT_EQ(c().lastUndoable().has_value(), test.undoable) << test.summary;
+        EXPECT_FALSE(exists(zip));
+        EXPECT_TRUE(c().queue().empty());
+        EXPECT_EQ(c().recentEvents().size(), history().size());
+        for (const auto& item : test.items) EXPECT_TRUE(exists(inDocuments("Taxes/" + item.path)));
+    }
+    EXPECT_EQ(folder("Taxes").filedCount, 4);
+
+    const std::string broken = download("broken.zip", "not a zip");
+    c().enqueue({broken}, false);
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().filingProblemText(), QString::fromStdString(ZipUnpacker::UnpackError::description(
+                                           ZipUnpacker::UnpackError::Reason::couldNotOpen)));
+    EXPECT_EQ(c().currentFile(), broken);
+}
+
+TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
+    const std::string zip = home.path("home/Downloads/parts.zip");
+    PackingFixtures::writeZip(zip, {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    const auto database = databaseOf(home);
+    database->exec(
+        "CREATE TRIGGER no_b BEFORE INSERT ON events WHEN NEW.source_name = 'b.txt' "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    c().enqueue({zip}, false);
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().currentFile(), zip);
+    EXPECT_TRUE(c().filingProblemText().startsWith(
+        "Unzipped 1 item into Taxes, then stopped; filing the zip again files the rest."))
+        << c().filingProblemText().toStdString();
+    EXPECT_EQ(c().recentEvents().size(), 1u);
+    EXPECT_EQ(folder("Taxes").filedCount, 1);
+    EXPECT_EQ(c().lastUndoable()->sourceName, "a.txt");
+
+    database->exec("DROP TRIGGER no_b");
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_EQ(c().lastFiledSummaryText(), "Unzipped 3 items into Taxes");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(inDocuments("Taxes")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(folder("Taxes").filedCount, 3);
+}
+
+TEST_F(Filing, AFileAlreadyInTheFolderJustLeavesTheQueue) {
+    const std::string there = home.file("home/Documents/Taxes/return.pdf");
+    c().enqueueHandedOver(QString::fromStdString(there));
+    c().fileCurrent(folder("Taxes"));
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(exists(there));
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_TRUE(h.window.visible);
+}
+
+TEST_F(Filing, AFolderOutsideEveryPlaceIsAdoptedAsAPlaceOfItsOwnEvenWithNothingToFile) {
+    const std::string outside = home.folder("home/Projects/Garden");
+    c().fileCurrentTo(QString::fromStdString(home.path("home/Projects")));
+    ASSERT_TRUE(h.settle());
+    const auto places = c().settings().get(Settings::localFolderPaths);
+    EXPECT_NE(std::find(places.begin(), places.end(), home.path("home/Projects")), places.end());
+    EXPECT_TRUE(std::any_of(c().folders().begin(), c().folders().end(),
+                            [&](const IndexedFolder& f) { return f.id == outside; }));
+    EXPECT_EQ(c().status(), "");
+
+    // A folder inside a known place joins the index as a folder of that place.
+    const std::string inside = home.folder("home/Documents/Taxes/2024");
+    EXPECT_EQ(c().adoptFolder(QString::fromStdString(inside)).toStdString(), inside);
+    EXPECT_EQ(folder("Taxes/2024").rootID, documents);
+    EXPECT_EQ(folder("Taxes/2024").displayPath, "Taxes / 2024");
+}
+
+TEST_F(Filing, TheSummaryStaysForItsTimeAndASecondOneStartsItAgain) {
+    arrive("a.txt");
+    c().fileCurrent(folder("Taxes"));
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Taxes");
+    h.scheduler.advance(1000ms);
+    arrive("b.txt");
+    EXPECT_EQ(c().lastFiledSummaryText(), "");  // a file is current again
+    c().fileCurrent(folder("Receipts"));
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
+    h.scheduler.advance(2000ms);
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
+    EXPECT_TRUE(h.window.visible);
+    h.scheduler.advance(800ms);
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_FALSE(h.window.visible);
+}
+
+TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {
+    c().settings().set(Settings::revealAfterFiling, true);
+    arrive("a.txt");
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_EQ(h.viewer.selections.size(), 1u);
+    EXPECT_EQ(h.viewer.selections[0], std::vector<std::string>{inDocuments("Taxes/a.txt")});
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+}
+
+TEST_F(Filing, NothingIsFiledWhileAShrinkRuns) {
+    const std::string first = arrive("first.pdf", textPdf({"First"}));
+    c().setReduceSize(true);
+    {
+        WorkBlock block(c());
+        c().fileCurrent(folder("Taxes"));
+        EXPECT_TRUE(c().isFiling());
+        c().fileCurrent(folder("Receipts"));
+        c().leaveCurrent();
+        c().setAsideCurrent();
+        c().trashCurrent();
+        EXPECT_EQ(c().currentFile(), first);
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_TRUE(exists(inDocuments("Taxes/first.pdf")));
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

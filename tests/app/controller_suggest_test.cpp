@@ -1,0 +1,373 @@
+// Suggestions, the result list, the live scan, the folder search beyond the index and learning,
+// over a temporary home with the real index, ranker and database; time and delays are fakes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "FilingHome.h"
+#include "capture/FeatureExtractor.h"
+#include "controller/LiveScan.h"
+#include "controller/MergedFeatures.h"
+#include "core/features_fixtures.h"
+#include "ranking/ReasonTexts.h"
+#include "support/Text.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> idsOf(const std::vector<Suggestion>& rows) {
+    std::vector<std::string> ids;
+    for (const Suggestion& row : rows) ids.push_back(row.folder.id);
+    return ids;
+}
+
+std::vector<std::string> namesOf(const std::vector<IndexedFolder>& folders) {
+    std::vector<std::string> names;
+    for (const IndexedFolder& folder : folders) names.push_back(folder.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool holds(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// A clock that moves on by `step` each time it is asked.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(std::chrono::milliseconds step) : step_(step) {}
+    TimePoint now() const override { return TimePoint{} + step_ * ++calls_; }
+
+private:
+    std::chrono::milliseconds step_;
+    mutable std::atomic<int> calls_{0};
+};
+
+class Suggest : public FilingHome {
+protected:
+    void SetUp() override {
+        startWith({"Taxes/2024", "Archive", "Clients/Acme", "Scans", "Receipts"});
+    }
+};
+
+TEST_F(Suggest, NeverSuggestedAndWatchedFoldersAreNoCandidates) {
+    c().settings().set(Settings::watchFolderPaths, {inDocuments("Scans")});
+    c().settings().set(Settings::neverSuggestPaths, {inDocuments("Taxes")});
+    arrive("invoice.pdf", pdfWithPages({{"Invoice for the 2024 taxes"}}));
+    ASSERT_TRUE(h.settle());
+    const std::vector<std::string> ranked = idsOf(c().suggestions());
+    EXPECT_EQ(ranked.size(), AppController::suggestionLimit);
+    for (const char* excluded : {"Taxes", "Taxes/2024", "Scans"})
+        EXPECT_FALSE(holds(ranked, inDocuments(excluded))) << excluded;
+
+    // Listed already: nothing is stored and nothing is ranked.
+    c().neverSuggest(QString::fromStdString(inDocuments("Taxes")));
+    EXPECT_TRUE(c().isSettled());
+    // Suggesting again ranks again, also for a path that was never listed.
+    c().suggestAgain(QString::fromStdString(inDocuments("Nowhere")));
+    EXPECT_FALSE(c().isSettled());
+    c().suggestAgain(QString::fromStdString(inDocuments("Taxes")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c().settings().get(Settings::neverSuggestPaths).empty());
+
+    h.picker.folders = {inDocuments("Archive"), inDocuments("Receipts")};
+    c().chooseFolderToNeverSuggest();
+    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths), h.picker.folders);
+    h.picker.folders = {};
+    c().chooseFolderToNeverSuggest();  // cancelled
+    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 2u);
+}
+
+TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) {
+    const std::string text(2000, 'a');
+    const char* words[] = {"alpha", "bravo", "charlie", "delta"};
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(home.file("home/Downloads/part" + std::to_string(i) + ".txt",
+                                  std::string(words[i]) + " " + text));
+    }
+    FileFeatures primary = FeatureExtractor::features(files[0], AppController::maxTextChars);
+    ASSERT_EQ(Text::graphemeCount(primary.textSnippet), 2000u);
+    const FileFeatures merged = MergedFeatures::merged(files, primary, AppController::maxTextChars);
+    // 2000 + 3 + 2000 characters already hold more than 3999: no third text joins.
+    EXPECT_EQ(Text::graphemeCount(merged.textSnippet), MergedFeatures::mostSnippetChars);
+    EXPECT_EQ(merged.filename, "part0.txt part1.txt part2.txt part3.txt");
+    EXPECT_EQ(merged.path, primary.path);
+    for (const char* word : words)
+        EXPECT_EQ(std::count(merged.tokens.begin(), merged.tokens.end(), word), 1) << word;
+
+    c().enqueue(files, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().lastFeatures()->filename, "part0.txt");
+}
+
+TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestions) {
+    EXPECT_TRUE(c().displayResults().empty());  // no file, no recent folder, no rule
+
+    const std::string bill = download("bill.pdf", "x");
+    if (!setOrigin(bill, "https://www.power.example/bill.pdf"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    c().settings().setSourceRule("power.example", inDocuments("Archive"));
+    c().settings().set(Settings::neverSuggestPaths, {inDocuments("Archive")});
+    c().settings().set(Settings::recentFolderIDs, {inDocuments("Archive"), inDocuments("Receipts")});
+    c().enqueue({bill}, false);
+    ASSERT_TRUE(h.settle());
+
+    const std::vector<Suggestion> rows = c().displayResults();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].folder.id, inDocuments("Archive"));
+    EXPECT_EQ(rows[0].score, 1.0);
+    EXPECT_EQ(rows[0].reasons, std::vector<std::string>{"From power.example"});
+    const std::vector<std::string> ids = idsOf(rows);
+    for (const std::string& id : ids) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+    EXPECT_TRUE(holds(ids, inDocuments("Receipts")));
+    // The views get the same rows with each folder's location, a moment later.
+    spin(50ms);
+    ASSERT_EQ(c().displayResultsModel()->rowCount(), static_cast<int>(rows.size()));
+    const QModelIndex first = c().displayResultsModel()->index(0, 0);
+    EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
+
+    // A drive filter hides the rows of other places, the rule's row too.
+    home.folder("elsewhere/Bills");
+    c().settings().addLocalFolder(home.path("elsewhere"));
+    c().refreshRoots();
+    ASSERT_TRUE(h.settle());
+    c().setDrive(home.path("elsewhere"));
+    for (const Suggestion& row : c().displayResults())
+        EXPECT_EQ(row.folder.rootID, home.path("elsewhere")) << row.folder.id;
+}
+
+TEST_F(Suggest, ASearchTextListsIndexMatchesAndFoldersFoundOnDisk) {
+    // Found on disk: made after the index was read.
+    home.folder("home/Documents/Clients/Tax Advisers");
+    c().setSearchQuery(QStringLiteral("t"));
+    h.scheduler.advance(1000ms);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c().liveMatches().empty());
+    EXPECT_FALSE(c().displayResults().empty());
+
+    // The disk is scanned for the trimmed text, the index searched for the text as typed.
+    c().setSearchQuery(QStringLiteral(" tax "));
+    h.scheduler.advance(AppController::liveScanDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(namesOf(c().liveMatches()), std::vector<std::string>{"Tax Advisers"});
+    std::vector<Suggestion> rows = c().displayResults();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].folder.name, "Tax Advisers");
+    EXPECT_EQ(rows[0].folder.displayPath, "Clients / Tax Advisers");
+    EXPECT_EQ(rows[0].score, 0.55);
+    EXPECT_EQ(rows[0].reasons, std::vector<std::string>{std::string(ReasonTexts::onDisk)});
+
+    c().setSearchQuery(QStringLiteral("tax"));
+    h.scheduler.advance(AppController::liveScanDelay);
+    ASSERT_TRUE(h.settle());
+    rows = c().displayResults();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].folder.id, inDocuments("Taxes"));
+    EXPECT_EQ(rows[0].score, 0.6);
+    EXPECT_EQ(rows[0].reasons, std::vector<std::string>{std::string(ReasonTexts::searchMatch)});
+    EXPECT_EQ(rows[1].folder.id, inDocuments("Taxes/2024"));
+    EXPECT_EQ(rows[2].folder.name, "Tax Advisers");
+}
+
+TEST(LiveScanLimits, FoundListedDepthAndTime) {
+    TempTree tree;
+    const CloudRoot place = CloudRoot::make(CloudProviderKind::local, "Docs", tree.folder("Docs"));
+    const FixedClock still(TimePoint{});
+    auto scan = [&](const Clock& clock) { return LiveScan::scan("tax", {place}, {}, clock); };
+
+    // Depth: found folders lie at most six levels below the place.
+    tree.folder("Docs/1/2/3/4/5/tax six");
+    tree.folder("Docs/1/2/3/4/5/6/tax seven");
+    auto found = scan(still);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "tax six");
+    EXPECT_EQ(found[0].depth, 6);
+    EXPECT_EQ(found[0].displayPath, "1 / 2 / 3 / 4 / 5 / tax six");
+    EXPECT_EQ(found[0].rootID, place.id);
+
+    // Time: a clock that passes a second at each look allows two listings, not the five needed.
+    EXPECT_TRUE(scan(SteppingClock(1000ms)).empty());
+
+    // An excluded (indexed) folder is no hit, but is looked into.
+    EXPECT_TRUE(
+        LiveScan::scan("tax", {place}, {tree.path("Docs/1/2/3/4/5/tax six")}, still).empty());
+
+    // At most twelve are found.
+    for (int i = 0; i < 20; ++i) tree.folder("Docs/tax " + std::to_string(i));
+    EXPECT_EQ(scan(still).size(), LiveScan::mostFound);
+}
+
+TEST(LiveScanLimits, APlaceOfMoreThanFourThousandFoldersStopsBeingListed) {
+    // The hit lies two levels down; breadth first, its folder would be listed only after every
+    // folder of the first level, and they alone take more than 4000 listings.
+    for (const std::size_t firstLevel : {std::size_t{3}, LiveScan::mostListed}) {
+        TempTree tree;
+        const CloudRoot place =
+            CloudRoot::make(CloudProviderKind::local, "Big", tree.folder("Big"));
+        for (std::size_t i = 0; i < firstLevel; ++i)
+            std::filesystem::create_directory(tree.path("Big/f" + std::to_string(i)));
+        tree.folder("Big/f0/inner/tax");
+        EXPECT_EQ(LiveScan::scan("tax", {place}, {}, FixedClock(TimePoint{})).size(),
+                  firstLevel == 3 ? 1u : 0u)
+            << firstLevel;
+    }
+}
+
+TEST_F(Suggest, TheSearchBeyondTheIndexGathersAndPrunesItsFinds) {
+    home.folder("home/Notes/Garden Plans");
+    home.folder("home/Notes/Garden Tools");
+    auto settleSearch = [&] {
+        h.scheduler.advance(1000ms);
+        ASSERT_TRUE(h.settle());
+    };
+    c().searchEverywhere(QStringLiteral("garden"));
+    settleSearch();
+    EXPECT_EQ(namesOf(c().everywhereMatches()),
+              (std::vector<std::string>{"Garden Plans", "Garden Tools"}));
+
+    // A longer text keeps the matches whose names still hold every word.
+    c().searchEverywhere(QStringLiteral("garden pl"));
+    EXPECT_EQ(c().everywhereMatches().size(), 2u);  // nothing answered yet
+    settleSearch();
+    EXPECT_EQ(namesOf(c().everywhereMatches()), std::vector<std::string>{"Garden Plans"});
+
+    // Clearing the text clears the finds at once; a scan finishing later changes nothing.
+    c().searchEverywhere(QStringLiteral("garden"));
+    c().searchEverywhere(QStringLiteral("  "));
+    EXPECT_TRUE(c().everywhereMatches().empty());
+    settleSearch();
+    EXPECT_TRUE(c().everywhereMatches().empty());
+
+    // A found folder can be filed into; it is adopted into the index.
+    arrive("plan.pdf");
+    c().fileCurrentTo(QString::fromStdString(home.path("home/Notes/Garden Plans")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(home.path("home/Notes/Garden Plans/plan.pdf")));
+}
+
+TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
+    struct Case {
+        const char* name;
+        bool ruleBefore;
+        std::optional<std::string> ruleAfter;
+    };
+    const std::vector<Case> cases{
+        {"with a rule", true, inDocuments("Receipts")},
+        {"without a rule", false, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        const std::string file = download("bill.pdf");
+        if (!setOrigin(file, "https://power.example/bill.pdf"))
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        c().settings().set(Settings::sourceRules, 
+            test.ruleBefore
+                ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
+                : std::map<std::string, std::string>{});
+        c().enqueue({file}, false);
+        c().fileCurrent(folder("Receipts"));
+        const auto rules = c().settings().get(Settings::sourceRules);
+        const auto rule = rules.find("power.example");
+        EXPECT_EQ(rule == rules.end() ? std::nullopt : std::optional<std::string>(rule->second),
+                  test.ruleAfter)
+            << test.name;
+        fs::remove(inDocuments("Receipts/bill.pdf"));
+    }
+    // Without a domain nothing changes.
+    c().settings().set(Settings::sourceRules, {{"power.example", inDocuments("Archive")}});
+    arrive("plain.txt");
+    c().fileCurrent(folder("Receipts"));
+    EXPECT_EQ(c().settings().get(Settings::sourceRules).at("power.example"), inDocuments("Archive"));
+}
+
+TEST_F(Suggest, LocationNamesThePlaceAndNoneWhenItIsGone) {
+    EXPECT_EQ(c().location(folder("Clients/Acme")), "Documents / Clients");
+    IndexedFolder orphan = folder("Clients/Acme");
+    orphan.rootID = "/gone";
+    EXPECT_EQ(c().location(orphan), "Clients");
+}
+
+// --- learning -------------------------------------------------------------------------------
+
+class Learning : public FilingHome {
+protected:
+    void SetUp() override { startWith({"Taxes", "Receipts"}); }
+
+    // What the folder learned from one filing, as stored and as held in memory.
+    std::string learnedFrom(const std::string& name, const FileFeatures* features,
+                            std::vector<std::string> extra = {}) {
+        const std::string id = inDocuments("Taxes");
+        const std::string before = c().store().folder(id)->profile;
+        c().learnFromFiling(id, features ? std::optional<FileFeatures>(*features) : std::nullopt,
+                            name, std::move(extra));
+        EXPECT_TRUE(h.settle());
+        const std::string after = c().store().folder(id)->profile;
+        EXPECT_EQ(folder("Taxes").profile, after);
+        // Each filing starts from the indexed profile, so cases do not mix.
+        IndexedFolder reset = *c().store().folder(id);
+        reset.profile = before;
+        c().store().upsertFolder(reset);
+        std::vector<IndexedFolder> folders = c().folders();
+        for (IndexedFolder& f : folders) {
+            if (f.id == id) f.profile = before;
+        }
+        c().setFolders(folders);
+        return after.size() > before.size() ? after.substr(before.size()) : "";
+    }
+};
+
+TEST_F(Learning, TheTermTableOfAFiling) {
+    FileFeatures text;
+    text.entities = {"Harbour Trust"};
+    text.tokens = {"harbour", "statement", "inv12345678", "lighthouse"};
+    struct Case {
+        const char* name;
+        const FileFeatures* features;
+        std::vector<std::string> extra;
+        const char* learned;
+    };
+    const std::vector<Case> cases{
+        // A year counts; five digits in a row do not.
+        {"2024 Rates 00123456.pdf", nullptr, {}, " . 2024 rates"},
+        // Capitals of the name count, in lower case; the same word in lower case does not.
+        {"IRS Lighthouse.pdf", nullptr, {}, " . irs lighthouse"},
+        {"irs lighthouse.pdf", nullptr, {}, " . lighthouse"},
+        // The name, the names found and the text count together, most often first, ties in
+        // text order; words naming a kind of document ("statement") are never learned.
+        {"Harbour.pdf", &text, {}, " . harbour lighthouse trust"},
+        {"Okapi.txt", nullptr, {"zephyr"}, " . okapi zephyr"},
+        // Nothing countable teaches nothing.
+        {"a b.pdf", nullptr, {}, ""},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(learnedFrom(test.name, test.features, test.extra), test.learned) << test.name;
+}
+
+TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
+    // 150 folders, six of whose profiles hold "zebra": more than five, so it is not rare.
+    std::vector<IndexedFolder> folders = c().folders();
+    for (int i = 0; i < 146; ++i) {
+        IndexedFolder extra;
+        extra.id = extra.path = home.path("virtual/" + std::to_string(i));
+        extra.name = std::to_string(i);
+        extra.profile = i < 6 ? "zebra crossing" : "nothing here";
+        folders.push_back(extra);
+    }
+    ASSERT_LT(folders.size(), 200u);
+    c().setFolders(folders);
+    EXPECT_EQ(learnedFrom("zebra crossing.pdf", nullptr), "");
+    EXPECT_EQ(learnedFrom("zebra okapi.pdf", nullptr), " . okapi");
+}
+
+TEST_F(Learning, ForAFolderNotInTheIndexNothingHappens) {
+    c().learnFromFiling(home.path("nowhere"), std::nullopt, "Lighthouse.pdf", {});
+    EXPECT_TRUE(c().isSettled());
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

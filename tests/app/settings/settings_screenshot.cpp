@@ -1,0 +1,68 @@
+// Draws the settings screen in one appearance on the real window system, over a controller in a
+// temporary home with a few watch folders (one gone), a folder never suggested and an update check
+// a few minutes ago, and saves a picture:
+//   settings_screenshot <dusk|light|dark> <out.png> [full|start-over]
+// With "full" the window is as tall as every section, so nothing is scrolled away; with
+// "start-over" the start-over sheet is open.
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ControllerHarness.h"
+#include "design/Updates.h"
+#include "shell/Application.h"
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: settings_screenshot <dusk|light|dark> <out.png> [full|start-over]\n");
+        return 2;
+    }
+    const QByteArray mode = argc == 4 ? QByteArray(argv[3]) : QByteArray();
+
+    qv::TestSupport::ControllerHarness h;
+    {
+        qv::AppController& c = h.make();
+        c.settings().set(qv::Settings::watchFolderPaths,
+                         {h.home.folder("home/Scans"), h.home.path("home/Old Projects")});
+        c.settings().set(qv::Settings::neverSuggestPaths, {h.home.folder("home/Documents/Archive")});
+        c.settings().set(qv::Settings::lastUpdateCheck, h.clock->now() - std::chrono::minutes(5));
+        c.settings().set(qv::Settings::reduceSizeByDefault, true);
+        c.settings().set(qv::Settings::reduceTargetMB, 5);
+    }
+    qv::AppController& controller = h.start();
+    controller.setAppearance(QString::fromUtf8(argv[1]));
+    qv::Updates updates(controller.settings(), QStringLiteral("1.0.0"), h.clock);
+    updates.start();
+    qv::Updates::setShared(&updates);
+
+    QQmlApplicationEngine engine;
+    qv::registerAppModule(engine);
+    engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromUtf8(argv[1])},
+                                 {QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+    engine.load(QUrl::fromLocalFile(QStringLiteral(QV_SETTINGS_PREVIEW_QML)));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) return 1;
+    const QString out = QString::fromUtf8(argv[2]);
+    QTimer::singleShot(800, window, [window, mode] {
+        auto* screen = window->findChild<QObject*>(QStringLiteral("settingsScreen"));
+        if (mode == "full") {
+            window->resize(window->width(),
+                           static_cast<int>(screen->property("fullHeight").toReal()));
+        } else if (mode == "start-over") {
+            QMetaObject::invokeMethod(screen->property("model").value<QObject*>(), "askStartOver");
+        }
+    });
+    QTimer::singleShot(2000, window, [window, out] {
+        QGuiApplication::exit(window->grabWindow().save(out) ? 0 : 1);
+    });
+    return QGuiApplication::exec();
+}

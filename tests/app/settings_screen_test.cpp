@@ -1,0 +1,468 @@
+// The settings screen's view model over a real controller (temporary home, real settings file,
+// database and watchers); the system's dark mode, the Full Disk Access probe, the clock and the
+// update feed are fakes.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ControllerHarness.h"
+#include "models/RelativeTime.h"
+#include "models/SettingsScreenModel.h"
+#include "models/ShrinkChoice.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The desktop's dark mode as the test sets it.
+class FakeAppearanceSource final : public AppearanceSource {
+public:
+    explicit FakeAppearanceSource(bool& dark) : dark_(dark) {}
+    bool readIsDark() override { return dark_; }
+
+private:
+    bool& dark_;
+};
+
+QVariantMap card(const SettingsScreenModel& model, const QString& option) {
+    for (const QVariant& entry : model.themeCards()) {
+        if (entry.toMap()[QStringLiteral("option")] == option) return entry.toMap();
+    }
+    ADD_FAILURE() << "no card " << option.toStdString();
+    return {};
+}
+
+QStringList names(const QVariantList& rows, const char* key) {
+    QStringList out;
+    for (const QVariant& row : rows) out.append(row.toMap()[QString::fromLatin1(key)].toString());
+    return out;
+}
+
+class SettingsScreen : public ::testing::Test {
+protected:
+    SettingsScreen() {
+        auto source = std::make_unique<FakeAppearanceSource>(systemDark);
+        appearanceSource = source.get();
+        system = std::make_unique<SystemAppearance>(std::move(source));
+    }
+
+    // The desktop switches to dark or light and says so; the watcher reads it a moment later.
+    void setSystemDark(bool dark) {
+        systemDark = dark;
+        emit appearanceSource->changed();
+        ASSERT_TRUE(waitUntil([&] { return system->isDark() == dark; }));
+    }
+
+    // The controller started (over the settings stored so far), and the model over it with the
+    // fakes.
+    SettingsScreenModel& open() {
+        AppController& c = h.start();
+        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
+        model = std::make_unique<SettingsScreenModel>();
+        model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
+        model->setClock(h.clock);
+        model->setSystemAppearance(system.get());
+        model->setUpdates(updates.get());
+        model->setController(&c);
+        return *model;
+    }
+
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+    bool systemDark = false;
+    AppearanceSource* appearanceSource = nullptr;
+    std::unique_ptr<SystemAppearance> system;
+    bool diskAccess = true;
+    int probes = 0;
+    std::unique_ptr<Updates> updates;
+    std::unique_ptr<SettingsScreenModel> model;
+};
+
+TEST_F(SettingsScreen, OpeningShowsTheStoredSettingsNotTheStartingValues) {
+    SettingsScreenModel unloaded;
+    EXPECT_FALSE(unloaded.renameEnabled());  // until it is loaded
+
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::revealAfterFiling, false);
+        c.settings().set(Settings::showMenuBarItem, false);
+    }
+    SettingsScreenModel& m = open();
+    EXPECT_TRUE(m.renameEnabled());  // never stored: its default
+    EXPECT_FALSE(m.revealAfterFiling());
+    EXPECT_FALSE(m.showMenuBarItem());
+    EXPECT_TRUE(m.openOnLanding());
+    EXPECT_TRUE(m.closeInboxWindow());
+    EXPECT_TRUE(m.fullDiskAccess());
+}
+
+TEST_F(SettingsScreen, TheSubtitleNamesTheVersionOrOnePointZero) {
+    SettingsScreenModel& m = open();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(m.subtitle(), "Wendix 1.0");
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.5.6"));
+    EXPECT_EQ(m.subtitle(), "Wendix 4.5.6");
+    QCoreApplication::setApplicationVersion(version);
+}
+
+TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    EXPECT_EQ(card(m, "dusk")["caption"], "default");
+    EXPECT_TRUE(card(m, "dusk")["selected"].toBool());
+    EXPECT_EQ(m.followDetail(), "Off, so Wendix stays on whatever you pick. Turn it on to hand "
+                                "Light and Dark back to the system.");
+
+    setSystemDark(true);
+    m.setFollowSystem(true);
+    EXPECT_EQ(c.appearance(), "dark");
+    EXPECT_TRUE(card(m, "dark")["selected"].toBool());
+    EXPECT_EQ(card(m, "dark")["caption"], "from the system");
+    EXPECT_TRUE(card(m, "dark")["captionAccent"].toBool());
+    EXPECT_EQ(card(m, "light")["caption"], "");
+    EXPECT_TRUE(card(m, "light")["auto"].toBool());
+    EXPECT_FALSE(card(m, "dusk")["auto"].toBool());
+    EXPECT_EQ(card(m, "dusk")["caption"], "default");
+    EXPECT_EQ(m.followDetail(), "Wendix is following the system, which is currently Dark. Pick "
+                                "an appearance above to set it yourself.");
+
+    // Clicking the card that is chosen already still stops following.
+    QSignalSpy changed(&m, &SettingsScreenModel::appearanceChanged);
+    m.chooseAppearance(QStringLiteral("dark"));
+    EXPECT_FALSE(m.followSystem());
+    EXPECT_FALSE(c.settings().get(Settings::followSystemAppearance));
+    EXPECT_EQ(card(m, "dark")["caption"], "");
+    EXPECT_GE(changed.count(), 1);
+
+    m.setFollowSystem(true);
+    m.chooseAppearance(QStringLiteral("light"));
+    EXPECT_FALSE(m.followSystem());
+    EXPECT_EQ(c.appearance(), "light");
+    EXPECT_EQ(c.settings().get(Settings::appearance), "light");
+    EXPECT_TRUE(m.followDetail().startsWith("Off,"));
+
+    // From dusk, following moves the choice to the system's mode; stopping keeps it.
+    m.chooseAppearance(QStringLiteral("dusk"));
+    setSystemDark(false);
+    m.setFollowSystem(true);
+    EXPECT_EQ(c.appearance(), "light");
+    m.setFollowSystem(false);
+    EXPECT_EQ(c.appearance(), "light");
+}
+
+TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget) {
+    struct Case {
+        bool reduce;
+        int target;
+        int shown;
+        const char* label;
+    };
+    for (const Case& k : std::vector<Case>{{true, 3, 10, "Under 10 MB"},
+                                           {true, 0, 10, "Under 10 MB"},
+                                           {true, 2, 2, "Under 2 MB"},
+                                           {false, 5, 0, "Off"}}) {
+        EXPECT_EQ(ShrinkChoice::shownValue(k.reduce, k.target), k.shown) << k.target;
+        EXPECT_EQ(ShrinkChoice::label(k.shown), k.label);
+    }
+    ASSERT_EQ(ShrinkChoice::entries().size(), 5);
+    EXPECT_EQ(names(ShrinkChoice::entries(), "label"),
+              (QStringList{"Off", "Under 1 MB", "Under 2 MB", "Under 5 MB", "Under 10 MB"}));
+
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::reduceSizeByDefault, true);
+        c.settings().set(Settings::reduceTargetMB, 3);
+    }
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    EXPECT_EQ(m.shrinkLabel(), "Under 10 MB");
+    EXPECT_EQ(c.reduceTargetMB(), 3);  // kept until an entry is picked
+
+    m.chooseShrink(0);
+    EXPECT_EQ(m.shrinkLabel(), "Off");
+    EXPECT_FALSE(c.reduceSize());
+    EXPECT_FALSE(c.settings().get(Settings::reduceSizeByDefault));
+    EXPECT_EQ(c.reduceTargetMB(), 3);
+    EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 3);
+
+    m.chooseShrink(5);
+    EXPECT_EQ(m.shrinkValue(), 5);
+    EXPECT_TRUE(c.settings().get(Settings::reduceSizeByDefault));
+    EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 5);
+
+    // The Inbox's Shrink action is shown without anything done here.
+    QSignalSpy changed(&m, &SettingsScreenModel::shrinkChanged);
+    c.setReduceSize(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m.shrinkLabel(), "Off");
+}
+
+TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
+    SettingsScreenModel& m = open();
+    Settings& s = h.controller().settings();
+    m.setOpenOnLanding(false);
+    EXPECT_FALSE(m.openOnLanding());
+    EXPECT_FALSE(s.get(Settings::openWindowOnLanding));
+    EXPECT_TRUE(s.get(Settings::watchDownloads));  // watching is another matter
+    EXPECT_TRUE(h.controller().isWatching());
+    m.setRenameEnabled(false);
+    EXPECT_FALSE(s.get(Settings::renameEnabled));
+    m.setRevealAfterFiling(false);
+    EXPECT_FALSE(s.get(Settings::revealAfterFiling));
+    m.setCloseInboxWindow(false);
+    EXPECT_FALSE(m.closeInboxWindow());
+    EXPECT_FALSE(s.get(Settings::closeInboxWindow));
+    EXPECT_TRUE(SettingsScreenModel::closeInboxWindowDetail().contains("does nothing"));
+}
+
+TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    EXPECT_EQ(m.downloadsPath().toStdString(), home.path("home/Downloads"));
+    EXPECT_EQ(m.dropFolderPath().toStdString(), home.folders().inbox);
+    EXPECT_TRUE(m.watchFolders().isEmpty());
+    EXPECT_EQ(m.watchWarning(), "");
+
+    c.toggleWatching();
+    EXPECT_EQ(m.watchStatus(), "Paused");
+    EXPECT_EQ(m.watchToggleTitle(), "Resume");
+
+    QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
+    const std::string scans = home.folder("home/Scans");
+    const std::string mail = home.folder("home/Mail");
+    h.picker.folder = scans;
+    m.addWatchFolder();
+    h.picker.folder = mail;
+    m.addWatchFolder();
+    EXPECT_GE(redrawn.count(), 2);
+    EXPECT_EQ(names(m.watchFolders(), "name"), (QStringList{"Scans", "Mail"}));
+    EXPECT_EQ(names(m.watchFolders(), "problem"), (QStringList{"", ""}));
+    EXPECT_TRUE(m.watchingNow());
+    EXPECT_EQ(m.watchStatus(), "Watching now");
+    EXPECT_EQ(m.watchToggleTitle(), "Pause");
+
+    c.toggleWatching();
+    m.removeWatchFolder(QString::fromStdString(scans));
+    EXPECT_EQ(names(m.watchFolders(), "id"), QStringList{QString::fromStdString(mail)});
+    EXPECT_TRUE(m.watchingNow());
+    const std::string caught = home.file("home/Mail/bill.pdf");
+    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
+}
+
+TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {
+    const std::string gone = home.folder("home/Gone");
+    const std::string file = home.file("home/notes.txt");
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::watchFolderPaths, {gone, file});
+    }
+    fs::remove(gone);
+    SettingsScreenModel& m = open();
+    EXPECT_EQ(names(m.watchFolders(), "problem"),
+              (QStringList{"Can't watch this folder: it isn't there any more.",
+                           "Can't watch this: it's a file, not a folder."}));
+    EXPECT_EQ(m.downloadsProblem(), "");
+
+    // Downloads goes missing: its watch fails when watching starts again, and the warning
+    // counts it.
+    fs::remove_all(home.path("home/Downloads"));
+    AppController& c = h.controller();
+    c.toggleWatching();
+    c.toggleWatching();
+    EXPECT_EQ(m.downloadsProblem(), "Can't watch this folder: it isn't there any more.");
+    EXPECT_EQ(m.watchWarning(), "The system is denying access to 1 of these. Downloads there "
+                                "land without a prompt.");
+    // Paused: no watcher, so no warning, whatever failed before.
+    c.toggleWatching();
+    EXPECT_EQ(m.watchStatus(), "Paused");
+    EXPECT_EQ(m.watchWarning(), "");
+}
+
+TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
+    diskAccess = false;
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    EXPECT_FALSE(m.fullDiskAccess());
+    EXPECT_EQ(m.fullDiskAccessDetail(),
+              "Off, so the system asks the first time Wendix files somewhere new.");
+
+    m.applicationBecameActive();  // still no access: nothing seeded
+    EXPECT_TRUE(c.settings().get(Settings::localFolderPaths).empty());
+
+    diskAccess = true;
+    m.applicationBecameActive();
+    EXPECT_TRUE(m.fullDiskAccess());
+    EXPECT_EQ(m.fullDiskAccessDetail(), "On, so it can file into any folder without asking.");
+    const auto seeded = c.settings().get(Settings::localFolderPaths);
+    EXPECT_EQ(seeded, (std::vector<std::string>{home.path("home/Documents"),
+                                                home.path("home/Desktop")}));
+    ASSERT_TRUE(h.settle());
+
+    const int before = probes;
+    m.applicationBecameActive();  // places stored: only the probe again
+    EXPECT_EQ(probes, before + 1);
+    EXPECT_EQ(c.settings().get(Settings::localFolderPaths), seeded);
+}
+
+TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
+    SettingsScreenModel& m = open();
+    EXPECT_TRUE(m.neverSuggestFolders().isEmpty());
+    const std::string first = home.folder("home/A/Taxes");
+    const std::string second = home.folder("home/B/Taxes");
+    QSignalSpy redrawn(&m, &SettingsScreenModel::neverSuggestChanged);
+    h.picker.folders = {first};
+    m.chooseNeverSuggest();
+    h.picker.folders = {second};
+    m.chooseNeverSuggest();
+    EXPECT_EQ(redrawn.count(), 2);
+    EXPECT_EQ(names(m.neverSuggestFolders(), "name"), (QStringList{"Taxes", "Taxes"}));
+    EXPECT_EQ(names(m.neverSuggestFolders(), "path"),
+              (QStringList{QString::fromStdString(first), QString::fromStdString(second)}));
+    m.suggestAgain(QString::fromStdString(first));
+    EXPECT_EQ(redrawn.count(), 3);
+    EXPECT_EQ(names(m.neverSuggestFolders(), "path"), QStringList{QString::fromStdString(second)});
+}
+
+TEST_F(SettingsScreen, TheTraySwitchWritesItsMirrorAndTheController) {
+    SettingsScreenModel& m = open();
+    h.controller().installTrayItem();
+    m.setShowMenuBarItem(false);
+    EXPECT_FALSE(m.showMenuBarItem());
+    EXPECT_FALSE(h.tray.isInstalled());
+    EXPECT_FALSE(h.controller().settings().get(Settings::showMenuBarItem));
+    m.setShowMenuBarItem(true);
+    EXPECT_TRUE(h.tray.isInstalled());
+    // Closing the window never quits: no text says it does.
+    for (const QString& text : {SettingsScreenModel::menuBarDetail(),
+                                SettingsScreenModel::menuBarWarningTitle(),
+                                SettingsScreenModel::menuBarWarningDetail()}) {
+        EXPECT_FALSE(text.contains("quit", Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(SettingsScreenModel::menuBarWarningTitle().contains("hides"));
+}
+
+TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
+    const TimePoint now = h.clock->now();
+    const auto at = [](TimePoint time) {
+        return QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+    };
+    struct Case {
+        std::optional<std::chrono::seconds> ago;
+        const char* text;
+    };
+    for (const Case& k : std::vector<Case>{{std::nullopt, "Not checked yet"},
+                                           {30s, "Checked just now"},
+                                           {0s, "Checked just now"},
+                                           {-3600s, "Checked just now"},
+                                           {60s, "Checked 1 minute ago"},
+                                           {150s, "Checked 2 minutes ago"},
+                                           {3600s, "Checked 1 hour ago"},
+                                           {26h, "Checked 1 day ago"},
+                                           {9 * 24h, "Checked 1 week ago"},
+                                           {40 * 24h, "Checked 1 month ago"},
+                                           {800 * 24h, "Checked 2 years ago"}}) {
+        const QDateTime last = k.ago ? at(now - *k.ago) : QDateTime();
+        EXPECT_EQ(SettingsScreenModel::lastCheckedText(last, now), k.text);
+    }
+    EXPECT_EQ(RelativeTime::ago(now - 5h, now), "5 hours ago");
+
+    SettingsScreenModel& m = open();
+    EXPECT_EQ(m.lastCheckedText(), "Not checked yet");
+    h.controller().settings().set(Settings::lastUpdateCheck, now - 10min);
+    EXPECT_EQ(m.lastCheckedText(), "Checked 10 minutes ago");
+    EXPECT_FALSE(m.canCheck());  // the checker has not started
+    EXPECT_TRUE(m.automaticChecks());
+    EXPECT_EQ(m.automaticChecksDetail(),
+              "Once a day, it asks updates.wendix.app whether there's a new version.");
+    m.setAutomaticChecks(false);
+    EXPECT_FALSE(h.controller().settings().get(Settings::automaticallyChecksForUpdates));
+    EXPECT_EQ(m.updateOutcome(), "");
+}
+
+TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    EXPECT_FALSE(m.hostedRerankingOn());
+    EXPECT_TRUE(m.privacyNote().contains("nothing from your files leaves it"));
+
+    ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
+    ScopedVariable key("ANTHROPIC_API_KEY", std::string("test-key"));
+    c.settings().set(Settings::useHostedLLM, true);
+    QSignalSpy changed(&m, &SettingsScreenModel::privacyChanged);
+    c.refreshHostedStatus();
+    ASSERT_TRUE(h.settle());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(m.hostedRerankingOn());
+    const QString note = m.privacyNote();
+    EXPECT_FALSE(note.contains("nothing from your files leaves it"));
+    EXPECT_TRUE(note.contains("close call"));
+    EXPECT_TRUE(note.contains("the document's name"));
+    EXPECT_TRUE(note.contains("short snippet"));
+    EXPECT_TRUE(note.contains("hosted model"));
+
+    c.settings().set(Settings::useHostedLLM, false);
+    EXPECT_FALSE(m.hostedRerankingOn());
+}
+
+TEST_F(SettingsScreen, EachResetRunsOnceAndOnlyAfterItsQuestion) {
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Hidden")});
+
+    m.confirmForget();  // no question asked
+    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+    m.askForget();
+    EXPECT_TRUE(m.confirmingForget());
+    m.cancelForget();
+    EXPECT_FALSE(m.confirmingForget());
+    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+    m.askForget();
+    QSignalSpy listChanged(&m, &SettingsScreenModel::neverSuggestChanged);
+    m.confirmForget();
+    EXPECT_FALSE(m.confirmingForget());
+    EXPECT_TRUE(c.settings().get(Settings::neverSuggestPaths).empty());
+    EXPECT_EQ(listChanged.count(), 1);
+    ASSERT_TRUE(h.settle());
+
+    c.settings().set(Settings::renameEnabled, false);
+    m.load();
+    c.settings().set(Settings::onboardingDone, true);
+    m.confirmStartOver();  // no sheet shown
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    m.askStartOver();
+    m.cancelStartOver();
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+
+    m.askStartOver();
+    const int onboardingWindows = h.onboarding.made;
+    m.confirmStartOver();
+    m.confirmStartOver();  // a second click finds the sheet closed
+    EXPECT_FALSE(m.confirmingStartOver());
+    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    EXPECT_EQ(h.onboarding.made, onboardingWindows + 1);
+    EXPECT_TRUE(h.onboarding.shown);
+    // The screen shows the settings as they now are.
+    EXPECT_TRUE(m.renameEnabled());
+    ASSERT_TRUE(h.settle());
+}
+
+TEST_F(SettingsScreen, TheStartOverSheetSaysWhatGoesAndWhatStays) {
+    const QStringList forgotten = SettingsScreenModel::forgottenLines();
+    EXPECT_TRUE(forgotten.join(' ').contains("setting"));
+    EXPECT_TRUE(forgotten.join(' ').contains("crash reports"));
+    const QStringList untouched = SettingsScreenModel::untouchedLines();
+    EXPECT_EQ(untouched.first(), "Every file, exactly where it is");
+    EXPECT_FALSE(untouched.join(' ').contains("settings", Qt::CaseInsensitive));
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

@@ -1,0 +1,200 @@
+// The settings screen's views, loaded offscreen over a real controller in each appearance: no
+// warning from Qt or QML, every text plain and in this system's words, the section widths, and
+// the start-over sheet's keys.
+
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ControllerHarness.h"
+#include "QtMessages.h"
+#include "design/Updates.h"
+#include "shell/Application.h"
+#include "models/SettingsScreenModel.h"
+
+namespace qv::TestSupport {
+namespace {
+
+class SettingsView : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        messages = std::make_unique<QtMessages>();
+        AppController& c = h.start();
+        c.settings().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
+        c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
+        c.setReduceSize(true);
+        c.setReduceTargetMB(5);
+        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
+        Updates::setShared(updates.get());
+        registerAppModule(engine);
+        engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
+                                     {QStringLiteral("controller"), QVariant::fromValue(&c)}});
+        engine.load(QUrl::fromLocalFile(QStringLiteral(QV_SETTINGS_PREVIEW_QML)));
+        ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages->text().toStdString();
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        ASSERT_NE(window, nullptr);
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        ASSERT_TRUE(waitUntil([&] { return frames.count() >= 2; }));
+        screen = window->findChild<QQuickItem*>("settingsScreen");
+        ASSERT_NE(screen, nullptr);
+        model = screen->property("model").value<SettingsScreenModel*>();
+        ASSERT_NE(model, nullptr);
+    }
+
+    void TearDown() override {
+        engine.clearComponentCache();
+        EXPECT_TRUE(messages->isEmpty()) << messages->text().toStdString();
+        messages.reset();
+    }
+
+    QQuickItem* item(const char* name) const {
+        auto* found = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (!found) found = drawnItem(window->contentItem(), QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // An item made by a repeater, found among the drawn items below `parent`.
+    static QQuickItem* drawnItem(QQuickItem* parent, const QString& name) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name) return child;
+            if (QQuickItem* found = drawnItem(child, name)) return found;
+        }
+        return nullptr;
+    }
+
+    // Every text item of the screen and its popups, those made by repeaters too.
+    QSet<QQuickItem*> texts() const {
+        QList<QQuickItem*> candidates = window->findChildren<QQuickItem*>();
+        for (int i = 0; i < candidates.size(); ++i) candidates.append(candidates[i]->childItems());
+        QSet<QQuickItem*> found;
+        for (QQuickItem* candidate : candidates) {
+            if (QByteArray(candidate->metaObject()->className()) == "QQuickText") found.insert(candidate);
+        }
+        return found;
+    }
+
+    std::unique_ptr<QtMessages> messages;
+    ControllerHarness h;
+    TemporaryHome& home = h.home;
+    std::unique_ptr<Updates> updates;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    QQuickItem* screen = nullptr;
+    SettingsScreenModel* model = nullptr;
+};
+
+TEST_P(SettingsView, EveryTextIsPlainAndInThisSystemsWords) {
+    // The popups' texts are made when they open.
+    model->askStartOver();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* confirm = window->findChild<QQuickItem*>("startOverConfirm");
+        return confirm && confirm->isVisible();
+    }));
+    const QSet<QQuickItem*> all = texts();
+    ASSERT_GT(all.size(), 60);
+    bool sawStartOver = false;
+    bool sawWatchFolder = false;
+    for (QQuickItem* text : all) {
+        const QString shown = text->property("text").toString();
+        sawStartOver = sawStartOver || shown == "Start over completely?";
+        sawWatchFolder = sawWatchFolder || shown == "Scans";
+        EXPECT_EQ(text->property("textFormat").toInt(), 0) << shown.toStdString();  // PlainText
+        for (const char* macWord : {"Finder", "macOS", "Mac ", "Mac.", "System Settings", "Dock"}) {
+            EXPECT_FALSE(shown.contains(QString::fromLatin1(macWord))) << shown.toStdString();
+        }
+        EXPECT_FALSE(shown.contains("quit", Qt::CaseInsensitive)) << shown.toStdString();
+    }
+    EXPECT_TRUE(sawStartOver);
+    EXPECT_TRUE(sawWatchFolder);
+    model->cancelStartOver();
+}
+
+TEST_P(SettingsView, TheRowsShowTheControllersStateOnceItIsHandedOver) {
+    // The controller arrives after the views were made; the lists and choices follow it.
+    QQuickItem* scans = item("watchFolderRow");
+    ASSERT_NE(scans, nullptr);
+    EXPECT_EQ(scans->property("title").toString(), "Scans");
+    EXPECT_NE(item("neverSuggestFolder"), nullptr);
+    EXPECT_EQ(item("shrinkMenu")->property("label").toString(), "Under 5 MB");
+    EXPECT_EQ(item("watchStatus")->property("text").toString(), "Watching now");
+}
+
+TEST_P(SettingsView, SectionsKeepTheirWidthsAndTheTwoColumnsShareTheRow) {
+    window->resize(1500, 900);
+    ASSERT_TRUE(waitUntil([&] { return item("privacyNote")->width() > 0 && screen->width() == 1500; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(item("foldersSection")->width(), 560);
+    EXPECT_LE(item("menuBarSection")->width(), 560);
+    EXPECT_LE(item("updatesSection")->width(), 560);
+    EXPECT_DOUBLE_EQ(item("startFreshSection")->width(), 640);
+    EXPECT_DOUBLE_EQ(item("privacyNote")->width(), 620);
+    QQuickItem* filing = item("filingSection");
+    QQuickItem* watching = item("watchSection");
+    EXPECT_NEAR(filing->width(), watching->width(), 1);
+    EXPECT_DOUBLE_EQ(filing->y(), watching->y());
+
+    window->resize(932, 660);
+    ASSERT_TRUE(waitUntil([&] { return screen->width() == 932; }));
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(filing->width(), watching->width(), 1);
+    EXPECT_LE(item("privacyNote")->width(), 932 - 60);
+}
+
+TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {
+    AppController& c = h.controller();
+    c.settings().set(Settings::onboardingDone, true);
+    QQuickItem* confirm = nullptr;
+    const auto sheetShown = [&] {
+        confirm = window->findChild<QQuickItem*>("startOverConfirm");
+        return confirm && confirm->isVisible();
+    };
+    model->askStartOver();
+    ASSERT_TRUE(waitUntil(sheetShown));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model->confirmingStartOver() && !confirm->isVisible(); }));
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+
+    // Asked again, it opens again; Return and Enter start nothing.
+    model->askStartOver();
+    ASSERT_TRUE(waitUntil(sheetShown));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 1u);
+
+    // Its red button starts over.
+    if (!model->confirmingStartOver()) model->askStartOver();
+    ASSERT_TRUE(waitUntil(sheetShown));
+    QMetaObject::invokeMethod(confirm, "clicked");
+    EXPECT_FALSE(model->confirmingStartOver());
+    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    ASSERT_TRUE(h.settle());
+}
+
+TEST_P(SettingsView, EscapeCancelsForgetting) {
+    AppController& c = h.controller();
+    model->askForget();
+    QQuickItem* forget = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        forget = window->findChild<QQuickItem*>("forgetConfirm");
+        return forget && forget->isVisible();
+    }));
+    QTest::keyClick(window, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->confirmingForget());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model->confirmingForget(); }));
+    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, SettingsView, ::testing::Values("dusk", "light", "dark"));
+
+}  // namespace
+}  // namespace qv::TestSupport
