@@ -1,7 +1,7 @@
 // Indexing speed: the folder indexer over a generated tree of 20,000 folders (depth up to 6, ten
 // files each), against `find <tree> -type d` over the same tree, timed in the same run.
 //
-// Counters: folders_per_s (indexer), find_ratio (indexer time / find time; goal: at most 4).
+// Counters: folders_per_s (indexer), find_ratio (indexer time / find time; goal: at most 2).
 // "with_vectors" embeds every profile with the English word vectors when they are found
 // (QUORVANTEL_WORD_VECTORS, else ~/.cache/quorvantel/word-vectors.bin), as the application does;
 // "no_vectors" measures the walk and the profiles alone.

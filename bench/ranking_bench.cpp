@@ -1,6 +1,8 @@
 // Ranks 1,000 and 20,000 generated folders for one caught file through LocalSuggester::explain,
-// beside a bare cosine scan over the same 100-dimensional vectors. Goal: 20,000 folders in at
-// most 25 ms (median) on one thread.
+// beside a bare cosine scan over the same vectors, of the sentence model's size (a 100-dimensional
+// meaning channel and the word channel). Goals for 20,000 folders on one thread (medians): a
+// warm ranking within 3 times the bare scan, and the first ranking (every folder's words still to
+// be read) within 100 ms.
 //
 // The folders look like a real index: names and paths of two to five levels from a vocabulary
 // of made-up words (some in the word model, some not), profiles of the name, path words and a
@@ -25,7 +27,9 @@ namespace {
 
 using namespace qv;
 
+// The word model's dimension, and the size of a sentence vector made with it.
 constexpr std::size_t dimension = 100;
+constexpr std::size_t sentenceSize = dimension + Embedder::wordBuckets;
 
 std::vector<std::string> makeVocabulary(std::mt19937& random, std::size_t count) {
     static const char* syllables[] = {"ka",  "lo",  "ri", "van", "tel", "mor", "sen", "da", "pi",
@@ -40,9 +44,9 @@ std::vector<std::string> makeVocabulary(std::mt19937& random, std::size_t count)
     return words;
 }
 
-std::vector<float> randomVector(std::mt19937& random) {
+std::vector<float> randomVector(std::mt19937& random, std::size_t size = sentenceSize) {
     std::normal_distribution<float> normal(0.0f, 1.0f);
-    std::vector<float> v(dimension);
+    std::vector<float> v(size);
     for (float& x : v) x = normal(random) + 0.5f;  // a shared offset, like real embeddings
     return v;
 }
@@ -59,7 +63,7 @@ struct Corpus {
         std::vector<std::string> known(words.begin(), words.begin() + 4000);
         std::vector<float> table;
         for (std::size_t i = 0; i < known.size(); ++i) {
-            const auto v = randomVector(random);
+            const auto v = randomVector(random, dimension);
             table.insert(table.end(), v.begin(), v.end());
         }
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();

@@ -1,12 +1,13 @@
 #include "WordVectorWriter.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/FileSystem.h"
 #include "text/WordVectors.h"
 
 namespace qv::WordVectorWriter {
@@ -14,15 +15,10 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the file is written as in memory");
 
-template <typename T>
-void put(std::ofstream& out, const T& value) {
-    out.write(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-template <typename T>
-void putAll(std::ofstream& out, std::span<const T> values) {
-    out.write(reinterpret_cast<const char*>(values.data()),
-              static_cast<std::streamsize>(values.size_bytes()));
+// The bytes of the values as they lie in memory.
+template <typename T, std::size_t N>
+std::string_view bytesOf(std::span<const T, N> values) {
+    return {reinterpret_cast<const char*>(values.data()), values.size_bytes()};
 }
 
 }  // namespace
@@ -52,31 +48,24 @@ void write(const std::filesystem::path& file, std::size_t dimension,
         slots[slot] = static_cast<std::uint32_t>(rank + 1);
     }
 
-    auto partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("word vectors: cannot create " + partial.string());
-        out.write(WordVectors::magic.data(),
-                  static_cast<std::streamsize>(WordVectors::magic.size()));
-        put(out, static_cast<std::uint32_t>(dimension));
-        put(out, static_cast<std::uint32_t>(words.size()));
-        put(out, slotCount);
-        put(out, static_cast<std::uint32_t>(common.empty() ? 0 : 1));
-        put(out, static_cast<std::uint64_t>(text.size()));
-        const std::vector<float> zeros(dimension, 0.0f);
-        putAll(out, common.empty() ? std::span<const float>(zeros) : common);
-        putAll(out, vectors);
-        putAll(out, std::span<const std::uint32_t>(offsets));
-        putAll(out, std::span<const std::uint32_t>(slots));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial);
-            throw std::runtime_error("word vectors: cannot write " + partial.string());
-        }
+    const auto header = std::to_array<std::uint32_t>(
+        {static_cast<std::uint32_t>(dimension), static_cast<std::uint32_t>(words.size()), slotCount,
+         static_cast<std::uint32_t>(common.empty() ? 0 : 1)});
+    const std::uint64_t textSize = text.size();
+    const std::vector<float> zeros(dimension, 0.0f);
+    const std::array<std::string_view, 8> parts{
+        WordVectors::magic,
+        bytesOf(std::span(header)),
+        bytesOf(std::span(&textSize, 1)),
+        bytesOf(common.empty() ? std::span<const float>(zeros) : common),
+        bytesOf(vectors),
+        bytesOf(std::span<const std::uint32_t>(offsets)),
+        bytesOf(std::span<const std::uint32_t>(slots)),
+        text};
+    if (const std::error_code error = FileSystem::local()->writeAtomically(file.string(), parts)) {
+        throw std::runtime_error("word vectors: cannot write " + file.string() + ": " +
+                                 error.message());
     }
-    std::filesystem::rename(partial, file);
 }
 
 std::vector<float> commonComponent(std::size_t dimension, std::span<const float> vectors,

@@ -13,7 +13,7 @@ namespace qv::WordVectorWriter {
 
 // Writes `words` (rank order, most frequent first) with their vectors (`words.size()` rows of
 // `dimension` floats) and `common` (empty, or `dimension` floats) to `file`. The file appears
-// whole or not at all (written beside it, then renamed). A word given twice keeps its first rank.
+// whole or not at all (FileSystem::writeAtomically). A word given twice keeps its first rank.
 // Throws std::runtime_error on bad input or a write failure.
 void write(const std::filesystem::path& file, std::size_t dimension,
            const std::vector<std::string>& words, std::span<const float> vectors,

@@ -5,16 +5,16 @@
 #include <stdexcept>
 
 #include "capture/FeatureExtractor.h"
-#include "fakes/FixedClock.h"
 #include "capture/FileMover.h"
+#include "fakes/FixedClock.h"
 #include "places/FolderIndexer.h"
 #include "ranking/FilingLearning.h"
 #include "ranking/RankingEngine.h"
-#include "text/Vector.h"
 #include "ranking/WhereItGoes.h"
 #include "ranking_accuracy/DocumentFiles.h"
 #include "storage/Store.h"
 #include "support/Path.h"
+#include "text/Vector.h"
 
 namespace qv::Accuracy {
 namespace {
@@ -122,6 +122,32 @@ void diagnose(const std::vector<LocalSuggester::Explained>& explained, const std
     }
 }
 
+// The ranking and sureness of a variant, from the signals of every candidate.
+Ranked rankedBy(const ScoringVariant& variant,
+                const std::vector<LocalSuggester::Explained>& explained, const Home& home) {
+    const RankingWeights& w = variant.weights;
+    const double total = w.semantic + w.lexical + w.entity + w.recency + w.frequency;
+    std::vector<std::pair<double, const LocalSuggester::Explained*>> scored;
+    for (const auto& entry : explained) {
+        const auto& b = entry.breakdown;
+        const double score = std::min((w.semantic * b.semantic + w.lexical * b.lexical +
+                                       w.entity * std::max(b.entity, b.name) +
+                                       w.recency * b.recency + w.frequency * b.frequency) /
+                                          total,
+                                      1.0);
+        scored.emplace_back(score, &entry);
+    }
+    // Equal scores keep the candidates' order, as the ranker's own do.
+    std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second->folder < b.second->folder;
+    });
+    Ranked ranked;
+    ranked.sure = !scored.empty() && scored.front().first >= variant.sureScore;
+    for (std::size_t i = 0; i < scored.size() && i < kSuggestions; ++i)
+        ranked.folders.push_back(home.folderOf(scored[i].second->folder->id));
+    return ranked;
+}
+
 }  // namespace
 
 EngineResult runEngine(const Collection& collection, const EngineOptions& options,
@@ -172,8 +198,11 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
 
         const std::string trueID = home.idOf(document.folder);
         const auto fileVector = local->fileVector(features);
-        diagnose(local->explain(features, fileVector, folders), trueID, fileVector, home,
-                 local->weights(), result.diagnostics);
+        const auto explained = local->explain(features, fileVector, folders);
+        diagnose(explained, trueID, fileVector, home, local->weights(), result.diagnostics);
+        result.variantRankings.resize(options.variants.size());
+        for (std::size_t v = 0; v < options.variants.size(); ++v)
+            result.variantRankings[v].push_back(rankedBy(options.variants[v], explained, home));
 
         const std::size_t target = indexOf(folders, trueID);
         const FilingEvent event = mover.file(download, folders[target]);

@@ -16,14 +16,26 @@
 #include <string>
 #include <vector>
 
-#include "text/Embedder.h"
+#include "ranking/RankingWeights.h"
 #include "ranking_accuracy/Collection.h"
+#include "text/Embedder.h"
 
 namespace qv::Accuracy {
+
+// A way of scoring that the application does not use, measured on the engine's own signals: the
+// local score's formula with other weights, and sureness from another score. Rankings do not
+// change what is filed where, so every variant is judged in the engine's one run. Only for
+// seeing which fixed rule stands in the way of a goal, and by how much.
+struct ScoringVariant {
+    std::string label;
+    RankingWeights weights;
+    double sureScore = 0.34;
+};
 
 struct EngineOptions {
     std::string label;
     bool learning = true;
+    std::vector<ScoringVariant> variants;
 };
 
 // What a ranker made of one online document.
@@ -56,7 +68,8 @@ struct Diagnostics {
 };
 
 struct EngineResult {
-    std::vector<Ranked> rankings;  // one per online document, in order
+    std::vector<Ranked> rankings;                      // one per online document, in order
+    std::vector<std::vector<Ranked>> variantRankings;  // per variant of the options, likewise
     Diagnostics diagnostics;
     std::size_t candidates = 0;  // folders in the index
 };

@@ -6,6 +6,10 @@
 //
 // The collections are built once by bench/ranking_collections.py. Usage:
 //   ranking_accuracy [--collections FOLDER] [--only NAME] [--seed-share 0.25] [--jobs 3]
+//                    [--variants on]
+// With --variants, rows marked "variant:" follow: the engine's run scored with a fixed rule
+// changed (other weights, or sureness from another score), to see which rule stands in the way
+// of a goal. The application uses none of them.
 // The word vectors are the application's (QUORVANTEL_WORD_VECTORS, else the setup step's
 // cache). Deterministic: the same collections give the same table.
 
@@ -40,6 +44,7 @@ using namespace qv::Accuracy;
 struct Arguments {
     CollectionChoice choice;
     unsigned jobs = 3;
+    bool variants = false;
 };
 
 Arguments parse(int argc, char** argv) {
@@ -50,6 +55,8 @@ Arguments parse(int argc, char** argv) {
         if (arguments.choice.take(option, value)) continue;
         if (option == "--jobs")
             arguments.jobs = static_cast<unsigned>(std::stoul(value));
+        else if (option == "--variants")
+            arguments.variants = value == "on";
         else
             throw std::invalid_argument("unknown option " + option);
     }
@@ -67,6 +74,24 @@ struct CollectionReport {
     std::vector<Row> rows;
     EngineResult engine;  // the full engine's run, for the diagnostics
 };
+
+// The fixed rules changed, one at a time.
+std::vector<ScoringVariant> scoringVariants() {
+    std::vector<ScoringVariant> variants;
+    for (const double sure : {0.40, 0.45, 0.50})
+        variants.push_back({"sure from " + std::to_string(sure).substr(0, 4), {}, sure});
+    RankingWeights noNames;
+    noNames.entity = 0.0;
+    variants.push_back({"no entity/name", noNames, 0.34});
+    RankingWeights noHistory;
+    noHistory.recency = 0.0;
+    noHistory.frequency = 0.0;
+    variants.push_back({"no recency/freq.", noHistory, 0.34});
+    RankingWeights contentOnly = noHistory;
+    contentOnly.entity = 0.0;
+    variants.push_back({"meaning+words", contentOnly, 0.34});
+    return variants;
+}
 
 std::vector<Ranked> runBaseline(const Collection& collection, std::size_t readChars) {
     CentroidBaseline baseline(readChars);
@@ -102,7 +127,7 @@ void printRow(const Row& row, const Collection& collection) {
         }
     }
     const std::size_t n = row.rankings.size();
-    std::printf("  %-18s %s  %s  %s  %s  %s\n", row.ranker.c_str(), percent(top1, n).c_str(),
+    std::printf("  %-26s %s  %s  %s  %s  %s\n", row.ranker.c_str(), percent(top1, n).c_str(),
                 percent(top3, n).c_str(), percent(top4, n).c_str(),
                 row.judgesSureness ? percent(sure, n).c_str() : "     -",
                 row.judgesSureness ? percent(sureRight, sure).c_str() : "     -");
@@ -216,20 +241,28 @@ int main(int argc, char** argv) {
                            {"tf-idf, 2000 chars", {}, false}};
             reports.push_back(std::move(report));
         }
+        const std::vector<ScoringVariant> variants =
+            arguments.variants ? scoringVariants() : std::vector<ScoringVariant>{};
+        for (CollectionReport& report : reports) {
+            for (const ScoringVariant& variant : variants)
+                report.rows.push_back({"variant: " + variant.label, {}, true});
+        }
         std::vector<std::function<void()>> tasks;
         for (CollectionReport& report : reports) {
             const Collection& c = report.collection;
-            tasks.push_back([&report, &c, &withVectors, &work] {
-                report.engine = runEngine(c, {"engine", true}, withVectors, work);
+            tasks.push_back([&report, &c, &withVectors, &work, &variants] {
+                report.engine = runEngine(c, {"engine", true, variants}, withVectors, work);
                 report.rows[0].rankings = report.engine.rankings;
+                for (std::size_t v = 0; v < variants.size(); ++v)
+                    report.rows[5 + v].rankings = report.engine.variantRankings[v];
             });
             tasks.push_back([&report, &c, &withoutVectors, &work] {
                 report.rows[1].rankings =
-                    runEngine(c, {"novectors", true}, withoutVectors, work).rankings;
+                    runEngine(c, {"novectors", true, {}}, withoutVectors, work).rankings;
             });
             tasks.push_back([&report, &c, &withVectors, &work] {
                 report.rows[2].rankings =
-                    runEngine(c, {"nolearning", false}, withVectors, work).rankings;
+                    runEngine(c, {"nolearning", false, {}}, withVectors, work).rankings;
             });
             tasks.push_back([&report, &c] {
                 report.rows[3].rankings = runBaseline(c, 0);
@@ -250,7 +283,7 @@ int main(int argc, char** argv) {
                 "%zu filed online\n",
                 c.name.c_str(), c.format.c_str(), c.folders.size(), report.engine.candidates,
                 c.seed.size(), c.online.size());
-            std::printf("  %-18s %6s  %6s  %6s  %6s  %s\n", "ranker", "top-1", "top-3", "top-4",
+            std::printf("  %-26s %6s  %6s  %6s  %6s  %s\n", "ranker", "top-1", "top-3", "top-4",
                         "sure", "top-1 when sure");
             for (const Row& row : report.rows) printRow(row, c);
             printDiagnostics(report.engine.diagnostics, report.engine.rankings.size());

@@ -46,7 +46,7 @@ fetch_and_convert() {
   c++ -std=c++20 -O2 -I"$here/src/core" -I"$here/tools" -o "$work/convert-word-vectors" \
     "$here/tools/convert_word_vectors.cpp" "$here/tools/WordVectorWriter.cpp" \
     "$here/tools/WordVectorJson.cpp" \
-    "$here/src/core/ranking/WordVectors.cpp" || return 1
+    "$here/src/core/text/WordVectors.cpp" || return 1
 
   "$work/convert-word-vectors" "$json" "$work/word-vectors.bin" || return 1
   mv "$work/word-vectors.bin" "$output" || return 1

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "capture/FileMover.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -12,7 +12,7 @@ std::optional<std::string> FakeTrash::moveToTrash(const std::string& path) {
     std::error_code error;
     // Like the desktop's trash, it keeps every item, also two of one name.
     const std::string name =
-        FileMover::uniqueName(Path::lastComponent(path), folder_, !FileMover::isFolder(path));
+        FileSystem::local()->freeName(folder_, Path::lastComponent(path), !FileSystem::local()->isFolder(path));
     std::filesystem::rename(path, Path::appending(folder_, name), error);
     if (error) return error.message();
     return std::nullopt;

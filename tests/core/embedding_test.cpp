@@ -13,6 +13,7 @@
 #include "support/Text.h"
 #include "text/Embedder.h"
 #include "text/Vector.h"
+#include "text/WordVectors.h"
 
 namespace qv {
 namespace {
@@ -136,17 +137,17 @@ TEST_F(WordModel, LooksUpCamelCaseAndLetterDigitRunsAsOneWord) {
     EXPECT_EQ(embedder_.embed("Caf\u00e9-tax"), (std::vector<float>{2.0f, 1.5f, 0.0f}));
 }
 
-TEST_F(WordModel, OnlyTheFirst600CharactersAreEmbedded) {
-    std::string text(598, 'z');
-    text += " tax";  // "tax" starts at character 600 and falls off
+TEST_F(WordModel, OnlyTheFirstMaxTextCharsAreEmbedded) {
+    std::string text(Embedder::maxTextChars - 2, 'z');
+    text += " tax";  // "tax" starts at character maxTextChars and falls off
     EXPECT_FALSE(embedder_.embed(text).has_value());
-    text = std::string(596, 'z') + " tax";
+    text = std::string(Embedder::maxTextChars - 4, 'z') + " tax";
     EXPECT_TRUE(embedder_.embed(text).has_value());
 }
 
 // ---- The sentence model -----------------------------------------------------------------------
 
-TEST(SentenceModel, WeightsByRarityAndRemovesTheCommonComponent) {
+TEST(SentenceModel, MeaningChannelWeightsByRarityAndRemovesTheCommonComponent) {
     const WordVectorFixture fixture(
         {{"alpha", {1.0f, 0.0f}}, {"beta", {0.0f, 1.0f}}, {"gamma", {1.0f, 1.0f}}}, {1.0f, 0.0f});
     const Embedder sentences(fixture.open(), Embedder::SentenceModel::on);
@@ -154,17 +155,71 @@ TEST(SentenceModel, WeightsByRarityAndRemovesTheCommonComponent) {
     ASSERT_TRUE(sentences.hasSentenceModel());
     EXPECT_FALSE(words.hasSentenceModel());
 
-    // Three ranks: H = 11/6, p(beta) = 3/11, p(gamma) = 2/11, weight = 0.001 / (0.001 + p).
-    const double wBeta = 0.001 / (0.001 + 3.0 / 11.0);
-    const double wGamma = 0.001 / (0.001 + 2.0 / 11.0);
-    // (wBeta (0,1) + wGamma (1,1)) / 2 with the x axis (the common component) removed.
+    // wBeta (0,1) + wGamma (1,1) with the x axis (the common component) removed points along y;
+    // the three words are among the most frequent, so the word channel is empty.
     const auto vector = sentences.embed("beta gamma");
     ASSERT_TRUE(vector.has_value());
-    EXPECT_NEAR((*vector)[0], 0.0, 1e-9);
-    EXPECT_NEAR((*vector)[1], (wBeta + wGamma) / 2.0, 1e-9);
+    ASSERT_EQ(vector->size(), 2 + Embedder::wordBuckets);
+    const double meaningScale = std::sqrt(1.0 - Embedder::wordShare);
+    EXPECT_NEAR((*vector)[0], 0.0, 1e-7);
+    EXPECT_NEAR((*vector)[1], meaningScale, 1e-7);
+    for (std::size_t i = 2; i < vector->size(); ++i) EXPECT_EQ((*vector)[i], 0.0f) << i;
 
     EXPECT_EQ(words.embed("beta gamma"), (std::vector<float>{0.5f, 1.0f}));
+    // Nothing known and no telling word: no sentence vector, and no word to average either.
     EXPECT_FALSE(sentences.embed("delta").has_value());
+    // A meaning that is all common component and no telling word: the averaged word vector.
+    EXPECT_EQ(sentences.embed("alpha"), (std::vector<float>{1.0f, 0.0f}));
+}
+
+// A vocabulary of 100 words, the most frequent made of the common component alone, then
+// "harbour" (rank 60) and "levy" (rank 61) on axes of their own, and "port" (rank 62) meaning
+// what "harbour" means.
+class WordChannel : public ::testing::Test {
+protected:
+    static std::vector<TestSupport::FixtureWord> vocabulary() {
+        std::vector<TestSupport::FixtureWord> words;
+        for (int rank = 0; rank < 100; ++rank)
+            words.push_back({"w" + std::to_string(rank), {0.0f, 0.0f, 1.0f}});
+        words[60] = {"harbour", {1.0f, 0.0f, 0.0f}};
+        words[61] = {"levy", {0.0f, 1.0f, 0.0f}};
+        words[62] = {"port", {1.0f, 0.0f, 0.0f}};
+        return words;
+    }
+    // ln((rank + 1) / 50); a word outside the vocabulary counts as rank 99.
+    static double rarity(double rankPlusOne) { return std::log(rankPlusOne / 50.0); }
+    static std::size_t bucket(const std::string& token) {
+        return WordVectors::hash(token) % Embedder::wordBuckets;
+    }
+
+    WordVectorFixture fixture_{vocabulary(), {0.0f, 0.0f, 1.0f}};
+    Embedder embedder_{fixture_.open(), Embedder::SentenceModel::on};
+};
+
+TEST_F(WordChannel, UnrelatedTextsScoreZeroAndASharedRareWordCounts) {
+    ASSERT_TRUE(embedder_.hasSentenceModel());
+    ASSERT_NE(bucket("zorblax"), bucket("harbour"));
+    ASSERT_NE(bucket("zorblax"), bucket("levy"));
+    const auto cosine = [&](const char* a, const char* b) {
+        return Vector::cosine(*embedder_.embed(a), *embedder_.embed(b));
+    };
+    // Different subjects and no shared word.
+    EXPECT_NEAR(cosine("harbour", "levy"), 0.0, 1e-7);
+    // The same subject in other words: the meaning channel alone.
+    EXPECT_NEAR(cosine("harbour", "port w3 w4"), 1.0 - Embedder::wordShare, 1e-6);
+    // A name the word model does not know, shared by texts of different subjects: the word
+    // channel alone, weighted by rarity.
+    const double z = rarity(100), h = rarity(61), l = rarity(62);
+    EXPECT_NEAR(cosine("Zorblax harbour", "zorblax levy"),
+                Embedder::wordShare * z * z / (std::hypot(z, h) * std::hypot(z, l)), 1e-6);
+    // A repeated word weighs 1 + ln(count).
+    const double twice = (1.0 + std::log(2.0)) * z;
+    EXPECT_NEAR(cosine("zorblax zorblax harbour", "zorblax levy"),
+                Embedder::wordShare * twice * z / (std::hypot(twice, h) * std::hypot(z, l)), 1e-6);
+    // A text of unknown words alone still has a vector.
+    const auto unknown = embedder_.embed("zorblax");
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_NEAR(std::abs((*unknown)[3 + bucket("zorblax")]), std::sqrt(Embedder::wordShare), 1e-7);
 }
 
 // ---- Reading the npm package's JSON ------------------------------------------------------------
@@ -428,9 +483,9 @@ TEST_F(RealModel, HoldsTheEnglishVocabularyInFrequencyOrder) {
               Vector::cosine(*embedder.embed("doctor hospital"), *embedder.embed("guitar chords")));
 }
 
-// The sentence model is used because it separates related from unrelated texts clearly better
-// than the plain word average; this checks that it still does.
-TEST_F(RealModel, SentenceModelSeparatesRelatedTextsBetterThanTheWordAverage) {
+// The sentence model is used because it puts unrelated texts near 0 and keeps related ones well
+// apart from them, better than the plain word average; this checks that it still does.
+TEST_F(RealModel, SentenceModelPutsUnrelatedTextsNearZero) {
     const auto pairs = relatedTexts();
     ASSERT_GE(pairs.size(), 20u);
     double averageRelated, averageUnrelated, sentenceRelated, sentenceUnrelated;
@@ -445,7 +500,10 @@ TEST_F(RealModel, SentenceModelSeparatesRelatedTextsBetterThanTheWordAverage) {
     std::printf(
         "sentence model: related %.3f  unrelated %.3f  gap %.3f  own folder first %zu/%zu\n",
         sentenceRelated, sentenceUnrelated, sentenceGap, sentenceFirsts, pairs.size());
-    EXPECT_GT(sentenceGap, 1.3 * averageGap);
+    EXPECT_LT(sentenceUnrelated, 0.1);
+    EXPECT_GT(sentenceRelated, 0.4);
+    EXPECT_GT(sentenceGap, averageGap);
+    EXPECT_GE(sentenceFirsts, averageFirsts);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(Features, KindOutsideTheTableComesFromTheContent) {
         {tree.file("notes", "Shopping list\nmilk\n"), "", FileKind::text},
         {tree.file("empty", ""), "", FileKind::other},
         {tree.file("page.html", "<!DOCTYPE html><html><body>x</body></html>"), "html",
-         FileKind::other},
+         FileKind::text},
         {tree.path("missing"), "", FileKind::other},
         {tree.folder("folder"), "", FileKind::other},
         // The table compares exactly: an upper-case extension is sniffed.
@@ -95,13 +95,64 @@ TEST_F(Features, KindOutsideTheTableComesFromTheContent) {
         EXPECT_EQ(FeatureExtractor::kind(c.extension, c.path), c.kind) << c.path;
 }
 
-TEST_F(Features, PlainTextFamiliesOfMimeTypes) {
-    EXPECT_TRUE(ContentType::conformsToPlainText("text/plain"));
-    EXPECT_TRUE(ContentType::conformsToPlainText("text/x-python"));
-    EXPECT_TRUE(ContentType::conformsToPlainText("text/csv"));
-    EXPECT_FALSE(ContentType::conformsToPlainText("text/html"));
-    EXPECT_FALSE(ContentType::conformsToPlainText("text/xml"));
-    EXPECT_FALSE(ContentType::conformsToPlainText("application/pdf"));
+TEST_F(Features, PlainTextIsTheMimeDatabasesSubClassRelation) {
+    const struct {
+        const char* type;
+        bool plain;
+    } cases[] = {
+        {"text/plain", true},
+        {"text/x-python", true},
+        {"text/csv", true},
+        {"text/html", true},
+        {"text/xml", true},
+        {"message/rfc822", true},          // a mail, through its declared parent
+        {"application/json", true},        // through application/javascript
+        {"application/javascript", true},  // through application/ecmascript
+        {"text/javascript", true},         // an alias of application/javascript
+        {"application/xml", true},
+        {"text/x-script.python", true},  // libmagic's own name: every text/* type counts
+        {"application/pdf", false},
+        {"image/png", false},
+        {"application/zip", false},
+        {"application/octet-stream", false},
+        {"inode/x-empty", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContentType::conformsToPlainText(c.type), c.plain) << c.type;
+}
+
+// Files the table does not name, whose content is a kind of plain text, are read as text: their
+// snippet holds their words.
+TEST_F(Features, KindsOfPlainTextAreRead) {
+    const struct {
+        const char* name;
+        const char* content;
+        const char* word;
+    } cases[] = {
+        {"Re Secure key.eml",
+         "From: Jef Feltman <jef@example.net>\nDate: Wed, 04 Sep 2002 15:10:47 -0700\n"
+         "Subject: RE: Secure key\n\nThe tougher the lock the more bootleggers try.\n",
+         "bootleggers"},
+        {"page.html",
+         "<!DOCTYPE html>\n<html><head><title>Quarterly harbour levy</title></head>"
+         "<body><p>Harbour levy due</p></body></html>\n",
+         "levy"},
+        {"total.js",
+         "function harbourTotal(items) {\n  return items.reduce((a, b) => a + b, 0);\n}\n"
+         "module.exports = { harbourTotal };\n",
+         "harbourTotal"},
+        {"ledger", "client,amount,date\nHarbourside,12.50,2024-01-02\nBeta,7.25,2024-02-03\n",
+         "Harbourside"},
+        {"levy.data", "{\"invoice\": {\"client\": \"Harbourside\", \"items\": [1, 2, 3]}}\n",
+         "Harbourside"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = tree.file(c.name, c.content);
+        const FileFeatures read = FeatureExtractor::features(file, 2000);
+        EXPECT_EQ(read.kind, FileKind::text) << c.name;
+        EXPECT_NE(read.textSnippet.find(c.word), std::string::npos) << c.name;
+    }
 }
 
 // --- PDF text ---------------------------------------------------------------------------------

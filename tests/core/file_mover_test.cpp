@@ -13,8 +13,9 @@
 
 #include "capture/FileMover.h"
 #include "core/TempTree.h"
+#include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
-#include "platform/FileOperations.h"
+#include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 #include "support/Path.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using TestSupport::exists;
+using TestSupport::namesIn;
 using TestSupport::readFile;
 using TestSupport::TempTree;
 using Kind = FileMover::MoveError::Kind;
@@ -138,7 +140,7 @@ TEST_F(FileMoverTest, AFolderRenamedToNothingUsableKeepsItsName) {
         const FilingEvent event = mover.file(source, taxes, rename);
         EXPECT_EQ(Path::parent(event.movedToPath), taxes.path) << rename;
         EXPECT_TRUE(Path::lastComponent(event.movedToPath).starts_with("Scans 2024")) << rename;
-        EXPECT_TRUE(FileMover::isFolder(event.movedToPath));
+        EXPECT_TRUE(FileSystem::local()->isFolder(event.movedToPath));
     }
 }
 
@@ -222,44 +224,6 @@ TEST_F(FileMoverTest, FolderOutsideTheIndexIsRecordedAllTheSame) {
     EXPECT_FALSE(store->folder(found.id).has_value());
 }
 
-TEST(FileOperations, AMoveNeverReplacesAnItemAtTheTarget) {
-    TempTree tree;
-    const std::string from = tree.file("a/Invoice.pdf", "mine");
-    const std::string to = tree.file("b/Invoice.pdf", "theirs");
-    EXPECT_EQ(FileOperations::moveNoReplace(from, to),
-              std::make_error_code(std::errc::file_exists));
-    EXPECT_EQ(readFile(from), "mine");
-    EXPECT_EQ(readFile(to), "theirs");
-    const std::string folder = tree.folder("c/Photos");
-    tree.folder("d/Photos");
-    EXPECT_EQ(FileOperations::moveNoReplace(folder, tree.path("d/Photos")),
-              std::make_error_code(std::errc::file_exists));
-    EXPECT_TRUE(exists(folder));
-}
-
-TEST(FileOperations, TheReservingFallbackNeverReplacesEither) {
-    TempTree tree;
-    const std::string from = tree.file("a/Invoice.pdf", "mine");
-    const std::string taken = tree.file("b/Invoice.pdf", "theirs");
-    EXPECT_EQ(FileOperations::renameReserving(from, taken),
-              std::make_error_code(std::errc::file_exists));
-    EXPECT_EQ(readFile(taken), "theirs");
-    EXPECT_FALSE(FileOperations::renameReserving(from, tree.path("b/Free.pdf")));
-    EXPECT_EQ(readFile(tree.path("b/Free.pdf")), "mine");
-    EXPECT_FALSE(exists(from));
-
-    tree.file("c/Photos/one.jpg", "one");
-    const std::string takenFolder = tree.folder("d/Photos");
-    EXPECT_EQ(FileOperations::renameReserving(tree.path("c/Photos"), takenFolder),
-              std::make_error_code(std::errc::file_exists));
-    EXPECT_TRUE(std::filesystem::is_empty(takenFolder));
-    EXPECT_FALSE(FileOperations::renameReserving(tree.path("c/Photos"), tree.path("d/Photos 2")));
-    EXPECT_EQ(readFile(tree.path("d/Photos 2/one.jpg")), "one");
-    EXPECT_EQ(FileOperations::renameReserving(tree.path("c/missing"), tree.path("d/x")),
-              std::make_error_code(std::errc::no_such_file_or_directory));
-    EXPECT_FALSE(exists(tree.path("d/x")));
-}
-
 // The free name is chosen, then the item is moved: another program that takes the chosen name in
 // between must lose nothing, and the document moves on to the next free name. A racer keeps
 // creating the next free name while documents are filed.
@@ -268,7 +232,7 @@ TEST_F(FileMoverTest, ANameTakenBetweenChoosingAndMovingIsNeverReplaced) {
     std::atomic<int> racerFiles{0};
     std::thread racer([&] {
         while (racing) {
-            const std::string name = FileMover::uniqueName("Invoice.pdf", taxes.path, true);
+            const std::string name = FileSystem::local()->freeName(taxes.path, "Invoice.pdf", true);
             const int fd = ::open((taxes.path + "/" + name).c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0) continue;
@@ -462,14 +426,6 @@ protected:
     void TearDown() override {
         if (!other.empty()) std::filesystem::remove_all(other);
     }
-    std::vector<std::string> namesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     std::string other;
 };
 
@@ -510,73 +466,6 @@ TEST_F(CrossDeviceTest, MovesAFileAndAFolderAcross) {
     EXPECT_EQ(readFile(file), "report");
 }
 
-TEST_F(CrossDeviceTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
-    const std::string album = other + "/Album";
-    std::filesystem::create_directories(album + "/scans");
-    const std::string page(1 << 20, 'p');
-    for (int index = 0; index < 24; ++index) {
-        TestSupport::TempTree::writeFile(album + "/scans/" + std::to_string(index) + ".jpg", page);
-    }
-    // Once the copy has begun, a new file arrives in the folder being moved.
-    std::atomic<bool> moved{false};
-    std::atomic<bool> arrived{false};
-    std::thread writer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!moved && std::chrono::steady_clock::now() < deadline) {
-            for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
-                if (!entry.path().filename().string().starts_with(".quorvantel-move-")) continue;
-                std::ofstream late(album + "/late.txt");  // fails once the folder is gone
-                late << "late";
-                late.close();
-                arrived = late.good();
-                return;
-            }
-        }
-    });
-    const FilingEvent event = mover.file(album, taxes);
-    moved = true;
-    writer.join();
-    if (!arrived) GTEST_SKIP() << "the copy ended before the new file could be written";
-    EXPECT_EQ(readFile(event.movedToPath + "/scans/23.jpg"), page);
-    const bool kept = exists(album + "/late.txt") || exists(event.movedToPath + "/late.txt");
-    EXPECT_TRUE(kept);
-    EXPECT_FALSE(exists(album + "/scans"));  // what the copy holds is gone from the source
-}
-
-TEST_F(CrossDeviceTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
-    const std::string file = other + "/video.mp4";
-    TestSupport::TempTree::writeFile(file, std::string(24 << 20, 'v'));
-    std::atomic<bool> moved{false};
-    std::atomic<bool> appended{false};
-    std::thread writer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!moved && std::chrono::steady_clock::now() < deadline) {
-            for (const auto& entry : std::filesystem::directory_iterator(taxes.path)) {
-                if (!entry.path().filename().string().starts_with(".quorvantel-move-")) continue;
-                // Only while the file is still where it was (a late writer would make a new one).
-                const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-                if (descriptor < 0) return;
-                appended = ::write(descriptor, "end", 3) == 3;
-                ::close(descriptor);
-                return;
-            }
-        }
-    });
-    std::optional<Kind> failure;
-    try {
-        mover.file(file, taxes);
-    } catch (const FileMover::MoveError& error) {
-        failure = error.kind();
-    }
-    moved = true;
-    writer.join();
-    if (!appended) GTEST_SKIP() << "the copy ended before the file could be written to";
-    EXPECT_EQ(failure, Kind::copyFailed);
-    EXPECT_EQ(std::filesystem::file_size(file), (24U << 20) + 3);
-    EXPECT_TRUE(namesIn(taxes.path).empty());
-    EXPECT_TRUE(history().empty());
-}
-
 TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {
     std::filesystem::create_directories(other + "/Mixed");
     TestSupport::TempTree::writeFile(other + "/Mixed/a.txt", "a");
@@ -589,11 +478,81 @@ TEST_F(CrossDeviceTest, AFailedCopyIsRemovedAndTheSourceStays) {
     // A name already taken across file systems is refused too.
     TestSupport::TempTree::writeFile(other + "/x.pdf", "mine");
     tree.file("Documents/Taxes/x.pdf", "theirs");
-    EXPECT_EQ(FileOperations::moveNoReplace(other + "/x.pdf", taxes.path + "/x.pdf"),
+    EXPECT_EQ(FileSystem::local()->moveNoReplace(other + "/x.pdf", taxes.path + "/x.pdf"),
               std::make_error_code(std::errc::file_exists));
     EXPECT_EQ(readFile(other + "/x.pdf"), "mine");
     EXPECT_EQ(readFile(taxes.path + "/x.pdf"), "theirs");
     EXPECT_EQ(namesIn(taxes.path), std::vector<std::string>{"x.pdf"});
+}
+
+// Moves between two folders made to copy, as between two file systems, on one real file system
+// whose writes fail or act on purpose: what happens in the middle of a copy, every time.
+class CopyingMoveTest : public FileMoverTest {
+protected:
+    CopyingMoveTest() { files->actAcrossFileSystems(true); }
+
+    std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+    FileMover copyingMover{store, clock, files};
+};
+
+TEST_F(CopyingMoveTest, MovesAFolderWhole) {
+    const std::string album = tree.folder("Downloads/Album");
+    tree.file("Downloads/Album/scans/1.jpg", "one");
+    tree.file("Downloads/Album/cover.jpg", "cover");
+    const FilingEvent event = copyingMover.file(album, taxes);
+    EXPECT_GE(files->writes(), 2);  // it was copied, not renamed
+    EXPECT_FALSE(exists(album));
+    EXPECT_EQ(readFile(event.movedToPath + "/scans/1.jpg"), "one");
+    EXPECT_EQ(readFile(event.movedToPath + "/cover.jpg"), "cover");
+    EXPECT_EQ(namesIn(taxes.path), std::vector<std::string>{"Album"});
+}
+
+TEST_F(CopyingMoveTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
+    const std::string album = tree.folder("Downloads/Album");
+    for (int index = 0; index < 3; ++index) {
+        tree.file("Downloads/Album/scans/" + std::to_string(index) + ".jpg", "page");
+    }
+    // Once the first scan is copied, a new file arrives in the folder being moved.
+    files->afterWrite(1, [&] { TempTree::writeFile(album + "/late.txt", "late"); });
+    const FilingEvent event = copyingMover.file(album, taxes);
+    EXPECT_EQ(readFile(event.movedToPath + "/scans/2.jpg"), "page");
+    EXPECT_EQ(readFile(album + "/late.txt"), "late");  // not in the copy: it stays
+    EXPECT_FALSE(exists(event.movedToPath + "/late.txt"));
+    EXPECT_FALSE(exists(album + "/scans"));  // what the copy holds is gone from the source
+}
+
+TEST_F(CopyingMoveTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
+    const std::string video = download("video.mp4", std::string(3 << 20, 'v'));
+    files->afterWrite(1, [&] { std::ofstream(video, std::ios::binary | std::ios::app) << "end"; });
+    EXPECT_EQ(moveErrorOf([&] { copyingMover.file(video, taxes); }), Kind::copyFailed);
+    EXPECT_EQ(std::filesystem::file_size(video), (3U << 20) + 3);
+    EXPECT_TRUE(namesIn(taxes.path).empty());
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(CopyingMoveTest, AWriteThatFailsLeavesNoPartialCopyAndSaysWhy) {
+    const std::string album = tree.folder("Downloads/Album");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        tree.file("Downloads/Album/" + std::string(name), name);
+    files->failWrite(2);
+    try {
+        copyingMover.file(album, taxes);
+        ADD_FAILURE() << "the move succeeded";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), Kind::copyFailed);
+        EXPECT_STREQ(error.what(), "Couldn't move the file: No space left on device");
+    }
+    EXPECT_TRUE(namesIn(taxes.path).empty());  // the hidden partial copy is gone too
+    EXPECT_EQ(namesIn(album), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_TRUE(history().empty());
+
+    // The next move, with no failure, goes through; put back, it copies back.
+    const FilingEvent event = copyingMover.file(album, taxes);
+    EXPECT_EQ(readFile(event.movedToPath + "/b.jpg"), "b.jpg");
+    clock->advance(1s);
+    copyingMover.undo(event);
+    EXPECT_EQ(readFile(album + "/c.jpg"), "c.jpg");
+    EXPECT_TRUE(namesIn(taxes.path).empty());
 }
 
 }  // namespace

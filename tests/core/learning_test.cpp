@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "WordVectorFixture.h"
-#include "ranking/FilingLearning.h"
 #include "model/LearnedTerms.h"
+#include "ranking/FilingLearning.h"
+#include "support/Text.h"
+#include "text/Vector.h"
 
 namespace qv {
 namespace {
@@ -221,6 +223,47 @@ TEST_F(FilingLearningTest, ALongProfileDropsItsOldestLearnedTextFirst) {
     EXPECT_EQ(lesson->profile.size(), LearnedTerms::limit);
     EXPECT_TRUE(lesson->profile.ends_with("y . kangaroo wombat"));
     EXPECT_EQ(LearnedTerms::indexed(lesson->profile), indexedPart);
+}
+
+// Learned terms go to the end of a profile; every filing must still reach the folder's vector,
+// also when the indexed part is long.
+TEST(FilingLearningVector, EveryFilingReachesTheVectorOfALongProfile) {
+    // A word model with a sentence model: sixty frequent words, then "ledger".
+    std::vector<TestSupport::FixtureWord> vocabulary;
+    for (int rank = 0; rank < 60; ++rank)
+        vocabulary.push_back({"w" + std::to_string(rank), {0.0f, 1.0f}});
+    vocabulary.push_back({"ledger", {1.0f, 0.0f}});
+    const WordVectorFixture words(vocabulary, {0.0f, 1.0f});
+    const Embedder embedder(words.open());
+    ASSERT_TRUE(embedder.hasSentenceModel());
+
+    // An indexed part of about 1,000 characters: the ledger folder and the names of its files.
+    std::string indexedPart = "Ledger. Documents Ledger. Contains: ";
+    for (char a = 'a'; a <= 'z'; ++a) {
+        for (char b = 'a'; b <= 'd'; ++b) indexedPart += std::string("ledger") + a + b + ", ";
+    }
+    ASSERT_GT(indexedPart.size(), 900u);
+    ASSERT_LT(indexedPart.size(), 1200u);
+    IndexedFolder target = folder("Ledger", indexedPart);
+    target.embedding = embedder.embed(target.profile);
+
+    const std::vector<std::string> filings{"quokka numbat.pdf",         "bilby dunnart.pdf",
+                                           "potoroo bettong.pdf",       "wallaroo quoll.pdf",
+                                           "antechinus phascogale.pdf", "pademelon woylie.pdf"};
+    for (const std::string& name : filings) {
+        const auto lesson =
+            FilingLearning::learnFromFiling(target, nullptr, name, {}, {target}, embedder);
+        ASSERT_TRUE(lesson.has_value()) << name;
+        ASSERT_TRUE(lesson->embedding.has_value()) << name;
+        const auto taught = embedder.embed(Text::joined(lesson->terms, " "));
+        EXPECT_NE(lesson->embedding, target.embedding) << name;
+        EXPECT_GT(Vector::cosine(*lesson->embedding, *taught),
+                  Vector::cosine(*target.embedding, *taught) + 0.05)
+            << name;
+        // The indexed part reaches it still.
+        EXPECT_GT(Vector::cosine(*lesson->embedding, *embedder.embed(indexedPart)), 0.3) << name;
+        target = lesson->appliedTo(target);
+    }
 }
 
 TEST_F(FilingLearningTest, WithoutAWordModelTheProfileStillLearns) {

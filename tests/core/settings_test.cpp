@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/TempTree.h"
+#include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
 #include "storage/Preferences.h"
 #include "support/Path.h"
@@ -338,6 +339,29 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_EQ(json["reduceTargetMB"], nlohmann::json::parse(R"({"int": 7})"));
     EXPECT_EQ(json["renameEnabled"], nlohmann::json::parse(R"({"bool": false})"));
     EXPECT_EQ(Settings(file(), clock).get(Settings::reduceTargetMB), 7);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {
+    const auto files = std::make_shared<FaultyFileSystem>();
+    Preferences preferences(file(), files);
+    preferences.set("appearance", PreferenceValue{std::string("light")});
+    files->failWrite(1);
+    preferences.set("appearance", PreferenceValue{std::string("dark")});
+    EXPECT_EQ(preferences.string("appearance"), std::optional<std::string>("dark"));
+    EXPECT_EQ(Settings(file(), clock).get(Settings::appearance), "light");
+    // No half-written file is left.
+    EXPECT_THAT(TestSupport::namesIn(tree.path("config/Quorvantel")), ElementsAre("settings.json"));
+
+    // An unreadable file is set aside only when a new one takes its place.
+    tree.file("config/Quorvantel/settings.json", "{ not json");
+    Preferences broken(file(), files);
+    files->failWrite(1);
+    broken.set("appearance", PreferenceValue{std::string("dusk")});
+    EXPECT_FALSE(std::filesystem::exists(file() + ".unreadable"));
+    EXPECT_EQ(TestSupport::readFile(file()), "{ not json");
+    broken.set("appearance", PreferenceValue{std::string("dusk")});
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), "{ not json");
+    EXPECT_EQ(Settings(file(), clock).get(Settings::appearance), "dusk");
 }
 
 TEST_F(SettingsTest, AnOutsideEditWhileRunningIsSeenAndKept) {

@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
+#include "support/ReadAhead.h"
 #include "support/Text.h"
 #include "support/Uuid.h"
 #include "support/XdgFolders.h"
@@ -222,6 +226,41 @@ TEST(FileDescriptor, ClosesOnceWhenItsLastOwnerGoes) {
     readEnd.reset();
     EXPECT_FALSE(readEnd.valid());
     EXPECT_FALSE(isOpen(ends[0]));
+}
+
+// Results come back in the order asked, each the one its item gives, whether a thread read it
+// ahead or the caller read it itself; dropped items are given up, and leaving items untaken is
+// fine.
+TEST(ReadAhead, HandsOverEachResultInOrderWhoeverReadIt) {
+    for (const unsigned threads : {0u, 1u, 3u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> reads{0};
+        ReadAhead<int, std::string> ahead(
+            [&](const int& item) {
+                ++reads;
+                if (item % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return std::to_string(item * 2);
+            },
+            threads, 4);
+        std::vector<std::size_t> tickets;
+        for (int item = 0; item < 40; ++item) tickets.push_back(ahead.add(item));
+        for (int item = 0; item < 40; ++item) {
+            if (item % 5 == 4) {
+                ahead.drop(tickets[static_cast<std::size_t>(item)]);
+                continue;
+            }
+            EXPECT_EQ(ahead.take(tickets[static_cast<std::size_t>(item)]),
+                      std::to_string(item * 2));
+            if (item == 20) {  // more items while some are being read
+                for (int more = 40; more < 50; ++more) tickets.push_back(ahead.add(more));
+            }
+        }
+        for (std::size_t item = 40; item < 45; ++item) {
+            EXPECT_EQ(ahead.take(tickets[item]), std::to_string(item * 2));
+        }
+        // Items 45 to 49 are left untaken; reading never runs far ahead of the caller.
+        EXPECT_LE(reads.load(), 45 + 4 + 1);
+    }
 }
 
 }  // namespace

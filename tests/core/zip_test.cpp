@@ -8,7 +8,9 @@
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
+#include "core/TempTree.h"
 #include "packing_fixtures.h"
+#include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 
@@ -18,16 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using PackingFixtures::ScratchFolder;
 using PackingFixtures::ZipItem;
+using TestSupport::namesIn;
 using Reason = ZipUnpacker::UnpackError::Reason;
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A real mover and store over a database in the test's folder, a destination folder, and a
 // temporary folder of the test's own so leftover work folders can be seen.
@@ -312,13 +306,15 @@ TEST(ZipUnpacker, CountIsAbsentForUnreadableArchives) {
     EXPECT_EQ(ZipUnpacker::fileCount(scratch.file("missing.zip")), std::nullopt);
 }
 
+// A nested archive expands into a folder named by the one free-name rule, extension and all.
 TEST(ZipUnpacker, FreeNameCountsFromTwo) {
     ScratchFolder scratch;
-    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos", false), "photos");
     fs::create_directory(scratch.file("photos"));
     PackingFixtures::writeFile(scratch.file("photos 2"), "");
     fs::create_symlink(scratch.file("nowhere"), scratch.file("photos 3"));
-    EXPECT_EQ(ZipUnpacker::freeName("photos", scratch.path()), "photos 4");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos", false), "photos 4");
+    EXPECT_EQ(FileSystem::local()->freeName(scratch.path(), "photos.v1", false), "photos.v1");
 }
 
 }  // namespace

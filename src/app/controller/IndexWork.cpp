@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 #include "model/LearnedTerms.h"
 
 namespace qv::IndexWork {
@@ -122,7 +123,7 @@ bool anyFolderMissing(const std::vector<StoredLocation>& folders) {
     std::unordered_map<std::string, bool> listable;
     for (const StoredLocation& folder : folders) {
         auto [entry, isNew] = listable.try_emplace(folder.rootID, false);
-        if (isNew) entry->second = !folder.rootID.empty() && FileChecks::canList(folder.rootID);
+        if (isNew) entry->second = !folder.rootID.empty() && FileSystem::local()->canList(folder.rootID);
         if (entry->second && !FileChecks::exists(folder.path)) return true;
     }
     return false;

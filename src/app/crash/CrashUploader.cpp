@@ -9,7 +9,7 @@
 #include "crash/CrashFiles.h"
 #include "crash/ReportHeader.h"
 #include "platform/FileHead.h"
-#include "platform/FileOperations.h"
+#include "platform/FileSystem.h"
 #include "platform/Http.h"
 #include "support/Path.h"
 
@@ -37,7 +37,7 @@ UploadResult recordFailedSend(const std::string& path) {
     }
     const std::string renamed =
         Path::appending(Path::parent(path), CrashFiles::withFailedSends(name, failures));
-    static_cast<void>(FileOperations::moveNoReplace(path, renamed));
+    static_cast<void>(FileSystem::local()->moveNoReplace(path, renamed));
     return UploadResult::kept;
 }
 

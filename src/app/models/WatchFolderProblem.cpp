@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 
 namespace qv::WatchFolderProblem {
 
@@ -11,7 +12,7 @@ QString of(const std::string& path, const std::vector<std::string>& failedPaths)
         return QStringLiteral("Can't watch this folder: it isn't there any more.");
     if (!FileChecks::isDirectory(path))
         return QStringLiteral("Can't watch this: it's a file, not a folder.");
-    if (!FileChecks::canList(path))
+    if (!FileSystem::local()->canList(path))
         return QStringLiteral("Can't watch this folder: Wendix isn't allowed to read it.");
     if (std::find(failedPaths.begin(), failedPaths.end(), path) != failedPaths.end())
         return QStringLiteral("Watching this folder could not be started.");

@@ -1,7 +1,5 @@
 #include "capture/BrowserDownloads.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -12,7 +10,7 @@
 #include <unordered_set>
 
 #include "platform/FileChecks.h"
-#include "platform/FileOperations.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/XdgFolders.h"
 
@@ -30,12 +28,9 @@ std::optional<std::string> readText(const std::string& path) {
 // Names of the non-hidden children of `folder`, sorted; empty when it cannot be listed.
 std::vector<std::string> childNames(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return names;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    }
-    ::closedir(directory);
+    const auto entries = FileSystem::local()->list(folder, {.withHidden = false});
+    if (!entries) return names;
+    for (const DirectoryEntry& entry : *entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -240,7 +235,7 @@ std::vector<std::string> profilePreferences(const std::string& supportDir) {
     for (const auto& name : childNames(supportDir)) {
         if (name != "Default" && !name.starts_with("Profile ")) continue;
         std::string file = Path::appending(Path::appending(supportDir, name), "Preferences");
-        if (FileOperations::existsNoFollow(file)) files.push_back(std::move(file));
+        if (FileSystem::local()->exists(file)) files.push_back(std::move(file));
     }
     return files;
 }

@@ -1,15 +1,11 @@
 #include "capture/FileMover.h"
 
-#include <sys/stat.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <functional>
 #include <vector>
 
 #include "platform/FileChecks.h"
-#include "platform/FileOperations.h"
 #include "storage/Store.h"
 #include "support/CodePoints.h"
 #include "support/Path.h"
@@ -38,29 +34,14 @@ bool isTrimmedSpace(UChar32 character) {
     return character == '\t' || (character >= 0 && u_charType(character) == U_SPACE_SEPARATOR);
 }
 
-// Moves `item` to the target `chooseTarget` gives and returns that target. Another program may
-// take the chosen name before the move lands; the move never replaces it, so the name is chosen
-// again, a bounded number of times. Throws `copyFailed` when the item could not be moved.
-std::string moveToFreeName(const std::string& item,
-                           const std::function<std::string()>& chooseTarget) {
-    constexpr int attempts = 8;
-    std::error_code error;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const std::string target = chooseTarget();
-        error = FileOperations::moveNoReplace(item, target);
-        if (!error) return target;
-        if (error != std::errc::file_exists) break;
-    }
-    throw FileMover::MoveError(FileMover::MoveError::Kind::copyFailed, error.message());
-}
-
 }  // namespace
 
 FileMover::MoveError::MoveError(Kind kind, const std::string& systemMessage)
     : std::runtime_error(describe(kind, systemMessage)), kind_(kind) {}
 
-FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> clock)
-    : store_(std::move(store)), clock_(std::move(clock)) {}
+FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> clock,
+                     std::shared_ptr<const FileSystem> files)
+    : store_(std::move(store)), clock_(std::move(clock)), files_(std::move(files)) {}
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
                             const std::optional<std::string>& renameTo,
@@ -68,33 +49,29 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     if (!FileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!FileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
-    const std::string target = moveToFreeName(item, [&] {
-        return Path::appending(folder.path, resolvedName(item, folder.path, renameTo));
-    });
+    const FileSystem::MoveResult moved = files_->moveToFreeName(
+        item, folder.path, chosenName(item, renameTo), !files_->isFolder(item));
+    if (moved.error) throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
+    const std::string& target = moved.target;
     // Remembered at once: a watcher may report the new path before the filing is recorded.
     remember(target);
 
-    FilingEvent event;
-    event.id = makeUuid();
-    event.timestamp = clock_->now();
     const std::string& origin = recordedOrigin.value_or(item);
-    event.sourceName = Path::lastComponent(origin);
-    event.destinationFolderID = folder.id;
-    event.destinationPath = folder.displayPath;
-    event.movedToPath = target;
-    event.originalPath = origin;
-    event.action = FilingAction::filed;
-
+    const FilingEvent event{.id = makeUuid(),
+                            .timestamp = clock_->now(),
+                            .sourceName = Path::lastComponent(origin),
+                            .destinationFolderID = folder.id,
+                            .destinationPath = folder.displayPath,
+                            .movedToPath = target,
+                            .originalPath = origin,
+                            .action = FilingAction::filed};
     try {
         store_->appendEvent(event);
     } catch (...) {
         // Without its event the filing could never be put back: undo the move first. Should
         // the old name have been taken meanwhile, the item goes beside it.
-        const std::string folderOfOrigin = Path::parent(item);
-        const std::string back = Path::appending(
-            folderOfOrigin,
-            uniqueName(Path::lastComponent(item), folderOfOrigin, !isFolder(target)));
-        FileOperations::moveNoReplace(target, back);
+        files_->moveToFreeName(target, Path::parent(item), Path::lastComponent(item),
+                               !files_->isFolder(target));
         forget(target);
         throw;
     }
@@ -115,33 +92,30 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
     const std::string& current = event.movedToPath;
     if (!FileChecks::exists(current)) throw MoveError(MoveError::Kind::sourceMissing);
 
+    // Back to where it was, or beside it when that name is taken now.
     const std::string folderOfOrigin = Path::parent(event.originalPath);
-    std::error_code ignored;
-    std::filesystem::create_directories(folderOfOrigin, ignored);
-
-    const std::string target = moveToFreeName(current, [&] {
-        if (!FileOperations::existsNoFollow(event.originalPath)) return event.originalPath;
-        return Path::appending(folderOfOrigin, uniqueName(Path::lastComponent(event.originalPath),
-                                                          folderOfOrigin, !isFolder(current)));
-    });
+    files_->makeFolders(folderOfOrigin);
+    const FileSystem::MoveResult moved =
+        files_->moveToFreeName(current, folderOfOrigin, Path::lastComponent(event.originalPath),
+                               !files_->isFolder(current));
+    if (moved.error) throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
+    const std::string& target = moved.target;
     remember(target);
 
-    FilingEvent putBack;
-    putBack.id = makeUuid();
-    putBack.timestamp = clock_->now();
-    putBack.sourceName = event.sourceName;
-    putBack.destinationFolderID = event.destinationFolderID;
-    putBack.destinationPath = event.destinationPath;
-    putBack.movedToPath = target;
-    putBack.originalPath = current;
-    putBack.action = FilingAction::undone;
-
+    const FilingEvent putBack{.id = makeUuid(),
+                              .timestamp = clock_->now(),
+                              .sourceName = event.sourceName,
+                              .destinationFolderID = event.destinationFolderID,
+                              .destinationPath = event.destinationPath,
+                              .movedToPath = target,
+                              .originalPath = current,
+                              .action = FilingAction::undone};
     try {
         store_->appendEvent(putBack);
     } catch (...) {
         // Unrecorded, the put-back would leave the filing pointing at an empty place: return
         // the item to where it was filed, so the filing stays true and can be put back later.
-        FileOperations::moveNoReplace(target, current);
+        files_->moveNoReplace(target, current);
         forget(target);
         throw;
     }
@@ -171,8 +145,13 @@ void FileMover::forget(const std::string& path) {
 }
 
 std::string FileMover::resolvedName(const std::string& item, const std::string& folder,
-                                    const std::optional<std::string>& renameTo) {
-    const bool folderItem = isFolder(item);
+                                    const std::optional<std::string>& renameTo) const {
+    return files_->freeName(folder, chosenName(item, renameTo), !files_->isFolder(item));
+}
+
+std::string FileMover::chosenName(const std::string& item,
+                                  const std::optional<std::string>& renameTo) const {
+    const bool folderItem = files_->isFolder(item);
     const std::string ownName = Path::lastComponent(item);
     const std::string extension = folderItem ? std::string() : Path::extension(ownName);
 
@@ -183,20 +162,7 @@ std::string FileMover::resolvedName(const std::string& item, const std::string& 
     if (base.empty() || (extension.empty() && (base == "." || base == ".."))) {
         base = folderItem ? ownName : Path::removingExtension(ownName);
     }
-    const std::string name = extension.empty() ? base : base + "." + extension;
-    return uniqueName(name, folder, !folderItem);
-}
-
-std::string FileMover::uniqueName(const std::string& name, const std::string& folder,
-                                  bool keepExtension) {
-    if (!FileOperations::existsNoFollow(Path::appending(folder, name))) return name;
-    const std::string stem = keepExtension ? Path::removingExtension(name) : name;
-    const std::string extension = keepExtension ? Path::extension(name) : std::string();
-    for (long long counter = 2;; ++counter) {
-        std::string candidate = stem + " " + std::to_string(counter);
-        if (!extension.empty()) candidate += "." + extension;
-        if (!FileOperations::existsNoFollow(Path::appending(folder, candidate))) return candidate;
-    }
+    return extension.empty() ? base : base + "." + extension;
 }
 
 std::string FileMover::sanitize(std::string_view input) {
@@ -223,11 +189,6 @@ std::string FileMover::sanitize(std::string_view input) {
     std::string result;
     for (auto it = first; it != last; ++it) result += it->first;
     return result;
-}
-
-bool FileMover::isFolder(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace qv

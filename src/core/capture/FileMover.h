@@ -4,12 +4,11 @@
 // back.
 //
 // Guarantees:
-// - An item at the target is never replaced: every move is a rename that refuses to replace
-//   (across file systems: a copy under a hidden temporary name inside the destination, a rename
-//   of that copy that refuses to replace, then removal of the source; a failed copy is removed).
-//   Choosing a free name and moving are two steps; when another item takes the chosen name in
-//   between, nothing is replaced and the next free name is chosen (a bounded number of times,
-//   then the move fails with `copyFailed`).
+// - An item at the target is never replaced: every move is the file system's move that refuses
+//   to replace (FileSystem::moveNoReplace; across file systems a copy that is removed when it
+//   fails). Choosing a free name and moving are two steps; when another item takes the chosen
+//   name in between, nothing is replaced and the next free name is chosen (a bounded number of
+//   times, then the move fails with `copyFailed`).
 // - No item sits in a folder without a record that can put it back: when the move succeeded but
 //   recording failed, the item is moved back (beside any item that has since taken its old
 //   name) before the store's error is thrown.
@@ -30,6 +29,7 @@
 
 #include "model/FilingEvent.h"
 #include "model/IndexedFolder.h"
+#include "platform/FileSystem.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -58,9 +58,11 @@ public:
     // How long the mover remembers the paths it produced (see `producedRecently`).
     static constexpr std::chrono::seconds ownMovesMemory{10};
 
-    // `clock` gives the events' times and ages the memory of own moves.
+    // `clock` gives the events' times and ages the memory of own moves; `files` looks at, names
+    // and moves the items.
     explicit FileMover(std::shared_ptr<Store> store,
-                       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+                       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                       std::shared_ptr<const FileSystem> files = FileSystem::local());
 
     // Moves the item at `item` into `folder.path` under `resolvedName(item, folder.path,
     // renameTo)`, then records a `filed` event (new UUID, the time after the move, the item's old
@@ -91,35 +93,30 @@ public:
     // `ownMovesMemory`, so that a watcher's report of it can be recognised as the system's own.
     bool producedRecently(std::string_view path) const;
 
-    // The final free name for `item` in `folder`: the sanitised rename text (when given and not
-    // empty after sanitising, else the item's own name without its extension) followed by the
-    // item's extension (none for a folder), then made free by `uniqueName`.
-    static std::string resolvedName(const std::string& item, const std::string& folder,
-                                    const std::optional<std::string>& renameTo);
-
-    // `name` when nothing exists at `folder`/`name` (a dangling link counts as something), else
-    // the first free of "stem 2.ext", "stem 3.ext", ... where with `keepExtension` the stem is the
-    // name without its last extension, otherwise the whole name (and no extension).
-    // Examples: "Invoice.pdf" -> "Invoice 2.pdf"; "archive.tar.gz" -> "archive.tar 2.gz";
-    // folder "Photos" -> "Photos 2".
-    static std::string uniqueName(const std::string& name, const std::string& folder,
-                                  bool keepExtension);
+    // The final free name for `item` in `folder`: `chosenName`, made free by
+    // FileSystem::freeName with the extension kept apart unless the item is a folder.
+    std::string resolvedName(const std::string& item, const std::string& folder,
+                             const std::optional<std::string>& renameTo) const;
 
     // A name safe for the file system: each of / \ : ? % * | " < > becomes "-", each control
     // character (line breaks and tabs included) becomes a space, then spaces are trimmed from
     // both ends. Nothing else changes. May be empty.
     static std::string sanitize(std::string_view text);
 
-    // True when a folder is at `path` itself (a link to a folder is not one: it moves as a link).
-    static bool isFolder(const std::string& path);
-
 private:
+    // The name `item` is filed under before it is made free: the sanitised rename text (when
+    // given and not empty after sanitising, else the item's own name without its extension)
+    // followed by the item's extension (none for a folder).
+    std::string chosenName(const std::string& item,
+                           const std::optional<std::string>& renameTo) const;
+
     // Adds `path` to the own moves, or takes it out again when the move was undone.
     void remember(const std::string& path);
     void forget(const std::string& path);
 
     const std::shared_ptr<Store> store_;
     const std::shared_ptr<const Clock> clock_;
+    const std::shared_ptr<const FileSystem> files_;
     mutable std::mutex ownMovesMutex_;
     mutable std::deque<std::pair<TimePoint, std::string>> ownMoves_;  // guarded by ownMovesMutex_
 };

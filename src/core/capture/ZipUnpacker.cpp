@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 #include "capture/FileMover.h"
 #include "model/Bundles.h"
+#include "platform/FileSystem.h"
 #include "platform/TemporaryItems.h"
 #include "platform/ZipArchive.h"
 #include "support/Path.h"
@@ -17,9 +17,11 @@
 namespace qv::ZipUnpacker {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int deepestLevel = 3;
+
+const FileSystem& files() {
+    return *FileSystem::local();
+}
 
 // Removes the work folder when unpacking ends, however it ends.
 class WorkFolder {
@@ -33,10 +35,7 @@ public:
         }
         path_ = *made;
     }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+    ~WorkFolder() { files().removeAll(path_); }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     const std::string& path() const { return path_; }
@@ -45,68 +44,38 @@ private:
     std::string path_;
 };
 
-// What a walk does with one item: whether to collect it, whether to look inside it.
-struct Visit {
-    bool collect = false;
-    bool descend = true;
-};
-
-// The items below `folder` that `visit` collects, in the order walked (hidden items included,
-// links not followed). Empty when the folder cannot be listed; a walk error ends it early.
-template <typename Visitor>
-std::vector<fs::path> collectBelow(const std::string& folder, Visitor visit) {
-    std::vector<fs::path> collected;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, error);
-    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
-        const Visit decision = visit(*walk);
-        if (decision.collect) collected.push_back(walk->path());
-        if (!decision.descend) walk.disable_recursion_pending();
-    }
-    return collected;
-}
-
 void removeJunk(const std::string& folder) {
-    const std::vector<fs::path> junk = collectBelow(folder, [](const fs::directory_entry& item) {
-        const std::string name = item.path().filename().native();
-        if (name == "__MACOSX") return Visit{true, false};
-        return Visit{name == ".DS_Store", true};
-    });
-    for (const fs::path& item : junk) {
-        std::error_code ignored;
-        fs::remove_all(item, ignored);
-    }
+    const std::vector<std::string> junk =
+        files().walk(folder, [](const std::string&, const DirectoryEntry& item) {
+            if (item.name == "__MACOSX") return WalkStep{true, false};
+            return WalkStep{item.name == ".DS_Store", true};
+        });
+    for (const std::string& item : junk) files().removeAll(item);
 }
 
 void openNestedZips(const std::string& folder, int depth, ZipArchive::Budget& budget) {
     if (depth > deepestLevel) return;
-    const std::vector<fs::path> archives =
-        collectBelow(folder, [](const fs::directory_entry& item) {
-            if (Bundles::isBundle(item.path().native())) return Visit{false, false};
-            std::error_code unreadable;
-            const bool regular = item.is_regular_file(unreadable);
-            return Visit{!unreadable && regular && isZip(item.path().native()), true};
+    const std::vector<std::string> archives =
+        files().walk(folder, [](const std::string& path, const DirectoryEntry& item) {
+            if (Bundles::isBundle(path)) return WalkStep{false, false};
+            return WalkStep{item.type == EntryType::file && isZip(path), true};
         });
-    for (const fs::path& archive : archives) {
-        const std::string parent = archive.parent_path().native();
-        const std::string base = Path::removingExtension(archive.filename().native());
-        const std::string expanded = Path::appending(parent, freeName(base, parent));
-        std::error_code cannotCreate;
-        if (!fs::create_directory(expanded, cannotCreate) || cannotCreate) continue;
-        switch (ZipArchive::extract(archive.native(), expanded, budget)) {
-            case ZipArchive::Outcome::extracted: {
-                std::error_code ignored;
-                fs::remove(archive, ignored);
+    for (const std::string& archive : archives) {
+        const std::string parent = Path::parent(archive);
+        const std::string base = Path::removingExtension(Path::lastComponent(archive));
+        const std::string expanded =
+            Path::appending(parent, files().freeName(parent, base, /*keepExtension=*/false));
+        if (files().makeFolder(expanded)) continue;
+        switch (ZipArchive::extract(archive, expanded, budget)) {
+            case ZipArchive::Outcome::extracted:
+                files().removeAll(archive);
                 removeJunk(expanded);
                 openNestedZips(expanded, depth + 1, budget);
                 break;
-            }
-            case ZipArchive::Outcome::failed: {
+            case ZipArchive::Outcome::failed:
                 // A damaged inner archive is filed as the file it is.
-                std::error_code ignored;
-                fs::remove_all(expanded, ignored);
+                files().removeAll(expanded);
                 break;
-            }
             case ZipArchive::Outcome::overBudget:
                 throw UnpackError(UnpackError::Reason::tooLarge);
         }
@@ -114,12 +83,10 @@ void openNestedZips(const std::string& folder, int depth, ZipArchive::Budget& bu
 }
 
 // Names in code-point order; names equal after normalisation keep a fixed order by their bytes.
-bool byName(const fs::path& a, const fs::path& b) {
-    const std::string nameA = a.filename().native();
-    const std::string nameB = b.filename().native();
-    const std::string keyA = Text::nfc(nameA);
-    const std::string keyB = Text::nfc(nameB);
-    return keyA != keyB ? keyA < keyB : nameA < nameB;
+bool byName(const DirectoryEntry& a, const DirectoryEntry& b) {
+    const std::string keyA = Text::nfc(a.name);
+    const std::string keyB = Text::nfc(b.name);
+    return keyA != keyB ? keyA < keyB : a.name < b.name;
 }
 
 }  // namespace
@@ -167,17 +134,6 @@ std::optional<int> fileCount(const std::string& zip) {
     }));
 }
 
-std::string freeName(const std::string& base, const std::string& folder) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(Path::appending(folder, base), error))) return base;
-    for (int counter = 2;; ++counter) {
-        const std::string candidate = base + " " + std::to_string(counter);
-        if (!fs::exists(fs::symlink_status(Path::appending(folder, candidate), error))) {
-            return candidate;
-        }
-    }
-}
-
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits) {
     Progress progress;
@@ -201,18 +157,17 @@ void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& move
     removeJunk(work.path());
     openNestedZips(work.path(), 1, budget);
 
-    std::vector<fs::path> items;
-    for (const fs::directory_entry& item : fs::directory_iterator(work.path())) {
-        items.push_back(item.path());
+    std::optional<std::vector<DirectoryEntry>> items = files().list(work.path());
+    if (!items) {
+        throw std::system_error(errno, std::generic_category(), "could not list what was unpacked");
     }
-    std::sort(items.begin(), items.end(), byName);
-    if (items.empty()) throw UnpackError(UnpackError::Reason::empty);
+    std::sort(items->begin(), items->end(), byName);
+    if (items->empty()) throw UnpackError(UnpackError::Reason::empty);
 
-    for (const fs::path& item : items) {
-        const std::string name = item.filename().native();
-        if (progress.filedItems.contains(name)) continue;
-        progress.events.push_back(mover.file(item.native(), folder));
-        progress.filedItems.insert(name);
+    for (const DirectoryEntry& item : *items) {
+        if (progress.filedItems.contains(item.name)) continue;
+        progress.events.push_back(mover.file(Path::appending(work.path(), item.name), folder));
+        progress.filedItems.insert(item.name);
     }
 }
 

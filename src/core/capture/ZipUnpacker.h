@@ -63,14 +63,12 @@ bool isJunk(std::string_view entryPath);
 // nothing when the archive cannot be read.
 std::optional<int> fileCount(const std::string& zip);
 
-// `base` when nothing exists at it in `folder`, else "base 2", "base 3", ... the first free.
-std::string freeName(const std::string& base, const std::string& folder);
-
 // Unpacks `zip` and files each top-level item into `folder` through `mover`, in order of their
 // names by code point (no locale, no numeric order), returning the events in filing order.
 // Throws UnpackError (couldNotOpen when the archive cannot be read, empty when nothing is left
-// to file, tooLarge past `limits`), std::system_error or std::filesystem::filesystem_error
-// when the work folder cannot be made or listed, or the first error of the mover. Items filed
+// to file, tooLarge past `limits`), std::system_error when the work folder cannot be made or
+// listed, or the first error of the mover. An archive found inside is expanded into a folder of
+// its name without the extension, made free by FileSystem::freeName. Items filed
 // before an error stay filed. The work folder is removed whatever the outcome.
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits = {});

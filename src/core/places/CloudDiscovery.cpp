@@ -1,13 +1,12 @@
 #include "places/CloudDiscovery.h"
 
-#include <dirent.h>
-
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "places/PlatformLayout.h"
 #include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -79,18 +78,17 @@ InstalledSet installedProviderExtensions() {
 std::vector<CloudRoot> cloudStorageRoots(const std::string& folder, const InstalledSet& installed,
                                          const OwnerFunction& owner) {
     std::vector<CloudRoot> roots;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return roots;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;
+    const auto entries = FileSystem::local()->list(folder, {.withHidden = false});
+    if (!entries) return roots;
+    for (const DirectoryEntry& entry : *entries) {
+        const std::string& name = entry.name;
         const std::string entryPath = Path::appending(folder, name);
+        // A mount may be reached through a link.
         if (!FileChecks::isDirectory(entryPath)) continue;
         if (!isLive(owner ? owner(entryPath) : domainID(entryPath), installed)) continue;
         const CloudProviderKind kind = classify(name);
         roots.push_back(CloudRoot::make(kind, friendlyName(kind, name), entryPath));
     }
-    ::closedir(dir);
     return roots;
 }
 

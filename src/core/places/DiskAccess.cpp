@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 
 namespace qv::DiskAccess {
@@ -34,7 +34,8 @@ std::string fileURL(const std::string& path) {
 
 bool hasFullDiskAccess() {
     const std::string home = Path::homeDirectory();
-    return FileChecks::canList(home) && FileChecks::canList(Path::appending(home, "Downloads"));
+    const FileSystem& files = *FileSystem::local();
+    return files.canList(home) && files.canList(Path::appending(home, "Downloads"));
 }
 
 const std::string& settingsURL() {

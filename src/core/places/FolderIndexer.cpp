@@ -1,22 +1,17 @@
 #include "places/FolderIndexer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <deque>
-#include <limits>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_set>
 
 #include "model/Bundles.h"
 #include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
-#include "platform/FileChecks.h"
 #include "support/Path.h"
+#include "support/ReadAhead.h"
 #include "support/Text.h"
 #include "text/Tokenizer.h"
 
@@ -24,7 +19,6 @@ namespace qv {
 namespace {
 
 constexpr std::int64_t reportEvery = 50;
-constexpr std::int64_t noDate = std::numeric_limits<std::int64_t>::min();
 
 // Lower-case names of folders that are never indexed nor entered.
 bool isNoise(std::string_view name) {
@@ -36,8 +30,8 @@ bool isNoise(std::string_view name) {
 
 struct FileEntry {
     std::string name;
-    std::string key;                 // the name in canonical form, for ordering equal dates
-    std::int64_t modified = noDate;  // nanoseconds since the epoch
+    std::string key;                    // the name in canonical form, for ordering equal dates
+    std::optional<TimePoint> modified;  // absent when the item could not be looked at
 };
 
 struct Listing {
@@ -45,49 +39,33 @@ struct Listing {
     std::vector<std::string> filenames;  // newest first
 };
 
-std::int64_t modificationTime(int dirFd, const char* name) {
-    struct stat info {};
-    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return noDate;
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-// Whether the entry itself (a link is not followed) is a folder.
-bool isFolderEntry(int dirFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR) return true;
-    if (entry.d_type != DT_UNKNOWN) return false;
-    struct stat info {};
-    return ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder's sub-folders and its files newest first; absent when it cannot be listed.
-std::optional<Listing> contents(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
+std::optional<Listing> contents(const FileSystem& files, const std::string& folder) {
+    std::optional<std::vector<DirectoryEntry>> entries =
+        files.list(folder, {.withHidden = false, .withFileTimes = true});
+    if (!entries) return std::nullopt;
     Listing listing;
-    std::vector<FileEntry> files;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;
-        if (isFolderEntry(fd, *entry) && !Bundles::isBundle(name)) {
-            if (!isNoise(name)) listing.subdirs.emplace_back(name);
-            continue;
+    std::vector<FileEntry> found;
+    for (DirectoryEntry& entry : *entries) {
+        if (entry.type == EntryType::folder) {
+            if (!Bundles::isBundle(entry.name)) {
+                if (!isNoise(entry.name)) listing.subdirs.push_back(std::move(entry.name));
+                continue;
+            }
+            // A package counts as a file, dated by its own folder.
+            const auto package = files.status(Path::appending(folder, entry.name));
+            if (package) entry.modified = package->modified;
         }
-        FileEntry file{std::string(name), {}, modificationTime(fd, entry->d_name)};
-        file.key = Text::nfc(name);
-        files.push_back(std::move(file));
+        FileEntry file{std::move(entry.name), {}, entry.modified};
+        file.key = Text::nfc(file.name);
+        found.push_back(std::move(file));
     }
-    ::closedir(dir);
-    std::stable_sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
-        if (a.modified != b.modified) return a.modified > b.modified;
+    std::stable_sort(found.begin(), found.end(), [](const FileEntry& a, const FileEntry& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;  // undated ones last
         return a.key < b.key;  // UTF-8 byte order is code-point order
     });
-    listing.filenames.reserve(files.size());
-    for (FileEntry& file : files) listing.filenames.push_back(std::move(file.name));
+    listing.filenames.reserve(found.size());
+    for (FileEntry& file : found) listing.filenames.push_back(std::move(file.name));
     return listing;
 }
 
@@ -153,7 +131,21 @@ struct QueueEntry {
     std::string displayPath;
     int depth = 0;
     int from = 0;
+    std::optional<std::size_t> ticket;  // with the folders read ahead, when it is read
 };
+
+// A folder as the walk finds it: the sub-folders to walk into and, below the place's own folder,
+// its row.
+struct Visit {
+    std::vector<std::string> subdirs;
+    std::optional<IndexedFolder> row;
+};
+
+// Folders read ahead of the walk: the threads that read them, and how far ahead they may go.
+unsigned readingThreads() {
+    return std::min(3u, std::thread::hardware_concurrency());
+}
+constexpr std::size_t readingWindow = 512;
 
 }  // namespace
 
@@ -164,11 +156,12 @@ bool FolderIndexer::Result::isComplete(std::string_view rootID) const {
 }
 
 FolderIndexer::FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
-                             std::size_t folderCap)
+                             std::size_t folderCap, std::shared_ptr<const FileSystem> files)
     : embedder_(embedder),
       maxDepth_(maxDepth),
       sampleFilenames_(sampleFilenames),
-      folderCap_(folderCap) {}
+      folderCap_(folderCap),
+      files_(std::move(files)) {}
 
 FolderIndexer::Result FolderIndexer::index(
     const std::vector<CloudRoot>& roots,
@@ -209,10 +202,31 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
                                                     std::size_t budget,
                                                     const OnProgress& onProgress,
                                                     bool& complete) const {
+    // Listing a folder and making its row take far longer than walking, so the folders the walk
+    // will come to are read ahead of it on threads of their own; the walk still takes them, and
+    // reports them, in its own order.
+    ReadAhead<Start, std::optional<Visit>> visits(
+        [&](const Start& folder) -> std::optional<Visit> {
+            std::optional<Listing> listing = contents(*files_, folder.path);
+            if (!listing) return std::nullopt;
+            Visit visit{std::move(listing->subdirs), std::nullopt};
+            if (folder.depth >= 1) {
+                visit.row = makeRow(root, folder.path, Path::lastComponent(folder.path),
+                                    folder.displayPath, folder.depth, listing->filenames);
+            }
+            return visit;
+        },
+        readingThreads(), readingWindow);
     std::vector<IndexedFolder> rows;
     std::deque<QueueEntry> queue;
+    // A folder the depth limit leaves out is not read.
+    const auto enqueue = [&](std::string path, std::string shown, int depth, int from) {
+        std::optional<std::size_t> ticket;
+        if (depth - from <= maxDepth_) ticket = visits.add(Start{path, shown, depth});
+        queue.push_back(QueueEntry{std::move(path), std::move(shown), depth, from, ticket});
+    };
     for (const Start& start : starts)
-        queue.push_back(QueueEntry{start.path, start.displayPath, start.depth, start.depth});
+        enqueue(start.path, start.displayPath, start.depth, start.depth);
 
     // With several starting points one folder can be reached more than once: it gets one row,
     // and is walked again only when the later visit may read deeper below it.
@@ -222,7 +236,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
     // A place read from its own folder is read when that listing succeeds; a scoped place needs
     // its folder to be listable too, or a vanished drive would pass for an emptied place.
     const bool fromOwnFolder = starts.size() == 1 && starts.front().depth == 0;
-    bool placeListed = !fromOwnFolder && FileChecks::canList(root.path);
+    bool placeListed = !fromOwnFolder && files_->canList(root.path);
 
     const auto report = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
@@ -236,24 +250,26 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         if (overlapping) {
             const auto [it, inserted] = reach.try_emplace(entry.path, left);
             if (!inserted) {
-                if (it->second >= left) continue;
+                if (it->second >= left) {
+                    visits.drop(*entry.ticket);
+                    continue;
+                }
                 it->second = left;
                 seen = true;
             }
         }
-        std::optional<Listing> listing = contents(entry.path);
-        if (!listing) continue;
+        std::optional<Visit> visit = visits.take(*entry.ticket);
+        if (!visit) continue;
         if (entry.depth == 0) placeListed = true;
-        if (entry.depth >= 1 && !seen) {
-            rows.push_back(makeRow(root, entry.path, Path::lastComponent(entry.path),
-                                   entry.displayPath, entry.depth, listing->filenames));
+        if (visit->row && !seen) {
+            rows.push_back(std::move(*visit->row));
             if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
                 report(static_cast<std::int64_t>(rows.size()));
         }
-        for (const std::string& name : listing->subdirs) {
+        for (const std::string& name : visit->subdirs) {
             std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
-            queue.push_back(QueueEntry{Path::appending(entry.path, name), std::move(shown),
-                                       entry.depth + 1, entry.from});
+            enqueue(Path::appending(entry.path, name), std::move(shown), entry.depth + 1,
+                    entry.from);
         }
     }
     report(static_cast<std::int64_t>(rows.size()));
@@ -265,7 +281,7 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
 }
 
 IndexedFolder FolderIndexer::placeFolder(const CloudRoot& root) const {
-    const std::optional<Listing> listing = contents(root.path);
+    const std::optional<Listing> listing = contents(*files_, root.path);
     static const std::vector<std::string> none;
     return makeRow(root, root.path, root.displayName, root.displayName, 0,
                    listing ? listing->filenames : none);

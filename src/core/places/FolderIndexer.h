@@ -19,11 +19,15 @@
 // cost stored rows.
 //
 // Threads: the object is immutable; `index` and `placeFolder` may run on several threads at once
-// (they share the embedder, which allows that). The progress handler is called on the calling
-// thread, in the middle of the run. Nothing here throws: what cannot be read is left out.
+// (they share the embedder and the file system, which allow that). `index` lists folders and
+// makes their rows a little ahead of its walk on up to three threads of its own, which end with
+// the call; the rows, their order and the progress reports are those of one thread. The progress
+// handler is called on the calling thread, in the middle of the run. Nothing here throws: what
+// cannot be read is left out.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +35,7 @@
 
 #include "model/CloudRoot.h"
 #include "model/IndexedFolder.h"
+#include "platform/FileSystem.h"
 #include "text/Embedder.h"
 
 namespace qv {
@@ -75,9 +80,11 @@ public:
 
     // `embedder` must outlive the indexer. `maxDepth`: how many levels below a starting point are
     // read; `sampleFilenames`: how many of a folder's newest file names its profile draws on;
-    // `folderCap`: the most rows one `index` call returns over all places together.
+    // `folderCap`: the most rows one `index` call returns over all places together; `files`
+    // lists the folders.
     FolderIndexer(const Embedder& embedder, int maxDepth, std::size_t sampleFilenames,
-                  std::size_t folderCap);
+                  std::size_t folderCap,
+                  std::shared_ptr<const FileSystem> files = FileSystem::local());
 
     // Reads the places in order. A place's starting points are the paths `scopes` lists for its
     // identifier that lie strictly below its path (others are ignored), at their depth below the
@@ -111,6 +118,7 @@ private:
     const int maxDepth_;
     const std::size_t sampleFilenames_;
     const std::size_t folderCap_;
+    const std::shared_ptr<const FileSystem> files_;
 };
 
 }  // namespace qv

@@ -5,19 +5,17 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "places/FolderNameRanking.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
+#include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::FolderSearch {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::vector<std::string>& codeProjectMarkers() {
     static const std::vector<std::string> markers = {"Package.swift",  "package.json", "Makefile",
@@ -125,18 +123,14 @@ bool isOffered(std::string_view path, std::string_view home, bool canLook,
 }
 
 bool isCodeProject(std::string_view path) {
-    std::error_code error;
     for (const std::string& marker : codeProjectMarkers()) {
-        if (fs::exists(Path::appending(path, marker), error)) return true;
+        if (FileChecks::exists(Path::appending(path, marker))) return true;
     }
-    fs::directory_iterator entries(fs::path(std::string(path)), error);
-    if (error) return false;
-    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) return false;
-        const std::string name = it->path().filename().string();
-        if (endsWith(name, ".xcodeproj") || endsWith(name, ".xcworkspace")) return true;
-    }
-    return false;
+    const auto entries = FileSystem::local()->list(std::string(path));
+    if (!entries) return false;
+    return std::any_of(entries->begin(), entries->end(), [](const DirectoryEntry& entry) {
+        return endsWith(entry.name, ".xcodeproj") || endsWith(entry.name, ".xcworkspace");
+    });
 }
 
 std::vector<std::string> words(std::string_view query) {

@@ -7,6 +7,7 @@
 #include "places/FolderSearch.h"
 #include "places/FolderWalk.h"
 #include "places/PathComponents.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

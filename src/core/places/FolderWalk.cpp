@@ -1,12 +1,12 @@
 #include "places/FolderWalk.h"
 
 #include <deque>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/FileSystem.h"
+#include "support/Path.h"
+
 namespace qv::FolderWalk {
-namespace fs = std::filesystem;
 
 std::vector<Found> walk(const std::vector<std::string>& roots, const Limits& limits,
                         const Clock& clock, const Decide& decide) {
@@ -23,17 +23,13 @@ std::vector<Found> walk(const std::vector<std::string>& roots, const Limits& lim
             auto [folder, depth] = std::move(waiting.front());
             waiting.pop_front();
             if (depth >= limits.depth) continue;
-            std::error_code error;
-            fs::directory_iterator entries(fs::path(folder), error);
-            if (error) continue;
-            for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-                if (error) break;
-                const std::string name = it->path().filename().string();
-                if (name.starts_with('.')) continue;
-                std::error_code statusError;
-                if (!it->is_directory(statusError) || it->is_symlink(statusError)) continue;
-                std::string path = it->path().string();
-                const Step step = decide(path, name);
+            const auto entries = FileSystem::local()->list(folder, {.withHidden = false});
+            if (!entries) continue;
+            for (const DirectoryEntry& entry : *entries) {
+                // Links are not followed: they could lead out of the root or round in a circle.
+                if (entry.type != EntryType::folder) continue;
+                std::string path = Path::appending(folder, entry.name);
+                const Step step = decide(path, entry.name);
                 if (step == Step::pass) continue;
                 if (step == Step::take) {
                     found.push_back({path, root, depth + 1});

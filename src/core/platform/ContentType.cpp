@@ -1,8 +1,8 @@
 #include "platform/ContentType.h"
 
+#include <gio/gio.h>
 #include <magic.h>
 
-#include <array>
 #include <memory>
 
 #include "platform/FileHead.h"
@@ -51,12 +51,12 @@ bool conformsToImage(std::string_view mimeType) {
 }
 
 bool conformsToPlainText(std::string_view mimeType) {
-    static constexpr std::array<std::string_view, 5> plain = {
-        "text/plain", "text/csv", "text/markdown", "text/tab-separated-values", "text/x-"};
-    for (std::string_view family : plain) {
-        if (family.ends_with('-') ? mimeType.starts_with(family) : mimeType == family) return true;
-    }
-    return false;
+    // On Linux a GIO content type is a MIME type; the conversion resolves aliases
+    // (text/javascript is application/javascript), and `is_a` follows the database's sub-class
+    // relation, in which every text/* type descends from text/plain.
+    const std::string named(mimeType);
+    g_autofree gchar* type = g_content_type_from_mime_type(named.c_str());
+    return g_content_type_is_a(type != nullptr ? type : named.c_str(), "text/plain");
 }
 
 }  // namespace qv::ContentType

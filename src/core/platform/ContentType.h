@@ -16,8 +16,9 @@ std::optional<std::string> sniff(const std::string& path);
 // Conformance of a MIME type to the three families the application reads.
 bool conformsToPdf(std::string_view mimeType);
 bool conformsToImage(std::string_view mimeType);
-// Plain text: text/plain and the plain-text families (source code, scripts, csv, markdown);
-// not formatted text such as HTML, XML or RTF.
+// Plain text: text/plain and every type the system's MIME database (shared-mime-info) makes a
+// sub-class of it, directly or through others, aliases resolved: every text/* type, and such
+// as message/rfc822 (a mail), application/json, application/javascript, application/xml.
 bool conformsToPlainText(std::string_view mimeType);
 
 }  // namespace qv::ContentType

@@ -1,6 +1,5 @@
 #include "platform/FileChecks.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -16,13 +15,6 @@ bool exists(const std::string& path) {
 bool isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool canList(const std::string& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return false;
-    ::closedir(dir);
-    return true;
 }
 
 std::optional<std::string> resolved(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "platform/FileEvents.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -26,26 +26,14 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr std::uint32_t folderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
-bool isFolderEntry(const dirent& entry, const std::string& childPath) {
-    if (entry.d_type == DT_DIR) return true;
-    if (entry.d_type != DT_UNKNOWN) return false;
-    struct stat status {};
-    return ::lstat(childPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Names of the direct children of `folder` with whether each is a real folder (links are not).
+// Paths of the direct children of `folder` with whether each is a real folder (links are not).
 std::vector<std::pair<std::string, bool>> listChildren(const std::string& folder) {
     std::vector<std::pair<std::string, bool>> children;
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return children;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        std::string childPath = Path::appending(folder, name);
-        const bool isFolder = isFolderEntry(*entry, childPath);
-        children.emplace_back(std::move(childPath), isFolder);
+    const auto entries = FileSystem::local()->list(folder);
+    if (!entries) return children;
+    for (const DirectoryEntry& entry : *entries) {
+        children.emplace_back(Path::appending(folder, entry.name), entry.type == EntryType::folder);
     }
-    ::closedir(directory);
     return children;
 }
 

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
+
+#include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
+#include "support/Path.h"
 
 namespace qv::TextRecognizer {
 
@@ -51,31 +53,34 @@ std::string modelForCode(std::string_view code) {
     return std::string(code);
 }
 
+bool isModel(const DirectoryEntry& entry) {
+    return Path::extension(entry.name) == "traineddata";
+}
+
 // The folder holding the models: $TESSDATA_PREFIX when it holds any, else the system's.
-std::optional<std::filesystem::path> modelFolder() {
-    std::vector<std::filesystem::path> candidates;
+std::optional<std::string> modelFolder() {
+    std::vector<std::string> candidates;
     if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix != nullptr && *prefix != '\0')
         candidates.emplace_back(prefix);
     candidates.emplace_back("/usr/share/tesseract-ocr/5/tessdata");
     candidates.emplace_back("/usr/share/tessdata");
-    for (const auto& folder : candidates) {
-        std::error_code error;
-        if (std::filesystem::exists(folder / "eng.traineddata", error)) return folder;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            if (entry.path().extension() == ".traineddata") return folder;
-        }
+    for (const std::string& folder : candidates) {
+        if (FileChecks::exists(Path::appending(folder, "eng.traineddata"))) return folder;
+        const auto entries = FileSystem::local()->list(folder);
+        if (entries && std::any_of(entries->begin(), entries->end(), isModel)) return folder;
     }
     return std::nullopt;
 }
 
-std::vector<std::string> installedModels(const std::filesystem::path& folder) {
+std::vector<std::string> installedModels(const std::string& folder) {
     std::vector<std::string> models;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() != ".traineddata") continue;
-        const std::string model = entry.path().stem().string();
+    const auto entries = FileSystem::local()->list(folder);
+    if (!entries) return models;
+    for (const DirectoryEntry& entry : *entries) {
+        if (!isModel(entry)) continue;
+        std::string model = Path::removingExtension(entry.name);
         // Orientation and equation models recognise no language.
-        if (model != "osd" && model != "equ") models.push_back(model);
+        if (model != "osd" && model != "equ") models.push_back(std::move(model));
     }
     std::sort(models.begin(), models.end());
     return models;
@@ -102,7 +107,7 @@ tesseract::TessBaseAPI* recognizerFor(const std::string& models) {
     thread_local Recognizer recognizer;
     if (recognizer.api && recognizer.languages == models) return recognizer.api.get();
     recognizer = {};
-    const std::optional<std::filesystem::path> folder = modelFolder();
+    const std::optional<std::string> folder = modelFolder();
     if (!folder) return nullptr;
     limitToOneThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -143,7 +148,7 @@ std::vector<RecognizedLine> recognize(const GrayImage& image,
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         return {};
     }
-    const std::optional<std::filesystem::path> folder = modelFolder();
+    const std::optional<std::string> folder = modelFolder();
     if (!folder) return {};
     const std::vector<std::string> installed = installedModels(*folder);
     std::string models;

@@ -126,12 +126,6 @@ std::uint64_t sortKey(double score) {
     return (bits & sign) != 0 ? ~bits : bits | sign;
 }
 
-std::vector<WordId> sortedUnique(std::vector<WordId> ids) {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
 }  // namespace
 
 // What one folder's texts give, independent of the file and of the other folders, with the
@@ -285,60 +279,101 @@ private:
         return at == folder.texts.size();
     }
 
-    WordId intern(std::string token) {
-        std::string key = wordKey(std::move(token));
+    WordId intern(std::string_view token) {
+        // Most words are ASCII, whose canonical form is themselves: no copy to look them up.
+        const bool ascii = Text::isAscii(token);
+        std::string canonical = ascii ? std::string() : Text::nfc(token);
+        const std::string_view key = ascii ? token : std::string_view(canonical);
         const auto it = ids_.find(key);
         if (it != ids_.end()) return it->second;
         const auto id = static_cast<WordId>(words_.size());
-        words_.push_back(key);
+        words_.emplace_back(key);
         vocabulary_.push_back(-1);
-        ids_.emplace(std::move(key), id);
+        seenIn_.push_back(0);
+        ids_.emplace(std::string(key), id);
         return id;
     }
 
-    std::vector<WordId> distinctInOrder(std::string_view source) {
-        std::vector<WordId> ids;
-        for (std::string& token : Tokenizer::tokens(source)) {
-            const WordId id = intern(std::move(token));
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-        }
-        return ids;
+    // Calls `visit` with the id of each token of the text that `list` has not had yet. A list is
+    // a number from `newList`; each word remembers the last list it went into.
+    template <typename Visit>
+    void forEachNewToken(std::string_view text, std::uint32_t list, Visit&& visit) {
+        // One pointer captured, so that the tokenizer's callback needs no memory of its own.
+        struct Walk {
+            FolderMemo& memo;
+            std::uint32_t list;
+            Visit& visit;
+        } walk{*this, list, visit};
+        Tokenizer::forEachToken(text, [w = &walk](std::string_view token) {
+            const WordId id = w->memo.intern(token);
+            if (w->memo.seenIn_[id] == w->list) return;
+            w->memo.seenIn_[id] = w->list;
+            w->visit(id);
+        });
     }
 
+    std::uint32_t newList() { return ++lists_; }
+
+    // Every list of a folder's words is built in one pass over each of its texts: the profile is
+    // read once for its indexed words (the breadth) and, with the name, for its lexical words.
     Folder make(const IndexedFolder& source) {
         Folder folder;
         folder.texts = textsOf(source);
-        std::size_t indexedWords = 0;
-        for (const WordId id : distinctInOrder(LearnedTerms::indexed(source.profile))) {
-            if (words_[id] != "contains") ++indexedWords;
-        }
-        folder.breadth = std::min(0.125 * static_cast<double>(indexedWords), 1.0);
+        folder.words.reserve(64);
 
-        folder.words = sortedUnique(distinctInOrder(source.name + " " + source.profile));
+        const std::uint32_t indexedList = newList();
+        const std::uint32_t lexicalList = newList();
+        std::size_t indexedWords = 0;
+        const std::string indexed = LearnedTerms::indexed(source.profile);
+        forEachNewToken(indexed, indexedList, [&](WordId id) {
+            if (words_[id] != "contains") ++indexedWords;
+            folder.words.push_back(id);
+        });
+        folder.breadth = std::min(0.125 * static_cast<double>(indexedWords), 1.0);
+        // The indexed words are the lexical list's first members: mark them so.
+        for (const WordId id : folder.words) seenIn_[id] = lexicalList;
+        const auto addLexical = [&](WordId id) { folder.words.push_back(id); };
+        forEachNewToken(source.name, lexicalList, addLexical);
+        // The rest of the profile is its learned part (with the separator, which has no word).
+        forEachNewToken(std::string_view(source.profile).substr(indexed.size()), lexicalList,
+                        addLexical);
+        std::sort(folder.words.begin(), folder.words.end());
+
         folder.pathAt = static_cast<std::uint32_t>(folder.words.size());
-        for (const WordId id : distinctInOrder(source.displayPath)) folder.words.push_back(id);
+        forEachNewToken(source.displayPath, newList(), addLexical);
         folder.nameAt = static_cast<std::uint32_t>(folder.words.size());
-        for (const WordId id : distinctInOrder(source.name)) {
+        forEachNewToken(source.name, newList(), [&](WordId id) {
             const std::string& word = words_[id];
-            if (Text::graphemeCount(word) < 3 || isAllNumeric(word)) continue;
+            if (Text::graphemeCount(word) < 3 || isAllNumeric(word)) return;
             folder.words.push_back(routingStopwords().contains(word) ? (id | routingFlag) : id);
-        }
+        });
         folder.keywordsAt = static_cast<std::uint32_t>(folder.words.size());
         for (const std::string& keyword : source.keywords) {
-            const auto ids = distinctInOrder(keyword);
-            folder.words.push_back(static_cast<WordId>(ids.size()));
-            folder.words.insert(folder.words.end(), ids.begin(), ids.end());
+            const std::size_t countAt = folder.words.size();
+            folder.words.push_back(0);
+            forEachNewToken(keyword, newList(), addLexical);
+            folder.words[countAt] = static_cast<WordId>(folder.words.size() - countAt - 1);
         }
         return folder;
     }
+
+    // Transparent, so that a word is looked up from a view without a copy.
+    struct WordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view word) const {
+            return std::hash<std::string_view>{}(word);
+        }
+    };
 
     std::unordered_map<std::string, Folder> folders_;
     std::deque<Folder> extras_;       // second copies of a folder id within the current call
     std::vector<Folder*> lastOrder_;  // the memos of the last call, in candidate order
     std::uint64_t call_ = 0;
-    std::unordered_map<std::string, WordId> ids_;
+    std::unordered_map<std::string, WordId, WordHash, std::equal_to<>> ids_;
     std::vector<std::string> words_;
     std::vector<std::int8_t> vocabulary_;  // -1 not asked yet, 0 no, 1 yes
+    std::vector<std::uint32_t> seenIn_;    // the last list each word went into
+    std::uint32_t lists_ = 0;
 };
 
 // The ranking without the folders: the candidate indices best first, with each candidate's

@@ -1,24 +1,18 @@
 #include "storage/Preferences.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <system_error>
 
 #include "storage/EpochSeconds.h"
-#include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -175,7 +169,8 @@ bool PreferenceValue::operator==(const PreferenceValue& other) const {
     return value == other.value;
 }
 
-Preferences::Preferences(std::string path) : path_(std::move(path)) {
+Preferences::Preferences(std::string path, std::shared_ptr<const FileSystem> files)
+    : path_(std::move(path)), files_(std::move(files)) {
     const std::lock_guard guard(mutex_);
     reloadLocked();
 }
@@ -293,36 +288,11 @@ void Preferences::writeLocked() const {
     // failing the whole file.
     const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    const std::string folder = Path::parent(path_);
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-
-    // A temporary file beside the real one, then a rename: a reader (or a crash) sees either the
-    // old file or the new one, never half of one.
-    std::string temporary = path_ + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return;
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && keepAside_) {
-        ok = std::rename(path_.c_str(), (path_ + ".unreadable").c_str()) == 0 || errno == ENOENT;
-        keepAside_ = !ok;
-    }
-    if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return;
-    }
+    // A value that cannot be written stays in memory for this process; an unreadable file is
+    // set aside only once the new one takes its place.
+    const std::string aside = keepAside_ ? path_ + ".unreadable" : std::string();
+    if (files_->writeAtomically(path_, text, aside)) return;
+    keepAside_ = false;
     stamp_ = stampLocked();
 }
 

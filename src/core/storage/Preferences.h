@@ -16,18 +16,20 @@
 // outside edits are seen and never overwritten by an older copy.
 //
 // Thread safety: any thread, under the object's mutex. Every write replaces the file atomically
-// (a temporary file in the same folder, then a rename). A failure to write the file is not
-// reported: the value stays in memory for this process.
+// (FileSystem::writeAtomically). A failure to write the file is not reported: the value stays in
+// memory for this process.
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -49,7 +51,8 @@ public:
     // Reads the file at `path` when it exists; an unreadable or malformed file reads as empty,
     // and the first write moves it aside to `path` + ".unreadable" (replacing an earlier one)
     // before writing anew. The file and its folder are created at the first write.
-    explicit Preferences(std::string path);
+    explicit Preferences(std::string path,
+                         std::shared_ptr<const FileSystem> files = FileSystem::local());
 
     // The stored value, or absent.
     std::optional<PreferenceValue> object(const std::string& key) const;
@@ -89,6 +92,7 @@ private:
     void writeLocked() const;
 
     std::string path_;
+    const std::shared_ptr<const FileSystem> files_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, PreferenceValue> values_;  // guarded by mutex_
     // Members of the file that do not read as a value, as JSON text, by key.

@@ -2,9 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/FileSystem.h"
 #include "storage/EpochSeconds.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
@@ -140,8 +139,7 @@ Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
 
 std::string Store::defaultDatabaseURL() {
     const std::string folder = Path::appending(XdgFolders::dataHome(), ProductNames::onDisk);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    FileSystem::local()->makeFolders(folder);
     return Path::appending(folder, "index.sqlite");
 }
 

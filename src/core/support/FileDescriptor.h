@@ -25,6 +25,8 @@ public:
     int get() const { return value_; }
     bool valid() const { return value_ >= 0; }
 
+    // Hands the descriptor over to the caller, who closes it; none is held afterwards.
+    int release() { return std::exchange(value_, -1); }
     // Closes the descriptor held (if any) and takes `value`.
     void reset(int value = -1) {
         if (value_ >= 0) ::close(value_);

@@ -3,8 +3,11 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
+#include <unordered_map>
 
 #include "support/Text.h"
 #include "support/XdgFolders.h"
@@ -15,6 +18,8 @@ namespace {
 
 // The smoothing constant a of the sentence model's word weight a / (a + p(w)).
 constexpr double smoothing = 1e-3;
+// Words at least this frequent (by rank + 1) tell nothing in the word channel.
+constexpr double commonRanks = 50.0;
 
 bool isAsciiWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -38,6 +43,19 @@ std::vector<float> narrowed(const std::vector<double>& values, double divisor) {
         out[i] = static_cast<float>(values[i] / divisor);
     }
     return out;
+}
+
+double length(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double x : values) sum += x * x;
+    return std::sqrt(sum);
+}
+
+// Appends the channel scaled to length `scale` (zeros when it has none).
+void appendScaled(std::vector<float>& out, const std::vector<double>& channel, double scale) {
+    const double norm = length(channel);
+    for (const double x : channel)
+        out.push_back(norm > 0.0 ? static_cast<float>(scale * x / norm) : 0.0f);
 }
 
 }  // namespace
@@ -110,8 +128,21 @@ std::optional<std::vector<float>> Embedder::averagedWordVector(std::string_view 
 }
 
 std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text) const {
+    const std::optional<std::vector<double>> meant = meaning(text);
+    const std::vector<double> words = wordChannel(text);
+    // A vector of zeros would compare as nothing with everything: no vector instead.
+    if ((!meant || length(*meant) == 0.0) && length(words) == 0.0) return std::nullopt;
+    std::vector<float> out;
+    out.reserve(words_->dimension() + wordBuckets);
+    appendScaled(out, meant.value_or(std::vector<double>(words_->dimension(), 0.0)),
+                 std::sqrt(1.0 - wordShare));
+    appendScaled(out, words, std::sqrt(wordShare));
+    return out;
+}
+
+std::optional<std::vector<double>> Embedder::meaning(std::string_view text) const {
     std::vector<double> sum(words_->dimension(), 0.0);
-    std::size_t count = 0;
+    bool known = false;
     Tokenizer::forEachRun(text, [&](std::string_view word) {
         const auto rank = words_->rank(Text::lowercased(word));
         if (!rank) return;
@@ -120,16 +151,34 @@ std::optional<std::vector<float>> Embedder::sentenceVector(std::string_view text
         const auto vector = words_->vector(*rank);
         for (std::size_t i = 0; i < sum.size(); ++i)
             sum[i] += weight * static_cast<double>(vector[i]);
-        ++count;
+        known = true;
     });
-    if (count == 0) return std::nullopt;
+    if (!known) return std::nullopt;
     const auto common = words_->commonComponent();
     double projection = 0.0;
     for (std::size_t i = 0; i < sum.size(); ++i)
         projection += sum[i] * static_cast<double>(common[i]);
     for (std::size_t i = 0; i < sum.size(); ++i)
         sum[i] -= projection * static_cast<double>(common[i]);
-    return narrowed(sum, static_cast<double>(count));
+    return sum;
+}
+
+std::vector<double> Embedder::wordChannel(std::string_view text) const {
+    std::unordered_map<std::string, int> counts;
+    Tokenizer::forEachToken(text, [&](std::string_view token) { ++counts[std::string(token)]; });
+    const double rarest = static_cast<double>(words_->size());
+    std::vector<double> buckets(wordBuckets, 0.0);
+    for (const auto& [token, count] : counts) {
+        const auto rank = words_->rank(token);
+        const double ranked = rank ? static_cast<double>(*rank + 1) : rarest;
+        const double rarity = std::max(0.0, std::log(ranked / commonRanks));
+        // The hash's low bits pick the bucket, its top bit the sign, so that two words sharing a
+        // bucket cancel as often as they add up.
+        const std::uint64_t hash = WordVectors::hash(token);
+        const double sign = (hash >> 63) != 0 ? -1.0 : 1.0;
+        buckets[hash % wordBuckets] += sign * (1.0 + std::log(static_cast<double>(count))) * rarity;
+    }
+    return buckets;
 }
 
 std::string Embedder::normalize(std::string_view text, std::size_t maxChars) {

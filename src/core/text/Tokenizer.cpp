@@ -107,20 +107,39 @@ bool breaksBefore(const CharacterClass& previous, const CharacterClass& current)
            (previous.number && current.letter);
 }
 
-}  // namespace
-
-std::vector<std::string> split(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
+// Calls `visit` with each word of the text in order (as `split` gives them); the view is valid
+// during the call only.
+template <typename Visit>
+void forEachWord(std::string_view text, Visit&& visit) {
     CharacterClass previous;
+    if (Text::isAscii(text)) {
+        // Every ASCII character is its own character: words are slices of the text itself.
+        std::size_t start = std::string_view::npos;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const CharacterClass cls = classifyAscii(text[i]);
+            if (!cls.partOfWord()) {
+                if (start != std::string_view::npos) visit(text.substr(start, i - start));
+                start = std::string_view::npos;
+            } else if (start == std::string_view::npos) {
+                start = i;
+            } else if (breaksBefore(previous, cls)) {
+                visit(text.substr(start, i - start));
+                start = i;
+            }
+            previous = cls;
+        }
+        if (start != std::string_view::npos) visit(text.substr(start));
+        return;
+    }
+    std::string word;
     bool hasPrevious = false;
     forEachCharacter(text, [&](std::string_view character, const CharacterClass& cls) {
         if (!cls.partOfWord()) {
-            if (!word.empty()) words.push_back(std::move(word));
+            if (!word.empty()) visit(std::string_view(word));
             word.clear();
         } else {
             if (hasPrevious && !word.empty() && breaksBefore(previous, cls)) {
-                words.push_back(std::move(word));
+                visit(std::string_view(word));
                 word.clear();
             }
             word.append(character);
@@ -128,7 +147,14 @@ std::vector<std::string> split(std::string_view text) {
         previous = cls;
         hasPrevious = true;
     });
-    if (!word.empty()) words.push_back(std::move(word));
+    if (!word.empty()) visit(std::string_view(word));
+}
+
+}  // namespace
+
+std::vector<std::string> split(std::string_view text) {
+    std::vector<std::string> words;
+    forEachWord(text, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
@@ -145,19 +171,34 @@ void forEachRun(std::string_view text, const std::function<void(std::string_view
     if (!run.empty()) visit(run);
 }
 
-std::vector<std::string> tokens(std::string_view text) {
+void forEachToken(std::string_view text, const std::function<void(std::string_view)>& visit) {
     const auto& stops = stopwords();
+    std::string token;
+    forEachWord(text, [&](std::string_view word) {
+        if (Text::isAscii(word)) {
+            // Every ASCII character is one character, and lower-casing maps letters alone.
+            if (word.size() < 2) return;
+            token = word;
+            for (char& c : token) {
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            }
+        } else {
+            token = Text::lowercased(word);
+            if (Text::graphemeCount(token) < 2) return;
+        }
+        if (stops.contains(token)) return;
+        visit(token);
+    });
+}
+
+std::vector<std::string> tokens(std::string_view text) {
     std::vector<std::string> kept;
     // Keyed by the canonical form, so a token written once composed and once decomposed is kept
     // once (the first spelling wins).
     std::unordered_set<std::string> seen;
-    for (const std::string& word : split(text)) {
-        std::string token = Text::lowercased(word);
-        if (Text::graphemeCount(token) < 2) continue;
-        if (stops.contains(token)) continue;
-        if (!seen.insert(Text::nfc(token)).second) continue;
-        kept.push_back(std::move(token));
-    }
+    forEachToken(text, [&](std::string_view token) {
+        if (seen.insert(Text::nfc(token)).second) kept.emplace_back(token);
+    });
     return kept;
 }
 

@@ -23,6 +23,11 @@ std::vector<std::string> split(std::string_view text);
 // numbers. The view is valid during the call only.
 void forEachRun(std::string_view text, const std::function<void(std::string_view)>& visit);
 
+// Calls `visit` with each token of the text in order, repeats included: the words lower-cased,
+// those shorter than two characters and the stop words left out. The view is valid during the
+// call only.
+void forEachToken(std::string_view text, const std::function<void(std::string_view)>& visit);
+
 // The tokens of the text in order of first appearance, each at most once.
 std::vector<std::string> tokens(std::string_view text);
 
