@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 
+#include "support/Deadline.h"
 #include "support/FileDescriptor.h"
 
 extern char** environ;
@@ -19,12 +20,6 @@ namespace qv::ChildProcess {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
-}
 
 // Reads standard output until the child closes it or the deadline passes. Returns false on
 // the deadline.

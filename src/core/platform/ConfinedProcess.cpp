@@ -18,6 +18,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/DescriptorPassing.h"
 #include "platform/TemporaryItems.h"
+#include "support/Deadline.h"
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
 #include "support/Uuid.h"
@@ -75,12 +76,6 @@ std::vector<std::string> helperEnvironment() {
         }
     }
     return environment;
-}
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 void killProcess(int handle) {
