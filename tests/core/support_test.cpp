@@ -53,6 +53,13 @@ TEST(Path, ComponentsParentsAndExtensions) {
     }
 }
 
+TEST(Path, NumberedNames) {
+    EXPECT_EQ(Path::numbered("Invoice.pdf", 2, true), "Invoice 2.pdf");
+    EXPECT_EQ(Path::numbered("archive.tar.gz", 3, true), "archive.tar 3.gz");
+    EXPECT_EQ(Path::numbered(".env", 2, true), ".env 2");
+    EXPECT_EQ(Path::numbered("Photos.v1", 2, false), "Photos.v1 2");
+}
+
 TEST(Path, StandardizedAndInside) {
     EXPECT_EQ(Path::standardized("/a/./b/../c/"), "/a/c");
     EXPECT_EQ(Path::standardized("/../a//b"), "/a/b");

@@ -85,7 +85,7 @@ protected:
         fs::create_directory(outside_);
     }
     ZipArchive::Outcome extract(const std::vector<ZipItem>& items,
-                                ZipArchive::Budget budget = {1 << 30, 1000}) {
+                                ZipArchive::Budget budget = {1 << 30, 1000, 8}) {
         const std::string zip = scratch_.file("archive.zip");
         PackingFixtures::writeZip(zip, items);
         return ZipArchive::extract(zip, destination_, budget);
@@ -134,8 +134,21 @@ TEST_F(ZipExtraction, NeverWritesThroughALinkAlreadyThere) {
     fs::create_directory_symlink(outside_, destination_ + "/folder");
     fs::create_symlink(outside_ + "/target.txt", destination_ + "/file.txt");
     EXPECT_EQ(extract({{"folder/inside.txt", "x"}}), ZipArchive::Outcome::failed);
-    EXPECT_EQ(extract({{"file.txt", "x"}}), ZipArchive::Outcome::failed);
+    // A file goes beside the link, under the next free name.
+    EXPECT_EQ(extract({{"file.txt", "x"}}), ZipArchive::Outcome::extracted);
+    EXPECT_TRUE(fs::is_symlink(destination_ + "/file.txt"));
+    EXPECT_EQ(PackingFixtures::readFile(destination_ + "/file 2.txt"), "x");
     EXPECT_EQ(outsideCount(), 0u);
+}
+
+TEST_F(ZipExtraction, StopsAtAnEntryDeeperThanTheBudgetAllows) {
+    EXPECT_EQ(extract({{"a/b/c.txt", "c"}, {"a/b/", "", ZipItem::Kind::directory}}, {1000, 10, 2}),
+              ZipArchive::Outcome::extracted);
+    EXPECT_EQ(extract({{"ok.txt", "ok"}, {"a/b/c/d.txt", "d"}}, {1000, 10, 2}),
+              ZipArchive::Outcome::tooDeep);
+    EXPECT_EQ(extract({{"a/b/c/", "", ZipItem::Kind::directory}}, {1000, 10, 2}),
+              ZipArchive::Outcome::tooDeep);
+    EXPECT_FALSE(fs::exists(destination_ + "/a/b/c"));
 }
 
 TEST_F(ZipExtraction, StopsWhenTheBudgetRunsOut) {

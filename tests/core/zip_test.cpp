@@ -56,7 +56,8 @@ protected:
         try {
             unpack(zip, limits);
         } catch (const ZipUnpacker::UnpackError& error) {
-            EXPECT_EQ(error.what(), ZipUnpacker::UnpackError::description(error.reason()));
+            EXPECT_EQ(error.what(),
+                      ZipUnpacker::UnpackError::description(error.reason(), limits));
             return error.reason();
         }
         ADD_FAILURE() << "unpacking did not fail";
@@ -198,7 +199,127 @@ TEST_F(ZipUnpackerTest, ArchiveBombStopsWithAClearErrorAndFilesNothing) {
 
     std::vector<ZipItem> many;
     for (int index = 0; index < 60; ++index) many.push_back({std::to_string(index), ""});
-    EXPECT_EQ(failureOf(zipOf(many, "many.zip"), {1'000'000, 50}), Reason::tooLarge);
+    EXPECT_EQ(failureOf(zipOf(many, "many.zip"), {1'000'000, 50}), Reason::tooManyEntries);
+}
+
+// Every file below `folder`, by its path inside it, with its content.
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            found[fs::relative(item.path(), folder).string()] =
+                PackingFixtures::readFile(item.path().string());
+        }
+    }
+    return found;
+}
+
+TEST_F(ZipUnpackerTest, AnEntryNeverReplacesAnotherButTakesTheNextFreeName) {
+    const std::string composed = "R\u00e9sum\u00e9.pdf";
+    const std::string decomposed = "Re\u0301sume\u0301.pdf";
+    struct Case {
+        const char* name;
+        std::vector<ZipItem> items;
+        std::map<std::string, std::string> filed;
+    };
+    const Case cases[] = {
+        {"one name twice",
+         {{"report.pdf", "first"}, {"report.pdf", "second"}},
+         {{"report.pdf", "first"}, {"report 2.pdf", "second"}}},
+        {"one name twice in a folder, and a third time",
+         {{"Docs/a.txt", "first"}, {"Docs/a.txt", "second"}, {"Docs/a.txt", "third"}},
+         {{"Docs/a.txt", "first"}, {"Docs/a 2.txt", "second"}, {"Docs/a 3.txt", "third"}}},
+        // Names are read in their composed form, so the two spellings are one name.
+        {"composed and decomposed forms of one name",
+         {{composed, "first"}, {decomposed, "second"}},
+         {{composed, "first"}, {"R\u00e9sum\u00e9 2.pdf", "second"}}},
+        {"one folder in both forms",
+         {{"Caf\u00e9/a.txt", "first"}, {"Cafe\u0301/a.txt", "second"}},
+         {{"Caf\u00e9/a.txt", "first"}, {"Caf\u00e9/a 2.txt", "second"}}},
+        {"a file after a folder of its name",
+         {{"Docs/a.txt", "a"}, {"Docs", "file"}},
+         {{"Docs/a.txt", "a"}, {"Docs 2", "file"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(destination_.path);
+        fs::create_directory(destination_.path);
+        unpack(zipOf(c.items));
+        EXPECT_EQ(filesBelow(destination_.path), c.filed);
+    }
+}
+
+// An archive over a limit, or one that cannot be unpacked without an entry replacing another,
+// is refused whole: nothing is filed, nothing stays in the temporary folder, and the message
+// names what was wrong in words a person understands.
+TEST_F(ZipUnpackerTest, RefusedArchivesFileNothingAndSayWhy) {
+    const auto folders = [](const std::string& name, int count) {
+        std::string path;
+        for (int level = 0; level < count; ++level) path += name + "/";
+        return path;
+    };
+    std::vector<ZipItem> tenThousandAndOne;
+    for (int index = 0; index <= 10'000; ++index) {
+        tenThousandAndOne.push_back({"Many/" + std::to_string(index) + ".txt", ""});
+    }
+    const std::string nestedTooDeep =
+        PackingFixtures::zipBytes({{folders("y", 12) + "f.txt", "f"}});
+    struct Case {
+        const char* name;
+        std::vector<ZipItem> items;
+        Reason reason;
+        const char* words;
+        ZipUnpacker::Limits limits = {};
+    };
+    const Case cases[] = {
+        {"one file 10,000 folders deep (20 KB)",
+         {{folders("a", 10'000) + "deep.txt", "deep"}},
+         Reason::tooDeep,
+         "folders more than 32 levels deep"},
+        // 20 folders, the inner archive's own folder and 12 inside it.
+        {"an archive inside deepens it",
+         {{folders("x", 20) + "inner.zip", nestedTooDeep}},
+         Reason::tooDeep,
+         "more than 32 levels deep"},
+        {"a folder entry too deep",
+         {{folders("a", 33), "", ZipItem::Kind::directory}},
+         Reason::tooDeep,
+         "more than 32 levels deep"},
+        {"10,001 files",
+         tenThousandAndOne,
+         Reason::tooManyEntries,
+         "more than 10,000 files and folders"},
+        {"120 MB of zeros in 120 KB",
+         {{"zeros.bin", std::string(120'000'000, '\0')}},
+         Reason::tooCompressed,
+         "more than 100 times its own size"},
+        {"more than the size limit",
+         {{"zeros.bin", std::string(3'000'000, '\0')}},
+         Reason::tooLarge,
+         "more than 2 MB",
+         {.bytes = 2'000'000}},
+        {"a folder after a file of its name",
+         {{"Docs", "file"}, {"Docs/a.txt", "a"}},
+         Reason::nameClash,
+         "a file and a folder of the same name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zip = zipOf(c.items);
+        EXPECT_EQ(failureOf(zip, c.limits), c.reason);
+        EXPECT_NE(ZipUnpacker::UnpackError::description(c.reason, c.limits).find(c.words),
+                  std::string::npos);
+        EXPECT_TRUE(namesIn(destination_.path).empty());
+        EXPECT_TRUE(temporary_.items().empty());
+        EXPECT_TRUE(fs::exists(zip));
+    }
+
+    // At the limits themselves everything unpacks.
+    tenThousandAndOne.pop_back();
+    EXPECT_EQ(unpack(zipOf(tenThousandAndOne)).size(), 1u);
+    EXPECT_EQ(namesIn(in("Many")).size(), 10'000u);
+    EXPECT_EQ(unpack(zipOf({{folders("b", 32) + "f.txt", "f"}})).size(), 1u);
+    EXPECT_EQ(PackingFixtures::readFile(in(folders("b", 32) + "f.txt")), "f");
 }
 
 TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "capture/FileMover.h"
 #include "model/Bundles.h"
@@ -53,33 +55,102 @@ void removeJunk(const std::string& folder) {
     for (const std::string& item : junk) files().removeAll(item);
 }
 
-void openNestedZips(const std::string& folder, int depth, ZipArchive::Budget& budget) {
-    if (depth > deepestLevel) return;
-    const std::vector<std::string> archives =
-        files().walk(folder, [](const std::string& path, const DirectoryEntry& item) {
-            if (Bundles::isBundle(path)) return WalkStep{false, false};
-            return WalkStep{item.type == EntryType::file && isZip(path), true};
-        });
-    for (const std::string& archive : archives) {
-        const std::string parent = Path::parent(archive);
-        const std::string base = Path::removingExtension(Path::lastComponent(archive));
-        const std::string expanded =
-            Path::appending(parent, files().freeName(parent, base, /*keepExtension=*/false));
-        if (files().makeFolder(expanded)) continue;
-        switch (ZipArchive::extract(archive, expanded, budget)) {
-            case ZipArchive::Outcome::extracted:
+// The expansion of one archive and of the archives found inside it below the work folder, all
+// within one budget taken from the limits and the archive's own size.
+class Expansion {
+public:
+    Expansion(std::string top, const Limits& limits, std::int64_t archiveSize)
+        : top_(std::move(top)), limits_(limits) {
+        const std::int64_t byRatio =
+            archiveSize >= limits.bytes / limits.timesArchiveSize
+                ? limits.bytes
+                : std::max(limits.bytesAnyArchiveMay, archiveSize * limits.timesArchiveSize);
+        ratioIsTheLimit_ = byRatio < limits.bytes;
+        budget_ = {std::min(byRatio, limits.bytes), limits.entries, limits.depth};
+    }
+
+    // Extracts `archive` into `destination`, an existing folder at or below the top. True when
+    // it was extracted, false when it could not be read. Throws UnpackError past a limit or when
+    // an entry needs a folder where another entry is a file.
+    bool extract(const std::string& archive, const std::string& destination) {
+        // Folders count from the top, so that archives inside archives cannot go deeper.
+        budget_.depth = limits_.depth - foldersBelowTop(destination);
+        using Outcome = ZipArchive::Outcome;
+        using Reason = UnpackError::Reason;
+        switch (ZipArchive::extract(archive, destination, budget_)) {
+            case Outcome::extracted:
+                return true;
+            case Outcome::failed:
+                return false;
+            case Outcome::overBudget:
+                throw UnpackError(budget_.entries < 0 ? Reason::tooManyEntries
+                                  : ratioIsTheLimit_  ? Reason::tooCompressed
+                                                      : Reason::tooLarge,
+                                  limits_);
+            case Outcome::tooDeep:
+                throw UnpackError(Reason::tooDeep, limits_);
+            case Outcome::nameClash:
+                throw UnpackError(Reason::nameClash, limits_);
+        }
+        return false;
+    }
+
+    // Expands the archives found below `folder`, `level` archives deep, and those inside them.
+    void openNestedZips(const std::string& folder, int level) {
+        if (level > deepestLevel) return;
+        const std::vector<std::string> archives =
+            files().walk(folder, [](const std::string& path, const DirectoryEntry& item) {
+                if (Bundles::isBundle(path)) return WalkStep{false, false};
+                return WalkStep{item.type == EntryType::file && isZip(path), true};
+            });
+        for (const std::string& archive : archives) {
+            const std::string parent = Path::parent(archive);
+            const std::string base = Path::removingExtension(Path::lastComponent(archive));
+            const std::string expanded =
+                Path::appending(parent, files().freeName(parent, base, /*keepExtension=*/false));
+            if (files().makeFolder(expanded)) continue;
+            if (extract(archive, expanded)) {
                 files().removeAll(archive);
                 removeJunk(expanded);
-                openNestedZips(expanded, depth + 1, budget);
-                break;
-            case ZipArchive::Outcome::failed:
+                openNestedZips(expanded, level + 1);
+            } else {
                 // A damaged inner archive is filed as the file it is.
                 files().removeAll(expanded);
-                break;
-            case ZipArchive::Outcome::overBudget:
-                throw UnpackError(UnpackError::Reason::tooLarge);
+            }
         }
     }
+
+private:
+    // "<top>/a/b" -> 2.
+    std::int64_t foldersBelowTop(std::string_view folder) const {
+        return std::ranges::count(folder.substr(top_.size()), '/');
+    }
+
+    std::string top_;
+    Limits limits_;
+    ZipArchive::Budget budget_;
+    bool ratioIsTheLimit_ = false;
+};
+
+// 10000 -> "10,000".
+std::string withThousands(std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+// A size in the largest unit that shows it whole: 5'000'000'000 -> "5 GB", 300'000 -> "300 KB".
+std::string sizeInWords(std::int64_t bytes) {
+    constexpr std::pair<std::int64_t, const char*> units[] = {
+        {1'000'000'000, "GB"}, {1'000'000, "MB"}, {1'000, "KB"}};
+    for (const auto& [unit, name] : units) {
+        if (bytes >= unit && bytes % unit == 0) {
+            return withThousands(bytes / unit) + " " + name;
+        }
+    }
+    return withThousands(bytes) + " bytes";
 }
 
 // Names in code-point order; names equal after normalisation keep a fixed order by their bytes.
@@ -91,19 +162,35 @@ bool byName(const DirectoryEntry& a, const DirectoryEntry& b) {
 
 }  // namespace
 
-UnpackError::UnpackError(Reason reason)
-    : std::runtime_error(description(reason)), reason_(reason) {}
+UnpackError::UnpackError(Reason reason, const Limits& limits)
+    : std::runtime_error(description(reason, limits)), reason_(reason) {}
 
-std::string UnpackError::description(Reason reason) {
+std::string UnpackError::description(Reason reason, const Limits& limits) {
+    const std::string product(ProductNames::shown);
+    const std::string tooMuch =
+        ", more than " + product + " unpacks at once, so it's still in your inbox. " +
+        "Try opening it in Files.";
     switch (reason) {
         case Reason::couldNotOpen:
-            return std::string(ProductNames::shown) +
+            return product +
                    " couldn't open this zip, so it's still in your inbox. Try opening it in Files.";
         case Reason::empty:
             return "There was nothing inside this zip to file.";
+        case Reason::tooManyEntries:
+            return "This zip holds more than " + withThousands(limits.entries) +
+                   " files and folders" + tooMuch;
         case Reason::tooLarge:
-            return "This zip holds more than " + std::string(ProductNames::shown) +
-                   " can safely unpack, so it's still in your inbox.";
+            return "This zip unpacks to more than " + sizeInWords(limits.bytes) + tooMuch;
+        case Reason::tooCompressed:
+            return "This zip unpacks to more than " + withThousands(limits.timesArchiveSize) +
+                   " times its own size, as zips made to fill a disk do, so it's still in your "
+                   "inbox.";
+        case Reason::tooDeep:
+            return "This zip holds folders more than " + withThousands(limits.depth) +
+                   " levels deep, so it's still in your inbox. Try opening it in Files.";
+        case Reason::nameClash:
+            return "This zip holds a file and a folder of the same name, so it's still in your "
+                   "inbox. Try opening it in Files.";
     }
     return {};
 }
@@ -145,17 +232,11 @@ void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& move
             Progress& progress, const Limits& limits) {
     progress.events.clear();
     const WorkFolder work;
-    ZipArchive::Budget budget{limits.bytes, limits.entries};
-    switch (ZipArchive::extract(zip, work.path(), budget)) {
-        case ZipArchive::Outcome::extracted:
-            break;
-        case ZipArchive::Outcome::failed:
-            throw UnpackError(UnpackError::Reason::couldNotOpen);
-        case ZipArchive::Outcome::overBudget:
-            throw UnpackError(UnpackError::Reason::tooLarge);
-    }
+    const std::optional<FileStatus> archive = files().status(zip);
+    Expansion expansion(work.path(), limits, archive ? archive->size : 0);
+    if (!expansion.extract(zip, work.path())) throw UnpackError(UnpackError::Reason::couldNotOpen);
     removeJunk(work.path());
-    openNestedZips(work.path(), 1, budget);
+    expansion.openNestedZips(work.path(), 1);
 
     std::optional<std::vector<DirectoryEntry>> items = files().list(work.path());
     if (!items) {

@@ -26,30 +26,42 @@ class FileMover;
 
 namespace qv::ZipUnpacker {
 
+// How much one unpacking may expand, all nested archives together: enough for any archive of
+// documents or photos a person downloads, and far too little for an archive bomb, which stops
+// at these with a message that names the limit it reached. The one place these limits are set.
+struct Limits {
+    std::int64_t bytes = 5'000'000'000;  // unpacked, in all
+    std::int64_t entries = 10'000;       // files and folders
+    // Unpacked bytes per byte of the archive. Documents shrink to a tenth at most, and even
+    // highly repetitive text to a fiftieth; a bomb of zeros shrinks to a thousandth.
+    std::int64_t timesArchiveSize = 100;
+    // Unpacking up to this size is always allowed, whatever the archive's own size: a small
+    // archive of repetitive text is no threat to the disk.
+    std::int64_t bytesAnyArchiveMay = 100'000'000;
+    // Folders an item may lie in below the top of the unpacked tree. Real archives stay within
+    // a dozen; thousands would make every walk of the tree slow and its paths unusable.
+    std::int64_t depth = 32;
+};
+
 // The unpacker's own failures; what() is the text shown in the Inbox.
 class UnpackError : public std::runtime_error {
 public:
-    enum class Reason { couldNotOpen, empty, tooLarge };
+    enum class Reason { couldNotOpen, empty, tooManyEntries, tooLarge, tooCompressed, tooDeep,
+                        nameClash };
 
-    explicit UnpackError(Reason reason);
+    // The limit the description states is taken from `limits`.
+    explicit UnpackError(Reason reason, const Limits& limits = {});
     Reason reason() const { return reason_; }
     bool operator==(const UnpackError& other) const { return reason_ == other.reason_; }
 
     // "Wendix couldn't open this zip, so it's still in your inbox. Try opening it in Files.",
-    // "There was nothing inside this zip to file." or, for an archive that unpacks to more
-    // than the limits allow, "This zip holds more than Wendix can safely unpack, so it's still
-    // in your inbox."
-    static std::string description(Reason reason);
+    // "There was nothing inside this zip to file.", or for an archive over a limit a sentence
+    // that names the limit, such as "This zip holds more than 10,000 files and folders, more
+    // than Wendix unpacks at once, so it's still in your inbox. Try opening it in Files."
+    static std::string description(Reason reason, const Limits& limits = {});
 
 private:
     Reason reason_;
-};
-
-// How much one unpacking may expand, all nested archives together. An archive bomb stops
-// at these with `tooLarge` instead of filling the disk.
-struct Limits {
-    std::int64_t bytes = 10'000'000'000;
-    std::int64_t entries = 100'000;
 };
 
 // True when the path's extension, lower-cased, is "zip".
@@ -66,10 +78,13 @@ std::optional<int> fileCount(const std::string& zip);
 // Unpacks `zip` and files each top-level item into `folder` through `mover`, in order of their
 // names by code point (no locale, no numeric order), returning the events in filing order.
 // Throws UnpackError (couldNotOpen when the archive cannot be read, empty when nothing is left
-// to file, tooLarge past `limits`), std::system_error when the work folder cannot be made or
-// listed, or the first error of the mover. An archive found inside is expanded into a folder of
-// its name without the extension, made free by FileSystem::freeName. Items filed
-// before an error stay filed. The work folder is removed whatever the outcome.
+// to file, one of the limit reasons past `limits`, nameClash when an entry needs a folder where
+// another entry is a file), std::system_error when the work folder cannot be made or listed, or
+// the first error of the mover. An entry never replaces another: one whose name is taken takes
+// the next free name ("report 2.pdf"). An archive found inside is expanded into a folder of its
+// name without the extension, made free by FileSystem::freeName. The whole archive is expanded
+// and checked before anything is filed, so an UnpackError files nothing; items filed before an
+// error of the mover stay filed. The work folder is removed whatever the outcome.
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits = {});
 

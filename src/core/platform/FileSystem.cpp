@@ -242,11 +242,8 @@ void FileSystem::removeAll(const std::string& path) const {
 std::string FileSystem::freeName(const std::string& folder, const std::string& name,
                                  bool keepExtension) const {
     if (!exists(Path::appending(folder, name))) return name;
-    const std::string stem = keepExtension ? Path::removingExtension(name) : name;
-    const std::string extension = keepExtension ? Path::extension(name) : std::string();
     for (long long counter = 2;; ++counter) {
-        std::string candidate = stem + " " + std::to_string(counter);
-        if (!extension.empty()) candidate += "." + extension;
+        std::string candidate = Path::numbered(name, counter, keepExtension);
         if (!exists(Path::appending(folder, candidate))) return candidate;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/FileChecks.h"
 #include "support/FileDescriptor.h"
+#include "support/Path.h"
 
 namespace qv::ZipArchive {
 namespace {
@@ -86,18 +87,46 @@ EntryKind kindOf(archive_entry* entry) {
     }
 }
 
+// The folder an entry goes into, or why it cannot be had.
+struct EntryFolder {
+    FileDescriptor folder;              // valid when every folder on the way was opened
+    Outcome failure = Outcome::failed;  // otherwise: nameClash or failed
+};
+
 // Opens (creating where missing) the folders `components[0, count)` below `root`, never
-// following a link. Invalid when one exists as anything but a real folder.
-FileDescriptor openFolders(int root, const std::vector<std::string>& components,
-                           std::size_t count) {
-    FileDescriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-    for (std::size_t index = 0; index < count && current.valid(); ++index) {
+// following a link. A file already standing where a folder is needed is a clash of names (an
+// entry never replaces another); a link or anything else there fails.
+EntryFolder openFolders(int root, const std::vector<std::string>& components, std::size_t count) {
+    EntryFolder opened{FileDescriptor(::fcntl(root, F_DUPFD_CLOEXEC, 0))};
+    for (std::size_t index = 0; index < count && opened.folder.valid(); ++index) {
         const char* name = components[index].c_str();
-        if (::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return FileDescriptor(-1);
-        current = FileDescriptor(
-            ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const int parent = opened.folder.get();
+        if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST) {
+            return {FileDescriptor(), Outcome::failed};
+        }
+        FileDescriptor next(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            struct stat item {};
+            const bool file =
+                ::fstatat(parent, name, &item, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(item.st_mode);
+            return {FileDescriptor(), file ? Outcome::nameClash : Outcome::failed};
+        }
+        opened.folder = std::move(next);
     }
-    return current;
+    return opened;
+}
+
+// Creates the file `name` in `folder`, or when that name is taken, the first free of "stem 2.ext",
+// "stem 3.ext", ...; never opens what is already there.
+FileDescriptor createUnderFreeName(int folder, const std::string& name, mode_t mode) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor file(::openat(folder, name.c_str(), flags, mode));
+    // Every taken name is an entry written before, so the search ends within the entries read.
+    for (long long counter = 2; !file.valid() && errno == EEXIST; ++counter) {
+        const std::string candidate = Path::numbered(name, counter, /*keepExtension=*/true);
+        file.reset(::openat(folder, candidate.c_str(), flags, mode));
+    }
+    return file;
 }
 
 bool writeAll(int file, const char* data, std::size_t size, std::int64_t offset) {
@@ -114,12 +143,10 @@ bool writeAll(int file, const char* data, std::size_t size, std::int64_t offset)
 
 Outcome writeFile(archive* reader, archive_entry* entry, int root,
                   const std::vector<std::string>& components, Budget& budget) {
-    const FileDescriptor folder = openFolders(root, components, components.size() - 1);
-    if (!folder.valid()) return Outcome::failed;
+    const EntryFolder folder = openFolders(root, components, components.size() - 1);
+    if (!folder.folder.valid()) return folder.failure;
     const mode_t mode = (archive_entry_perm(entry) & 0777) | 0600;
-    const FileDescriptor file(::openat(folder.get(), components.back().c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                                       mode));
+    const FileDescriptor file = createUnderFreeName(folder.folder.get(), components.back(), mode);
     if (!file.valid()) return Outcome::failed;
     for (;;) {
         const void* block = nullptr;
@@ -193,10 +220,11 @@ Outcome extract(const std::string& archivePath, const std::string& destination, 
         if (!components || (kind != EntryKind::file && kind != EntryKind::directory)) {
             continue;  // libarchive skips the unread data of an entry by itself
         }
+        const std::size_t folders = components->size() - (kind == EntryKind::file ? 1 : 0);
+        if (static_cast<std::int64_t>(folders) > budget.depth) return Outcome::tooDeep;
         if (kind == EntryKind::directory) {
-            if (!openFolders(root.get(), *components, components->size()).valid()) {
-                return Outcome::failed;
-            }
+            const EntryFolder folder = openFolders(root.get(), *components, folders);
+            if (!folder.folder.valid()) return folder.failure;
             continue;
         }
         const Outcome written = writeFile(zip.reader.get(), entry, root.get(), *components, budget);

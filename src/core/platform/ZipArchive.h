@@ -5,9 +5,10 @@
 //
 // Extraction is safe against hostile archives: an entry whose name is absolute or climbs with
 // ".." is skipped, link and device entries are skipped, nothing is ever written through a
-// symbolic link (each folder on the way is opened without following links), and a shared
-// budget of unpacked bytes and entries stops an archive bomb. The process's working folder and
-// umask are never touched. Safe from any thread; calls share nothing.
+// symbolic link (each folder on the way is opened without following links), an entry never
+// replaces another, and a shared budget of unpacked bytes, entries and folder depth stops an
+// archive bomb. The process's working folder and umask are never touched. Safe from any
+// thread; calls share nothing.
 
 #include <cstdint>
 #include <optional>
@@ -35,20 +36,28 @@ std::optional<std::vector<std::string>> safeComponents(std::string_view entryPat
 
 // What extraction may still unpack; one budget may be shared by several extractions so that
 // archives inside archives count together. Every entry read counts, extracted or skipped.
+// `depth` is not spent: it is how many folders below the destination an entry may lie in
+// ("a/b/c.txt" and "a/b/" lie two deep).
 struct Budget {
     std::int64_t bytes = 0;
     std::int64_t entries = 0;
+    std::int64_t depth = 0;
 };
 
 enum class Outcome {
-    extracted,  // every entry was read; safe files and folders are below the destination
-    failed,     // the archive could not be opened or read to its end, or a file not written
-    overBudget  // the budget ran out; what was extracted so far stays
+    extracted,   // every entry was read; safe files and folders are below the destination
+    failed,      // the archive could not be opened or read to its end, or a file not written
+    overBudget,  // the bytes or the entries ran out (the one below zero tells which)
+    tooDeep,     // an entry lies deeper than the budget's depth; nothing of it was made
+    nameClash    // an entry needs a folder where an earlier entry made a file
 };
 
 // Extracts the files and folders of the archive below the existing folder `destination`; an
 // archive path that is no regular file fails at once.
-// On `failed` or `overBudget` the destination may hold part of the archive; the caller
+// A file whose name is taken (the same name twice, or names libarchive reads as one, such as
+// the composed and decomposed forms of "Résumé.pdf") gets the first free name of "stem 2.ext",
+// "stem 3.ext", ... in its folder. Folder entries of one name are the same folder.
+// On any outcome but `extracted` the destination may hold part of the archive; the caller
 // removes it.
 Outcome extract(const std::string& archivePath, const std::string& destination, Budget& budget);
 

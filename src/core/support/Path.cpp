@@ -43,6 +43,14 @@ std::string removingExtension(std::string_view path) {
     return std::string(trimmed);
 }
 
+std::string numbered(std::string_view name, long long counter, bool keepExtension) {
+    const std::string ext = keepExtension ? extension(name) : std::string();
+    std::string out = (ext.empty() ? std::string(name) : removingExtension(name)) + " " +
+                      std::to_string(counter);
+    if (!ext.empty()) out += "." + ext;
+    return out;
+}
+
 std::string appending(std::string_view directory, std::string_view name) {
     std::string out(withoutTrailingSlashes(directory));
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);

@@ -23,6 +23,11 @@ std::string extension(std::string_view path);
 // `extension` is empty.
 std::string removingExtension(std::string_view path);
 
+// The name a search for a free name tries at `counter` (2, 3, ...): "stem <counter>.ext", where
+// with `keepExtension` the stem is the name without its last extension, otherwise the whole name
+// (and no extension). "Invoice.pdf", 2 -> "Invoice 2.pdf"; "Photos", 3, false -> "Photos 3".
+std::string numbered(std::string_view name, long long counter, bool keepExtension);
+
 // The path without its trailing "/" characters, though "/" itself stays: "/a/b//" -> "/a/b".
 // A view into `path`.
 std::string_view withoutTrailingSlashes(std::string_view path);
