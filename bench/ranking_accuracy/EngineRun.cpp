@@ -164,7 +164,10 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
 
     auto clock = std::make_shared<FixedClock>(kStart);
     auto store = std::make_shared<Store>(std::make_shared<Database>(home.database().string()));
-    FileMover mover(store, clock);
+    FileMover mover(
+        store,
+        std::make_shared<FilingJournal>(FilingJournal::folderBeside(home.database().string())),
+        clock);
     auto local = std::make_shared<LocalSuggester>(embedder, RankingWeights{}, clock);
     const RankingEngine engine(
         local, nullptr, [] { return false; }, [] {}, kAmbiguityMargin);

@@ -123,7 +123,7 @@ ControllerHarness::~ControllerHarness() {
 AppController& ControllerHarness::make() {
     controller_.reset();
     EngineServices services =
-        EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock);
+        EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files);
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},

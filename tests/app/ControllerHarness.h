@@ -18,6 +18,7 @@
 #include "fakes/FakeMountTable.h"
 #include "fakes/FixedClock.h"
 #include "fakes/ManualScheduler.h"
+#include "platform/FileSystem.h"
 #include "platform/Mounts.h"
 
 namespace qv::TestSupport {
@@ -115,6 +116,8 @@ public:
     FakeDriveMonitor drives;
     FakeFileViewer viewer;
     std::shared_ptr<const Embedder> embedder;
+    // What the file mover moves items through; the machine's own unless a test sets another.
+    std::shared_ptr<const FileSystem> files = FileSystem::local();
     // Called on the work queue at start-up; none by default.
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "FilingHome.h"
 #include "controller/FilingSteps.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
+#include "fakes/FaultyFileSystem.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 
@@ -207,6 +209,55 @@ TEST_F(Filing, FailedFilingsAndPutBacksReachTheProblemLine) {
     gone.id = gone.path = home.path("nowhere");
     c().fileCurrent(gone);
     EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
+}
+
+// Moves that copy, as between two file systems, through a file system that can fail a write.
+class FilingAcross : public Filing {
+protected:
+    void SetUp() override {
+        files->actAcrossFileSystems(true);
+        h.files = files;
+        start();
+    }
+    std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+};
+
+// Recording fails and the document cannot go back either: the problem line says where it is,
+// and the next start records it there. That start also clears what a stopped run left in the
+// temporary folder.
+TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs) {
+    const std::string bill = arrive("bill.pdf", "bill");
+    const std::string filed = inDocuments("Taxes/bill.pdf");
+    databaseOf(home)->exec(
+        "CREATE TRIGGER no_events BEFORE INSERT ON events "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    files->failWrite(2);  // the copy back
+    c().fileCurrent(folder("Taxes"));
+    EXPECT_EQ(c().filingProblemText().toStdString(),
+              filed +
+                  " was moved, but the move couldn't be recorded (sqlite step failed: "
+                  "database or disk is full) or undone. It stays there and is recorded at "
+                  "the next start.");
+    EXPECT_EQ(read(filed), "bill");
+    EXPECT_FALSE(exists(bill));
+
+    const std::string temporary = home.path("tmp");
+    ASSERT_STREQ(std::getenv("TMPDIR"), temporary.c_str());
+    for (const char* left : {"QuorvantelUnzip-1/a.txt", "QuorvantelReading-2/page.txt",
+                             "QuorvantelDrop-3/Dragged document.pdf"})
+        home.file("tmp/" + std::string(left));
+    h.drop();
+    databaseOf(home)->exec("DROP TRIGGER no_events");
+    h.make().bootstrap();
+    ASSERT_TRUE(h.settle());
+    ASSERT_FALSE(history().empty());
+    EXPECT_EQ(history().front().movedToPath, filed);
+    EXPECT_EQ(history().front().originalPath, bill);
+    EXPECT_EQ(c().recentEvents().front().movedToPath, filed);
+    EXPECT_TRUE(c().filingProblemText().isEmpty());
+    EXPECT_FALSE(exists(temporary + "/QuorvantelUnzip-1"));
+    EXPECT_FALSE(exists(temporary + "/QuorvantelReading-2"));
+    EXPECT_TRUE(exists(temporary + "/QuorvantelDrop-3/Dragged document.pdf"));
 }
 
 TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToTheInbox) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "fakes/FixedClock.h"
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
+#include "storage/FilingJournal.h"
 #include "storage/Store.h"
 #include "support/Path.h"
 
@@ -40,7 +42,9 @@ protected:
     std::shared_ptr<Database> db = std::make_shared<Database>(tree.path("index.sqlite"));
     std::shared_ptr<Store> store = std::make_shared<Store>(db);
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(start);
-    FileMover mover{store, clock};
+    std::shared_ptr<FilingJournal> journal =
+        std::make_shared<FilingJournal>(tree.path("filing-journal"));
+    FileMover mover{store, journal, clock};
     std::string inbox = tree.folder("Downloads");
     IndexedFolder taxes = indexed("Documents/Taxes");
 
@@ -398,6 +402,72 @@ TEST_F(FileMoverTest, WhenRecordingAPutBackFailsTheFileStaysFiled) {
     EXPECT_FALSE(mover.producedRecently(source));
 }
 
+// A filed document deleted at its place, and another filed under the same name: putting back the
+// first must not move the second, which its own filing still points at.
+TEST_F(FileMoverTest, PutBackRefusesAnItemThatIsNotTheFiledOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& filedPath)> afterFiling;
+    };
+    const std::vector<Case> cases{
+        {"another document filed under the name",
+         [&](const std::string& filedPath) {
+             std::filesystem::remove(filedPath);
+             clock->advance(1s);
+             // Of another size: the file system may give it the deleted one's item number.
+             mover.file(download("Invoice.pdf", "invoice B, two pages"), taxes);
+         }},
+        {"the document rewritten in place to another size",
+         [&](const std::string& filedPath) {
+             std::ofstream(filedPath, std::ios::binary | std::ios::app) << " and more";
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const FilingEvent filed = mover.file(download("Invoice.pdf", "invoice A"), taxes);
+        ASSERT_EQ(filed.movedToPath, taxes.path + "/Invoice.pdf");
+        test.afterFiling(filed.movedToPath);
+        const std::string there = readFile(filed.movedToPath);
+        clock->advance(1s);
+        try {
+            mover.undo(filed);
+            ADD_FAILURE() << "the item was put back";
+        } catch (const FileMover::MoveError& error) {
+            EXPECT_EQ(error.kind(), Kind::notFiledItem);
+            EXPECT_EQ(error.path(), filed.movedToPath);
+            EXPECT_EQ(std::string(error.what()),
+                      filed.movedToPath +
+                          " isn't the item that was filed there any more, so it "
+                          "was left where it is.");
+        }
+        EXPECT_EQ(readFile(filed.movedToPath), there);
+        EXPECT_FALSE(exists(filed.originalPath));
+        std::filesystem::remove(filed.movedToPath);
+    }
+}
+
+TEST_F(FileMoverTest, PutBackMovesTheFiledItemEvenAfterItWasTouched) {
+    const FilingEvent filed = mover.file(download("Invoice.pdf", "invoice"), taxes);
+    // Its times changed, its size did not: it is still the item that was filed.
+    std::filesystem::last_write_time(filed.movedToPath,
+                                     std::filesystem::file_time_type::clock::now());
+    clock->advance(1s);
+    EXPECT_NO_THROW(mover.undo(filed));
+    EXPECT_EQ(readFile(filed.originalPath), "invoice");
+}
+
+// Histories written before items' identities were kept: a put-back moves what is at the place.
+TEST_F(FileMoverTest, AFilingRecordedWithoutItsItemIsPutBackAsBefore) {
+    const FilingEvent filed = mover.file(download("Invoice.pdf", "invoice A"), taxes);
+    db->exec("DELETE FROM filed_items");
+    EXPECT_FALSE(store->movedItem(filed.id));
+    std::filesystem::remove(filed.movedToPath);
+    TempTree::writeFile(filed.movedToPath, "invoice B, longer");
+    clock->advance(1s);
+    EXPECT_NO_THROW(mover.undo(filed));
+    EXPECT_EQ(readFile(filed.originalPath), "invoice B, longer");
+}
+
 TEST_F(FileMoverTest, RemembersItsOwnMovesForAFewSeconds) {
     const std::string source = download("a.pdf");
     const FilingEvent filed = mover.file(source, taxes);
@@ -492,7 +562,7 @@ protected:
     CopyingMoveTest() { files->actAcrossFileSystems(true); }
 
     std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
-    FileMover copyingMover{store, clock, files};
+    FileMover copyingMover{store, journal, clock, files};
 };
 
 TEST_F(CopyingMoveTest, MovesAFolderWhole) {
@@ -553,6 +623,155 @@ TEST_F(CopyingMoveTest, AWriteThatFailsLeavesNoPartialCopyAndSaysWhy) {
     copyingMover.undo(event);
     EXPECT_EQ(readFile(album + "/c.jpg"), "c.jpg");
     EXPECT_TRUE(namesIn(taxes.path).empty());
+}
+
+// When the filing cannot be recorded and the document cannot go back either, it stays where it
+// went: the error says where, and the next start records it.
+TEST_F(CopyingMoveTest, WhenRecordingAndMovingBackFailTheErrorSaysWhereTheFileIs) {
+    const std::string source = download("receipt.pdf", "receipt");
+    failEventInserts();
+    files->failWrite(2);  // the first write copies the document over, the second would copy it back
+    std::string where;
+    try {
+        copyingMover.file(source, taxes);
+        ADD_FAILURE() << "the filing succeeded";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), Kind::unrecorded);
+        where = error.path();
+        EXPECT_EQ(std::string(error.what()),
+                  where +
+                      " was moved, but the move couldn't be recorded (sqlite step failed: "
+                      "database or disk is full) or undone. It stays there and is recorded "
+                      "at the next start.");
+    }
+    EXPECT_EQ(where, taxes.path + "/receipt.pdf");
+    EXPECT_EQ(readFile(where), "receipt");
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(journal->pending().size(), 1U);
+
+    // While the store still fails, the next start says so again and keeps the note.
+    const FileMover::Recovery failing = copyingMover.finishInterrupted();
+    ASSERT_EQ(failing.unrecorded.size(), 1U);
+    EXPECT_EQ(failing.unrecorded.front().path(), where);
+    EXPECT_EQ(journal->pending().size(), 1U);
+
+    db->exec("DROP TRIGGER no_events");
+    const FileMover::Recovery recovery = copyingMover.finishInterrupted();
+    ASSERT_EQ(recovery.recorded.size(), 1U);
+    EXPECT_TRUE(recovery.unrecorded.empty());
+    ASSERT_EQ(history().size(), 1U);
+    EXPECT_EQ(history()[0].movedToPath, where);
+    EXPECT_EQ(history()[0].originalPath, source);
+    EXPECT_EQ(filedCount(taxes), 1);
+    EXPECT_TRUE(journal->pending().empty());
+    clock->advance(1s);
+    copyingMover.undo(history()[0]);
+    EXPECT_EQ(readFile(source), "receipt");
+}
+
+// The states a crash can leave a move in, made by hand: the journal's note, and the document in
+// one or both places. Start-up leaves each document in one place, recorded where it moved.
+TEST_F(FileMoverTest, StartUpFinishesOrDropsEachInterruptedMove) {
+    enum class Where { origin, target, both, bothDiffering };
+    struct Case {
+        const char* name;
+        Where where;
+        bool alreadyRecorded;
+        bool partialCopyLeft;
+        bool expectRecorded;
+    };
+    const std::vector<Case> cases{
+        {"noted, nothing moved", Where::origin, false, true, false},
+        {"moved, not recorded", Where::target, false, false, true},
+        {"copied across, original still there", Where::both, false, false, true},
+        {"another item took the target", Where::bothDiffering, false, false, false},
+        {"recorded, note not yet cleared", Where::target, true, false, true},
+    };
+    int index = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string name = "doc " + std::to_string(++index) + ".pdf";
+        const std::string origin = inbox + "/" + name;
+        const std::string target = taxes.path + "/" + name;
+        FilingJournal::Entry entry{.event = {.id = "EVENT-" + std::to_string(index),
+                                             .timestamp = start,
+                                             .sourceName = name,
+                                             .destinationFolderID = taxes.id,
+                                             .destinationPath = taxes.displayPath,
+                                             .movedToPath = target,
+                                             .originalPath = origin,
+                                             .action = FilingAction::filed},
+                                   .item = origin};
+        ASSERT_FALSE(journal->note(entry));
+        if (test.where != Where::target) TempTree::writeFile(origin, name);
+        if (test.where != Where::origin)
+            TempTree::writeFile(target, test.where == Where::bothDiffering ? "other" : name);
+        if (test.alreadyRecorded) store->appendEvent(entry.event);
+        if (test.partialCopyLeft) TempTree::writeFile(taxes.path + "/.quorvantel-move-X", "par");
+
+        const std::int64_t countBefore = filedCount(taxes);
+        const FileMover::Recovery recovery = mover.finishInterrupted();
+        EXPECT_TRUE(recovery.unrecorded.empty());
+        EXPECT_TRUE(journal->pending().empty());
+        EXPECT_FALSE(exists(taxes.path + "/.quorvantel-move-X"));
+        EXPECT_EQ(store->hasEvent(entry.event.id), test.expectRecorded);
+        if (test.expectRecorded) {
+            EXPECT_FALSE(exists(origin));
+            EXPECT_EQ(readFile(target), name);
+            EXPECT_EQ(filedCount(taxes), countBefore + (test.alreadyRecorded ? 0 : 1));
+            if (!test.alreadyRecorded) {
+                EXPECT_EQ(recovery.recorded, std::vector<FilingEvent>{entry.event});
+                EXPECT_TRUE(store->movedItem(entry.event.id));
+            }
+        } else {
+            EXPECT_EQ(recovery.leftUndone, 1U);
+            EXPECT_EQ(readFile(origin), name);
+            EXPECT_EQ(filedCount(taxes), countBefore);
+        }
+    }
+    EXPECT_EQ(store->eventCount(FilingAction::filed), 3);
+}
+
+// A put-back cut short after the document went back: its event is recorded, so the filing reads
+// as put back and cannot be put back twice.
+TEST_F(FileMoverTest, StartUpRecordsAPutBackThatWasCutShort) {
+    const FilingEvent filed = mover.file(download("scan.pdf", "scan"), taxes);
+    const FilingJournal::Entry entry{.event = {.id = "PUT-BACK",
+                                               .timestamp = start + 1s,
+                                               .sourceName = filed.sourceName,
+                                               .destinationFolderID = filed.destinationFolderID,
+                                               .destinationPath = filed.destinationPath,
+                                               .movedToPath = filed.originalPath,
+                                               .originalPath = filed.movedToPath,
+                                               .action = FilingAction::undone},
+                                     .item = filed.movedToPath};
+    ASSERT_FALSE(journal->note(entry));
+    std::filesystem::rename(filed.movedToPath, filed.originalPath);
+    EXPECT_EQ(mover.finishInterrupted().recorded.size(), 1U);
+    EXPECT_EQ(filedCount(taxes), 1);
+    clock->advance(2s);
+    EXPECT_EQ(moveErrorOf([&] { mover.undo(filed); }), Kind::alreadyPutBack);
+}
+
+TEST(FilingJournalTest, NotesReadBackByteForByteAndLeftoversGo) {
+    TempTree tree;
+    const FilingJournal journal(tree.path("journal"));
+    const FilingJournal::Entry entry{.event = {.id = "A1",
+                                               .timestamp = start + 123456789ns,
+                                               .sourceName = "line\nbreak 7:\xff.pdf",
+                                               .destinationFolderID = "",
+                                               .destinationPath = "Documents / T\xc3\xa4xes",
+                                               .movedToPath = "/a/12:b\n",
+                                               .originalPath = "/c/\xfe",
+                                               .action = FilingAction::undone},
+                                     .item = "/c/\xfe:9\n"};
+    ASSERT_FALSE(journal.note(entry));
+    TempTree::writeFile(tree.path("journal/B2.pending"), "5:short\n");
+    TempTree::writeFile(tree.path("journal/C3.pending.new-1234"), "1:x");
+    EXPECT_EQ(journal.pending(), std::vector<FilingJournal::Entry>{entry});
+    EXPECT_EQ(namesIn(tree.path("journal")), std::vector<std::string>{"A1.pending"});
+    journal.clear("A1");
+    EXPECT_TRUE(journal.pending().empty());
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
         const auto names =
             db.query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name",
                      {}, [](const Row& row) { return row.text(0); });
-        EXPECT_THAT(names, ElementsAre("events", "filing_words", "folders", "guesses",
-                                       "idx_events_ts", "idx_folders_root"));
+        EXPECT_THAT(names, ElementsAre("events", "filed_items", "filing_words", "folders",
+                                       "guesses", "idx_events_ts", "idx_folders_root"));
         const auto guesses = db.query("SELECT sql FROM sqlite_master WHERE name='guesses'", {},
                                       [](const Row& row) { return row.text(0); });
         EXPECT_EQ(guesses.front(),

@@ -71,7 +71,7 @@ protected:
     IndexedFolder destination_ = folderAt(scratch_.file("Filed Here"));
     std::shared_ptr<Store> store_ =
         std::make_shared<Store>(std::make_shared<Database>(scratch_.file("index.sqlite")));
-    FileMover mover_{store_};
+    FileMover mover_{store_, std::make_shared<FilingJournal>(scratch_.file("journal"))};
 };
 
 TEST_F(ZipUnpackerTest, JunkOnlyArchiveIsEmptyAndCountsNothing) {
@@ -345,7 +345,8 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
 TEST_F(ZipUnpackerTest, ARetryFilesOnlyWhatTheFailedAttemptLeft) {
     // Recording the second item fails, as a full disk would: the first item stays filed.
     auto database = std::make_shared<Database>(scratch_.file("failing.sqlite"));
-    FileMover mover(std::make_shared<Store>(database));
+    FileMover mover(std::make_shared<Store>(database),
+                    std::make_shared<FilingJournal>(scratch_.file("failing-journal")));
     database->exec(
         "CREATE TRIGGER no_b BEFORE INSERT ON events WHEN NEW.source_name = 'b.txt' "
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");

@@ -673,6 +673,9 @@ private:
 
     // Start-up.
     void seedRecentFolders();
+    // Removes what a run that stopped early left in the temporary folder, and finishes the moves
+    // it left under way; a move that still cannot be recorded is reported as the filing problem.
+    void finishInterruptedWork();
     void restoreWaitingFiles();
     void connectFileIndex();
 

@@ -11,6 +11,8 @@
 #include "controller/AppController.h"
 #include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
+#include "platform/TemporaryItems.h"
+#include "support/ProductNames.h"
 
 namespace qv {
 
@@ -29,6 +31,7 @@ void AppController::bootstrap() {
                         [&](const CloudRoot& place) { return place.id == *rootID; }))
             setDrive(rootID);
     }
+    finishInterruptedWork();
     reloadRecentEvents();
     seedRecentFolders();
     startWatching();
@@ -77,6 +80,14 @@ void AppController::seedRecentFolders() {
             seeded.push_back(event.destinationFolderID);
     }
     settings().set(Settings::recentFolderIDs, seeded);
+}
+
+void AppController::finishInterruptedWork() {
+    for (const char* kind : {"Unzip-", "Reading-"})
+        TemporaryItems::removeLeftoverFolders(std::string(ProductNames::onDisk) + kind);
+    const FileMover::Recovery recovery = mover().finishInterrupted();
+    if (!recovery.unrecorded.empty())
+        reportProblem(QString::fromStdString(recovery.unrecorded.front().what()));
 }
 
 void AppController::restoreWaitingFiles() {

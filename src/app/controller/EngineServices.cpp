@@ -37,15 +37,19 @@ std::shared_ptr<const RankingEngine> makeEngine(std::shared_ptr<const LocalSugge
 
 EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
                                     std::shared_ptr<SecretStore> secrets,
-                                    std::shared_ptr<const Clock> clock) {
+                                    std::shared_ptr<const Clock> clock,
+                                    std::shared_ptr<const FileSystem> files) {
     EngineServices services;
     services.clock = std::move(clock);
     services.secrets = std::move(secrets);
     services.settings = std::make_shared<Settings>(Settings::defaultSettingsPath(), services.clock);
     services.embedder = std::move(embedder);
-    services.database = std::make_shared<Database>(Store::defaultDatabaseURL());
+    const std::string databasePath = Store::defaultDatabaseURL();
+    services.database = std::make_shared<Database>(databasePath);
     services.store = std::make_shared<Store>(services.database);
-    services.mover = std::make_shared<FileMover>(services.store, services.clock);
+    services.mover = std::make_shared<FileMover>(
+        services.store, std::make_shared<FilingJournal>(FilingJournal::folderBeside(databasePath)),
+        services.clock, std::move(files));
     services.localRanker =
         std::make_shared<LocalSuggester>(services.embedder, RankingWeights{}, services.clock);
     services.engine = makeEngine(services.localRanker, services.settings, services.secrets);

@@ -1,8 +1,8 @@
 #pragma once
 // The engine objects the application owns for its whole run, built in one place: the settings,
-// the embedder, the database and store, the file mover, the on-device ranker and the ranking
-// engine with its hosted gate. main() builds them once; the tests build them the same way over a
-// temporary home folder.
+// the embedder, the database and store, the file mover with its journal beside the database, the
+// on-device ranker and the ranking engine with its hosted gate. main() builds them once; the
+// tests build them the same way over a temporary home folder.
 
 #include <memory>
 
@@ -30,11 +30,13 @@ struct EngineServices {
     std::shared_ptr<const Clock> clock;
 
     // Settings at `Settings::defaultSettingsPath()`, the database at `Store::defaultDatabaseURL()`
-    // (created and migrated), and the services over them. Throws Database::DBError when the
-    // database cannot be opened; the application cannot run without it.
+    // (created and migrated), and the services over them; the mover moves items through
+    // `files`. Throws Database::DBError when the database cannot be opened; the application
+    // cannot run without it.
     static EngineServices open(std::shared_ptr<const Embedder> embedder,
                                std::shared_ptr<SecretStore> secrets,
-                               std::shared_ptr<const Clock> clock);
+                               std::shared_ptr<const Clock> clock,
+                               std::shared_ptr<const FileSystem> files = FileSystem::local());
 };
 
 // True only when the environment variable WENDIX_HOSTED_RERANK is exactly "1"; read at each call.

@@ -1,8 +1,10 @@
 #include "capture/FileMover.h"
 
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "platform/FileChecks.h"
@@ -14,7 +16,8 @@
 namespace qv {
 namespace {
 
-std::string describe(FileMover::MoveError::Kind kind, const std::string& systemMessage) {
+std::string describe(FileMover::MoveError::Kind kind, const std::string& systemMessage,
+                     const std::string& path) {
     using Kind = FileMover::MoveError::Kind;
     switch (kind) {
         case Kind::copyFailed:
@@ -25,8 +28,31 @@ std::string describe(FileMover::MoveError::Kind kind, const std::string& systemM
             return "That folder no longer exists.";
         case Kind::alreadyPutBack:
             return "This filing was already put back.";
+        case Kind::unrecorded:
+            return path + " was moved, but the move couldn't be recorded (" + systemMessage +
+                   ") or undone. It stays there and is recorded at the next start.";
+        case Kind::notFiledItem:
+            return path +
+                   " isn't the item that was filed there any more, so it was left where it is.";
     }
     return {};
+}
+
+// True when the two files hold the same bytes.
+bool sameContent(const std::string& one, const std::string& other) {
+    std::ifstream first(one, std::ios::binary);
+    std::ifstream second(other, std::ios::binary);
+    if (!first || !second) return false;
+    std::vector<char> left(1 << 16);
+    std::vector<char> right(left.size());
+    for (;;) {
+        first.read(left.data(), static_cast<std::streamsize>(left.size()));
+        second.read(right.data(), static_cast<std::streamsize>(right.size()));
+        const std::streamsize got = first.gcount();
+        if (got != second.gcount() || !std::equal(left.begin(), left.begin() + got, right.begin()))
+            return false;
+        if (got == 0) return true;
+    }
 }
 
 // True for the characters trimmed from the ends of a name: the tab and the space separators.
@@ -36,12 +62,17 @@ bool isTrimmedSpace(UChar32 character) {
 
 }  // namespace
 
-FileMover::MoveError::MoveError(Kind kind, const std::string& systemMessage)
-    : std::runtime_error(describe(kind, systemMessage)), kind_(kind) {}
+FileMover::MoveError::MoveError(Kind kind, const std::string& systemMessage, std::string path)
+    : std::runtime_error(describe(kind, systemMessage, path)),
+      kind_(kind),
+      path_(std::move(path)) {}
 
-FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const Clock> clock,
-                     std::shared_ptr<const FileSystem> files)
-    : store_(std::move(store)), clock_(std::move(clock)), files_(std::move(files)) {}
+FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJournal> journal,
+                     std::shared_ptr<const Clock> clock, std::shared_ptr<const FileSystem> files)
+    : store_(std::move(store)),
+      journal_(std::move(journal)),
+      clock_(std::move(clock)),
+      files_(std::move(files)) {}
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
                             const std::optional<std::string>& renameTo,
@@ -49,36 +80,30 @@ FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder
     if (!FileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!FileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
 
-    const FileSystem::MoveResult moved = files_->moveToFreeName(
-        item, folder.path, chosenName(item, renameTo), !files_->isFolder(item));
-    if (moved.error) throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
-    const std::string& target = moved.target;
-    // Remembered at once: a watcher may report the new path before the filing is recorded.
-    remember(target);
-
     const std::string& origin = recordedOrigin.value_or(item);
-    const FilingEvent event{.id = makeUuid(),
-                            .timestamp = clock_->now(),
-                            .sourceName = Path::lastComponent(origin),
-                            .destinationFolderID = folder.id,
-                            .destinationPath = folder.displayPath,
-                            .movedToPath = target,
-                            .originalPath = origin,
-                            .action = FilingAction::filed};
-    try {
-        store_->appendEvent(event);
-    } catch (...) {
-        // Without its event the filing could never be put back: undo the move first. Should
-        // the old name have been taken meanwhile, the item goes beside it.
-        files_->moveToFreeName(target, Path::parent(item), Path::lastComponent(item),
-                               !files_->isFolder(target));
-        forget(target);
-        throw;
-    }
+    FilingJournal::Entry entry{.event = {.id = makeUuid(),
+                                         .timestamp = clock_->now(),
+                                         .sourceName = Path::lastComponent(origin),
+                                         .destinationFolderID = folder.id,
+                                         .destinationPath = folder.displayPath,
+                                         .movedToPath = {},
+                                         .originalPath = origin,
+                                         .action = FilingAction::filed},
+                               .item = item};
+    const std::string target = moveNoted(entry, folder.path, chosenName(item, renameTo));
+    entry.event.timestamp = clock_->now();
+    record(entry, [&] {
+        // Without its event the filing could never be put back: undo the move. Should the old
+        // name have been taken meanwhile, the item goes beside it.
+        return files_
+            ->moveToFreeName(target, Path::parent(item), Path::lastComponent(item),
+                             !files_->isFolder(target))
+            .error;
+    });
     // The event is stored, so the filing can be put back; a failure to count it on the folder
     // is passed on as it is.
-    store_->recordFiling(folder.id, event.timestamp);
-    return event;
+    store_->recordFiling(folder.id, entry.event.timestamp);
+    return entry.event;
 }
 
 FilingEvent FileMover::undo(const FilingEvent& event) {
@@ -91,35 +116,144 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
 
     const std::string& current = event.movedToPath;
     if (!FileChecks::exists(current)) throw MoveError(MoveError::Kind::sourceMissing);
+    // Another item may have taken the filed one's name since (the filed one deleted or moved
+    // away): that one stays where its own history says it is.
+    if (const std::optional<ItemIdentity> filed = store_->movedItem(event.id);
+        filed && identityAt(current) != filed) {
+        throw MoveError(MoveError::Kind::notFiledItem, {}, current);
+    }
 
     // Back to where it was, or beside it when that name is taken now.
     const std::string folderOfOrigin = Path::parent(event.originalPath);
     files_->makeFolders(folderOfOrigin);
-    const FileSystem::MoveResult moved =
-        files_->moveToFreeName(current, folderOfOrigin, Path::lastComponent(event.originalPath),
-                               !files_->isFolder(current));
-    if (moved.error) throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
-    const std::string& target = moved.target;
-    remember(target);
-
-    const FilingEvent putBack{.id = makeUuid(),
-                              .timestamp = clock_->now(),
-                              .sourceName = event.sourceName,
-                              .destinationFolderID = event.destinationFolderID,
-                              .destinationPath = event.destinationPath,
-                              .movedToPath = target,
-                              .originalPath = current,
-                              .action = FilingAction::undone};
-    try {
-        store_->appendEvent(putBack);
-    } catch (...) {
+    FilingJournal::Entry entry{.event = {.id = makeUuid(),
+                                         .timestamp = clock_->now(),
+                                         .sourceName = event.sourceName,
+                                         .destinationFolderID = event.destinationFolderID,
+                                         .destinationPath = event.destinationPath,
+                                         .movedToPath = {},
+                                         .originalPath = current,
+                                         .action = FilingAction::undone},
+                               .item = current};
+    const std::string target =
+        moveNoted(entry, folderOfOrigin, Path::lastComponent(event.originalPath));
+    entry.event.timestamp = clock_->now();
+    record(entry, [&] {
         // Unrecorded, the put-back would leave the filing pointing at an empty place: return
         // the item to where it was filed, so the filing stays true and can be put back later.
-        files_->moveNoReplace(target, current);
+        return files_->moveNoReplace(target, current);
+    });
+    return entry.event;
+}
+
+FileMover::Recovery FileMover::finishInterrupted() {
+    Recovery recovery;
+    for (const FilingJournal::Entry& entry : journal_->pending()) finish(entry, recovery);
+    return recovery;
+}
+
+void FileMover::finish(const FilingJournal::Entry& entry, Recovery& recovery) {
+    const std::string& item = entry.item;
+    const std::string& target = entry.event.movedToPath;
+    // A move across file systems cut short leaves only a hidden partial copy beside its target.
+    for (const std::string& folder : {Path::parent(target), Path::parent(item)}) {
+        for (const DirectoryEntry& found :
+             files_->list(folder).value_or(std::vector<DirectoryEntry>{})) {
+            if (found.name.starts_with(FileSystem::partialCopyPrefix))
+                files_->removeAll(Path::appending(folder, found.name));
+        }
+    }
+    try {
+        if (store_->hasEvent(entry.event.id)) {
+            journal_->clear(entry.event.id);  // recorded; only clearing the note was left
+            return;
+        }
+        if (!files_->exists(target) || (files_->exists(item) && !finishCopy(item, target))) {
+            ++recovery.leftUndone;
+            journal_->clear(entry.event.id);
+            return;
+        }
+        record(entry, [] { return std::make_error_code(std::errc::operation_canceled); });
+    } catch (const MoveError& error) {
+        recovery.unrecorded.push_back(error);  // its note stays for the next start
+        return;
+    } catch (const std::exception& error) {
+        recovery.unrecorded.emplace_back(MoveError::Kind::unrecorded, error.what(), target);
+        return;
+    }
+    recovery.recorded.push_back(entry.event);
+    if (entry.event.action != FilingAction::filed) return;
+    try {
+        store_->recordFiling(entry.event.destinationFolderID, entry.event.timestamp);
+    } catch (const std::exception&) {
+        // Only a counter: the filing itself is recorded.
+    }
+}
+
+std::string FileMover::moveNoted(FilingJournal::Entry& entry, const std::string& folder,
+                                 const std::string& name) {
+    const FileSystem::MoveResult moved = files_->moveToFreeName(
+        entry.item, folder, name, !files_->isFolder(entry.item), [&](const std::string& target) {
+            entry.event.movedToPath = target;
+            return journal_->note(entry);
+        });
+    if (moved.error) {
+        journal_->clear(entry.event.id);
+        throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
+    }
+    // Remembered at once: a watcher may report the new path before the move is recorded.
+    remember(moved.target);
+    return moved.target;
+}
+
+void FileMover::record(const FilingJournal::Entry& entry,
+                       const std::function<std::error_code()>& moveBack) {
+    const std::string& target = entry.event.movedToPath;
+    try {
+        store_->appendEvent(entry.event, entry.event.action == FilingAction::filed
+                                             ? identityAt(target)
+                                             : std::nullopt);
+    } catch (const std::exception& error) {
+        if (moveBack()) throw MoveError(MoveError::Kind::unrecorded, error.what(), target);
         forget(target);
+        journal_->clear(entry.event.id);
         throw;
     }
-    return putBack;
+    journal_->clear(entry.event.id);
+}
+
+std::optional<ItemIdentity> FileMover::identityAt(const std::string& path) const {
+    const std::optional<FileStatus> status = files_->status(path);
+    if (!status) return std::nullopt;
+    return ItemIdentity{.device = status->device,
+                        .inode = status->inode,
+                        .size = status->type == EntryType::folder ? 0 : status->size};
+}
+
+bool FileMover::finishCopy(const std::string& item, const std::string& target) const {
+    const std::optional<FileStatus> original = files_->status(item);
+    const std::optional<FileStatus> copy = files_->status(target);
+    if (!original || !copy || original->type != copy->type) return false;
+    switch (original->type) {
+        case EntryType::file:
+            if (original->size != copy->size || !sameContent(item, target)) return false;
+            break;
+        case EntryType::link:
+            break;
+        case EntryType::folder:
+            // As after a whole move: what changed in the original while it was copied stays.
+            for (const DirectoryEntry& inside :
+                 files_->list(item).value_or(std::vector<DirectoryEntry>{})) {
+                finishCopy(Path::appending(item, inside.name),
+                           Path::appending(target, inside.name));
+            }
+            ::rmdir(item.c_str());
+            return true;
+        case EntryType::other:
+            return false;
+    }
+    ::unlink(item.c_str());
+    return true;
 }
 
 bool FileMover::producedRecently(std::string_view path) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The one place where documents move on disk: files an item (a file or a folder) into a
-// destination folder under a free name, records the filing through the store, and puts a filing
-// back.
+// destination folder under a free name, records the filing through the store, puts a filing
+// back, and at start-up finishes the moves a previous run left unfinished.
 //
 // Guarantees:
 // - An item at the target is never replaced: every move is the file system's move that refuses
@@ -11,14 +11,20 @@
 //   times, then the move fails with `copyFailed`).
 // - No item sits in a folder without a record that can put it back: when the move succeeded but
 //   recording failed, the item is moved back (beside any item that has since taken its old
-//   name) before the store's error is thrown.
-// - A filing can be put back once.
+//   name) before the store's error is thrown. Should that move fail too, the item stays where
+//   it went, `unrecorded` names it, and its note in the journal keeps it for the next start.
+// - Every move is noted in the journal before it starts and the note cleared once recorded, so
+//   that after a crash at any point `finishInterrupted` leaves each item in one place, and
+//   recorded wherever it was moved.
+// - A filing can be put back once, and only while the item it moved is still at its place (the
+//   same file system item and size, where the filing recorded them).
 //
 // Threads: any thread; calls may run concurrently (the store orders its statements).
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,10 +32,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/FilingEvent.h"
 #include "model/IndexedFolder.h"
 #include "platform/FileSystem.h"
+#include "storage/FilingJournal.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -46,23 +54,40 @@ public:
             sourceMissing,       // "The file no longer exists."
             destinationMissing,  // "That folder no longer exists."
             alreadyPutBack,      // "This filing was already put back."
+            // "<path> was moved, but the move couldn't be recorded (" + the system's message +
+            // ") or undone. It stays there and is recorded at the next start."
+            unrecorded,
+            // "<path> isn't the item that was filed there any more, so it was left where it is."
+            notFiledItem,
         };
-        // `systemMessage` is used by `copyFailed` only.
-        explicit MoveError(Kind kind, const std::string& systemMessage = {});
+        // `systemMessage` is used by `copyFailed` and `unrecorded`, `path` (where the item is)
+        // by `unrecorded` and `notFiledItem`.
+        explicit MoveError(Kind kind, const std::string& systemMessage = {}, std::string path = {});
         Kind kind() const { return kind_; }
+        const std::string& path() const { return path_; }
 
     private:
         Kind kind_;
+        std::string path_;
+    };
+
+    // What `finishInterrupted` found.
+    struct Recovery {
+        std::vector<FilingEvent> recorded;  // moves found done, now recorded
+        std::size_t leftUndone = 0;         // moves found not done: nothing had moved
+        // Moves done whose events still cannot be stored (`unrecorded`, naming where each item
+        // is); their notes stay for the next start.
+        std::vector<MoveError> unrecorded;
     };
 
     // How long the mover remembers the paths it produced (see `producedRecently`).
     static constexpr std::chrono::seconds ownMovesMemory{10};
 
-    // `clock` gives the events' times and ages the memory of own moves; `files` looks at, names
-    // and moves the items.
-    explicit FileMover(std::shared_ptr<Store> store,
-                       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
-                       std::shared_ptr<const FileSystem> files = FileSystem::local());
+    // `journal` notes the moves under way; `clock` gives the events' times and ages the memory
+    // of own moves; `files` looks at, names and moves the items.
+    FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJournal> journal,
+              std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+              std::shared_ptr<const FileSystem> files = FileSystem::local());
 
     // Moves the item at `item` into `folder.path` under `resolvedName(item, folder.path,
     // renameTo)`, then records a `filed` event (new UUID, the time after the move, the item's old
@@ -72,7 +97,8 @@ public:
     // the old file name) in place of `item`'s: for an item that stands in for another, such as a
     // shrunk copy of a caught file, so that a put-back returns it where the other one was.
     // Throws MoveError: `sourceMissing` when nothing is at `item`; `destinationMissing` when
-    // `folder.path` is not a folder; `copyFailed` when the move fails (nothing moved). Throws the
+    // `folder.path` is not a folder; `copyFailed` when the move, or noting it in the journal,
+    // fails (nothing moved); `unrecorded` when recording and moving back both failed. Throws the
     // store's error when recording fails, after moving the item back to where `item` was.
     FilingEvent file(const std::string& item, const IndexedFolder& folder,
                      const std::optional<std::string>& renameTo = std::nullopt,
@@ -84,10 +110,21 @@ public:
     // fields of `event`, where the item went, and `event.movedToPath` as its original path).
     // The folder's filing count is not changed. Returns the new event.
     // Throws MoveError: `alreadyPutBack` when a later `undone` event came from
-    // `event.movedToPath`; `sourceMissing` when nothing is at `event.movedToPath`; `copyFailed`
-    // when the move fails. Throws the store's error when recording fails, after moving the item
-    // again to where it was filed.
+    // `event.movedToPath`; `sourceMissing` when nothing is at `event.movedToPath`;
+    // `notFiledItem` when the item there is not the one the filing recorded (a filing recorded
+    // without its item's identity is put back whatever is there); `copyFailed` when the move, or
+    // noting it, fails; `unrecorded` when recording and moving back both failed. Throws the
+    // store's error when recording fails, after moving the item again to where it was filed.
     FilingEvent undo(const FilingEvent& event);
+
+    // Finishes the moves the journal holds notes of, left by a run that stopped in the middle.
+    // Each item is left in one place: where nothing moved, the note is dropped; where the item
+    // reached its target (a copy across file systems that was complete, its original still in
+    // place, counts as reached, and the original is removed) the event is stored, with the
+    // item's identity and, for a filing, counted on the folder. Partial copies the moves left in
+    // the folders they name are removed. Call at start-up, before anything is filed.
+    // Never throws: a move whose event cannot be stored keeps its note and is listed.
+    Recovery finishInterrupted();
 
     // True when `path` is where this mover filed or put back an item within the last
     // `ownMovesMemory`, so that a watcher's report of it can be recognised as the system's own.
@@ -104,6 +141,26 @@ public:
     static std::string sanitize(std::string_view text);
 
 private:
+    // Moves `entry.item` into `folder` under a free form of `name`, noting the move (with
+    // `entry.event.movedToPath` set to the chosen path) before it starts. Returns the target.
+    // Throws MoveError `copyFailed` when it did not happen; the note is then cleared.
+    std::string moveNoted(FilingJournal::Entry& entry, const std::string& folder,
+                          const std::string& name);
+    // Stores `entry.event` (with the identity of the item at its target when filed) and clears
+    // its note. When storing fails, `moveBack` is tried: on success the note is cleared and the
+    // store's error rethrown; otherwise the note stays and MoveError `unrecorded` is thrown.
+    void record(const FilingJournal::Entry& entry,
+                const std::function<std::error_code()>& moveBack);
+    // The identity of the item at `path` itself, or none when nothing is there.
+    std::optional<ItemIdentity> identityAt(const std::string& path) const;
+    // Finishes one interrupted move for `finishInterrupted`.
+    void finish(const FilingJournal::Entry& entry, Recovery& recovery);
+    // True when the item at `target` is the complete copy that a move of the item at `item`
+    // across file systems put in place before it was cut short (a file of the same bytes, or a
+    // folder: a copy is put in place only whole); what the copy holds is then removed at `item`,
+    // as the move would have done.
+    bool finishCopy(const std::string& item, const std::string& target) const;
+
     // The name `item` is filed under before it is made free: the sanitised rename text (when
     // given and not empty after sanitising, else the item's own name without its extension)
     // followed by the item's extension (none for a folder).
@@ -115,6 +172,7 @@ private:
     void forget(const std::string& path);
 
     const std::shared_ptr<Store> store_;
+    const std::shared_ptr<const FilingJournal> journal_;
     const std::shared_ptr<const Clock> clock_;
     const std::shared_ptr<const FileSystem> files_;
     mutable std::mutex ownMovesMutex_;

@@ -28,6 +28,19 @@ struct FilingEvent {
     std::string movedToPath;          // absolute path the file was moved to
     std::string originalPath;         // absolute path the file had before the move
     FilingAction action = FilingAction::filed;
+
+    bool operator==(const FilingEvent&) const = default;
+};
+
+// What tells a filed item apart from another one put at its path later: the file system's device
+// and inode numbers and, for an item that is not a folder, its size in bytes (a folder's is 0:
+// what it lists may change without it becoming another folder).
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+
+    bool operator==(const ItemIdentity&) const = default;
 };
 
 // True when `event` is a put-back (not `filing` itself) that moved the item away from where

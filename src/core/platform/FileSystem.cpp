@@ -254,14 +254,16 @@ std::error_code FileSystem::moveNoReplace(const std::string& from, const std::st
     return error;
 }
 
-FileSystem::MoveResult FileSystem::moveToFreeName(const std::string& from,
-                                                  const std::string& folder,
-                                                  const std::string& name,
-                                                  bool keepExtension) const {
+FileSystem::MoveResult FileSystem::moveToFreeName(
+    const std::string& from, const std::string& folder, const std::string& name, bool keepExtension,
+    const std::function<std::error_code(const std::string& target)>& beforeMove) const {
     constexpr int attempts = 8;
     std::error_code error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string target = Path::appending(folder, freeName(folder, name, keepExtension));
+        if (beforeMove) {
+            if (auto refused = beforeMove(target)) return {{}, refused};
+        }
         error = moveNoReplace(from, target);
         if (!error) return {std::move(target), {}};
         if (error != std::errc::file_exists) break;
@@ -402,7 +404,7 @@ std::error_code FileSystem::moveAcrossFileSystems(const std::string& from,
                                                   const std::string& to) const {
     if (exists(to)) return std::make_error_code(std::errc::file_exists);
     const std::string temporary =
-        Path::appending(Path::parent(to), ".quorvantel-move-" + makeUuid());
+        Path::appending(Path::parent(to), std::string(partialCopyPrefix) + makeUuid());
     std::vector<CopiedItem> copied;
     if (auto error = copyItem(from, temporary, copied)) {
         removeAll(temporary);

@@ -74,6 +74,10 @@ public:
         std::error_code error;
     };
 
+    // How the hidden copy a move across file systems makes before it is complete is named: this,
+    // then a UUID.
+    static constexpr std::string_view partialCopyPrefix = ".quorvantel-move-";
+
     virtual ~FileSystem() = default;
 
     // The machine's own file system, shared by everything that does not get another one.
@@ -153,8 +157,13 @@ public:
     // Choosing the name and moving are two steps: when another item takes the chosen name in
     // between, nothing is replaced and the name is chosen again, up to eight times. Returns the
     // path the item went to, or the error of the last attempt.
-    MoveResult moveToFreeName(const std::string& from, const std::string& folder,
-                              const std::string& name, bool keepExtension) const;
+    // `beforeMove`, when given, is called with each chosen path just before the item is moved
+    // there (to note the move where a crash cannot lose it); an error it returns ends the call
+    // with that error, nothing moved.
+    MoveResult moveToFreeName(
+        const std::string& from, const std::string& folder, const std::string& name,
+        bool keepExtension,
+        const std::function<std::error_code(const std::string& target)>& beforeMove = {}) const;
 
     // The rename `moveNoReplace` falls back to on a file system that cannot refuse to replace:
     // files are hard-linked at `to` (which refuses to replace) and unlinked at `from`; folders,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 
 namespace qv::TemporaryItems {
@@ -49,6 +50,19 @@ std::optional<std::string> createPrivateFile(std::string_view name) {
     }
     ::close(descriptor);
     return location;
+}
+
+void removeLeftoverFolders(std::string_view namePrefix) {
+    const std::shared_ptr<const FileSystem> files = FileSystem::local();
+    const std::string folder = temporaryDirectory();
+    for (const DirectoryEntry& entry :
+         files->list(folder).value_or(std::vector<DirectoryEntry>{})) {
+        if (entry.type != EntryType::folder || !entry.name.starts_with(namePrefix)) continue;
+        const std::string path = Path::appending(folder, entry.name);
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && status.st_uid == ::getuid())
+            files->removeAll(path);
+    }
 }
 
 }  // namespace qv::TemporaryItems

@@ -23,4 +23,10 @@ std::optional<std::string> createPrivateFolder(std::string_view name);
 // path, or nothing when something already exists at the name or the file cannot be made.
 std::optional<std::string> createPrivateFile(std::string_view name);
 
+// Removes, with everything in it, each folder of the current user directly inside the temporary
+// folder whose name starts with `namePrefix`: what a run of the program that stopped before
+// cleaning up left behind. Only for names no other running process of the user makes. Links
+// are not followed; what cannot be removed stays.
+void removeLeftoverFolders(std::string_view namePrefix);
+
 }  // namespace qv::TemporaryItems

@@ -250,6 +250,14 @@ void Database::failWithStatement(sqlite3_stmt* stmt) {
 
 void Database::migrate() {
     exec(schema);
+    // Added since: which item each filing moved, so that a put-back moves that item only.
+    exec(
+        "CREATE TABLE IF NOT EXISTS filed_items (\n"
+        "    event_id TEXT PRIMARY KEY,\n"
+        "    device   INTEGER NOT NULL,\n"
+        "    inode    INTEGER NOT NULL,\n"
+        "    size     INTEGER NOT NULL\n"
+        ");");
     addColumnIfMissing("folders", "keywords", "TEXT NOT NULL DEFAULT ''");
 }
 

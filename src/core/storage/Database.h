@@ -1,9 +1,9 @@
 #pragma once
 // The application's one connection to its SQLite database file.
 //
-// Opening creates or upgrades the schema (folders, events, filing_words, guesses) and switches the
-// file to write-ahead logging with foreign keys on. Every statement is compiled, bound, stepped
-// and finalized inside one call; nothing is cached between calls.
+// Opening creates or upgrades the schema (folders, events, filing_words, guesses, filed_items) and
+// switches the file to write-ahead logging with foreign keys on. Every statement is compiled,
+// bound, stepped and finalized inside one call; nothing is cached between calls.
 //
 // Thread safety: all members may be called from any thread. Each call runs under the
 // database's lock, so statements of different threads never interleave. A caller that must run

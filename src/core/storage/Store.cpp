@@ -164,14 +164,41 @@ void Store::inTransaction(Body&& body) {
 
 // --- Filing history ---
 
-void Store::appendEvent(const FilingEvent& event) {
-    db_->run(
-        "INSERT OR REPLACE INTO events\n"
-        "  (id, ts, source_name, dest_folder_id, dest_path, moved_to_path, original_path, action)\n"
-        "VALUES (?,?,?,?,?,?,?,?)",
-        {event.id, EpochSeconds::fromTime(event.timestamp), event.sourceName,
-         event.destinationFolderID, event.destinationPath, event.movedToPath, event.originalPath,
-         actionText(event.action)});
+void Store::appendEvent(const FilingEvent& event, const std::optional<ItemIdentity>& moved) {
+    inTransaction([&] {
+        db_->run(
+            "INSERT OR REPLACE INTO events\n"
+            "  (id, ts, source_name, dest_folder_id, dest_path, moved_to_path, original_path, "
+            "action)\n"
+            "VALUES (?,?,?,?,?,?,?,?)",
+            {event.id, EpochSeconds::fromTime(event.timestamp), event.sourceName,
+             event.destinationFolderID, event.destinationPath, event.movedToPath,
+             event.originalPath, actionText(event.action)});
+        db_->run("DELETE FROM filed_items WHERE event_id=?", {event.id});
+        if (moved) {
+            // SQLite integers are signed: the two numbers are kept as their bit patterns.
+            db_->run("INSERT INTO filed_items (event_id, device, inode, size) VALUES (?,?,?,?)",
+                     {event.id, static_cast<std::int64_t>(moved->device),
+                      static_cast<std::int64_t>(moved->inode), moved->size});
+        }
+    });
+}
+
+bool Store::hasEvent(const std::string& eventID) {
+    return !db_->query("SELECT 1 FROM events WHERE id=?", {eventID},
+                       [](const Row& row) { return row.integer(0); })
+                .empty();
+}
+
+std::optional<ItemIdentity> Store::movedItem(const std::string& eventID) {
+    const auto found = db_->query(
+        "SELECT device, inode, size FROM filed_items WHERE event_id=?", {eventID},
+        [](const Row& row) {
+            return ItemIdentity{static_cast<std::uint64_t>(row.integer(0)),
+                                static_cast<std::uint64_t>(row.integer(1)), row.integer(2)};
+        });
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 void Store::recordFiling(const std::string& folderID, TimePoint at) {
@@ -320,7 +347,8 @@ void Store::forgetLearned(const std::vector<IndexedFolder>& folders) {
 
 void Store::clearEverything() {
     db_->exec(
-        "DELETE FROM folders; DELETE FROM events; DELETE FROM guesses; DELETE FROM filing_words;");
+        "DELETE FROM folders; DELETE FROM events; DELETE FROM guesses; DELETE FROM filing_words; "
+        "DELETE FROM filed_items;");
 }
 
 }  // namespace qv

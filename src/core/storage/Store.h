@@ -11,9 +11,9 @@
 //   filed); a Boolean is 1 or 0.
 //
 // Errors: every operation passes the database's DBError on unchanged, unless it says otherwise.
-// Thread safety: any thread. Single operations are ordered by the database's lock; the two
-// transactions (`upsertFolders`, `forgetLearned`) hold that lock from BEGIN to COMMIT or ROLLBACK,
-// so no statement of another thread lands inside them.
+// Thread safety: any thread. Single operations are ordered by the database's lock; the
+// transactions (`appendEvent`, `upsertFolders`, `forgetLearned`) hold that lock from BEGIN to
+// COMMIT or ROLLBACK, so no statement of another thread lands inside them.
 
 #include <cstdint>
 #include <memory>
@@ -68,8 +68,15 @@ public:
 
     // --- Filing history ---
 
-    // Stores the event; an event whose id is already stored replaces that row.
-    void appendEvent(const FilingEvent& event);
+    // Stores the event, and with it (in one transaction) the identity of the item it moved
+    // when given; an event whose id is already stored replaces that row (and its identity).
+    void appendEvent(const FilingEvent& event,
+                     const std::optional<ItemIdentity>& moved = std::nullopt);
+    // True when an event with the id is stored.
+    bool hasEvent(const std::string& eventID);
+    // The identity stored with the event; absent for an event stored without one (histories
+    // written before identities were kept, put-backs) and for an unknown id.
+    std::optional<ItemIdentity> movedItem(const std::string& eventID);
     // Counts one filing into the folder at the given time. An unknown folder id changes nothing.
     void recordFiling(const std::string& folderID, TimePoint at);
     // The newest `limit` events, newest first.
@@ -122,7 +129,7 @@ public:
     // upserts the given (already reset) folders, and empties the guesses and filing words. The
     // filing history stays. On a failure nothing of it remains and the failure is thrown.
     void forgetLearned(const std::vector<IndexedFolder>& folders);
-    // Empties all four tables, each delete committed on its own; a failure leaves the earlier
+    // Empties every table, each delete committed on its own; a failure leaves the earlier
     // deletes done.
     void clearEverything();
 
