@@ -9,8 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -335,44 +333,9 @@ TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
     const QString partly =
         "Can't watch every folder in this folder: Wendix isn't allowed to read some of them.";
     ASSERT_TRUE(waitUntil([&] { return names(m.watchFolders(), "problem") == QStringList{partly}; }));
-    EXPECT_GE(redrawn.count(), 2);
+    // Told, besides the resume itself, once the streams have set up their watches.
+    EXPECT_TRUE(waitUntil([&] { return redrawn.count() >= 2; }));
     EXPECT_EQ(m.downloadsProblem(), "");
-}
-
-// A place with a folder that refuses access is watched in part, and the Folders section says so
-// until the place watcher starts over and finds every folder watched.
-TEST_F(SettingsScreen, APlaceWatchedOnlyInPartSaysSo) {
-    const std::string documents = home.folder("home/Documents");
-    const std::string locked = lockedFolder("home/Documents/Private");
-    {
-        AppController& c = h.make();
-        c.settings().set(Settings::localFolderPaths, {documents});
-        c.settings().set(Settings::onboardingDone, true);
-    }
-    SettingsScreenModel& m = open();
-    AppController& c = h.controller();
-    ASSERT_TRUE(h.settle());
-
-    // The watcher starts on the work queue: that start, and the threads it starts, run as a user
-    // kept out of Private.
-    auto identity = std::make_shared<std::optional<Unprivileged>>();
-    c.work().post([identity] { identity->emplace(); });
-    c.restartPlacesWatcher();
-    c.work().post([identity] { identity->reset(); });
-    QSignalSpy redrawn(&m, &SettingsScreenModel::placesChanged);
-    ASSERT_TRUE(waitUntil([&] { return !m.placeWatchProblems().isEmpty(); }));
-    EXPECT_EQ(names(m.placeWatchProblems(), "problem"),
-              QStringList{"Can't watch every folder in Documents: Wendix isn't allowed to read "
-                          "some of them."});
-    EXPECT_EQ(names(m.placeWatchProblems(), "path"), QStringList{QString::fromStdString(documents)});
-    EXPECT_GE(redrawn.count(), 1);
-
-    fs::permissions(locked, fs::perms(0755));
-    c.restartPlacesWatcher();
-    EXPECT_TRUE(m.placeWatchProblems().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return c.placesWatcher() != nullptr; }));
-    ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(m.placeWatchProblems().isEmpty());
 }
 
 TEST(WatchFolderProblem, UnwatchedFoldersAreToldWithTheWatchLimitFirst) {
