@@ -9,11 +9,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "ControllerHarness.h"
+#include "core/Unprivileged.h"
 #include "models/RelativeTime.h"
 #include "models/SettingsScreenModel.h"
 #include "models/ShrinkChoice.h"
+#include "models/WatchFolderProblem.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -60,6 +65,25 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return system->isDark() == dark; }));
     }
 
+    ~SettingsScreen() override {
+        std::error_code ignored;
+        for (const std::string& locked : lockedFolders_) {
+            fs::permissions(locked, fs::perms(0755), ignored);
+        }
+    }
+
+    // A folder below the home, made and closed to everyone but root, inside folders opened to
+    // others; opened again when the test ends, so that the home can be removed.
+    std::string lockedFolder(std::string_view relative) {
+        for (const std::string& open : {home.root(), home.path("home")}) {
+            fs::permissions(open, fs::perms(0755));
+        }
+        const std::string locked = home.folder(relative);
+        fs::permissions(locked, fs::perms::none);
+        lockedFolders_.push_back(locked);
+        return locked;
+    }
+
     // The controller started (over the settings stored so far), and the model over it with the
     // fakes.
     SettingsScreenModel& open() {
@@ -83,6 +107,9 @@ protected:
     int probes = 0;
     std::unique_ptr<Updates> updates;
     std::unique_ptr<SettingsScreenModel> model;
+
+private:
+    std::vector<std::string> lockedFolders_;
 };
 
 TEST_F(SettingsScreen, OpeningShowsTheStoredSettingsNotTheStartingValues) {
@@ -284,6 +311,51 @@ TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {
     c.toggleWatching();
     EXPECT_EQ(m.watchStatus(), "Paused");
     EXPECT_EQ(m.watchWarning(), "");
+}
+
+// A watch folder with a subfolder that refuses access is watched in part, and its row says so
+// once the watcher has set up its watches.
+TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
+    const std::string scans = home.folder("home/Scans");
+    lockedFolder("home/Scans/Private");
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::watchFolderPaths, {scans});
+    }
+    SettingsScreenModel& m = open();
+    AppController& c = h.controller();
+    c.toggleWatching();
+    QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
+    {
+        const Unprivileged identity;  // the watcher's threads start as a user kept out of Private
+        c.toggleWatching();
+    }
+    const QString partly =
+        "Can't watch every folder in this folder: Wendix isn't allowed to read some of them.";
+    ASSERT_TRUE(waitUntil([&] { return names(m.watchFolders(), "problem") == QStringList{partly}; }));
+    // Told, besides the resume itself, once the streams have set up their watches.
+    EXPECT_TRUE(waitUntil([&] { return redrawn.count() >= 2; }));
+    EXPECT_EQ(m.downloadsProblem(), "");
+}
+
+TEST(WatchFolderProblem, UnwatchedFoldersAreToldWithTheWatchLimitFirst) {
+    const QString limit =
+        "Can't watch every folder in Documents: the system's limit on watched folders is reached.";
+    const QString denied =
+        "Can't watch every folder in Documents: Wendix isn't allowed to read some of them.";
+    const struct {
+        WatchGaps gaps;
+        QString expected;
+    } cases[] = {
+        {{}, ""},
+        {{.overLimit = 3}, limit},
+        {{.denied = 1}, denied},
+        {{.overLimit = 1, .denied = 4}, limit},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WatchFolderProblem::ofGaps(c.gaps, "Documents"), c.expected)
+            << c.gaps.overLimit << " " << c.gaps.denied;
+    }
 }
 
 TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {

@@ -13,6 +13,7 @@
 #include "capture/DownloadsWatcher.h"
 #include "core/SpecialFiles.h"
 #include "core/TempTree.h"
+#include "core/Unprivileged.h"
 
 namespace qv {
 namespace {
@@ -36,6 +37,10 @@ public:
     }
     DownloadsWatcher::NewFilesCallback callback() {
         return [this](std::vector<std::string> files) { deliveries.push_back(std::move(files)); };
+    }
+    // Counts the watcher's word that its streams set up their watches (or found a gap later).
+    std::function<void()> gapsCallback() {
+        return [this] { ++gapReports; };
     }
 
     // Runs tasks as they come until `done` holds or the deadline passes; returns `done()`.
@@ -68,6 +73,7 @@ public:
     bool delivered(const std::string& path) const { return counts().contains(path); }
 
     std::vector<std::vector<std::string>> deliveries;
+    int gapReports = 0;
 
 private:
     std::mutex mutex_;
@@ -151,8 +157,9 @@ TEST(DownloadsWatcher, ReportsSubfoldersAndRenamesButNotFolders) {
     tree.folder("Sub");
     const std::string before = tree.file("a.pdf");
     MainThread main;
-    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue());
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue(), main.gapsCallback());
     watcher.start();
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 1; }));
 
     const std::string inSub = tree.file("Sub/a.pdf");
     std::filesystem::rename(before, tree.path("b.pdf"));
@@ -184,6 +191,28 @@ TEST(DownloadsWatcher, FoldersThatCannotBeWatchedAreListed) {
     watcher.stop();
     EXPECT_FALSE(watcher.isWatching());
     EXPECT_TRUE(watcher.failedPaths().empty());
+}
+
+// A watched folder with subfolders that refuse access is watched in part, and says so once its
+// stream has set up its watches; stopping forgets it.
+TEST(DownloadsWatcher, FoldersWatchedOnlyInPartAreTold) {
+    TempTree tree;
+    const std::string partly = tree.folder("Partly");
+    tree.folder("Partly/private");
+    const std::string whole = tree.folder("Whole/sub");
+    std::filesystem::permissions(tree.root(), std::filesystem::perms(0755));
+    std::filesystem::permissions(tree.path("Partly/private"), std::filesystem::perms::none);
+    MainThread main;
+    DownloadsWatcher watcher({partly, whole}, main.callback(), main.queue(), main.gapsCallback());
+    TestSupport::runUnprivileged([&] { watcher.start(); });
+    ASSERT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 2; }));
+    EXPECT_EQ(watcher.gapsOf(partly), WatchGaps{.denied = 1});
+    EXPECT_EQ(watcher.gapsOf(whole), WatchGaps{});
+    EXPECT_EQ(watcher.gapsOf(tree.root()), WatchGaps{});
+    watcher.stop();
+    EXPECT_EQ(watcher.gapsOf(partly), WatchGaps{});
+    std::filesystem::permissions(tree.path("Partly/private"), std::filesystem::perms(0755));
 }
 
 TEST(DownloadsWatcher, NoPathsMeansNothingToWatch) {
@@ -226,8 +255,9 @@ TEST(DownloadsWatcher, BurstOfFiveHundredFilesIsReportedExactlyOnce) {
     TempTree tree;
     tree.folder("Sub");
     MainThread main;
-    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue());
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue(), main.gapsCallback());
     watcher.start();
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 1; }));
 
     const char* partials[] = {".crdownload", ".part", ".download", ".opdownload"};
     std::vector<std::string> expected;

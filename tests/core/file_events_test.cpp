@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "core/TempTree.h"
+#include "core/Unprivileged.h"
 #include "platform/FileEvents.h"
 
 namespace qv {
@@ -70,22 +73,121 @@ public:
         return batches_;
     }
 
+    // Records the stream's reports of unwatched folders; the first marks the end of its setup.
+    FileEventStream::GapsCallback gapsCallback() {
+        return [this](WatchGaps gaps) {
+            const std::lock_guard lock(mutex_);
+            gapReports_.push_back(gaps);
+            changed_.notify_all();
+        };
+    }
+    // Waits until `count` gap reports arrived (the first: the stream's setup has ended).
+    bool waitForGapReports(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, waitLimit, [&] { return gapReports_.size() >= count; });
+    }
+    bool waitForSetUp() { return waitForGapReports(1); }
+    std::vector<WatchGaps> gapReports() {
+        const std::lock_guard lock(mutex_);
+        return gapReports_;
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Batch> batches_;
+    std::vector<WatchGaps> gapReports_;
 };
 
 FileEventStreamOptions quick() {
     return {50ms, true};
 }
 
+// Stands between a stream and `inotify_add_watch`: records which folder each watch was asked for
+// and on which thread, fails the folders whose name begins with a chosen prefix with a chosen
+// error, and can hold the first watch asked for below the root until the test lets it go.
+class WatchSeam {
+public:
+    explicit WatchSeam(std::string root) : root_(std::move(root)) {}
+
+    void failNamesStartingWith(std::string prefix, int error) {
+        const std::lock_guard lock(mutex_);
+        failPrefix_ = std::move(prefix);
+        failError_ = error;
+    }
+    void holdFirstBelowRoot() {
+        const std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+
+    FileEventStream::AddWatch addWatch() {
+        return [this](int fd, const char* folder, std::uint32_t mask) {
+            const std::string path = folder;
+            std::unique_lock lock(mutex_);
+            calls_.push_back({path, std::this_thread::get_id()});
+            if (holding_ && path != root_) {
+                holding_ = false;
+                held_ = true;
+                changed_.notify_all();
+                // Bounded, so that a stream walking on its caller's thread fails the test
+                // instead of hanging it.
+                if (!changed_.wait_for(lock, waitLimit, [&] { return released_; })) {
+                    holdRanOut_ = true;
+                }
+            }
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (!failPrefix_.empty() && name.starts_with(failPrefix_)) {
+                errno = failError_;
+                return -1;
+            }
+            lock.unlock();
+            return ::inotify_add_watch(fd, folder, mask);
+        };
+    }
+
+    bool waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, waitLimit, [&] { return held_; });
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool holdRanOut() {
+        const std::lock_guard lock(mutex_);
+        return holdRanOut_;
+    }
+
+    struct Call {
+        std::string folder;
+        std::thread::id thread;
+    };
+    std::vector<Call> calls() {
+        const std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    const std::string root_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string failPrefix_;
+    int failError_ = 0;
+    bool holding_ = false;
+    bool held_ = false;
+    bool released_ = false;
+    bool holdRanOut_ = false;
+    std::vector<Call> calls_;
+};
+
 TEST(FileEventStream, ReportsFilesAndFoldersCreatedDeepInTheTree) {
     TempTree tree;
     tree.folder("a/b/c");
     EventLog log;
-    FileEventStream stream(tree.root(), quick(), log.callback());
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
     ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
     EXPECT_TRUE(stream.isRunning());
 
     const std::string file = tree.file("a/b/c/report.pdf");
@@ -102,8 +204,9 @@ TEST(FileEventStream, ReportsRemovalAndRenameUnderBothPaths) {
     const std::string before = tree.file("docs/a.pdf");
     const std::string folder = tree.folder("docs/Taxes");
     EventLog log;
-    FileEventStream stream(tree.root(), quick(), log.callback());
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
     ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
 
     std::filesystem::remove(doomed);
     std::filesystem::rename(before, tree.path("docs/b.pdf"));
@@ -125,8 +228,9 @@ TEST(FileEventStream, NothingFromBeforeTheStart) {
     TempTree tree;
     tree.file("already.pdf");
     EventLog log;
-    FileEventStream stream(tree.root(), quick(), log.callback());
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
     ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
     const std::string marker = tree.file("marker");
     ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
     EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, Flag::itemCreated}}));
@@ -216,8 +320,9 @@ TEST(FileEventStream, AFolderMovedOutIsNoLongerWatched) {
     tree.folder("Box");
     TempTree outside;
     EventLog log;
-    FileEventStream stream(tree.root(), quick(), log.callback());
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
     ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
 
     std::filesystem::rename(tree.path("Box"), outside.path("Box"));
     ASSERT_TRUE(log.waitFor(tree.path("Box"), Flag::itemRenamed | Flag::itemIsDir));
@@ -234,8 +339,9 @@ TEST(FileEventStream, LinksToFoldersAreNotFollowed) {
     TempTree tree;
     std::filesystem::create_directory_symlink(outside.root(), tree.path("link"));
     EventLog log;
-    FileEventStream stream(tree.root(), quick(), log.callback());
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
     ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
 
     outside.file("elsewhere.txt");
     const std::string marker = tree.file("marker");
@@ -254,6 +360,148 @@ TEST(FileEventStream, ARootThatIsALinkIsFollowedAndKeepsItsSpelling) {
     EXPECT_EQ(stream.root(), link);
     target.file("a.pdf");
     EXPECT_TRUE(log.waitFor(link + "/a.pdf", Flag::itemCreated));
+}
+
+// `start()` watches the root and leaves the walk below it to the stream's thread: it returns
+// while that walk is held at its first folder.
+TEST(FileEventStream, StartReturnsBeforeTheTreeBelowTheRootIsWatched) {
+    TempTree tree;
+    for (const char* folder : {"a/b/c", "a/d", "e"}) tree.folder(folder);
+    WatchSeam seam(tree.root());
+    seam.holdFirstBelowRoot();
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback(),
+                           seam.addWatch());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(seam.waitUntilHeld());
+    EXPECT_TRUE(log.gapReports().empty());  // the setup has not ended
+    seam.release();
+    ASSERT_TRUE(log.waitForSetUp());
+    EXPECT_FALSE(seam.holdRanOut());
+    EXPECT_EQ(log.gapReports(), std::vector<WatchGaps>{WatchGaps{}});
+
+    const auto calls = seam.calls();
+    std::vector<std::string> watched;
+    for (const auto& call : calls) {
+        watched.push_back(call.folder);
+        const bool onCaller = call.thread == std::this_thread::get_id();
+        EXPECT_EQ(onCaller, call.folder == tree.root()) << call.folder;
+    }
+    std::sort(watched.begin(), watched.end());
+    EXPECT_EQ(watched, (std::vector<std::string>{tree.root(), tree.path("a"), tree.path("a/b"),
+                                                 tree.path("a/b/c"), tree.path("a/d"),
+                                                 tree.path("e")}));
+
+    const std::string deep = tree.file("a/b/c/report.pdf");
+    EXPECT_TRUE(log.waitFor(deep, Flag::itemCreated));
+}
+
+// Folders the system has no watches left for are counted, the rest of the tree is watched, and a
+// folder that appears later without a watch is reported again, as lost events too.
+TEST(FileEventStream, RunningOutOfWatchesIsReported) {
+    TempTree tree;
+    for (const char* folder : {"ok/deep", "full1/inner", "full2"}) tree.folder(folder);
+    WatchSeam seam(tree.root());
+    seam.failNamesStartingWith("full", ENOSPC);
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback(),
+                           seam.addWatch());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
+    EXPECT_EQ(log.gapReports(), std::vector<WatchGaps>{{.overLimit = 2}});
+
+    const std::string deep = tree.file("ok/deep/report.pdf");
+    EXPECT_TRUE(log.waitFor(deep, Flag::itemCreated));
+    const std::string later = tree.folder("ok/full3");
+    EXPECT_TRUE(log.waitFor(later, Flag::mustScanSubDirs));
+    ASSERT_TRUE(log.waitForGapReports(2));
+    EXPECT_EQ(log.gapReports().back(), (WatchGaps{.overLimit = 3}));
+}
+
+TEST(FileEventStream, FoldersThatRefuseAccessAreReported) {
+    TempTree tree;
+    tree.folder("open/sub");
+    const std::string locked = tree.folder("locked/inner");
+    const std::string untraversable = tree.folder("untraversable/inner");
+    std::filesystem::permissions(tree.root(), std::filesystem::perms(0755));
+    std::filesystem::permissions(tree.path("locked"), std::filesystem::perms::none);
+    // Listable, but nothing inside can be reached: its subfolder cannot be watched.
+    std::filesystem::permissions(tree.path("untraversable"), std::filesystem::perms(0744));
+
+    EventLog log;
+    FileEventStream stream(tree.root(), quick(), log.callback(), log.gapsCallback());
+    bool started = false;
+    TestSupport::runUnprivileged([&] { started = stream.start(); });
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(log.waitForSetUp());
+    EXPECT_EQ(log.gapReports(), std::vector<WatchGaps>{{.denied = 2}});
+    const std::string inside = tree.file("open/sub/report.pdf");
+    EXPECT_TRUE(log.waitFor(inside, Flag::itemCreated));
+
+    stream.stop();
+    std::filesystem::permissions(tree.path("locked"), std::filesystem::perms(0755));
+    std::filesystem::permissions(tree.path("untraversable"), std::filesystem::perms(0755));
+}
+
+// Stopping or destroying a stream while its walk is under way ends the walk: nothing runs after,
+// and the stream can start again.
+TEST(FileEventStream, StopDuringSetupIsSafe) {
+    TempTree tree;
+    for (int i = 0; i < 200; ++i) tree.folder("f" + std::to_string(i) + "/inner");
+    std::atomic<bool> stopped{false};
+    std::atomic<int> late{0};
+    EventLog log;
+    const auto record = log.callback();
+    const auto recordGaps = log.gapsCallback();
+    {
+        WatchSeam seam(tree.root());
+        seam.holdFirstBelowRoot();
+        FileEventStream stream(
+            tree.root(), quick(),
+            [&](std::vector<FileEvent> batch) {
+                if (stopped) ++late;
+                record(std::move(batch));
+            },
+            [&](WatchGaps gaps) {
+                if (stopped) ++late;
+                recordGaps(gaps);
+            },
+            seam.addWatch());
+        ASSERT_TRUE(stream.start());
+        ASSERT_TRUE(seam.waitUntilHeld());
+        std::thread stopper([&] {
+            stream.stop();
+            stopped = true;
+        });
+        std::this_thread::sleep_for(50ms);  // widen the window in which stop() asks the walk to end
+        seam.release();
+        stopper.join();
+        EXPECT_FALSE(stream.isRunning());
+        tree.folder("after/stop");
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(late.load(), 0);
+
+        const std::size_t reportsBefore = log.gapReports().size();
+        stopped = false;
+        ASSERT_TRUE(stream.start());
+        ASSERT_TRUE(log.waitForGapReports(reportsBefore + 1));
+        const std::string deep = tree.file("f7/inner/report.pdf");
+        EXPECT_TRUE(log.waitFor(deep, Flag::itemCreated));
+    }
+    {
+        WatchSeam seam(tree.root());
+        seam.holdFirstBelowRoot();
+        auto stream = std::make_unique<FileEventStream>(
+            tree.root(), quick(), [](std::vector<FileEvent>) {}, [](WatchGaps) {},
+            seam.addWatch());
+        ASSERT_TRUE(stream->start());
+        ASSERT_TRUE(seam.waitUntilHeld());
+        std::thread destroyer([&] { stream.reset(); });
+        std::this_thread::sleep_for(50ms);
+        seam.release();
+        destroyer.join();
+        EXPECT_EQ(stream, nullptr);
+    }
 }
 
 TEST(FileEventStream, StartFailsOnAMissingRootOrAFile) {

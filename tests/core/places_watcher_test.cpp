@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "TempTree.h"
+#include "Unprivileged.h"
 #include "places/PlacesWatcher.h"
 
 namespace qv {
@@ -105,6 +107,24 @@ public:
         return calls_.at(i).at;
     }
 
+    // Records the reports of unwatched folders, by place.
+    PlacesWatcher::OnGaps gapsCallback() {
+        return [this](const std::string& placeID, WatchGaps gaps) {
+            const std::lock_guard lock(mutex_);
+            gaps_.emplace_back(placeID, gaps);
+            arrived_.notify_all();
+        };
+    }
+    // Waits until `count` places reported their gaps (each, once its watches are set up).
+    bool waitForGapReports(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, 20s, [&] { return gaps_.size() >= count; });
+    }
+    std::vector<std::pair<std::string, WatchGaps>> gapReports() {
+        const std::lock_guard lock(mutex_);
+        return gaps_;
+    }
+
 private:
     struct Call {
         std::chrono::steady_clock::time_point at;
@@ -113,6 +133,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Call> calls_;
+    std::vector<std::pair<std::string, WatchGaps>> gaps_;
 };
 
 constexpr auto gather = 300ms;
@@ -125,9 +146,10 @@ TEST(PlacesWatcher, FolderChangesDeepInAPlaceAreReportedAfterTheLatency) {
     tree.folder("Other");
     Reports reports;
     PlacesWatcher watcher({{"docs", tree.path("Docs")}, {"other", tree.path("Other")}},
-                          reports.callback(), gather);
+                          reports.callback(), gather, reports.gapsCallback());
     watcher.start();
     ASSERT_EQ(watcher.watchedCount(), 2u);
+    ASSERT_TRUE(reports.waitForGapReports(2));
 
     const auto created = std::chrono::steady_clock::now();
     tree.folder("Docs/a/b/c/new");
@@ -152,8 +174,10 @@ TEST(PlacesWatcher, PlainFilesAndHiddenFoldersAreNotReported) {
     TempTree tree;
     tree.folder("Docs/a/b");
     Reports reports;
-    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, reports.callback(), gather);
+    PlacesWatcher watcher({{"docs", tree.path("Docs")}}, reports.callback(), gather,
+                          reports.gapsCallback());
     watcher.start();
+    ASSERT_TRUE(reports.waitForGapReports(1));
     tree.file("Docs/a/b/receipt.pdf");
     std::filesystem::rename(tree.path("Docs/a/b/receipt.pdf"), tree.path("Docs/a/receipt.pdf"));
     std::filesystem::remove(tree.path("Docs/a/receipt.pdf"));
@@ -215,6 +239,39 @@ TEST(PlacesWatcher, PlacesThatCannotBeWatchedAreLeftOut) {
     PlacesWatcher none({}, reports.callback(), gather);
     none.start();
     EXPECT_EQ(none.watchedCount(), 0u);
+}
+
+// Each place says, once its watches are set up, which of its folders are not watched; a place
+// whose own folder refuses access says so at the start, a missing one says nothing.
+TEST(PlacesWatcher, PlacesWatchedOnlyInPartAreReported) {
+    TempTree tree;
+    tree.folder("Docs/open");
+    tree.folder("Docs/private/inner");
+    tree.folder("Other/a");
+    tree.folder("Shut");
+    std::filesystem::permissions(tree.root(), std::filesystem::perms(0755));
+    for (const char* folder : {"Docs/private", "Shut"}) {
+        std::filesystem::permissions(tree.path(folder), std::filesystem::perms::none);
+    }
+    Reports reports;
+    PlacesWatcher watcher({{"docs", tree.path("Docs")},
+                           {"other", tree.path("Other")},
+                           {"shut", tree.path("Shut")},
+                           {"missing", tree.path("Missing")}},
+                          reports.callback(), gather, reports.gapsCallback());
+    TestSupport::runUnprivileged([&] { watcher.start(); });
+    EXPECT_EQ(watcher.watchedCount(), 2u);
+    ASSERT_TRUE(reports.waitForGapReports(3));
+    auto gaps = reports.gapReports();
+    std::sort(gaps.begin(), gaps.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(gaps, (std::vector<std::pair<std::string, WatchGaps>>{
+                        {"docs", {.denied = 1}}, {"other", {}}, {"shut", {.denied = 1}}}));
+
+    watcher.stop();
+    for (const char* folder : {"Docs/private", "Shut"}) {
+        std::filesystem::permissions(tree.path(folder), std::filesystem::perms(0755));
+    }
 }
 
 TEST(PlacesWatcher, LostEventsCountAsAChange) {

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -430,9 +431,13 @@ public:
     // The place watcher's report of places whose folders changed on disk: they are read again
     // (the enabled ones, without progress) once no report came for the debounce delay.
     void placesChanged(const std::unordered_set<std::string>& placeIDs);
-    // The running place watcher; its streams are started off the main thread (watching a large
-    // place takes a while), so it appears a moment after the places change.
+    // The running place watcher; it is started off the main thread (a place on a slow mount can
+    // take a while to answer), so it appears a moment after the places change.
     const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
+    // The folders of the place `placeID` that the running place watcher could not watch; empty
+    // when all are, while its watches are still being set up, and for a place not watched.
+    // `placesWatchingChanged` follows every change.
+    WatchGaps placeWatchGaps(const std::string& placeID) const;
     std::optional<std::string> selectedRootID() const { return selectedRootID_; }
     QString selectedRootIDText() const;
     // Filters the results to one place (none: all) and remembers it as the default.
@@ -529,6 +534,7 @@ signals:
     void hostedStatusChanged();
     void filingChanged();
     void watchingChanged();
+    void placesWatchingChanged();
     void selectedRootIDChanged();
     void menuBarItemChanged();
     void onboardingActiveChanged();
@@ -581,6 +587,8 @@ private:
 
     // Watching.
     std::unique_ptr<DownloadsWatcher> makeWatcher();
+    // Keeps what the current place watcher reported of a place's unwatched folders.
+    void notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps);
     void rebuildWatcher();
 
     // Suggestions.
@@ -726,6 +734,7 @@ private:
     ValueListModel<CloudRoot> unpluggedModel_;
     std::shared_ptr<PlacesWatcher> placesWatcher_;
     Currency<int> placesWatcherStart_;
+    std::unordered_map<std::string, WatchGaps> placeWatchGaps_;  // of the current place watcher
     std::unordered_set<std::string> pendingPlaceIDs_;
     std::optional<Scheduler::TaskID> placesDebounce_;
     std::optional<std::string> selectedRootID_;

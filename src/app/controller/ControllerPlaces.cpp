@@ -117,21 +117,37 @@ void AppController::watchDrives() {
 void AppController::restartPlacesWatcher() {
     placesWatcher_.reset();
     placesWatcherStart_.renew(0);
+    if (!placeWatchGaps_.empty()) {
+        placeWatchGaps_.clear();
+        emit placesWatchingChanged();
+    }
     std::vector<PlacesWatcher::Place> watched;
     for (const CloudRoot& place : enabledRoots()) watched.push_back({place.id, place.path});
     if (watched.empty()) return;
+    const QPointer<AppController> guard(this);
     auto watcher = std::make_shared<PlacesWatcher>(
         std::move(watched),
-        [guard = QPointer<AppController>(this)](const std::unordered_set<std::string>& changed) {
+        [guard](const std::unordered_set<std::string>& changed) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [guard, changed] {
                     if (guard) guard->placesChanged(changed);
                 },
                 Qt::QueuedConnection);
+        },
+        PlacesWatcher::latency,
+        [guard, ticket = placesWatcherStart_.ticket()](const std::string& placeID, WatchGaps gaps) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, ticket, placeID, gaps] {
+                    if (guard && guard->placesWatcherStart_.holds(ticket))
+                        guard->notePlaceWatchGaps(placeID, gaps);
+                },
+                Qt::QueuedConnection);
         });
-    // Starting puts a watch on every folder of every place: off the main thread. A watcher whose
-    // start was overtaken by a later restart is dropped (and stops) when it arrives.
+    // Starting watches each place's own folder (the folders below are watched on the watcher's
+    // threads), which can still stall on a slow mount: off the main thread. A watcher whose start
+    // was overtaken by a later restart is dropped (and stops) when it arrives.
     runInBackground(
         [watcher] {
             watcher->start();
@@ -140,6 +156,23 @@ void AppController::restartPlacesWatcher() {
         [this, ticket = placesWatcherStart_.ticket()](std::shared_ptr<PlacesWatcher> started) {
             if (placesWatcherStart_.holds(ticket)) placesWatcher_ = std::move(started);
         });
+}
+
+void AppController::notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps) {
+    const auto known = placeWatchGaps_.find(placeID);
+    const WatchGaps before = known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
+    if (before == gaps) return;
+    if (gaps.empty()) {
+        placeWatchGaps_.erase(placeID);
+    } else {
+        placeWatchGaps_[placeID] = gaps;
+    }
+    emit placesWatchingChanged();
+}
+
+WatchGaps AppController::placeWatchGaps(const std::string& placeID) const {
+    const auto known = placeWatchGaps_.find(placeID);
+    return known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
 }
 
 void AppController::placesChanged(const std::unordered_set<std::string>& placeIDs) {

@@ -33,7 +33,8 @@ std::unique_ptr<DownloadsWatcher> AppController::makeWatcher() {
         [this](std::vector<std::string> files) { catchNewFiles(std::move(files)); },
         [this](std::function<void()> task) {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-        });
+        },
+        [this] { emit watchingChanged(); });
 }
 
 void AppController::startWatching() {

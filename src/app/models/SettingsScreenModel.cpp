@@ -61,6 +61,8 @@ void SettingsScreenModel::setController(AppController* controller) {
                 &SettingsScreenModel::privacyChanged);
         connect(controller_->rootsModel(), &QAbstractItemModel::modelReset, this,
                 &SettingsScreenModel::placesChanged);
+        connect(controller_, &AppController::placesWatchingChanged, this,
+                &SettingsScreenModel::placesChanged);
     }
     emit controllerChanged();
     // Everything shown comes from the controller: all of it is new.

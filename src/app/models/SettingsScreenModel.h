@@ -79,6 +79,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString fullDiskAccessDetail READ fullDiskAccessDetail NOTIFY fullDiskAccessChanged)
     Q_PROPERTY(QVariantList neverSuggestFolders READ neverSuggestFolders NOTIFY neverSuggestChanged)
     Q_PROPERTY(QVariantList places READ places NOTIFY placesChanged)
+    Q_PROPERTY(QVariantList placeWatchProblems READ placeWatchProblems NOTIFY placesChanged)
 
     // The tray item.
     Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY mirrorsChanged)
@@ -191,6 +192,8 @@ public:
     QVariantList neverSuggestFolders() const;
     // The places as {kind, path}, for the folder icons.
     QVariantList places() const;
+    // The places not all of whose folders are watched, in place order: {path, problem}.
+    QVariantList placeWatchProblems() const;
     Q_INVOKABLE void chooseNeverSuggest();
     Q_INVOKABLE void suggestAgain(const QString& path);
 

@@ -25,6 +25,13 @@ const std::vector<std::string>& failedPaths(const AppController* controller) {
     return controller->watcher()->failedPaths();
 }
 
+// The folder's problem as the running watcher (if any) leaves it.
+QString problemOf(const AppController* controller, const std::string& path) {
+    const DownloadsWatcher* watcher = controller ? controller->watcher() : nullptr;
+    return WatchFolderProblem::of(path, failedPaths(controller),
+                                  watcher ? watcher->gapsOf(path) : WatchGaps{});
+}
+
 }  // namespace
 
 QString SettingsScreenModel::downloadsPath() const {
@@ -37,12 +44,12 @@ QString SettingsScreenModel::dropFolderPath() const {
 
 QString SettingsScreenModel::downloadsProblem() const {
     if (!controller_) return {};
-    return WatchFolderProblem::of(controller_->userFolders().downloads, failedPaths(controller_));
+    return problemOf(controller_, controller_->userFolders().downloads);
 }
 
 QString SettingsScreenModel::dropFolderProblem() const {
     if (!controller_) return {};
-    return WatchFolderProblem::of(controller_->userFolders().inbox, failedPaths(controller_));
+    return problemOf(controller_, controller_->userFolders().inbox);
 }
 
 QVariantList SettingsScreenModel::watchFolders() const {
@@ -52,7 +59,7 @@ QVariantList SettingsScreenModel::watchFolders() const {
         rows.append(QVariantMap{
             {QStringLiteral("id"), toQString(path)},
             {QStringLiteral("name"), toQString(Path::lastComponent(path))},
-            {QStringLiteral("problem"), WatchFolderProblem::of(path, failedPaths(controller_))}});
+            {QStringLiteral("problem"), problemOf(controller_, path)}});
     }
     return rows;
 }
@@ -120,6 +127,19 @@ QVariantList SettingsScreenModel::places() const {
         rows.append(QVariantMap{
             {QStringLiteral("kind"), QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()))},
             {QStringLiteral("path"), toQString(place.path)}});
+    }
+    return rows;
+}
+
+QVariantList SettingsScreenModel::placeWatchProblems() const {
+    QVariantList rows;
+    if (!controller_) return rows;
+    for (const CloudRoot& place : controller_->roots()) {
+        const QString problem = WatchFolderProblem::ofGaps(controller_->placeWatchGaps(place.id),
+                                                          toQString(place.displayName));
+        if (problem.isEmpty()) continue;
+        rows.append(QVariantMap{{QStringLiteral("path"), toQString(place.path)},
+                                {QStringLiteral("problem"), problem}});
     }
     return rows;
 }

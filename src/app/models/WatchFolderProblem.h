@@ -10,10 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileEvents.h"
+
 namespace qv::WatchFolderProblem {
 
-// The problem of the folder at `path`: missing, not a folder, not readable, or among
-// `failedPaths` (the folders whose watch could not be started when watching last started).
-QString of(const std::string& path, const std::vector<std::string>& failedPaths);
+// The problem of the folder at `path`: missing, not a folder, not readable, among `failedPaths`
+// (the folders whose watch could not be started when watching last started), or watched only in
+// part (`gaps`, the folders inside it that are not watched).
+QString of(const std::string& path, const std::vector<std::string>& failedPaths,
+           const WatchGaps& gaps);
+
+// Why some folders inside `where` (a folder's name, or "this folder") are not watched, in one
+// sentence; empty when all are.
+QString ofGaps(const WatchGaps& gaps, const QString& where);
 
 }  // namespace qv::WatchFolderProblem

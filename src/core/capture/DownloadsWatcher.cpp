@@ -10,10 +10,11 @@
 namespace qv {
 
 DownloadsWatcher::DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                                   MainQueue mainQueue)
+                                   MainQueue mainQueue, std::function<void()> onGaps)
     : paths_(std::move(paths)),
       onNewFiles_(std::move(onNewFiles)),
-      mainQueue_(std::move(mainQueue)) {}
+      mainQueue_(std::move(mainQueue)),
+      onGaps_(std::move(onGaps)) {}
 
 DownloadsWatcher::~DownloadsWatcher() {
     stop();
@@ -24,7 +25,8 @@ void DownloadsWatcher::start() {
     for (const auto& folder : paths_) {
         auto stream = std::make_unique<FileEventStream>(
             folder, FileEventStreamOptions{latency, true},
-            [this](std::vector<FileEvent> batch) { handle(batch); });
+            [this](std::vector<FileEvent> batch) { handle(batch); },
+            [this, folder](WatchGaps gaps) { noteGaps(folder, gaps); });
         if (stream->start()) {
             streams_.push_back(std::move(stream));
         } else {
@@ -37,6 +39,8 @@ void DownloadsWatcher::stop() {
     for (auto& stream : streams_) stream->stop();
     streams_.clear();
     failedPaths_.clear();
+    const std::lock_guard lock(gapsLock_);
+    gaps_.clear();
 }
 
 bool DownloadsWatcher::isWatching() const {
@@ -45,6 +49,20 @@ bool DownloadsWatcher::isWatching() const {
 
 const std::vector<std::string>& DownloadsWatcher::failedPaths() const {
     return failedPaths_;
+}
+
+WatchGaps DownloadsWatcher::gapsOf(const std::string& folder) const {
+    const std::lock_guard lock(gapsLock_);
+    const auto found = gaps_.find(folder);
+    return found == gaps_.end() ? WatchGaps{} : found->second;
+}
+
+void DownloadsWatcher::noteGaps(const std::string& folder, WatchGaps gaps) {
+    {
+        const std::lock_guard lock(gapsLock_);
+        gaps_[folder] = gaps;
+    }
+    if (onGaps_) mainQueue_(onGaps_);
 }
 
 const std::unordered_set<std::string>& DownloadsWatcher::ignoredExtensions() {

@@ -13,8 +13,13 @@
 // never reported. The watcher keeps no memory of what it reported; streams over overlapping folders
 // report the same file each.
 //
+// Each stream sets up the watches below its folder on its own thread; a folder some of whose
+// subfolders could not be watched (the system's watch limit, access refused) is told by
+// `gapsOf`. `onGaps` hears, through `mainQueue`, when a stream has set up its watches and when a
+// folder that appears later cannot be watched: whenever `gapsOf` may tell something new.
+//
 // Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
-// (main) thread. Batches of all streams are handled one at a time on the streams' threads; each
+// (main) thread; `gapsOf` on any thread. Batches of all streams are handled one at a time on the streams' threads; each
 // non-empty result is handed to `mainQueue` as a task that holds the callback and the list (not
 // the watcher), in the order the batches were handled. When `stop()` returns, no batch is being
 // handled and none will be; a task already handed to `mainQueue` still runs.
@@ -24,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,10 +47,11 @@ public:
     // The latency of every stream; streams do not defer the first event after a quiet spell.
     static constexpr std::chrono::milliseconds latency{150};
 
-    // Keeps the folder paths in order (a path listed twice gets two streams), the callback and
-    // the main queue. Nothing is watched yet.
+    // Keeps the folder paths in order (a path listed twice gets two streams), the callbacks and
+    // the main queue. Nothing is watched yet. `onGaps`, when given, runs as a task on the main
+    // queue as told above.
     DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                     MainQueue mainQueue);
+                     MainQueue mainQueue, std::function<void()> onGaps = {});
     // Runs `stop()`.
     ~DownloadsWatcher();
     DownloadsWatcher(const DownloadsWatcher&) = delete;
@@ -54,12 +61,15 @@ public:
     // not a folder, access refused) is appended to `failedPaths` and not watched; nothing is
     // retried. Does nothing when streams already run or when there are no paths.
     void start();
-    // Stops every stream (joining its thread) and empties the streams and `failedPaths`.
+    // Stops every stream (joining its thread) and empties the streams, `failedPaths` and the gaps.
     void stop();
     // True while at least one stream runs.
     bool isWatching() const;
     // The folders whose stream could not be started, in the order tried.
     const std::vector<std::string>& failedPaths() const;
+    // The subfolders of the watched `folder` (a path as given) that are not watched, counted by
+    // why; empty while its stream is setting up, when all are watched, or for another path.
+    WatchGaps gapsOf(const std::string& folder) const;
 
     // The extensions of downloads still being written, lower case: "crdownload", "download",
     // "part", "partial", "tmp", "temp", "opdownload". Compared after lower-casing.
@@ -70,13 +80,17 @@ public:
 
 private:
     void handle(const std::vector<FileEvent>& batch);
+    void noteGaps(const std::string& folder, WatchGaps gaps);
 
     std::vector<std::unique_ptr<FileEventStream>> streams_;
     std::vector<std::string> failedPaths_;
     const std::vector<std::string> paths_;
     const NewFilesCallback onNewFiles_;
     const MainQueue mainQueue_;
+    const std::function<void()> onGaps_;
     std::mutex handling_;  // batches of all streams are handled one at a time
+    mutable std::mutex gapsLock_;
+    std::unordered_map<std::string, WatchGaps> gaps_;  // by folder, written on stream threads
 };
 
 }  // namespace qv

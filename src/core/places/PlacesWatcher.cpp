@@ -1,5 +1,7 @@
 #include "places/PlacesWatcher.h"
 
+#include <cerrno>
+
 #include "support/Path.h"
 
 namespace qv {
@@ -23,8 +25,11 @@ bool holds(const std::string& placePath, const std::string& path) {
 }  // namespace
 
 PlacesWatcher::PlacesWatcher(std::vector<Place> places, OnChange onChange,
-                             std::chrono::milliseconds gather)
-    : places_(std::move(places)), onChange_(std::move(onChange)), gather_(gather) {}
+                             std::chrono::milliseconds gather, OnGaps onGaps)
+    : places_(std::move(places)),
+      onChange_(std::move(onChange)),
+      onGaps_(std::move(onGaps)),
+      gather_(gather) {}
 
 PlacesWatcher::~PlacesWatcher() {
     stop();
@@ -35,8 +40,13 @@ void PlacesWatcher::start() {
     for (const Place& place : places_) {
         auto stream = std::make_unique<FileEventStream>(
             place.path, FileEventStreamOptions{gather_, false},
-            [this](std::vector<FileEvent> batch) { handle(batch); });
-        if (stream->start()) streams_.push_back(std::move(stream));
+            [this](std::vector<FileEvent> batch) { handle(batch); },
+            [this, id = place.id](WatchGaps gaps) { reportGaps(id, gaps); });
+        if (stream->start()) {
+            streams_.push_back(std::move(stream));
+        } else if (const WatchGaps whole = WatchGaps::ofFailure(errno); !whole.empty()) {
+            reportGaps(place.id, whole);
+        }
     }
 }
 
@@ -49,6 +59,11 @@ void PlacesWatcher::handle(const std::vector<FileEvent>& batch) {
     const std::lock_guard lock(handling_);
     const std::unordered_set<std::string> changed = placesChanged(batch, places_);
     if (!changed.empty() && onChange_) onChange_(changed);
+}
+
+void PlacesWatcher::reportGaps(const std::string& placeID, WatchGaps gaps) {
+    const std::lock_guard lock(handling_);
+    if (onGaps_) onGaps_(placeID, gaps);
 }
 
 std::unordered_set<std::string> PlacesWatcher::placesChanged(const std::vector<FileEvent>& events,

@@ -27,10 +27,11 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 constexpr std::uint32_t folderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 // Paths of the direct children of `folder` with whether each is a real folder (links are not).
-std::vector<std::pair<std::string, bool>> listChildren(const std::string& folder) {
-    std::vector<std::pair<std::string, bool>> children;
+// Absent, with `errno` set, when the folder cannot be listed.
+std::optional<std::vector<std::pair<std::string, bool>>> listChildren(const std::string& folder) {
     const auto entries = FileSystem::local()->list(folder);
-    if (!entries) return children;
+    if (!entries) return std::nullopt;
+    std::vector<std::pair<std::string, bool>> children;
     for (const DirectoryEntry& entry : *entries) {
         children.emplace_back(Path::appending(folder, entry.name), entry.type == EntryType::folder);
     }
@@ -39,10 +40,24 @@ std::vector<std::pair<std::string, bool>> listChildren(const std::string& folder
 
 }  // namespace
 
+WatchGaps& WatchGaps::operator+=(const WatchGaps& other) {
+    overLimit += other.overLimit;
+    denied += other.denied;
+    return *this;
+}
+
+WatchGaps WatchGaps::ofFailure(int error) {
+    if (error == ENOSPC || error == ENOMEM) return {.overLimit = 1};
+    if (error == EACCES || error == EPERM) return {.denied = 1};
+    return {};
+}
+
 struct FileEventStream::Impl {
     std::string root;
     FileEventStreamOptions options;
     Callback onEvents;
+    GapsCallback onGaps;
+    AddWatch addWatch;
 
     int inotifyFd = -1;
     int wakeFd = -1;
@@ -60,12 +75,17 @@ struct FileEventStream::Impl {
     std::vector<FileEvent> pending;
     SteadyTime deadline{};
     std::optional<SteadyTime> lastDelivery;
+    WatchGaps gaps;
+    bool setUp = false;  // the walk of the tree below the root has ended
 
-    Impl(std::string rootPath, FileEventStreamOptions streamOptions, Callback callback)
+    Impl(std::string rootPath, FileEventStreamOptions streamOptions, Callback callback,
+         GapsCallback gapsCallback, AddWatch watchAdder)
         // Without trailing slashes, so that event paths are spelled below it.
         : root(Path::withoutTrailingSlashes(rootPath)),
           options(streamOptions),
-          onEvents(std::move(callback)) {}
+          onEvents(std::move(callback)),
+          onGaps(std::move(gapsCallback)),
+          addWatch(std::move(watchAdder)) {}
 
     void closeDescriptors() {
         if (inotifyFd >= 0) ::close(inotifyFd);
@@ -77,6 +97,8 @@ struct FileEventStream::Impl {
         listedBefore.clear();
         pending.clear();
         lastDelivery.reset();
+        gaps = {};
+        setUp = false;
     }
 
     void add(FileEvent event) {
@@ -91,39 +113,91 @@ struct FileEventStream::Impl {
         pending.push_back(std::move(event));
     }
 
-    // Adds a watch on `folder`; false when the folder cannot be watched.
+    // Adds a watch on `folder`; false, with `errno` set, when the folder cannot be watched.
     bool watch(const std::string& folder, bool followLink) {
         std::uint32_t mask = folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK;
         if (!followLink) mask |= IN_DONT_FOLLOW;
-        const int descriptor = ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
+        const int descriptor = addWatch ? addWatch(inotifyFd, folder.c_str(), mask)
+                                        : ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
         if (descriptor < 0) return false;
         folders[descriptor] = folder;
         return true;
     }
 
-    // Watches `top` and every folder below it. With `report`, each item found below `top` is
-    // reported as created (the folder is new, so everything in it is new). A folder that cannot
-    // be watched for lack of watches or memory is reported as `mustScanSubDirs`.
+    // Counts a folder left unwatched (or unlisted) for `error`, when the error is one the user
+    // can be told about; a folder that vanished or turned into a file meanwhile is no gap. After
+    // setup a new gap is reported at once: a folder out of watches also as lost events.
+    void noteGap(const std::string& folder, int error) {
+        const WatchGaps gap = WatchGaps::ofFailure(error);
+        if (gap.empty()) return;
+        gaps += gap;
+        if (!setUp) return;
+        if (gap.overLimit > 0) add({folder, FileEventFlag::mustScanSubDirs});
+        reportGaps();
+    }
+
+    void reportGaps() {
+        if (!onGaps) return;
+        try {
+            onGaps(gaps);
+        } catch (...) {
+            // As with a batch: a consumer's failure must not end the stream.
+        }
+    }
+
+    // Watches `folder` and lists it, pushing its subfolders onto `stack`. With `report`, each
+    // item found is reported as created (the folder is new, so everything in it is new).
+    void visit(const std::string& folder, bool report, std::vector<std::string>& stack) {
+        if (!watch(folder, false)) {
+            noteGap(folder, errno);
+            return;
+        }
+        expand(folder, report, stack);
+    }
+
+    // Lists the watched `folder`, pushing its subfolders onto `stack` (and reporting its items
+    // with `report`).
+    void expand(const std::string& folder, bool report, std::vector<std::string>& stack) {
+        auto children = listChildren(folder);
+        if (!children) {
+            noteGap(folder, errno);
+            return;
+        }
+        for (auto& [childPath, isFolder] : *children) {
+            if (report) {
+                add({childPath,
+                     FileEventFlag::itemCreated | (isFolder ? FileEventFlag::itemIsDir : 0U)});
+                listedNow.insert(childPath);
+            }
+            if (isFolder) stack.push_back(std::move(childPath));
+        }
+    }
+
+    // Watches `top` and every folder below it, in one go (see `visit` for `report`).
     void watchTree(const std::string& top, bool report) {
         std::vector<std::string> stack{top};
         while (!stack.empty()) {
-            std::string folder = std::move(stack.back());
+            const std::string folder = std::move(stack.back());
             stack.pop_back();
-            if (!watch(folder, false)) {
-                if (errno == ENOSPC || errno == ENOMEM) {
-                    add({folder, FileEventFlag::mustScanSubDirs});
-                }
-                continue;
-            }
-            for (auto& [childPath, isFolder] : listChildren(folder)) {
-                if (report) {
-                    add({childPath,
-                         FileEventFlag::itemCreated | (isFolder ? FileEventFlag::itemIsDir : 0U)});
-                    listedNow.insert(childPath);
-                }
-                if (isFolder) stack.push_back(std::move(childPath));
-            }
+            visit(folder, report, stack);
         }
+    }
+
+    // Watches every folder below the root (already watched), serving events and a stop request
+    // between two folders, so neither waits for the end of a long walk. Returns false when the
+    // stream is to end.
+    bool setUpTree() {
+        std::vector<std::string> stack;
+        expand(root, false, stack);
+        while (!stack.empty()) {
+            if (!serve(0)) return false;
+            const std::string folder = std::move(stack.back());
+            stack.pop_back();
+            visit(folder, false, stack);
+        }
+        setUp = true;
+        reportGaps();
+        return true;
     }
 
     // Drops the watches of `top` and of every folder below it.
@@ -210,7 +284,21 @@ struct FileEventStream::Impl {
         }
     }
 
+    // Waits up to `timeout` milliseconds (-1: without end) for events or a stop request, reads
+    // the events and delivers the batch when it is due. Returns false when the stream is to end.
+    bool serve(int timeout) {
+        pollfd descriptors[2] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+        const int ready = ::poll(descriptors, 2, timeout);
+        if (ready < 0 && errno != EINTR) return false;
+        if ((descriptors[0].revents & POLLIN) != 0) return false;
+        if ((descriptors[1].revents & (POLLERR | POLLNVAL)) != 0) return false;
+        if ((descriptors[1].revents & POLLIN) != 0 && !drain()) return false;
+        if (!pending.empty() && std::chrono::steady_clock::now() >= deadline) deliver();
+        return true;
+    }
+
     void run() {
+        if (!setUpTree()) return;
         for (;;) {
             int timeout = -1;
             if (!pending.empty()) {
@@ -218,20 +306,15 @@ struct FileEventStream::Impl {
                     deadline - std::chrono::steady_clock::now());
                 timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
             }
-            pollfd descriptors[2] = {{wakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
-            const int ready = ::poll(descriptors, 2, timeout);
-            if (ready < 0 && errno != EINTR) return;
-            if ((descriptors[0].revents & POLLIN) != 0) return;
-            if ((descriptors[1].revents & (POLLERR | POLLNVAL)) != 0) return;
-            if ((descriptors[1].revents & POLLIN) != 0 && !drain()) return;
-            if (!pending.empty() && std::chrono::steady_clock::now() >= deadline) deliver();
+            if (!serve(timeout)) return;
         }
     }
 };
 
 FileEventStream::FileEventStream(std::string root, FileEventStreamOptions options,
-                                 Callback onEvents)
-    : impl_(std::make_unique<Impl>(std::move(root), options, std::move(onEvents))) {}
+                                 Callback onEvents, GapsCallback onGaps, AddWatch addWatch)
+    : impl_(std::make_unique<Impl>(std::move(root), options, std::move(onEvents),
+                                   std::move(onGaps), std::move(addWatch))) {}
 
 FileEventStream::~FileEventStream() {
     stop();
@@ -243,18 +326,15 @@ bool FileEventStream::start() {
     impl.inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (impl.inotifyFd < 0 || impl.wakeFd < 0 || !impl.watch(impl.root, true)) {
+        const int error = errno;
         impl.closeDescriptors();
+        errno = error;
         return false;
     }
-    for (auto& [childPath, isFolder] : listChildren(impl.root)) {
-        if (isFolder) impl.watchTree(childPath, false);
-    }
-    impl.pending.clear();  // nothing from before the start is reported, not even lost watches
     impl.running = true;
     impl.thread = std::thread([&impl] { impl.run(); });
     return true;
 }
-
 void FileEventStream::stop() {
     Impl& impl = *impl_;
     if (!impl.thread.joinable()) return;

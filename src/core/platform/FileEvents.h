@@ -17,9 +17,15 @@
 //   `itemCreated`, each path once even if the watch also saw it created or renamed into place;
 // - a folder moved into the tree gets watches too, but its contents are not reported (they are
 //   not new);
-// - lost events (the kernel queue overflowed, or a new folder could not be watched because the
-//   watch limit was reached): one `mustScanSubDirs` event naming the root (overflow) or the
-//   folder that could not be watched; the consumer must rescan that path itself.
+// - lost events (the kernel queue overflowed, or a folder that appeared after setup could not be
+//   watched because the watch limit was reached): one `mustScanSubDirs` event naming the root
+//   (overflow) or the folder that could not be watched; the consumer must rescan that path itself.
+//
+// Setup: `start()` watches only the root. The folders below it are listed and watched on the
+// stream's own thread, so a large tree or a slow mount never stalls the caller; a change in a
+// folder is seen from the moment that folder's watch is in place. When the walk has ended the
+// stream hands its `WatchGaps` to `onGaps` (empty when every folder is watched), and again each
+// time a folder that appears later cannot be watched.
 // Modifications of a file's content or attributes are not reported. Symbolic links to folders
 // are not followed below the root (the root itself may be a link).
 //
@@ -30,11 +36,13 @@
 // in which they happened; one path may appear several times.
 //
 // Threads: `start`, `stop` and the destructor are called one at a time, never concurrently, from
-// any thread but the stream's own (normally one owning thread). The callback runs on the stream's thread, one batch at a time, never
-// concurrently with itself; it must not call `stop` or destroy the stream. Two streams have two
-// threads: a consumer of several streams serialises their callbacks itself.
+// any thread but the stream's own (normally one owning thread). Both callbacks run on the
+// stream's thread, one call at a time, never concurrently with each other; they must not call
+// `stop` or destroy the stream. Two streams have two threads: a consumer of several streams
+// serialises their callbacks itself.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +68,21 @@ struct FileEvent {
     bool operator==(const FileEvent&) const = default;
 };
 
+// The folders of a tree that are not watched, counted by why: changes in them and below them go
+// unseen, so whoever shows the tree should say it is watched only in part.
+struct WatchGaps {
+    std::size_t overLimit = 0;  // the system's limit on watches (or its memory for them) ran out
+    std::size_t denied = 0;     // access to the folder was refused
+
+    bool empty() const { return overLimit == 0 && denied == 0; }
+    bool operator==(const WatchGaps&) const = default;
+    WatchGaps& operator+=(const WatchGaps& other);
+
+    // The gap one folder makes when watching or listing it failed with `error` (an `errno`
+    // value): over the limit, denied, or none for any other error (say, it vanished meanwhile).
+    static WatchGaps ofFailure(int error);
+};
+
 struct FileEventStreamOptions {
     std::chrono::milliseconds latency{150};
     bool noDefer = false;
@@ -68,26 +91,34 @@ struct FileEventStreamOptions {
 class FileEventStream final {
 public:
     using Callback = std::function<void(std::vector<FileEvent> batch)>;
+    // Receives the gaps of the tree, totals since the start (see Setup above).
+    using GapsCallback = std::function<void(WatchGaps gaps)>;
+    // Adds one watch as `inotify_add_watch` does: a watch descriptor, or -1 with `errno` set.
+    using AddWatch = std::function<int(int inotifyFd, const char* folder, std::uint32_t mask)>;
 
-    // Keeps the root path, the options and the callback. Nothing is watched until `start()`.
-    FileEventStream(std::string root, FileEventStreamOptions options, Callback onEvents);
+    // Keeps the root path, the options and the callbacks. Nothing is watched until `start()`.
+    // Every watch is added through `addWatch`, empty for the system call itself: tests put one
+    // here that fails or pauses, since running out of watches cannot be caused without changing
+    // a limit of the whole system.
+    FileEventStream(std::string root, FileEventStreamOptions options, Callback onEvents,
+                    GapsCallback onGaps = {}, AddWatch addWatch = {});
     // Runs `stop()`.
     ~FileEventStream();
 
     FileEventStream(const FileEventStream&) = delete;
     FileEventStream& operator=(const FileEventStream&) = delete;
 
-    // Watches the root and every folder below it and starts the stream's thread. Returns true
+    // Watches the root and starts the stream's thread, which watches the folders below it (see
+    // Setup above); nothing below the root is looked at on the caller's thread. Returns true
     // when the stream runs (also when it was already running). Returns false, and runs nothing,
     // when the root is not a folder that can be watched (missing, a file, access refused, no
-    // inotify instance or watch could be had). Folders below the root that cannot be watched
-    // are left out silently. The tree is walked on the caller's thread before this returns, so
-    // every change after the return is seen. A stream that was stopped can be started again.
+    // inotify instance or watch could be had), with `errno` set to why. Changes in the root
+    // itself are seen from the return on. A stream that was stopped can be started again.
     bool start();
 
-    // Stops the stream and joins its thread: when it returns, no callback is running and none
-    // will come. Events gathered but not yet delivered are dropped. Does nothing on a stopped
-    // stream.
+    // Stops the stream, also in the middle of its setup, and joins its thread: when it returns,
+    // no callback is running and none will come. Events gathered but not yet delivered are
+    // dropped. Does nothing on a stopped stream.
     void stop();
 
     // True between a successful `start()` and `stop()`.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvantel.Design
 
-// Folders: whether Wendix may read the user's files, and the folders it never suggests.
+// Folders: whether Wendix may read the user's files, the folders it never suggests, and the
+// places it can watch only in part.
 SectionColumn {
     id: section
 
@@ -108,6 +109,46 @@ SectionColumn {
                             small: true
                             title: "Suggest again"
                             onClicked: section.model.suggestAgain(modelData.path)
+                        }
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: section.model.placeWatchProblems
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+
+                RowDivider { colors: section.colors }
+                RowLayout {
+                    objectName: "placeWatchProblem"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 12
+                    Layout.bottomMargin: 12
+                    spacing: 10
+
+                    Symbol {
+                        name: "exclamationmark.circle.fill"
+                        size: 12
+                        color: section.colors.amber
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.problem
+                        textFormat: Text.PlainText
+                        font: Face.micro
+                        color: section.colors.amber
+                        wrapMode: Text.Wrap
+
+                        HoverHandler { id: problemHover }
+                        DesignToolTip {
+                            colors: section.colors
+                            text: modelData.path
+                            visible: problemHover.hovered
                         }
                     }
                 }
