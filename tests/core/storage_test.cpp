@@ -348,7 +348,13 @@ TEST(StoreKeywords, DecodeKeywordsSplitsTrimsAndDropsEmptyPieces) {
         {"\n \t\n\n", {}},
         {"alpha\n beta", {"alpha", "beta"}},
         {"\ttax return \n\nacme\nacme", {"tax return", "acme", "acme"}},
-        {"a\r\nb", {"a\r", "b"}},  // only spaces and tabs are trimmed
+        {"a\r\nb", {"a\r", "b"}},  // a carriage return is no blank
+        // Every kind of space: no-break (U+00A0), figure (U+2007), narrow no-break (U+202F),
+        // ideographic (U+3000).
+        {"\u00A0tax\u00A0\n\u2007\u202Facme corp\u3000\n\u00A0", {"tax", "acme corp"}},
+        {"caf\u00E9\u00A0\u00A0", {"caf\u00E9"}},
+        // Not white space: a zero-width space and bytes that are not UTF-8 stay.
+        {"\u200Bx\n\xA0y\xA0", {"\u200Bx", "\xA0y\xA0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -144,7 +144,7 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
     }
     std::vector<std::string> pieces;
     for (const std::string& piece : pathComponents(folder.displayPath)) {
-        std::string trimmed = FolderSearch::trimmedBlanks(piece);
+        std::string trimmed(Text::trimmedBlanks(piece));
         pieces.push_back(std::move(trimmed));
     }
     if (!pieces.empty()) pieces.pop_back();

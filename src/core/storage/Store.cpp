@@ -254,12 +254,8 @@ std::vector<std::string> Store::decodeKeywords(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view piece = text.substr(start, end - start);
-        const std::size_t first = piece.find_first_not_of(" \t");
-        if (first != std::string_view::npos) {
-            const std::size_t last = piece.find_last_not_of(" \t");
-            keywords.emplace_back(piece.substr(first, last - first + 1));
-        }
+        const std::string_view piece = Text::trimmedBlanks(text.substr(start, end - start));
+        if (!piece.empty()) keywords.emplace_back(piece);
         start = end + 1;
     }
     return keywords;
