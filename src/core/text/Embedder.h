@@ -59,8 +59,9 @@ public:
     static std::optional<std::filesystem::path> locateWordVectors(
         std::span<const std::filesystem::path> dataFolders);
 
-    // Where an installed application keeps its data: "quorvantel" inside $XDG_DATA_HOME (or
-    // ~/.local/share) and inside each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
+    // Where the word-vector file is looked for, in order: "quorvantel" inside $XDG_DATA_HOME (or
+    // ~/.local/share), inside $XDG_CACHE_HOME (or ~/.cache, where the setup converts it) and
+    // inside each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
     static std::vector<std::filesystem::path> standardDataFolders();
 
     // The application's English embedder: the located file (absent models when none or unreadable),
