@@ -158,6 +158,14 @@ TEST(SuggestionRulesLocation, LinuxLayout) {
     EXPECT_EQ(WhereItGoes::location(folderRow("/home/u/CloudStorage/Dropbox", "Dropbox", "Dropbox"),
                                     "Dropbox", "/home/u/CloudStorage/Dropbox", "/home/u", layout),
               "Top level");
+    // A place inside a cloud mount lives in that mount.
+    EXPECT_EQ(WhereItGoes::location(folderRow("/home/u/CloudStorage/Dropbox/Work", "Work", "Work"),
+                                    "Work", "/home/u/CloudStorage/Dropbox/Work", "/home/u", layout),
+              "Dropbox");
+    EXPECT_EQ(WhereItGoes::location(
+                  folderRow("/home/u/CloudStorage/GoogleDrive-ann/Clients/Acme", "Acme", "Acme"),
+                  "Acme", "/home/u/CloudStorage/GoogleDrive-ann/Clients/Acme", "/home/u/", layout),
+              "Google Drive / Clients");
 }
 
 TEST(SuggestionRulesShortReason, Phrases) {

@@ -136,10 +136,13 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         if (atHome) return "Home";
         const std::string shown = FolderSearch::displayPath(parent, home, layout);
         const bool inLibrary = !layout.userLibrary.empty() && shown.starts_with(layout.userLibrary);
-        const bool inCloudStorage =
+        // A cloud mount's own folder has no place above it worth naming; a folder inside a
+        // mount is named after the mount ("Dropbox").
+        const bool isCloudStorage =
             !layout.cloudStorage.empty() &&
-            Path::isInside(parent, Path::appending(home, layout.cloudStorage));
-        if (!shown.empty() && !inLibrary && !inCloudStorage) return shown;
+            Text::canonicallyEqual(parent,
+                                   Path::appending(Path::standardized(home), layout.cloudStorage));
+        if (!shown.empty() && !inLibrary && !isCloudStorage) return shown;
         return "Top level";
     }
     std::vector<std::string> pieces;
