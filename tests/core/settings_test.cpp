@@ -341,6 +341,21 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_EQ(Settings(file(), clock).get(Settings::reduceTargetMB), 7);
 }
 
+TEST_F(SettingsTest, AFileNestedTooDeepIsSetAsideLikeAnUnreadableOne) {
+    // 200 KB of brackets: handling such a value recursively would overflow the stack at every
+    // start.
+    const std::string deep = R"({"watchDownloads": {"bool": false}, "x": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
+    tree.file("config/Quorvantel/settings.json", deep);
+    Settings opened(file(), clock);
+    EXPECT_TRUE(opened.get(Settings::watchDownloads));
+    opened.set(Settings::appearance, "light");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), deep);
+    const Settings reopened(file(), clock);
+    EXPECT_EQ(reopened.get(Settings::appearance), "light");
+    EXPECT_TRUE(reopened.get(Settings::watchDownloads));
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {
     const auto files = std::make_shared<FaultyFileSystem>();
     Preferences preferences(file(), files);

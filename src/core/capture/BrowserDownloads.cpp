@@ -11,6 +11,7 @@
 
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
+#include "support/JsonReading.h"
 #include "support/Path.h"
 #include "support/XdgFolders.h"
 
@@ -302,7 +303,7 @@ std::vector<std::string> folders(const Locations& locations) {
         for (const auto& file : profilePreferences(supportDir)) {
             const auto text = readText(file);
             if (!text) continue;
-            const auto json = nlohmann::json::parse(*text, nullptr, false);
+            const auto json = JsonReading::parseOrDiscard(*text);
             if (json.is_discarded() || !json.is_object()) continue;
             const auto download = json.find("download");
             if (download == json.end() || !download->is_object()) continue;

@@ -7,12 +7,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/FileHead.h"
 #include "storage/EpochSeconds.h"
+#include "support/JsonReading.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -219,9 +220,12 @@ void Preferences::reloadLocked() const {
     // A file that exists but cannot be read as a whole (a slip while editing it by hand) is set
     // aside at the next write rather than replaced, so the user's text is never lost.
     keepAside_ = stamp_.exists && stamp_.size > 0;
-    std::ifstream file(path_, std::ios::binary);
-    if (!file) return;
-    const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
+    // Far beyond any settings file; a larger one reads as malformed.
+    constexpr std::size_t mostBytes = 16 << 20;
+    const std::optional<std::string> text = FileHead::read(path_, mostBytes);
+    if (!text) return;
+    // A file nested too deep to handle safely is as unreadable as a malformed one.
+    const Json json = JsonReading::parseOrDiscard(*text);
     if (!json.is_object()) return;
     keepAside_ = false;
     for (const auto& [key, stored] : json.items()) {
