@@ -12,6 +12,8 @@
 namespace qv::FileHead {
 
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
+    // A NUL ends the name the system sees: the path would name another file.
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     // O_NONBLOCK: opening a named pipe must not wait for a writer; the type check follows.
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (!file.valid()) return std::nullopt;
