@@ -504,6 +504,23 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
     EXPECT_EQ(store.filingWords(at(250)).front().words, Words{});
 }
 
+TEST_F(StoreTest, FilingWordsCountAFilingAgainAfterItsPutBack) {
+    store.appendEvent(makeEvent("E1", 100, "a.pdf", "/F"));
+    store.appendEvent(makeEvent("E2", 200, "a.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E3", 300, "a.pdf", "/F"));
+    // A put-back at the very same moment does not come after the filing.
+    store.appendEvent(makeEvent("E4", 300, "a.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E5", 50, "b.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E6", 60, "b.pdf", "/F"));
+    store.recordFilingWords("E1", {"first"});
+    store.recordFilingWords("E3", {"again"});
+    auto words = store.filingWords(std::nullopt);
+    std::sort(words.begin(), words.end(),
+              [](const auto& a, const auto& b) { return a.sourceName < b.sourceName; });
+    EXPECT_THAT(words, ElementsAre(Store::FilingWords{"/F", "a.pdf", std::set<std::string>{"again"}},
+                                   Store::FilingWords{"/F", "b.pdf", std::nullopt}));
+}
+
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {
     EXPECT_EQ(store.guessRecord(), (Store::GuessRecord{0, 0}));
     store.appendEvent(makeEvent("E1", 1, "a.pdf", "/f"));
