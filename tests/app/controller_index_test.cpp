@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ControllerHarness.h"
+#include "core/WordVectorFixture.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -339,6 +340,53 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     ASSERT_TRUE(h.settle());
     EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
     EXPECT_NE(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+}
+
+TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned) {
+    // A model with a sentence part: its vectors are 3 + Embedder::wordBuckets floats long.
+    const WordVectorFixture vectors(
+        {{"taxes", {1, 0, 0}}, {"acme", {0, 1, 0}}, {"lighthouse", {0, 0, 1}}}, {0.6f, 0.8f, 0});
+    h.embedder = std::make_shared<Embedder>(vectors.open());
+    const std::size_t dimension = h.embedder->dimension();
+    ASSERT_EQ(dimension, 3 + Embedder::wordBuckets);
+    const std::string taxes = documents + "/Taxes";
+    const std::string acme = documents + "/Clients/Acme";
+    places({documents});
+    {
+        AppController& first = h.start();
+        ASSERT_TRUE(h.settle());
+        first.storeLearnedTerms(taxes, "lighthouse");
+        ASSERT_TRUE(h.settle());
+        // As an earlier build stored them: a 100-float vector, and none at all.
+        Store& store = first.store();
+        IndexedFolder old = *store.folder(taxes);
+        old.embedding = std::vector<float>(100, 0.1f);
+        store.upsertFolder(old);
+        IndexedFolder bare = *store.folder(acme);
+        bare.embedding.reset();
+        store.upsertFolder(bare);
+        store.recordFiling(taxes, h.clock->now());
+        store.setKeywords({"ato"}, taxes);
+    }
+    const std::optional<std::vector<float>> untouched = h.controller().store().folder(documents)->embedding;
+    ASSERT_TRUE(untouched && untouched->size() == dimension);
+
+    AppController& c = h.start();
+    // Learning asked for meanwhile comes after the renewal and is kept.
+    c.storeLearnedTerms(taxes, "acme");
+    ASSERT_TRUE(h.settle());
+    const IndexedFolder stored = *c.store().folder(taxes);
+    EXPECT_NE(stored.profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(stored.profile.find("acme"), std::string::npos);
+    EXPECT_EQ(stored.embedding, h.embedder->embed(stored.profile));
+    EXPECT_EQ(stored.filedCount, 1);
+    EXPECT_EQ(stored.keywords, std::vector<std::string>{"ato"});
+    ASSERT_TRUE(c.store().folder(acme)->embedding);
+    EXPECT_EQ(c.store().folder(acme)->embedding->size(), dimension);
+    EXPECT_EQ(c.store().folder(documents)->embedding, untouched);
+    // The index in memory has them too.
+    EXPECT_EQ(findFolder(c.folders(), taxes)->embedding, stored.embedding);
+    EXPECT_EQ(findFolder(c.folders(), acme)->embedding, c.store().folder(acme)->embedding);
 }
 
 TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {

@@ -119,6 +119,38 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
     }
 }
 
+std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderIDs,
+                                        const Embedder& embedder, Database& database, Store& store) {
+    const std::size_t dimension = embedder.dimension();
+    if (dimension == 0) return {};
+    const auto isStale = [dimension](const IndexedFolder& folder) {
+        return !folder.embedding || folder.embedding->size() != dimension;
+    };
+    try {
+        std::vector<IndexedFolder> embedded;
+        for (const std::string& id : folderIDs) {
+            std::optional<IndexedFolder> folder = store.folder(id);
+            if (!folder || !isStale(*folder)) continue;
+            folder->embedding = embedder.embed(folder->profile);
+            embedded.push_back(std::move(*folder));
+        }
+        // Another thread may have stored the folder meanwhile: only its vector is replaced, and
+        // only while its profile is still the one embedded.
+        const auto lock = database.lock();
+        std::vector<IndexedFolder> renewed;
+        for (IndexedFolder& folder : embedded) {
+            std::optional<IndexedFolder> stored = store.folder(folder.id);
+            if (!stored || stored->profile != folder.profile) continue;
+            stored->embedding = std::move(folder.embedding);
+            renewed.push_back(std::move(*stored));
+        }
+        store.upsertFolders(renewed);
+        return renewed;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool anyFolderMissing(const std::vector<StoredLocation>& folders) {
     std::unordered_map<std::string, bool> listable;
     for (const StoredLocation& folder : folders) {

@@ -68,6 +68,15 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
                                              const Embedder& embedder, Database& database,
                                              Store& store);
 
+// Embeds anew the stored profile of each folder of `folderIDs` whose stored vector is missing or
+// does not have the embedder's dimension (a vector made by an earlier model compares as nothing
+// with today's) and stores it. The profile is embedded outside the database's lock and stored
+// under it only when the stored profile is still the one embedded; learned terms, counts, last
+// filing time and keywords stay as stored. Returns the folders stored; nothing without a model or
+// when the database fails. Never throws.
+std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderIDs,
+                                        const Embedder& embedder, Database& database, Store& store);
+
 // One stored folder for the missing-folder check: its path and its place's id.
 struct StoredLocation {
     std::string path;

@@ -99,6 +99,11 @@ std::shared_ptr<const Embedder> Embedder::english(
                                             SentenceModel::on);
 }
 
+std::size_t Embedder::dimension() const {
+    if (words_ == nullptr) return 0;
+    return words_->dimension() + (sentence_ ? wordBuckets : 0);
+}
+
 bool Embedder::isDictionaryWord(std::string_view word) const {
     if (words_ == nullptr) return false;
     return words_->rank(Text::lowercased(word)).has_value();

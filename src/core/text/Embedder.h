@@ -72,6 +72,10 @@ public:
     // True when the sentence model or the word model is present.
     bool isAvailable() const { return words_ != nullptr; }
     bool hasSentenceModel() const { return sentence_; }
+    // The length of the vectors `embed` gives: the sentence vector's with a sentence model, else
+    // the word model's dimension; 0 without a model. A vector of another length was made by
+    // another model and compares as nothing with these.
+    std::size_t dimension() const;
 
     // Whether the word model's vocabulary holds the word lower-cased; false without a word model.
     bool isDictionaryWord(std::string_view word) const;
