@@ -347,29 +347,33 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
     const WordVectorFixture vectors(
         {{"taxes", {1, 0, 0}}, {"acme", {0, 1, 0}}, {"lighthouse", {0, 0, 1}}}, {0.6f, 0.8f, 0});
     h.embedder = std::make_shared<Embedder>(vectors.open());
-    const std::size_t dimension = h.embedder->dimension();
-    ASSERT_EQ(dimension, 3 + Embedder::wordBuckets);
+    ASSERT_TRUE(h.embedder->makesVectorsOfLength(3 + Embedder::wordBuckets));
+    ASSERT_FALSE(h.embedder->makesVectorsOfLength(100));
     const std::string taxes = documents + "/Taxes";
     const std::string acme = documents + "/Clients/Acme";
+    const std::string clients = documents + "/Clients";
     places({documents});
+    const std::vector<float> earlier(100, 0.1f);
     {
         AppController& first = h.start();
         ASSERT_TRUE(h.settle());
         first.storeLearnedTerms(taxes, "lighthouse");
         ASSERT_TRUE(h.settle());
-        // As an earlier build stored them: a 100-float vector, and none at all.
+        // As an earlier build stored them: 100-float vectors; and a folder without any.
         Store& store = first.store();
-        IndexedFolder old = *store.folder(taxes);
-        old.embedding = std::vector<float>(100, 0.1f);
-        store.upsertFolder(old);
-        IndexedFolder bare = *store.folder(acme);
+        for (const std::string& id : {taxes, acme}) {
+            IndexedFolder old = *store.folder(id);
+            old.embedding = earlier;
+            store.upsertFolder(old);
+        }
+        IndexedFolder bare = *store.folder(clients);
         bare.embedding.reset();
         store.upsertFolder(bare);
         store.recordFiling(taxes, h.clock->now());
         store.setKeywords({"ato"}, taxes);
     }
-    const std::optional<std::vector<float>> untouched = h.controller().store().folder(documents)->embedding;
-    ASSERT_TRUE(untouched && untouched->size() == dimension);
+    const std::optional<std::vector<float>> untouched =
+        h.controller().store().folder(documents)->embedding;
 
     AppController& c = h.start();
     // Learning asked for meanwhile comes after the renewal and is kept.
@@ -381,12 +385,16 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
     EXPECT_EQ(stored.embedding, h.embedder->embed(stored.profile));
     EXPECT_EQ(stored.filedCount, 1);
     EXPECT_EQ(stored.keywords, std::vector<std::string>{"ato"});
-    ASSERT_TRUE(c.store().folder(acme)->embedding);
-    EXPECT_EQ(c.store().folder(acme)->embedding->size(), dimension);
+    const IndexedFolder renewed = *c.store().folder(acme);
+    ASSERT_TRUE(renewed.embedding);
+    EXPECT_NE(renewed.embedding, earlier);
+    EXPECT_EQ(renewed.embedding, h.embedder->embed(renewed.profile));
+    // Vectors of this model, and no vector at all, stay as they are.
     EXPECT_EQ(c.store().folder(documents)->embedding, untouched);
+    EXPECT_FALSE(c.store().folder(clients)->embedding);
     // The index in memory has them too.
     EXPECT_EQ(findFolder(c.folders(), taxes)->embedding, stored.embedding);
-    EXPECT_EQ(findFolder(c.folders(), acme)->embedding, c.store().folder(acme)->embedding);
+    EXPECT_EQ(findFolder(c.folders(), acme)->embedding, renewed.embedding);
 }
 
 TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {

@@ -664,8 +664,8 @@ private:
     void readPlaces(std::vector<CloudRoot> places, bool showProgress);
     void indexRoot(const CloudRoot& place);
     void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
-    // Embeds anew, on the work queue, the folders whose vector is missing or was made by another
-    // model (a length other than the embedder's), a batch at a time so that other work goes on
+    // Embeds anew, on the work queue, the folders whose vector was made by another model
+    // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
     // between batches; stores and publishes each batch (IndexWork::renewVectors).
     void renewStaleVectors();
     void renewVectors(std::vector<std::string> folderIDs);

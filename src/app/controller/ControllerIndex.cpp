@@ -180,11 +180,9 @@ void AppController::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>
 }
 
 void AppController::renewStaleVectors() {
-    const std::size_t dimension = services_.embedder->dimension();
-    if (dimension == 0) return;
     std::vector<std::string> stale;
     for (const IndexedFolder& folder : folders_) {
-        if (!folder.embedding || folder.embedding->size() != dimension) stale.push_back(folder.id);
+        if (IndexWork::hasStaleVector(folder, *services_.embedder)) stale.push_back(folder.id);
     }
     renewVectors(std::move(stale));
 }
@@ -193,8 +191,8 @@ void AppController::renewVectors(std::vector<std::string> folderIDs) {
     // About a tenth of a second of embedding each.
     constexpr std::size_t batchSize = 256;
     if (folderIDs.empty()) return;
-    const auto split = folderIDs.begin() + static_cast<std::ptrdiff_t>(
-                                               std::min(batchSize, folderIDs.size()));
+    const auto split =
+        folderIDs.begin() + static_cast<std::ptrdiff_t>(std::min(batchSize, folderIDs.size()));
     std::vector<std::string> batch(std::make_move_iterator(folderIDs.begin()),
                                    std::make_move_iterator(split));
     folderIDs.erase(folderIDs.begin(), split);

@@ -119,18 +119,19 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
     }
 }
 
+bool hasStaleVector(const IndexedFolder& folder, const Embedder& embedder) {
+    return embedder.isAvailable() && folder.embedding &&
+           !embedder.makesVectorsOfLength(folder.embedding->size());
+}
+
 std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderIDs,
-                                        const Embedder& embedder, Database& database, Store& store) {
-    const std::size_t dimension = embedder.dimension();
-    if (dimension == 0) return {};
-    const auto isStale = [dimension](const IndexedFolder& folder) {
-        return !folder.embedding || folder.embedding->size() != dimension;
-    };
+                                        const Embedder& embedder, Database& database,
+                                        Store& store) {
     try {
         std::vector<IndexedFolder> embedded;
         for (const std::string& id : folderIDs) {
             std::optional<IndexedFolder> folder = store.folder(id);
-            if (!folder || !isStale(*folder)) continue;
+            if (!folder || !hasStaleVector(*folder, embedder)) continue;
             folder->embedding = embedder.embed(folder->profile);
             embedded.push_back(std::move(*folder));
         }

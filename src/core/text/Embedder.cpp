@@ -99,9 +99,10 @@ std::shared_ptr<const Embedder> Embedder::english(
                                             SentenceModel::on);
 }
 
-std::size_t Embedder::dimension() const {
-    if (words_ == nullptr) return 0;
-    return words_->dimension() + (sentence_ ? wordBuckets : 0);
+bool Embedder::makesVectorsOfLength(std::size_t length) const {
+    if (words_ == nullptr) return false;
+    const std::size_t words = words_->dimension();
+    return length == words || (sentence_ && length == words + wordBuckets);
 }
 
 bool Embedder::isDictionaryWord(std::string_view word) const {

@@ -72,10 +72,11 @@ public:
     // True when the sentence model or the word model is present.
     bool isAvailable() const { return words_ != nullptr; }
     bool hasSentenceModel() const { return sentence_; }
-    // The length of the vectors `embed` gives: the sentence vector's with a sentence model, else
-    // the word model's dimension; 0 without a model. A vector of another length was made by
-    // another model and compares as nothing with these.
-    std::size_t dimension() const;
+    // True when `embed` can give a vector of this length: the word model's dimension (a text the
+    // sentence model cannot read falls back to its words' average) or, with a sentence model, the
+    // sentence vector's. A stored vector of another length was made by another model and
+    // compares as nothing with these. False without a model.
+    bool makesVectorsOfLength(std::size_t length) const;
 
     // Whether the word model's vocabulary holds the word lower-cased; false without a word model.
     bool isDictionaryWord(std::string_view word) const;
