@@ -231,8 +231,8 @@ TEST(SuggestionRulesSentence, RelativeTimesInAustralianEnglish) {
         {3 * 24h, "3 days ago"},  {8 * 24h, "last week"},      {15 * 24h, "2 weeks ago"},
         {40 * 24h, "last month"}, {400 * 24h, "last year"},
         // Calendar arithmetic from 15 January 2027: 30 days back is 16 December (4 weeks and 2
-        // days), 364 days back is 11 months and some days, 730 days back 1 year and 11 months.
-        {30 * 24h, "4 weeks ago"}, {364 * 24h, "11 months ago"}, {730 * 24h, "last year"},
+        // days), 364 days back is 11 months and some days, 730 days back two years to the day.
+        {30 * 24h, "4 weeks ago"}, {364 * 24h, "11 months ago"}, {730 * 24h, "2 years ago"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
