@@ -82,11 +82,13 @@ TEST(BrowserDownloads, WhatStandsInPlaceOfASettingsFileGivesNoFolderAndNeverFail
     const Home home;
     const std::string good = home.tree.folder("Good");
     const auto pipeAt = [&](const std::string& relative) {
-        std::filesystem::create_directories(std::filesystem::path(home.tree.path(relative)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(home.tree.path(relative)).parent_path());
         ASSERT_EQ(::mkfifo(home.tree.path(relative).c_str(), 0600), 0);
     };
     const auto zeroAt = [&](const std::string& relative) {
-        std::filesystem::create_directories(std::filesystem::path(home.tree.path(relative)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(home.tree.path(relative)).parent_path());
         std::filesystem::create_symlink("/dev/zero", home.tree.path(relative));
     };
     // A folder, a named pipe (must not wait for a writer) and an endless device (must not be read

@@ -315,19 +315,18 @@ TEST(EmbedderLocation, StandardDataFoldersFollowTheXdgVariables) {
     variables.set("XDG_DATA_HOME", "/data/home");
     variables.set("XDG_CACHE_HOME", "/cache/home");
     variables.set("XDG_DATA_DIRS", "/opt/share::relative:/usr/share");
-    EXPECT_EQ(Embedder::standardDataFolders(),
-              (std::vector<std::filesystem::path>{"/data/home/quorvantel", "/cache/home/quorvantel",
-                                                  "/opt/share/quorvantel",
-                                                  "/usr/share/quorvantel"}));
+    EXPECT_EQ(
+        Embedder::standardDataFolders(),
+        (std::vector<std::filesystem::path>{"/data/home/quorvantel", "/cache/home/quorvantel",
+                                            "/opt/share/quorvantel", "/usr/share/quorvantel"}));
     variables.set("XDG_DATA_HOME", nullptr);
     variables.set("XDG_CACHE_HOME", nullptr);
     variables.set("XDG_DATA_DIRS", nullptr);
     variables.set("HOME", "/home/someone");
     EXPECT_EQ(Embedder::standardDataFolders(),
-              (std::vector<std::filesystem::path>{"/home/someone/.local/share/quorvantel",
-                                                  "/home/someone/.cache/quorvantel",
-                                                  "/usr/local/share/quorvantel",
-                                                  "/usr/share/quorvantel"}));
+              (std::vector<std::filesystem::path>{
+                  "/home/someone/.local/share/quorvantel", "/home/someone/.cache/quorvantel",
+                  "/usr/local/share/quorvantel", "/usr/share/quorvantel"}));
 }
 
 TEST(EmbedderLocation, TheSetupsCopyIsFoundWithoutTheVariable) {

@@ -312,12 +312,12 @@ TEST_F(SettingsTest, PathsThatAreNotUtf8SurviveAWriteAndAReopenByteForByte) {
     EXPECT_THAT(reopened.get(Settings::watchFolderPaths), ElementsAre(raw));
     EXPECT_THAT(reopened.get(Settings::neverSuggestPaths), ElementsAre(latin));
     EXPECT_TRUE(reopened.isNeverSuggested(latin + "/Taxes"));
-    EXPECT_THAT(reopened.get(Settings::pendingQueuePaths), ElementsAre(waiting, "/home/u/plain.pdf"));
+    EXPECT_THAT(reopened.get(Settings::pendingQueuePaths),
+                ElementsAre(waiting, "/home/u/plain.pdf"));
     ASSERT_EQ(reopened.get(Settings::customCloudRoots).size(), 1u);
     EXPECT_EQ(reopened.get(Settings::customCloudRoots)[0].path, raw);
-    EXPECT_EQ(reopened.get(Settings::cloudScopes),
-              (std::map<std::string, std::vector<std::string>>{{raw, {latin}},
-                                                               {"/home/u/Drive", {raw}}}));
+    EXPECT_EQ(reopened.get(Settings::cloudScopes), (std::map<std::string, std::vector<std::string>>{
+                                                       {raw, {latin}}, {"/home/u/Drive", {raw}}}));
     EXPECT_EQ(reopened.get(Settings::defaultRootID), std::optional<std::string>(latin));
 
     // The file stays JSON (the reader refuses text that is not UTF-8), and text that is UTF-8 is

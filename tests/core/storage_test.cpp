@@ -517,8 +517,9 @@ TEST_F(StoreTest, FilingWordsCountAFilingAgainAfterItsPutBack) {
     auto words = store.filingWords(std::nullopt);
     std::sort(words.begin(), words.end(),
               [](const auto& a, const auto& b) { return a.sourceName < b.sourceName; });
-    EXPECT_THAT(words, ElementsAre(Store::FilingWords{"/F", "a.pdf", std::set<std::string>{"again"}},
-                                   Store::FilingWords{"/F", "b.pdf", std::nullopt}));
+    EXPECT_THAT(words,
+                ElementsAre(Store::FilingWords{"/F", "a.pdf", std::set<std::string>{"again"}},
+                            Store::FilingWords{"/F", "b.pdf", std::nullopt}));
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {

@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -197,8 +197,8 @@ TEST(XdgFolders, UserFoldersAsTheDesktopNamesThem) {
         {"  XDG_DOWNLOAD_DIR = \"$HOME/Spaced\"", UserFolder::downloads, "/home/u/Spaced"},
         {"XDG_DOWNLOAD_DIR=$HOME/Unquoted # note", UserFolder::downloads, "/home/u/Unquoted"},
         // The last line for a name wins.
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Old\"\nXDG_DOWNLOAD_DIR=\"$HOME/New\"\n",
-         UserFolder::downloads, "/home/u/New"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Old\"\nXDG_DOWNLOAD_DIR=\"$HOME/New\"\n", UserFolder::downloads,
+         "/home/u/New"},
         // Names nothing: a relative path, another variable, a comment, a longer name.
         {"XDG_DOWNLOAD_DIR=\"Downloads\"", UserFolder::downloads, ""},
         {"XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"", UserFolder::downloads, ""},

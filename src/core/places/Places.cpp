@@ -52,7 +52,8 @@ bool isAvailable(std::string_view path, const MountTable& mounts, const Platform
 std::vector<std::string> quickAdds(const std::unordered_set<std::string>& added) {
     using XdgFolders::UserFolder;
     std::vector<std::string> result;
-    for (const UserFolder which : {UserFolder::documents, UserFolder::desktop, UserFolder::pictures}) {
+    for (const UserFolder which :
+         {UserFolder::documents, UserFolder::desktop, UserFolder::pictures}) {
         std::string candidate = XdgFolders::userFolder(which);
         if (added.contains(candidate) || !FileChecks::exists(candidate)) continue;
         result.push_back(std::move(candidate));

@@ -11,8 +11,7 @@ using Json = nlohmann::json;
 // is ever built.
 Json parseBounded(std::string_view text, bool allowExceptions) {
     bool tooDeep = false;
-    Json::parser_callback_t keepShallow = [&tooDeep](int depth, Json::parse_event_t event,
-                                                     Json&) {
+    Json::parser_callback_t keepShallow = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
         // `depth` counts the arrays and objects around the element, so one that starts at depth
         // d is level d + 1.
         const bool opens =
