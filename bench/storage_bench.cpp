@@ -2,10 +2,15 @@
 // one `upsertFolders` transaction, and read back with `allFolders`, on a real database file in a
 // private temporary folder. Goals on the reference machine: under 300 ms to write, under 100 ms
 // to read (compare the medians).
+//
+// Reading what filings taught after a large unpack: `filingWords` over 20,000 and 100,000 filing
+// events (every tenth put back later), each with its stored words. Goal: milliseconds, growing
+// with the number of events rather than with its square.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -102,6 +107,56 @@ BENCHMARK(BM_AllFolders)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// `count` filings of distinct scans into 50 folders, every tenth put back a minute later, with
+// the words of each filing; written in one transaction.
+void addFilings(qv::Database& db, qv::Store& store, int count) {
+    const auto lock = db.lock();
+    db.exec("BEGIN");
+    const qv::TimePoint start{std::chrono::seconds(1'700'000'000)};
+    for (int i = 0; i < count; ++i) {
+        qv::FilingEvent event;
+        event.id = "E" + std::to_string(i);
+        event.timestamp = start + std::chrono::seconds(i);
+        event.sourceName = "Scan " + std::to_string(i) + ".pdf";
+        event.destinationFolderID = "/home/user/Documents/Folder " + std::to_string(i % 50);
+        event.destinationPath = "Documents / Folder " + std::to_string(i % 50);
+        event.movedToPath = event.destinationFolderID + "/" + event.sourceName;
+        event.originalPath = "/home/user/Downloads/" + event.sourceName;
+        store.appendEvent(event);
+        store.recordFilingWords(event.id, {"invoice", "scan", "word" + std::to_string(i % 997)});
+        if (i % 10 == 0) {
+            event.id = "U" + std::to_string(i);
+            event.timestamp += std::chrono::minutes(1);
+            event.action = qv::FilingAction::undone;
+            store.appendEvent(event);
+        }
+    }
+    db.exec("COMMIT");
+}
+
+void BM_FilingWords(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    TemporaryDatabase database;
+    addFilings(*database.db, *database.store, count);
+    const auto kept = static_cast<std::size_t>(count - (count + 9) / 10);
+    for (auto _ : state) {
+        auto words = database.store->filingWords(std::nullopt);
+        if (words.size() != kept) {
+            state.SkipWithError("wrong filing count");
+            break;
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FilingWords)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -54,8 +54,7 @@ ControllerHome::ControllerHome()
         ::setenv(name, value.c_str(), 1);
     }
     if (wordVectors_) ::setenv(Embedder::wordVectorsVariable, wordVectors_->c_str(), 1);
-    folders_ = {home, home + "/Downloads", home + "/Documents", home + "/Desktop",
-                home + "/" + UserFolders::inboxName};
+    folders_ = UserFolders::current();
     fs::create_directories(folders_.downloads);
     fs::create_directories(folders_.documents);
     fs::create_directories(root_ + "/trash");

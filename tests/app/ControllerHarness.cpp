@@ -102,9 +102,7 @@ TemporaryHome::TemporaryHome() {
 TemporaryHome::~TemporaryHome() = default;
 
 UserFolders TemporaryHome::folders() const {
-    const std::string home = tree_.path("home");
-    return {home, home + "/Downloads", home + "/Documents", home + "/Desktop",
-            home + "/" + UserFolders::inboxName};
+    return UserFolders::current();
 }
 
 ControllerHarness::ControllerHarness()

@@ -58,7 +58,8 @@ public:
     std::string file(std::string_view relative, std::string_view content = "x") const {
         return tree_.file(relative, content);
     }
-    // The user's folders in it, as the controller is given them.
+    // The user's folders in it, as the controller is given them: those its ".config" names, else
+    // Downloads, Documents and Desktop.
     UserFolders folders() const;
 
 private:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ControllerHarness.h"
+#include "core/WordVectorFixture.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -339,6 +340,61 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     ASSERT_TRUE(h.settle());
     EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
     EXPECT_NE(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+}
+
+TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned) {
+    // A model with a sentence part: its vectors are 3 + Embedder::wordBuckets floats long.
+    const WordVectorFixture vectors(
+        {{"taxes", {1, 0, 0}}, {"acme", {0, 1, 0}}, {"lighthouse", {0, 0, 1}}}, {0.6f, 0.8f, 0});
+    h.embedder = std::make_shared<Embedder>(vectors.open());
+    ASSERT_TRUE(h.embedder->makesVectorsOfLength(3 + Embedder::wordBuckets));
+    ASSERT_FALSE(h.embedder->makesVectorsOfLength(100));
+    const std::string taxes = documents + "/Taxes";
+    const std::string acme = documents + "/Clients/Acme";
+    const std::string clients = documents + "/Clients";
+    places({documents});
+    const std::vector<float> earlier(100, 0.1f);
+    {
+        AppController& first = h.start();
+        ASSERT_TRUE(h.settle());
+        first.storeLearnedTerms(taxes, "lighthouse");
+        ASSERT_TRUE(h.settle());
+        // As an earlier build stored them: 100-float vectors; and a folder without any.
+        Store& store = first.store();
+        for (const std::string& id : {taxes, acme}) {
+            IndexedFolder old = *store.folder(id);
+            old.embedding = earlier;
+            store.upsertFolder(old);
+        }
+        IndexedFolder bare = *store.folder(clients);
+        bare.embedding.reset();
+        store.upsertFolder(bare);
+        store.recordFiling(taxes, h.clock->now());
+        store.setKeywords({"ato"}, taxes);
+    }
+    const std::optional<std::vector<float>> untouched =
+        h.controller().store().folder(documents)->embedding;
+
+    AppController& c = h.start();
+    // Learning asked for meanwhile comes after the renewal and is kept.
+    c.storeLearnedTerms(taxes, "acme");
+    ASSERT_TRUE(h.settle());
+    const IndexedFolder stored = *c.store().folder(taxes);
+    EXPECT_NE(stored.profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(stored.profile.find("acme"), std::string::npos);
+    EXPECT_EQ(stored.embedding, h.embedder->embed(stored.profile));
+    EXPECT_EQ(stored.filedCount, 1);
+    EXPECT_EQ(stored.keywords, std::vector<std::string>{"ato"});
+    const IndexedFolder renewed = *c.store().folder(acme);
+    ASSERT_TRUE(renewed.embedding);
+    EXPECT_NE(renewed.embedding, earlier);
+    EXPECT_EQ(renewed.embedding, h.embedder->embed(renewed.profile));
+    // Vectors of this model, and no vector at all, stay as they are.
+    EXPECT_EQ(c.store().folder(documents)->embedding, untouched);
+    EXPECT_FALSE(c.store().folder(clients)->embedding);
+    // The index in memory has them too.
+    EXPECT_EQ(findFolder(c.folders(), taxes)->embedding, stored.embedding);
+    EXPECT_EQ(findFolder(c.folders(), acme)->embedding, renewed.embedding);
 }
 
 TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {

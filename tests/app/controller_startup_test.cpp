@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,35 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
         return f.path == home.path("home/Documents/Clients/Harbour Bank");
     }));
     EXPECT_EQ(c.settings().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
+}
+
+TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
+    home.file("home/.config/user-dirs.dirs",
+              "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+              "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    fs::remove(home.path("home/Downloads"));
+    const std::string downloads = home.folder("home/Téléchargements");
+    const std::string documents = home.folder("home/Mes documents");
+    const std::string desktop = home.folder("home/Bureau");
+    home.folder("home/Mes documents/Impôts");
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::onboardingDone, true);
+    }
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    // Access counts as granted, so the starting places are the desktop's own folders.
+    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
+              (std::vector<std::string>{documents, desktop}));
+    EXPECT_TRUE(findFolder(c.folders(), documents + "/Impôts").has_value());
+    EXPECT_EQ(c.userFolders().downloads, downloads);
+    const std::vector<std::string> watched = c.watchedFolders();
+    EXPECT_NE(std::find(watched.begin(), watched.end(), downloads), watched.end());
+    bool listed = false;
+    c.requestDownloadsAccess([&](bool granted) { listed = granted; });
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {

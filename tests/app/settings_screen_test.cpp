@@ -15,7 +15,6 @@
 
 #include "ControllerHarness.h"
 #include "core/Unprivileged.h"
-#include "models/RelativeTime.h"
 #include "models/SettingsScreenModel.h"
 #include "models/ShrinkChoice.h"
 #include "models/WatchFolderProblem.h"
@@ -441,11 +440,11 @@ TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
                                            {26h, "Checked 1 day ago"},
                                            {9 * 24h, "Checked 1 week ago"},
                                            {40 * 24h, "Checked 1 month ago"},
+                                           {364 * 24h, "Checked 11 months ago"},
                                            {800 * 24h, "Checked 2 years ago"}}) {
         const QDateTime last = k.ago ? at(now - *k.ago) : QDateTime();
         EXPECT_EQ(SettingsScreenModel::lastCheckedText(last, now), k.text);
     }
-    EXPECT_EQ(RelativeTime::ago(now - 5h, now), "5 hours ago");
 
     SettingsScreenModel& m = open();
     EXPECT_EQ(m.lastCheckedText(), "Not checked yet");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "capture/BrowserDownloads.h"
 #include "core/TempTree.h"
@@ -73,6 +75,39 @@ TEST(BrowserDownloads, BadFilesAndMissingFoldersAreSkipped) {
     home.chromiumProfile("vivaldi", "Profile 7", R"({"download": {"default_directory": 7}})");
     home.chromiumProfile("vivaldi", "Profile 8", "[1, 2]");
     home.chromiumProfile("vivaldi", "Profile 9", Home::downloadTo(good));
+    EXPECT_EQ(BrowserDownloads::folders(home.locations), std::vector<std::string>{good});
+}
+
+TEST(BrowserDownloads, WhatStandsInPlaceOfASettingsFileGivesNoFolderAndNeverFails) {
+    const Home home;
+    const std::string good = home.tree.folder("Good");
+    const auto pipeAt = [&](const std::string& relative) {
+        std::filesystem::create_directories(
+            std::filesystem::path(home.tree.path(relative)).parent_path());
+        ASSERT_EQ(::mkfifo(home.tree.path(relative).c_str(), 0600), 0);
+    };
+    const auto zeroAt = [&](const std::string& relative) {
+        std::filesystem::create_directories(
+            std::filesystem::path(home.tree.path(relative)).parent_path());
+        std::filesystem::create_symlink("/dev/zero", home.tree.path(relative));
+    };
+    // A folder, a named pipe (must not wait for a writer) and an endless device (must not be read
+    // to its end) where a profile's "Preferences" should be.
+    home.tree.folder(".config/vivaldi/Default/Preferences");
+    pipeAt(".config/vivaldi/Profile 1/Preferences");
+    zeroAt(".config/vivaldi/Profile 2/Preferences");
+    home.chromiumProfile("vivaldi", "Profile 3", Home::downloadTo(good));
+    // The same where Firefox's "prefs.js" should be, and a profile path holding a NUL: cut there,
+    // it would name another file.
+    home.tree.file(".mozilla/firefox/profiles.ini",
+                   std::string("[Profile0]\nPath=folder\n[Profile1]\nPath=pipe\n"
+                               "[Profile2]\nPath=zero\n[Profile3]\nPath=cut") +
+                       '\0' + "/elsewhere\n");
+    home.tree.folder(".mozilla/firefox/folder/prefs.js");
+    pipeAt(".mozilla/firefox/pipe/prefs.js");
+    zeroAt(".mozilla/firefox/zero/prefs.js");
+    home.tree.folder("Evil");
+    home.tree.file(".mozilla/firefox/cut", "user_pref(\"browser.download.dir\", \"~/Evil\");\n");
     EXPECT_EQ(BrowserDownloads::folders(home.locations), std::vector<std::string>{good});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnvironment.h"
 #include "WordVectorFixture.h"
 #include "WordVectorJson.h"
 #include "model/LearnedTerms.h"
@@ -18,6 +19,7 @@
 namespace qv {
 namespace {
 
+using TestSupport::ScopedEnvironment;
 using TestSupport::WordVectorFixture;
 
 // ---- Vector::cosine ---------------------------------------------------------------------------
@@ -309,25 +311,37 @@ TEST(EmbedderLocation, VariableFirstThenDataFolders) {
 }
 
 TEST(EmbedderLocation, StandardDataFoldersFollowTheXdgVariables) {
-    const char* realHome = std::getenv("HOME");
-    const std::string savedHome = realHome != nullptr ? realHome : "";
-    ::setenv("XDG_DATA_HOME", "/data/home", 1);
-    ::setenv("XDG_DATA_DIRS", "/opt/share::relative:/usr/share", 1);
+    ScopedEnvironment variables;
+    variables.set("XDG_DATA_HOME", "/data/home");
+    variables.set("XDG_CACHE_HOME", "/cache/home");
+    variables.set("XDG_DATA_DIRS", "/opt/share::relative:/usr/share");
+    EXPECT_EQ(
+        Embedder::standardDataFolders(),
+        (std::vector<std::filesystem::path>{"/data/home/quorvantel", "/cache/home/quorvantel",
+                                            "/opt/share/quorvantel", "/usr/share/quorvantel"}));
+    variables.set("XDG_DATA_HOME", nullptr);
+    variables.set("XDG_CACHE_HOME", nullptr);
+    variables.set("XDG_DATA_DIRS", nullptr);
+    variables.set("HOME", "/home/someone");
     EXPECT_EQ(Embedder::standardDataFolders(),
-              (std::vector<std::filesystem::path>{"/data/home/quorvantel", "/opt/share/quorvantel",
-                                                  "/usr/share/quorvantel"}));
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("XDG_DATA_DIRS");
-    ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(Embedder::standardDataFolders(),
-              (std::vector<std::filesystem::path>{"/home/someone/.local/share/quorvantel",
-                                                  "/usr/local/share/quorvantel",
-                                                  "/usr/share/quorvantel"}));
-    if (realHome != nullptr) {
-        ::setenv("HOME", savedHome.c_str(), 1);
-    } else {
-        ::unsetenv("HOME");
-    }
+              (std::vector<std::filesystem::path>{
+                  "/home/someone/.local/share/quorvantel", "/home/someone/.cache/quorvantel",
+                  "/usr/local/share/quorvantel", "/usr/share/quorvantel"}));
+}
+
+TEST(EmbedderLocation, TheSetupsCopyIsFoundWithoutTheVariable) {
+    // An application started from the desktop's launcher has none of the variables a script sets.
+    const WordVectorFixture fixture({{"tax", {1.0f}}}, {});
+    const std::filesystem::path home = fixture.folder() / "home";
+    std::filesystem::create_directories(home / ".cache/quorvantel");
+    std::filesystem::copy_file(fixture.file(), home / ".cache/quorvantel/word-vectors.bin");
+    ScopedEnvironment variables;
+    variables.set(Embedder::wordVectorsVariable, nullptr);
+    variables.set("HOME", home.c_str());
+    variables.set("XDG_DATA_HOME", nullptr);
+    variables.set("XDG_CACHE_HOME", nullptr);
+    variables.set("XDG_DATA_DIRS", (fixture.folder() / "nowhere").c_str());
+    EXPECT_TRUE(Embedder::english(Embedder::standardDataFolders())->isAvailable());
 }
 
 // ---- Learned terms ----------------------------------------------------------------------------

@@ -242,6 +242,28 @@ TEST(HostedSuggester, AnyFailureGivesAnEmptyList) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(HostedSuggester, AnAnswerNestedTooDeepIsAFailedRequest) {
+    // 200 KB of brackets: handling such a value recursively would overflow the stack.
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    const auto answer = [&](int depth) {
+        return R"({"content":[{"type":"tool_use","input":{"ranking":[1],"note":)" + nested(depth) +
+               "}}]}";
+    };
+    const StubHttpServer server({200, answer(100000)});
+    const HostedLLMSuggester hosted({"m", "k", server.baseAddress()});
+    EXPECT_TRUE(hosted.suggest(FileFeatures{}, std::nullopt, folders(3), 4).empty());
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_THROW(AnthropicClient::parseToolInput(answer(100000)), json::parse_error);
+    // Nesting a reader may meet still reads.
+    EXPECT_EQ(AnthropicClient::parseToolInput(answer(20))["ranking"], json::parse("[1]"));
+    // A failure body nested as deep is reported as its text.
+    const std::string deepError = R"({"error":)" + nested(100000) + "}";
+    EXPECT_EQ(AnthropicClient::errorMessage(deepError), deepError);
+}
+
 TEST(HostedSuggester, MapsTheModelsRanking) {
     const auto eight = folders(8);
     const auto mapped = HostedLLMSuggester::mapRanking(

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnvironment.h"
 #include "TempTree.h"
 #include "fakes/FakeMountTable.h"
 #include "places/CloudDiscovery.h"
@@ -28,26 +29,18 @@ using ::testing::UnorderedElementsAre;
 using TestSupport::TempTree;
 namespace fs = std::filesystem;
 
-// Points $HOME at another folder for the life of the object.
+// Points $HOME at another folder for the life of the object, with the desktop's folder names
+// read from its ".config".
 class HomeGuard {
 public:
     explicit HomeGuard(const std::string& home) {
         DiskAccess::settingsURL();  // made once, from the real home folder
-        if (const char* old = std::getenv("HOME")) old_ = old;
-        ::setenv("HOME", home.c_str(), 1);
+        environment_.set("HOME", home);
+        environment_.set("XDG_CONFIG_HOME", nullptr);
     }
-    ~HomeGuard() {
-        if (old_) {
-            ::setenv("HOME", old_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-    }
-    HomeGuard(const HomeGuard&) = delete;
-    HomeGuard& operator=(const HomeGuard&) = delete;
 
 private:
-    std::optional<std::string> old_;
+    TestSupport::ScopedEnvironment environment_;
 };
 
 std::string driveRoot() {
@@ -176,13 +169,21 @@ TEST(Places, PlaceGroupEqualityAndHashing) {
 
 TEST(Places, QuickAddsOffersExistingStandardFoldersNotYetAdded) {
     TempTree home;
+    const HomeGuard guard(home.root());
     home.folder("Documents");
     home.folder("Desktop");
-    EXPECT_THAT(Places::quickAdds(home.root(), {home.path("Documents")}),
-                ElementsAre(home.path("Desktop")));
+    EXPECT_THAT(Places::quickAdds({home.path("Documents")}), ElementsAre(home.path("Desktop")));
     home.folder("Pictures");
-    EXPECT_THAT(Places::quickAdds(home.root(), {}),
+    EXPECT_THAT(Places::quickAdds({}),
                 ElementsAre(home.path("Documents"), home.path("Desktop"), home.path("Pictures")));
+    // On a desktop in another language the folders are the ones it names.
+    home.file(".config/user-dirs.dirs",
+              "XDG_DOCUMENTS_DIR=\"$HOME/Documents personnels\"\n"
+              "XDG_PICTURES_DIR=\"$HOME/Images\"\n");
+    home.folder("Documents personnels");
+    home.folder("Images");
+    EXPECT_THAT(Places::quickAdds({}), ElementsAre(home.path("Documents personnels"),
+                                                   home.path("Desktop"), home.path("Images")));
 }
 
 TEST(Places, MountedDrivesInTheUsersOrder) {
@@ -356,6 +357,16 @@ TEST(DiskAccess, GrantedWhenHomeAndDownloadsCanBeListed) {
     home.file("FileHome/Downloads");
     const HomeGuard guard(home.path("FileHome"));
     EXPECT_FALSE(DiskAccess::hasFullDiskAccess());
+}
+
+TEST(DiskAccess, TheDownloadsFolderIsTheOneTheDesktopNames) {
+    TempTree home;
+    const HomeGuard guard(home.root());
+    home.file(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    home.folder("Downloads");
+    EXPECT_FALSE(DiskAccess::hasFullDiskAccess());
+    home.folder("Téléchargements");
+    EXPECT_TRUE(DiskAccess::hasFullDiskAccess());
 }
 
 TEST(DiskAccess, SettingsAddressIsTheHomeFolder) {

@@ -294,6 +294,42 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithTheirKinds) {
     EXPECT_FALSE(nlohmann::json::parse(TestSupport::readFile(file())).contains("defaultRootID"));
 }
 
+TEST_F(SettingsTest, PathsThatAreNotUtf8SurviveAWriteAndAReopenByteForByte) {
+    // File names are bytes: Latin-1 "Café", and bytes that are no text at all.
+    const std::string latin = "/home/u/Caf\xE9";
+    const std::string raw = "/home/u/\xFF\xFE dir";
+    const std::string waiting = latin + "/scan\x80.pdf";
+    settings.set(Settings::localFolderPaths, {"/home/u/Café", latin});
+    settings.set(Settings::watchFolderPaths, {raw});
+    settings.set(Settings::neverSuggestPaths, {latin});
+    settings.set(Settings::pendingQueuePaths, {waiting, "/home/u/plain.pdf"});
+    settings.addCustomCloudRoot(raw, "local");
+    settings.set(Settings::cloudScopes, {{raw, {latin}}, {"/home/u/Drive", {raw}}});
+    settings.set(Settings::defaultRootID, latin);
+
+    Settings reopened(file(), clock);
+    EXPECT_THAT(reopened.get(Settings::localFolderPaths), ElementsAre("/home/u/Café", latin));
+    EXPECT_THAT(reopened.get(Settings::watchFolderPaths), ElementsAre(raw));
+    EXPECT_THAT(reopened.get(Settings::neverSuggestPaths), ElementsAre(latin));
+    EXPECT_TRUE(reopened.isNeverSuggested(latin + "/Taxes"));
+    EXPECT_THAT(reopened.get(Settings::pendingQueuePaths),
+                ElementsAre(waiting, "/home/u/plain.pdf"));
+    ASSERT_EQ(reopened.get(Settings::customCloudRoots).size(), 1u);
+    EXPECT_EQ(reopened.get(Settings::customCloudRoots)[0].path, raw);
+    EXPECT_EQ(reopened.get(Settings::cloudScopes), (std::map<std::string, std::vector<std::string>>{
+                                                       {raw, {latin}}, {"/home/u/Drive", {raw}}}));
+    EXPECT_EQ(reopened.get(Settings::defaultRootID), std::optional<std::string>(latin));
+
+    // The file stays JSON (the reader refuses text that is not UTF-8), and text that is UTF-8 is
+    // written as it always was.
+    const auto json = nlohmann::json::parse(TestSupport::readFile(file()));
+    EXPECT_EQ(json["localFolderPaths"]["strings"][0], "/home/u/Café");
+    EXPECT_EQ(json["pendingQueuePaths"]["strings"][1], "/home/u/plain.pdf");
+    // A later write keeps them too.
+    reopened.set(Settings::appearance, "dark");
+    EXPECT_THAT(Settings(file(), clock).get(Settings::watchFolderPaths), ElementsAre(raw));
+}
+
 TEST_F(SettingsTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
     for (int i = 0; i < 20; ++i) settings.addLocalFolder("/home/u/F" + std::to_string(i));
     const auto folder = std::filesystem::path(file()).parent_path();
@@ -339,6 +375,21 @@ TEST_F(SettingsTest, AMalformedFileReadsAsDefaultsAndBadEntriesAsAbsent) {
     EXPECT_EQ(json["reduceTargetMB"], nlohmann::json::parse(R"({"int": 7})"));
     EXPECT_EQ(json["renameEnabled"], nlohmann::json::parse(R"({"bool": false})"));
     EXPECT_EQ(Settings(file(), clock).get(Settings::reduceTargetMB), 7);
+}
+
+TEST_F(SettingsTest, AFileNestedTooDeepIsSetAsideLikeAnUnreadableOne) {
+    // 200 KB of brackets: handling such a value recursively would overflow the stack at every
+    // start.
+    const std::string deep = R"({"watchDownloads": {"bool": false}, "x": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
+    tree.file("config/Quorvantel/settings.json", deep);
+    Settings opened(file(), clock);
+    EXPECT_TRUE(opened.get(Settings::watchDownloads));
+    opened.set(Settings::appearance, "light");
+    EXPECT_EQ(TestSupport::readFile(file() + ".unreadable"), deep);
+    const Settings reopened(file(), clock);
+    EXPECT_EQ(reopened.get(Settings::appearance), "light");
+    EXPECT_TRUE(reopened.get(Settings::watchDownloads));
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {

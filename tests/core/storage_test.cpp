@@ -348,7 +348,13 @@ TEST(StoreKeywords, DecodeKeywordsSplitsTrimsAndDropsEmptyPieces) {
         {"\n \t\n\n", {}},
         {"alpha\n beta", {"alpha", "beta"}},
         {"\ttax return \n\nacme\nacme", {"tax return", "acme", "acme"}},
-        {"a\r\nb", {"a\r", "b"}},  // only spaces and tabs are trimmed
+        {"a\r\nb", {"a\r", "b"}},  // a carriage return is no blank
+        // Every kind of space: no-break (U+00A0), figure (U+2007), narrow no-break (U+202F),
+        // ideographic (U+3000).
+        {"\u00A0tax\u00A0\n\u2007\u202Facme corp\u3000\n\u00A0", {"tax", "acme corp"}},
+        {"caf\u00E9\u00A0\u00A0", {"caf\u00E9"}},
+        // Not white space: a zero-width space and bytes that are not UTF-8 stay.
+        {"\u200Bx\n\xA0y\xA0", {"\u200Bx", "\xA0y\xA0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -496,6 +502,24 @@ TEST_F(StoreTest, FilingWordsLeaveOutFilingsPutBackFromTheSameFolder) {
     // Stored words made of spaces alone are stored words: an empty set.
     db->run("UPDATE filing_words SET words = '  ' WHERE event_id = 'E5'");
     EXPECT_EQ(store.filingWords(at(250)).front().words, Words{});
+}
+
+TEST_F(StoreTest, FilingWordsCountAFilingAgainAfterItsPutBack) {
+    store.appendEvent(makeEvent("E1", 100, "a.pdf", "/F"));
+    store.appendEvent(makeEvent("E2", 200, "a.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E3", 300, "a.pdf", "/F"));
+    // A put-back at the very same moment does not come after the filing.
+    store.appendEvent(makeEvent("E4", 300, "a.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E5", 50, "b.pdf", "/F", FilingAction::undone));
+    store.appendEvent(makeEvent("E6", 60, "b.pdf", "/F"));
+    store.recordFilingWords("E1", {"first"});
+    store.recordFilingWords("E3", {"again"});
+    auto words = store.filingWords(std::nullopt);
+    std::sort(words.begin(), words.end(),
+              [](const auto& a, const auto& b) { return a.sourceName < b.sourceName; });
+    EXPECT_THAT(words,
+                ElementsAre(Store::FilingWords{"/F", "a.pdf", std::set<std::string>{"again"}},
+                            Store::FilingWords{"/F", "b.pdf", std::nullopt}));
 }
 
 TEST_F(StoreTest, GuessRecordCountsSureGuessesOfFiledEvents) {

@@ -158,6 +158,14 @@ TEST(SuggestionRulesLocation, LinuxLayout) {
     EXPECT_EQ(WhereItGoes::location(folderRow("/home/u/CloudStorage/Dropbox", "Dropbox", "Dropbox"),
                                     "Dropbox", "/home/u/CloudStorage/Dropbox", "/home/u", layout),
               "Top level");
+    // A place inside a cloud mount lives in that mount.
+    EXPECT_EQ(WhereItGoes::location(folderRow("/home/u/CloudStorage/Dropbox/Work", "Work", "Work"),
+                                    "Work", "/home/u/CloudStorage/Dropbox/Work", "/home/u", layout),
+              "Dropbox");
+    EXPECT_EQ(WhereItGoes::location(
+                  folderRow("/home/u/CloudStorage/GoogleDrive-ann/Clients/Acme", "Acme", "Acme"),
+                  "Acme", "/home/u/CloudStorage/GoogleDrive-ann/Clients/Acme", "/home/u/", layout),
+              "Google Drive / Clients");
 }
 
 TEST(SuggestionRulesShortReason, Phrases) {
@@ -222,6 +230,9 @@ TEST(SuggestionRulesSentence, RelativeTimesInAustralianEnglish) {
         {5min, "5 minutes ago"},  {2h + 10min, "2 hours ago"}, {26h, "yesterday"},
         {3 * 24h, "3 days ago"},  {8 * 24h, "last week"},      {15 * 24h, "2 weeks ago"},
         {40 * 24h, "last month"}, {400 * 24h, "last year"},
+        // Calendar arithmetic from 15 January 2027: 30 days back is 16 December (4 weeks and 2
+        // days), 364 days back is 11 months and some days, 730 days back two years to the day.
+        {30 * 24h, "4 weeks ago"}, {364 * 24h, "11 months ago"}, {730 * 24h, "2 years ago"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

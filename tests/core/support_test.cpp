@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ScopedEnvironment.h"
+#include "TempTree.h"
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
 #include "support/ReadAhead.h"
@@ -22,6 +25,8 @@
 
 namespace qv {
 namespace {
+
+using TestSupport::ScopedEnvironment;
 
 struct PathCase {
     const char* path;
@@ -156,48 +161,83 @@ TEST(Uuid, UpperCaseAndUnique) {
     EXPECT_EQ(seen.size(), 100u);
 }
 
-// Sets environment variables for one test and puts back what was there before.
-class ScopedEnvironment {
-public:
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    void set(const std::string& name, const char* value) {
-        if (!saved_.contains(name)) {
-            const char* current = std::getenv(name.c_str());
-            saved_[name] = current ? std::optional<std::string>(current) : std::nullopt;
-        }
-        if (value) {
-            ::setenv(name.c_str(), value, 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(XdgFolders, AbsoluteValuesHoldAndOthersFallBackUnderHome) {
     ScopedEnvironment environment;
     environment.set("HOME", "/home/someone");
     environment.set("XDG_DATA_HOME", "/data/home");
     environment.set("XDG_CONFIG_HOME", "/config/home/");
+    environment.set("XDG_CACHE_HOME", "/cache/home");
     EXPECT_EQ(XdgFolders::dataHome(), "/data/home");
     EXPECT_EQ(XdgFolders::configHome(), "/config/home/");
+    EXPECT_EQ(XdgFolders::cacheHome(), "/cache/home");
     for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/data"}) {
         SCOPED_TRACE(ignored ? ignored : "(unset)");
         environment.set("XDG_DATA_HOME", ignored);
         environment.set("XDG_CONFIG_HOME", ignored);
+        environment.set("XDG_CACHE_HOME", ignored);
         EXPECT_EQ(XdgFolders::dataHome(), "/home/someone/.local/share");
         EXPECT_EQ(XdgFolders::configHome(), "/home/someone/.config");
+        EXPECT_EQ(XdgFolders::cacheHome(), "/home/someone/.cache");
     }
+}
+
+TEST(XdgFolders, UserFoldersAsTheDesktopNamesThem) {
+    using XdgFolders::UserFolder;
+    struct Case {
+        const char* text;
+        UserFolder which;
+        const char* named;  // empty: the text names none
+    };
+    const Case cases[] = {
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", UserFolder::downloads,
+         "/home/u/Téléchargements"},
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents/\"\n",
+         UserFolder::documents, "/home/u/Mes documents"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"", UserFolder::desktop, "/home/u/Bureau"},
+        {"XDG_PICTURES_DIR=\"/srv/photos\"", UserFolder::pictures, "/srv/photos"},
+        // A folder switched off is set to the home folder itself.
+        {"XDG_DESKTOP_DIR=\"$HOME\"", UserFolder::desktop, "/home/u"},
+        // Backslashes keep quotes, dollars and backslashes literal, as in the shell.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/a \\\"b\\\" \\$c\\\\d\\e\"", UserFolder::downloads,
+         "/home/u/a \"b\" $c\\d\\e"},
+        {"  XDG_DOWNLOAD_DIR = \"$HOME/Spaced\"", UserFolder::downloads, "/home/u/Spaced"},
+        {"XDG_DOWNLOAD_DIR=$HOME/Unquoted # note", UserFolder::downloads, "/home/u/Unquoted"},
+        // The last line for a name wins.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Old\"\nXDG_DOWNLOAD_DIR=\"$HOME/New\"\n", UserFolder::downloads,
+         "/home/u/New"},
+        // Names nothing: a relative path, another variable, a comment, a longer name.
+        {"XDG_DOWNLOAD_DIR=\"Downloads\"", UserFolder::downloads, ""},
+        {"XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"", UserFolder::downloads, ""},
+        {"#XDG_DOWNLOAD_DIR=\"$HOME/x\"", UserFolder::downloads, ""},
+        {"XDG_DOWNLOAD_DIRS=\"$HOME/x\"", UserFolder::downloads, ""},
+        {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"", UserFolder::downloads, ""},
+        {"", UserFolder::downloads, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(XdgFolders::userFolderNamedIn(c.text, c.which, "/home/u"), c.named);
+    }
+}
+
+TEST(XdgFolders, UserFoldersFallBackBelowHome) {
+    TestSupport::TempTree home;
+    ScopedEnvironment environment;
+    environment.set("HOME", home.root());
+    environment.set("XDG_CONFIG_HOME", nullptr);
+    using XdgFolders::UserFolder;
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::downloads), home.path("Downloads"));
+    home.file(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::downloads), home.path("Téléchargements"));
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::documents), home.path("Documents"));
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::desktop), home.path("Desktop"));
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::pictures), home.path("Pictures"));
+    // The file is looked for in $XDG_CONFIG_HOME.
+    environment.set("XDG_CONFIG_HOME", home.folder("elsewhere"));
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::downloads), home.path("Downloads"));
+    // A pipe in the file's place is not waited on.
+    ASSERT_EQ(::mkfifo(home.path("elsewhere/user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(XdgFolders::userFolder(UserFolder::downloads), home.path("Downloads"));
 }
 
 TEST(XdgFolders, DataDirsKeepAbsoluteEntriesInOrder) {

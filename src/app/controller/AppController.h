@@ -638,6 +638,9 @@ private:
     void setFilingFlags(bool filing, bool reducing, bool unzipping);
     // Changes the indexed folder with that id in memory (nothing when it is not indexed).
     void updateFolder(const std::string& id, const std::function<void(IndexedFolder&)>& change);
+    // Calls `change` on every indexed folder in memory; announces one change when any call
+    // returned true.
+    void updateFolders(const std::function<bool(IndexedFolder&)>& change);
     void appendFolder(IndexedFolder folder);
     // The whole index as it stands, shared with the work queue; remade only after it changed.
     std::shared_ptr<const std::vector<IndexedFolder>> foldersSnapshot();
@@ -674,6 +677,11 @@ private:
     void readPlaces(std::vector<CloudRoot> places, bool showProgress);
     void indexRoot(const CloudRoot& place);
     void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
+    // Embeds anew, on the work queue, the folders whose vector was made by another model
+    // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
+    // between batches; stores and publishes each batch (IndexWork::renewVectors).
+    void renewStaleVectors();
+    void renewVectors(std::vector<std::string> folderIDs);
     void warmRanker();
 
     // Resets.

@@ -3,6 +3,8 @@
 // terms, and warming the ranker once the index is loaded.
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "controller/AppController.h"
@@ -20,10 +22,19 @@ void AppController::setFolders(std::vector<IndexedFolder> folders) {
 
 void AppController::updateFolder(const std::string& id,
                                  const std::function<void(IndexedFolder&)>& change) {
-    const auto found = std::find_if(folders_.begin(), folders_.end(),
-                                    [&](const IndexedFolder& folder) { return folder.id == id; });
-    if (found == folders_.end()) return;
-    change(*found);
+    bool found = false;
+    updateFolders([&](IndexedFolder& folder) {
+        if (found || folder.id != id) return false;
+        change(folder);
+        found = true;
+        return true;
+    });
+}
+
+void AppController::updateFolders(const std::function<bool(IndexedFolder&)>& change) {
+    bool changed = false;
+    for (IndexedFolder& folder : folders_) changed = change(folder) || changed;
+    if (!changed) return;
     ++foldersRevision_;
     refreshFolderLists();
     emit foldersChanged();
@@ -166,6 +177,41 @@ void AppController::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>
                [this](bool missing) {
                    if (missing) reindex();
                });
+}
+
+void AppController::renewStaleVectors() {
+    std::vector<std::string> stale;
+    for (const IndexedFolder& folder : folders_) {
+        if (IndexWork::hasStaleVector(folder, *services_.embedder)) stale.push_back(folder.id);
+    }
+    renewVectors(std::move(stale));
+}
+
+void AppController::renewVectors(std::vector<std::string> folderIDs) {
+    // About a tenth of a second of embedding each.
+    constexpr std::size_t batchSize = 256;
+    if (folderIDs.empty()) return;
+    const auto split =
+        folderIDs.begin() + static_cast<std::ptrdiff_t>(std::min(batchSize, folderIDs.size()));
+    std::vector<std::string> batch(std::make_move_iterator(folderIDs.begin()),
+                                   std::make_move_iterator(split));
+    folderIDs.erase(folderIDs.begin(), split);
+    work_->run(
+        [batch = std::move(batch), services = services_] {
+            return IndexWork::renewVectors(batch, *services.embedder, *services.database,
+                                           *services.store);
+        },
+        [this, rest = std::move(folderIDs)](std::vector<IndexedFolder> renewed) {
+            std::unordered_map<std::string, IndexedFolder> byID;
+            for (IndexedFolder& folder : renewed) byID.try_emplace(folder.id, std::move(folder));
+            updateFolders([&](IndexedFolder& folder) {
+                const auto found = byID.find(folder.id);
+                if (found == byID.end() || found->second.profile != folder.profile) return false;
+                folder.embedding = found->second.embedding;
+                return true;
+            });
+            renewVectors(rest);
+        });
 }
 
 void AppController::storeLearnedTerms(const std::string& folderID, const std::string& terms) {

@@ -10,7 +10,6 @@
 #include "controller/LiveScan.h"
 #include "controller/PathText.h"
 #include "places/FolderPaths.h"
-#include "places/FolderSearch.h"
 #include "platform/FileChecks.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -29,7 +28,7 @@ struct TypedPath {
 // characters a name cannot hold) are refused. "/" at the end is allowed; each part is cleaned as
 // FolderPaths cleans it.
 TypedPath checkedPath(std::string_view typed) {
-    const std::string trimmed = FolderSearch::trimmedBlanks(typed);
+    const std::string trimmed(Text::trimmedBlanks(typed));
     if (trimmed.starts_with('/'))
         return {{}, QStringLiteral("Type a folder name, not a path from the top of the disk.")};
     std::vector<std::string> parts;
@@ -39,12 +38,12 @@ TypedPath checkedPath(std::string_view typed) {
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    while (!parts.empty() && FolderSearch::trimmedBlanks(parts.back()).empty()) parts.pop_back();
+    while (!parts.empty() && Text::trimmedBlanks(parts.back()).empty()) parts.pop_back();
     if (parts.empty()) return {{}, QStringLiteral("Enter a folder name.")};
 
     std::vector<std::string> names;
     for (const std::string& part : parts) {
-        const std::string bare = FolderSearch::trimmedBlanks(part);
+        const std::string bare(Text::trimmedBlanks(part));
         if (bare == "." || bare == "..")
             return {{}, QStringLiteral("A folder can't be named \".\" or \"..\".")};
         std::string name = FolderPaths::sanitizedRelativePath(part);

@@ -62,6 +62,9 @@ void AppController::bootstrap() {
         setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(stored.size())});
         if (settings().get(Settings::indexFormat) >= indexFormat) {
             reindexIfFoldersWentMissing(stored);
+            // Folders stored by an earlier model's build would otherwise lose their meaning score
+            // until their place is read again.
+            renewStaleVectors();
         } else {
             reindex();
         }

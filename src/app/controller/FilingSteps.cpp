@@ -6,7 +6,6 @@
 
 #include "capture/FeatureExtractor.h"
 #include "capture/FileProcessor.h"
-#include "places/FolderSearch.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -41,7 +40,7 @@ std::string nameFromTemplate(std::string_view typed, std::string_view date,
     replaceAll(name, "{date}", date);
     replaceAll(name, "{folder}", folderName);
     replaceAll(name, "{name}", fileName);
-    return FolderSearch::trimmedBlanks(name);
+    return std::string(Text::trimmedBlanks(name));
 }
 
 std::int64_t byteSize(const std::string& path) {

@@ -119,6 +119,39 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
     }
 }
 
+bool hasStaleVector(const IndexedFolder& folder, const Embedder& embedder) {
+    return embedder.isAvailable() && folder.embedding &&
+           !embedder.makesVectorsOfLength(folder.embedding->size());
+}
+
+std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderIDs,
+                                        const Embedder& embedder, Database& database,
+                                        Store& store) {
+    try {
+        std::vector<IndexedFolder> embedded;
+        for (const std::string& id : folderIDs) {
+            std::optional<IndexedFolder> folder = store.folder(id);
+            if (!folder || !hasStaleVector(*folder, embedder)) continue;
+            folder->embedding = embedder.embed(folder->profile);
+            embedded.push_back(std::move(*folder));
+        }
+        // Another thread may have stored the folder meanwhile: only its vector is replaced, and
+        // only while its profile is still the one embedded.
+        const auto lock = database.lock();
+        std::vector<IndexedFolder> renewed;
+        for (IndexedFolder& folder : embedded) {
+            std::optional<IndexedFolder> stored = store.folder(folder.id);
+            if (!stored || stored->profile != folder.profile) continue;
+            stored->embedding = std::move(folder.embedding);
+            renewed.push_back(std::move(*stored));
+        }
+        store.upsertFolders(renewed);
+        return renewed;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool anyFolderMissing(const std::vector<StoredLocation>& folders) {
     std::unordered_map<std::string, bool> listable;
     for (const StoredLocation& folder : folders) {

@@ -68,6 +68,19 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
                                              const Embedder& embedder, Database& database,
                                              Store& store);
 
+// True when the folder has a vector of a length the embedder does not make (made by an earlier
+// model, it compares as nothing with today's). A folder without a vector is not stale (its text
+// held no word the model knows), nor is any folder without a model.
+bool hasStaleVector(const IndexedFolder& folder, const Embedder& embedder);
+
+// Embeds anew the stored profile of each folder of `folderIDs` that `hasStaleVector` and stores
+// it. The profile is embedded outside the database's lock and stored
+// under it only when the stored profile is still the one embedded; learned terms, counts, last
+// filing time and keywords stay as stored. Returns the folders stored; nothing without a model or
+// when the database fails. Never throws.
+std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderIDs,
+                                        const Embedder& embedder, Database& database, Store& store);
+
 // One stored folder for the missing-folder check: its path and its place's id.
 struct StoredLocation {
     std::string path;

@@ -1,18 +1,17 @@
 #include "controller/UserFolders.h"
 
-#include <QStandardPaths>
-
-#include "controller/PathText.h"
 #include "support/Path.h"
+#include "support/XdgFolders.h"
 
 namespace qv {
 
 UserFolders UserFolders::current() {
+    using XdgFolders::UserFolder;
     UserFolders folders;
     folders.home = Path::homeDirectory();
-    folders.downloads = toPath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    folders.documents = toPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    folders.desktop = toPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    folders.downloads = XdgFolders::userFolder(UserFolder::downloads);
+    folders.documents = XdgFolders::userFolder(UserFolder::documents);
+    folders.desktop = XdgFolders::userFolder(UserFolder::desktop);
     folders.inbox = Path::appending(folders.home, inboxName);
     return folders;
 }

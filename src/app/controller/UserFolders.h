@@ -1,7 +1,7 @@
 #pragma once
 // The user's folders the controller works with: the home folder, the folders the desktop names
-// for downloads, documents and the desktop (xdg-user-dirs, with ~/Downloads, ~/Documents and
-// ~/Desktop only when it names none), and the application's own inbox folder. A plain value.
+// for downloads, documents and the desktop (XdgFolders::userFolder), and the application's own
+// inbox folder. A plain value.
 
 #include <string>
 

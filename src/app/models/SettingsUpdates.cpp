@@ -2,8 +2,8 @@
 // checks switch and what a check found. The checker only tells of a newer version and links to
 // its download page; nothing is installed by the application.
 
-#include "models/RelativeTime.h"
 #include "models/SettingsScreenModel.h"
+#include "support/RelativeTime.h"
 
 namespace qv {
 
@@ -24,7 +24,8 @@ QString SettingsScreenModel::lastCheckedText(const QDateTime& lastChecked, TimeP
     if (!lastChecked.isValid()) return QStringLiteral("Not checked yet");
     const TimePoint then{std::chrono::milliseconds(lastChecked.toMSecsSinceEpoch())};
     if (then > now - std::chrono::seconds(60)) return QStringLiteral("Checked just now");
-    return QStringLiteral("Checked ") + RelativeTime::ago(then, now);
+    return QStringLiteral("Checked ") +
+           QString::fromStdString(RelativeTime::phrase(then, now, RelativeTime::Style::numeric));
 }
 
 QString SettingsScreenModel::lastCheckedText() const {

@@ -1,8 +1,6 @@
 #include "capture/BrowserDownloads.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -10,19 +8,21 @@
 #include <unordered_set>
 
 #include "platform/FileChecks.h"
+#include "platform/FileHead.h"
 #include "platform/FileSystem.h"
+#include "support/JsonReading.h"
 #include "support/Path.h"
 #include "support/XdgFolders.h"
 
 namespace qv::BrowserDownloads {
 namespace {
 
+// The text of a browser's settings file. None when it is no regular file: a folder or a named
+// pipe in its place (which an ordinary open would wait on forever) or a link to a device such as
+// /dev/zero (which never ends). A file past the cap is cut, and then reads as malformed.
 std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
+    constexpr std::size_t mostBytes = 16 << 20;  // Chromium's "Preferences" run to a few MB
+    return FileHead::read(path, mostBytes);
 }
 
 // Names of the non-hidden children of `folder`, sorted; empty when it cannot be listed.
@@ -177,8 +177,10 @@ std::optional<Pref> parsePrefLine(std::string_view line) {
     return pref;
 }
 
-// The path a browser setting names, with a leading "~" expanded; absent for a relative path.
+// The path a browser setting names, with a leading "~" expanded; absent for a relative path and
+// for one holding a NUL (the system would see the name cut there).
 std::optional<std::string> expanded(const std::string& raw, const std::string& home) {
+    if (raw.find('\0') != std::string::npos) return std::nullopt;
     std::string full = raw;
     if (full == "~" || full.starts_with("~/")) full = home + full.substr(1);
     if (!full.starts_with("/")) return std::nullopt;
@@ -302,7 +304,7 @@ std::vector<std::string> folders(const Locations& locations) {
         for (const auto& file : profilePreferences(supportDir)) {
             const auto text = readText(file);
             if (!text) continue;
-            const auto json = nlohmann::json::parse(*text, nullptr, false);
+            const auto json = JsonReading::parseOrDiscard(*text);
             if (json.is_discarded() || !json.is_object()) continue;
             const auto download = json.find("download");
             if (download == json.end() || !download->is_object()) continue;

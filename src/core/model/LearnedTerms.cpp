@@ -5,18 +5,11 @@
 namespace qv::LearnedTerms {
 namespace {
 
-std::string_view trimmedBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The trimmed text after the first separator; none when there is no separator.
 std::optional<std::string_view> afterSeparator(std::string_view profile) {
     const auto at = profile.find(separator);
     if (at == std::string_view::npos) return std::nullopt;
-    return trimmedBlanks(profile.substr(at + separator.size()));
+    return Text::trimmedBlanks(profile.substr(at + separator.size()));
 }
 
 // The last `count` user-perceived characters of the text (all of it when it is shorter).

@@ -1,22 +1,24 @@
 #include "places/CloudDiscovery.h"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "places/PlatformLayout.h"
 #include "platform/FileChecks.h"
+#include "platform/FileHead.h"
 #include "platform/FileSystem.h"
+#include "support/JsonReading.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv::CloudDiscovery {
 namespace {
 
+// The text of a small settings file of another program; empty when it is no regular file (a
+// folder or a pipe in its place) or cannot be read. A huge file is cut, and then reads as
+// malformed.
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    constexpr std::size_t mostBytes = 1 << 20;
+    return FileHead::read(path, mostBytes).value_or(std::string());
 }
 
 bool isWhiteSpace(char c) {
@@ -138,8 +140,7 @@ std::string friendlyName(CloudProviderKind kind, std::string_view mountName) {
 }
 
 std::vector<std::string> dropboxPaths(std::string_view infoJson) {
-    const nlohmann::json info =
-        nlohmann::json::parse(infoJson, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json info = JsonReading::parseOrDiscard(infoJson);
     std::vector<std::string> paths;
     if (!info.is_object()) return paths;
     for (const char* account : {"personal", "business"}) {

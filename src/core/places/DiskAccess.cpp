@@ -4,6 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "support/Path.h"
+#include "support/XdgFolders.h"
 
 namespace qv::DiskAccess {
 namespace {
@@ -33,9 +34,9 @@ std::string fileURL(const std::string& path) {
 }  // namespace
 
 bool hasFullDiskAccess() {
-    const std::string home = Path::homeDirectory();
     const FileSystem& files = *FileSystem::local();
-    return files.canList(home) && files.canList(Path::appending(home, "Downloads"));
+    return files.canList(Path::homeDirectory()) &&
+           files.canList(XdgFolders::userFolder(XdgFolders::UserFolder::downloads));
 }
 
 const std::string& settingsURL() {

@@ -68,7 +68,7 @@ struct Ranked {
 
 std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
                                   std::size_t limit) {
-    const std::string trimmed = TextKeys::lowerNFC(FolderSearch::trimmedBlanks(query));
+    const std::string trimmed = TextKeys::lowerNFC(Text::trimmedBlanks(query));
     if (trimmed.empty() || limit == 0) return {};
     std::vector<std::string> words;
     for (const std::string& word : FolderSearch::words(trimmed))

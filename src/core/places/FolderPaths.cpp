@@ -2,10 +2,10 @@
 
 #include <unicode/uchar.h>
 
-#include "places/FolderSearch.h"
 #include "places/PathComponents.h"
 #include "places/TextKeys.h"
 #include "support/Path.h"
+#include "support/Text.h"
 
 namespace qv::FolderPaths {
 namespace {
@@ -31,7 +31,7 @@ std::string cleaned(std::string_view piece) {
 std::string sanitizedRelativePath(std::string_view typed) {
     std::string out;
     for (const std::string& piece : pathComponents(typed)) {
-        const std::string name = FolderSearch::trimmedBlanks(cleaned(piece));
+        const std::string name(Text::trimmedBlanks(cleaned(piece)));
         if (name.empty() || name == "." || name == "..") continue;
         if (!out.empty()) out += '/';
         out += name;

@@ -225,13 +225,6 @@ std::string cloudName(std::string_view provider) {
     return std::string(provider);
 }
 
-std::string trimmedBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::vector<IndexedFolder> results(std::string_view query, const std::vector<IndexedFolder>& known,
                                    const std::vector<IndexedFolder>& found, std::size_t limit) {
     std::vector<IndexedFolder> pool = known;
@@ -240,7 +233,7 @@ std::vector<IndexedFolder> results(std::string_view query, const std::vector<Ind
     for (const IndexedFolder& folder : found) {
         if (!knownIDs.contains(Text::canonical(folder.id))) pool.push_back(folder);
     }
-    const std::string trimmed = trimmedBlanks(query);
+    const std::string trimmed(Text::trimmedBlanks(query));
     const std::vector<IndexedFolder> ranked = WhereItGoes::search(trimmed, pool, limit * 6);
     const std::vector<std::string> queryWords = words(trimmed);
 

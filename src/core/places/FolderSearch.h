@@ -56,9 +56,6 @@ std::string displayPath(std::string_view path, std::string_view home,
 // text comes back unchanged.
 std::string cloudName(std::string_view provider);
 
-// The text without blanks and tabs at either end (line breaks stay).
-std::string trimmedBlanks(std::string_view text);
-
 // At most `limit` folders for the typed query: the known folders plus the found ones not already
 // known, ranked by name (WhereItGoes::search); folders whose name holds every word come first,
 // with at most two others after them.

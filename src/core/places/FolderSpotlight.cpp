@@ -26,7 +26,7 @@ void FolderSpotlight::search(std::string_view text, Done done) {
         pending_.reset();
     }
     stop();
-    std::string trimmed = FolderSearch::trimmedBlanks(text);
+    std::string trimmed(Text::trimmedBlanks(text));
     if (trimmed.empty()) {
         done({});
         return;

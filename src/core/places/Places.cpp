@@ -8,6 +8,7 @@
 #include "platform/FileChecks.h"
 #include "support/Path.h"
 #include "support/Text.h"
+#include "support/XdgFolders.h"
 
 namespace qv::Places {
 namespace {
@@ -48,11 +49,12 @@ bool isAvailable(std::string_view path, const MountTable& mounts, const Platform
                        [&](const MountEntry& entry) { return entry.mountPoint == drive->folder; });
 }
 
-std::vector<std::string> quickAdds(std::string_view home,
-                                   const std::unordered_set<std::string>& added) {
+std::vector<std::string> quickAdds(const std::unordered_set<std::string>& added) {
+    using XdgFolders::UserFolder;
     std::vector<std::string> result;
-    for (const char* name : {"Documents", "Desktop", "Pictures"}) {
-        std::string candidate = Path::appending(home, name);
+    for (const UserFolder which :
+         {UserFolder::documents, UserFolder::desktop, UserFolder::pictures}) {
+        std::string candidate = XdgFolders::userFolder(which);
         if (added.contains(candidate) || !FileChecks::exists(candidate)) continue;
         result.push_back(std::move(candidate));
     }

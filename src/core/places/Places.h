@@ -54,10 +54,9 @@ PlaceGroup group(const CloudRoot& root);
 bool isAvailable(std::string_view path, const MountTable& mounts = MountTable::system(),
                  const PlatformLayout& layout = PlatformLayout::current());
 
-// Of home/"Documents", home/"Desktop" and home/"Pictures", in this order, those that exist and
-// are not in `added`.
-std::vector<std::string> quickAdds(std::string_view home,
-                                   const std::unordered_set<std::string>& added);
+// Of the user's Documents, Desktop and Pictures folders (as the desktop names them,
+// XdgFolders::userFolder), in this order, those that exist and are not in `added`.
+std::vector<std::string> quickAdds(const std::unordered_set<std::string>& added);
 
 // The names of the mounted drives in the user's localised order (numbers by value, so "Disk 2"
 // comes before "Disk 10"), each once.

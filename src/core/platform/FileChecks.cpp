@@ -24,7 +24,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 FileDescriptor openRegularFile(const std::string& path) {
-    if (!isRegularFile(path)) return FileDescriptor();
+    // A NUL ends the name the system sees: the path would name another file.
+    if (path.find('\0') != std::string::npos || !isRegularFile(path)) return FileDescriptor();
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {

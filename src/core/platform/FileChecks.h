@@ -23,7 +23,8 @@ bool isRegularFile(const std::string& path);
 // The regular file at `path` opened for reading (close-on-exec); invalid when it is no regular
 // file or cannot be opened. A named pipe, device or socket is never opened, and nothing waits:
 // the type is checked before opening, the open does not block, and the opened descriptor is
-// checked again, so a name swapped in between is refused too.
+// checked again, so a name swapped in between is refused too. A path holding a NUL names
+// nothing.
 FileDescriptor openRegularFile(const std::string& path);
 
 // The absolute path with every link, "." and ".." resolved; absent when it does not exist.

@@ -11,7 +11,8 @@
 namespace qv::FileHead {
 
 // Up to `maxBytes` bytes from the start of the regular file at `path` (following links); fewer
-// when the file is shorter. None when the path is no regular file or cannot be opened or read.
+// when the file is shorter. None when the path is no regular file or cannot be opened or read, and
+// for a path holding a NUL byte (the system would open the name cut there).
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes);
 
 }  // namespace qv::FileHead

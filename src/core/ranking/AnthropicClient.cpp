@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Http.h"
+#include "support/JsonReading.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -75,7 +76,7 @@ std::string AnthropicClient::send(const json& body) const {
 }
 
 json AnthropicClient::parseToolInput(std::string_view body) {
-    const json answer = json::parse(body);
+    const json answer = JsonReading::parse(body);
     if (!answer.is_object()) throw ClientError::transport("malformed response");
     const auto content = answer.find("content");
     if (content == answer.end() || !content->is_array()) {
@@ -96,7 +97,7 @@ json AnthropicClient::parseToolInput(std::string_view body) {
 }
 
 std::string AnthropicClient::errorMessage(std::string_view body) {
-    const json parsed = json::parse(body, nullptr, false);
+    const json parsed = JsonReading::parseOrDiscard(body);
     if (parsed.is_object()) {
         const auto error = parsed.find("error");
         if (error != parsed.end() && error->is_object()) {

@@ -58,7 +58,8 @@ public:
 
     // Sends the system prompt, the user message and the tool (forced) with the answer's token
     // limit; returns the input of the first "tool_use" block whose input is an object. Throws
-    // ClientError, or nlohmann::json::exception when the answer is not JSON.
+    // ClientError, or nlohmann::json::exception when the answer is not JSON or nests deeper than
+    // JsonReading::maxDepth.
     nlohmann::json callTool(const std::string& system, const std::string& user, const Tool& tool,
                             int maxTokens) const;
 

@@ -1,13 +1,9 @@
 #include "ranking/WhereItGoes.h"
 
-#include <unicode/locid.h>
-#include <unicode/reldatefmt.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -16,6 +12,7 @@
 #include "ranking/ReasonTexts.h"
 #include "support/CodePoints.h"
 #include "support/Path.h"
+#include "support/RelativeTime.h"
 #include "support/Text.h"
 
 namespace qv::WhereItGoes {
@@ -136,15 +133,18 @@ std::string location(const IndexedFolder& folder, const std::optional<std::strin
         if (atHome) return "Home";
         const std::string shown = FolderSearch::displayPath(parent, home, layout);
         const bool inLibrary = !layout.userLibrary.empty() && shown.starts_with(layout.userLibrary);
-        const bool inCloudStorage =
+        // A cloud mount's own folder has no place above it worth naming; a folder inside a
+        // mount is named after the mount ("Dropbox").
+        const bool isCloudStorage =
             !layout.cloudStorage.empty() &&
-            Path::isInside(parent, Path::appending(home, layout.cloudStorage));
-        if (!shown.empty() && !inLibrary && !inCloudStorage) return shown;
+            Text::canonicallyEqual(parent,
+                                   Path::appending(Path::standardized(home), layout.cloudStorage));
+        if (!shown.empty() && !inLibrary && !isCloudStorage) return shown;
         return "Top level";
     }
     std::vector<std::string> pieces;
     for (const std::string& piece : pathComponents(folder.displayPath)) {
-        std::string trimmed = FolderSearch::trimmedBlanks(piece);
+        std::string trimmed(Text::trimmedBlanks(piece));
         pieces.push_back(std::move(trimmed));
     }
     if (!pieces.empty()) pieces.pop_back();
@@ -174,36 +174,8 @@ std::optional<std::string> shortReason(const Suggestion& suggestion) {
 }
 
 std::string filedAgo(TimePoint filedAt, TimePoint now) {
-    const double elapsed = secondsBetween(filedAt, now);
-    if (elapsed < 60) return "just now";
-    constexpr double minute = 60, hour = 3600, day = 86400;
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_MINUTE;
-    double count = std::floor(elapsed / minute);
-    if (elapsed >= 365 * day) {
-        unit = UDAT_REL_UNIT_YEAR;
-        count = std::floor(elapsed / (365 * day));
-    } else if (elapsed >= 30 * day) {
-        unit = UDAT_REL_UNIT_MONTH;
-        count = std::floor(elapsed / (30 * day));
-    } else if (elapsed >= 7 * day) {
-        unit = UDAT_REL_UNIT_WEEK;
-        count = std::floor(elapsed / (7 * day));
-    } else if (elapsed >= day) {
-        unit = UDAT_REL_UNIT_DAY;
-        count = std::floor(elapsed / day);
-    } else if (elapsed >= hour) {
-        unit = UDAT_REL_UNIT_HOUR;
-        count = std::floor(elapsed / hour);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(icu::Locale("en_AU"), nullptr, UDAT_STYLE_LONG,
-                                                   UDISPCTX_CAPITALIZATION_NONE, status);
-    icu::UnicodeString formatted;
-    if (U_SUCCESS(status)) formatter.format(-count, unit, formatted, status);
-    std::string out;
-    if (U_FAILURE(status)) return "recently";
-    formatted.toUTF8String(out);
-    return out;
+    if (secondsBetween(filedAt, now) < 60) return "just now";
+    return RelativeTime::phrase(filedAt, now, RelativeTime::Style::named);
 }
 
 std::string reasonSentence(const Suggestion& suggestion, TimePoint now) {

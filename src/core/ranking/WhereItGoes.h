@@ -66,8 +66,8 @@ std::optional<std::string> shortReason(const Suggestion& suggestion);
 std::string reasonSentence(const Suggestion& suggestion, TimePoint now);
 
 // The text after "You filed here " for a last filing at `filedAt`: "just now" below 60 seconds
-// (or in the future), otherwise an English (Australia) relative time such as "2 hours ago",
-// "yesterday" or "last week".
+// (or in the future), otherwise the named relative time (RelativeTime::phrase) such as
+// "2 hours ago", "yesterday" or "last week".
 std::string filedAgo(TimePoint filedAt, TimePoint now);
 
 }  // namespace qv::WhereItGoes

@@ -2,17 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/FileHead.h"
 #include "storage/EpochSeconds.h"
+#include "support/JsonReading.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -66,6 +68,43 @@ std::optional<PreferenceData> decodeBase64(std::string_view text) {
     return bytes;
 }
 
+// A string as JSON: as it is when it is UTF-8, else its bytes tagged as {"bytes": base64} (JSON
+// text holds only UTF-8, and a file name need not be UTF-8).
+Json stringJson(const std::string& text) {
+    if (Text::isValidUtf8(text)) return text;
+    return {{"bytes", encodeBase64(PreferenceData(text.begin(), text.end()))}};
+}
+
+// The string `stringJson` wrote; none for anything else.
+std::optional<std::string> stringFromJson(const Json& json) {
+    if (json.is_string()) return json.get<std::string>();
+    if (!json.is_object() || json.size() != 1) return std::nullopt;
+    const auto bytes = json.find("bytes");
+    if (bytes == json.end() || !bytes->is_string()) return std::nullopt;
+    auto decoded = decodeBase64(bytes->get_ref<const std::string&>());
+    if (!decoded) return std::nullopt;
+    return std::string(decoded->begin(), decoded->end());
+}
+
+Json toJson(const PreferenceValue& value);
+
+// A dictionary as a JSON object, or, when a key is not UTF-8 (an object's keys are JSON text), as
+// an array of [key, value] pairs.
+Json dictionaryJson(const PreferenceDictionary& dictionary) {
+    const bool plainKeys = std::all_of(dictionary.begin(), dictionary.end(), [](const auto& entry) {
+        return Text::isValidUtf8(entry.first);
+    });
+    if (plainKeys) {
+        Json members = Json::object();
+        for (const auto& [key, member] : dictionary) members[key] = toJson(member);
+        return members;
+    }
+    Json pairs = Json::array();
+    for (const auto& [key, member] : dictionary)
+        pairs.push_back(Json::array({stringJson(key), toJson(member)}));
+    return pairs;
+}
+
 Json toJson(const PreferenceValue& value) {
     return std::visit(
         [](const auto& payload) -> Json {
@@ -78,13 +117,13 @@ Json toJson(const PreferenceValue& value) {
                 // JSON has no infinities or NaN; such a value would not read back.
                 return {{"double", payload}};
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return {{"string", payload}};
+                return {{"string", stringJson(payload)}};
             } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                return {{"strings", payload}};
+                Json strings = Json::array();
+                for (const std::string& text : payload) strings.push_back(stringJson(text));
+                return {{"strings", std::move(strings)}};
             } else if constexpr (std::is_same_v<T, PreferenceDictionary>) {
-                Json members = Json::object();
-                for (const auto& [key, member] : payload) members[key] = toJson(member);
-                return {{"dictionary", members}};
+                return {{"dictionary", dictionaryJson(payload)}};
             } else if constexpr (std::is_same_v<T, TimePoint>) {
                 return {{"date", EpochSeconds::fromTime(payload)}};
             } else {
@@ -92,6 +131,30 @@ Json toJson(const PreferenceValue& value) {
             }
         },
         value.value);
+}
+
+std::optional<PreferenceValue> fromJson(const Json& json);
+
+// The dictionary `dictionaryJson` wrote; none when a key or value does not read.
+std::optional<PreferenceDictionary> dictionaryFromJson(const Json& json) {
+    PreferenceDictionary dictionary;
+    if (json.is_object()) {
+        for (const auto& [key, member] : json.items()) {
+            auto decoded = fromJson(member);
+            if (!decoded) return std::nullopt;
+            dictionary.emplace(key, std::move(*decoded));
+        }
+        return dictionary;
+    }
+    if (!json.is_array()) return std::nullopt;
+    for (const Json& pair : json) {
+        if (!pair.is_array() || pair.size() != 2) return std::nullopt;
+        auto key = stringFromJson(pair[0]);
+        auto decoded = fromJson(pair[1]);
+        if (!key || !decoded) return std::nullopt;
+        dictionary.emplace(std::move(*key), std::move(*decoded));
+    }
+    return dictionary;
 }
 
 std::optional<PreferenceValue> fromJson(const Json& json) {
@@ -109,25 +172,24 @@ std::optional<PreferenceValue> fromJson(const Json& json) {
         return PreferenceValue{payload.get<std::int64_t>()};
     }
     if (kind == "double" && payload.is_number()) return PreferenceValue{payload.get<double>()};
-    if (kind == "string" && payload.is_string()) {
-        return PreferenceValue{payload.get<std::string>()};
+    if (kind == "string") {
+        if (auto text = stringFromJson(payload)) return PreferenceValue{std::move(*text)};
+        return std::nullopt;
     }
     if (kind == "strings" && payload.is_array()) {
         std::vector<std::string> strings;
         for (const Json& element : payload) {
-            if (!element.is_string()) return std::nullopt;
-            strings.push_back(element.get<std::string>());
+            auto text = stringFromJson(element);
+            if (!text) return std::nullopt;
+            strings.push_back(std::move(*text));
         }
         return PreferenceValue{std::move(strings)};
     }
-    if (kind == "dictionary" && payload.is_object()) {
-        PreferenceDictionary dictionary;
-        for (const auto& [key, member] : payload.items()) {
-            auto decoded = fromJson(member);
-            if (!decoded) return std::nullopt;
-            dictionary.emplace(key, std::move(*decoded));
+    if (kind == "dictionary") {
+        if (auto dictionary = dictionaryFromJson(payload)) {
+            return PreferenceValue{std::move(*dictionary)};
         }
-        return PreferenceValue{std::move(dictionary)};
+        return std::nullopt;
     }
     if (kind == "date" && payload.is_number()) {
         const double seconds = payload.get<double>();
@@ -219,9 +281,12 @@ void Preferences::reloadLocked() const {
     // A file that exists but cannot be read as a whole (a slip while editing it by hand) is set
     // aside at the next write rather than replaced, so the user's text is never lost.
     keepAside_ = stamp_.exists && stamp_.size > 0;
-    std::ifstream file(path_, std::ios::binary);
-    if (!file) return;
-    const Json json = Json::parse(file, nullptr, /*allow_exceptions=*/false);
+    // Far beyond any settings file; a larger one reads as malformed.
+    constexpr std::size_t mostBytes = 16 << 20;
+    const std::optional<std::string> text = FileHead::read(path_, mostBytes);
+    if (!text) return;
+    // A file nested too deep to handle safely is as unreadable as a malformed one.
+    const Json json = JsonReading::parseOrDiscard(*text);
     if (!json.is_object()) return;
     keepAside_ = false;
     for (const auto& [key, stored] : json.items()) {
@@ -284,8 +349,9 @@ void Preferences::writeLocked() const {
     for (const auto& [key, value] : values_) json[key] = toJson(value);
     // Members written by hand in a form this reader does not take stay as they were written.
     for (const auto& [key, text] : unreadable_) json[key] = Json::parse(text);
-    // Invalid UTF-8 in a key or value is written with replacement characters rather than
-    // failing the whole file.
+    // Every string that is not UTF-8 is tagged above; the keys are the settings' own names, and
+    // should one not be UTF-8 it is written with replacement characters rather than failing the
+    // whole file.
     const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
     // A value that cannot be written stays in memory for this process; an unreadable file is

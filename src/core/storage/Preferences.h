@@ -8,6 +8,9 @@
 //   {"watchDownloads": {"bool": true}, "reduceTargetMB": {"int": 10},
 //    "localFolderPaths": {"strings": ["/home/a/Documents"]}, "learningSince": {"date": 1.7e9},
 //    "cloudScopes": {"dictionary": {"root": {"strings": ["/x"]}}}, "sourceRules": {"data": "e30="}}
+// A string that is not valid UTF-8 (a file name may be any bytes) keeps its bytes as
+// {"bytes": "<base64>"} in a string's place, and a dictionary with such a key is written as an
+// array of [key, value] pairs, so every value reads back byte for byte and the file stays JSON.
 // Members the reader does not understand read as absent, and are written back unchanged until
 // their key is set or removed.
 //

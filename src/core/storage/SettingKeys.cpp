@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/JsonReading.h"
+
 namespace qv::SettingKey {
 namespace {
 
@@ -143,8 +145,8 @@ void CustomCloudRoots::write(Preferences& preferences, const Value& value) const
 JsonStringMap::Value JsonStringMap::read(const Preferences& preferences) const {
     const auto data = storedAs<PreferenceData>(preferences, name);
     if (!data) return {};
-    const auto json = nlohmann::json::parse(data->begin(), data->end(), nullptr,
-                                            /*allow_exceptions=*/false);
+    const auto json = JsonReading::parseOrDiscard(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!json.is_object()) return {};
     Value map;
     for (const auto& [key, text] : json.items()) {

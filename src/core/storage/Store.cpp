@@ -281,12 +281,8 @@ std::vector<std::string> Store::decodeKeywords(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view piece = text.substr(start, end - start);
-        const std::size_t first = piece.find_first_not_of(" \t");
-        if (first != std::string_view::npos) {
-            const std::size_t last = piece.find_last_not_of(" \t");
-            keywords.emplace_back(piece.substr(first, last - first + 1));
-        }
+        const std::string_view piece = Text::trimmedBlanks(text.substr(start, end - start));
+        if (!piece.empty()) keywords.emplace_back(piece);
         start = end + 1;
     }
     return keywords;
@@ -301,12 +297,16 @@ void Store::recordFilingWords(const std::string& eventID, const std::set<std::st
 
 std::vector<Store::FilingWords> Store::filingWords(std::optional<TimePoint> since) {
     return db_->query(
+        // A filing counts unless a put-back of the same name from the same folder came after it:
+        // the latest put-back of each name and folder is found once and joined, where asking
+        // for a later one row by row costs a scan of all events per filing.
         "SELECT e.dest_folder_id, e.source_name, w.words FROM events e\n"
         "LEFT JOIN filing_words w ON w.event_id = e.id\n"
-        "WHERE e.action = ? AND e.ts >= ? AND NOT EXISTS (\n"
-        "    SELECT 1 FROM events u WHERE u.action = ? AND u.source_name = e.source_name\n"
-        "    AND u.dest_folder_id = e.dest_folder_id AND u.ts > e.ts)",
-        {actionText(FilingAction::filed), sinceTime(since), actionText(FilingAction::undone)},
+        "LEFT JOIN (SELECT source_name, dest_folder_id, MAX(ts) AS last_ts FROM events\n"
+        "    WHERE action = ? GROUP BY source_name, dest_folder_id) u\n"
+        "  ON u.source_name = e.source_name AND u.dest_folder_id = e.dest_folder_id\n"
+        "WHERE e.action = ? AND e.ts >= ? AND (u.last_ts IS NULL OR u.last_ts <= e.ts)",
+        {actionText(FilingAction::undone), actionText(FilingAction::filed), sinceTime(since)},
         [](const Row& row) {
             const std::string stored = row.text(2);
             return FilingWords{

@@ -106,8 +106,9 @@ public:
     // outside a transaction: a failing delete throws and leaves the earlier deletes done.
     // Folders of other places are never touched.
     void pruneFoldersNotIn(const std::unordered_set<std::string>& keep, const std::string& rootID);
-    // Splits a stored keywords text at line feeds, trims spaces and tabs from each piece and
-    // drops empty pieces; order and repeats are kept. Never throws.
+    // Splits a stored keywords text at line feeds, trims the white space within a line
+    // (Text::trimmedBlanks: tabs and every kind of space) from each piece and drops empty pieces;
+    // order and repeats are kept. Never throws.
     static std::vector<std::string> decodeKeywords(std::string_view text);
 
     // --- Learning ---

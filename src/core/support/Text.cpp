@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "support/CodePoints.h"
+
 namespace qv::Text {
 namespace {
 
@@ -202,6 +204,23 @@ bool isValidUtf8(std::string_view text) {
         if (c < 0) return false;
     }
     return true;
+}
+
+bool isBlank(UChar32 character) {
+    return character == '\t' || (character >= 0 && u_charType(character) == U_SPACE_SEPARATOR);
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+    std::size_t first = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const CodePoint c = codePointAt(text, at);
+        at = c.end;
+        if (isBlank(c.value)) continue;
+        first = std::min(first, c.begin);
+        end = c.end;
+    }
+    return first < end ? text.substr(first, end - first) : std::string_view();
 }
 
 }  // namespace qv::Text

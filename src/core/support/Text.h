@@ -2,6 +2,8 @@
 // Unicode text helpers over ICU. All text is UTF-8; invalid UTF-8 is read with
 // U+FFFD in place of the bad bytes. Every function is pure and safe from any thread.
 
+#include <unicode/umachine.h>
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -58,5 +60,13 @@ std::string joined(std::span<const std::string> parts, std::string_view separato
 
 // True when the text is valid UTF-8.
 bool isValidUtf8(std::string_view text);
+
+// True for the platform's white space within a line: the tab and every Unicode space separator
+// (the space, the no-break space and the spaces of other widths), not line breaks.
+bool isBlank(UChar32 character);
+
+// The text without `isBlank` characters at either end; a view into `text`. Bytes that are not
+// valid UTF-8 are kept.
+std::string_view trimmedBlanks(std::string_view text);
 
 }  // namespace qv::Text

@@ -82,8 +82,9 @@ std::optional<std::filesystem::path> Embedder::locateWordVectors(
 std::vector<std::filesystem::path> Embedder::standardDataFolders() {
     std::vector<std::filesystem::path> folders;
     // A home folder given as a relative path names no place to look.
-    if (const std::string dataHome = XdgFolders::dataHome(); dataHome.starts_with('/')) {
-        folders.push_back(std::filesystem::path(dataHome) / "quorvantel");
+    for (const std::string& userFolder : {XdgFolders::dataHome(), XdgFolders::cacheHome()}) {
+        if (userFolder.starts_with('/'))
+            folders.push_back(std::filesystem::path(userFolder) / "quorvantel");
     }
     for (const std::string& dir : XdgFolders::dataDirs()) {
         folders.push_back(std::filesystem::path(dir) / "quorvantel");
@@ -96,6 +97,12 @@ std::shared_ptr<const Embedder> Embedder::english(
     const auto file = locateWordVectors(dataFolders);
     return std::make_shared<const Embedder>(file ? WordVectors::open(*file) : nullptr,
                                             SentenceModel::on);
+}
+
+bool Embedder::makesVectorsOfLength(std::size_t length) const {
+    if (words_ == nullptr) return false;
+    const std::size_t words = words_->dimension();
+    return length == words || (sentence_ && length == words + wordBuckets);
 }
 
 bool Embedder::isDictionaryWord(std::string_view word) const {

@@ -59,8 +59,9 @@ public:
     static std::optional<std::filesystem::path> locateWordVectors(
         std::span<const std::filesystem::path> dataFolders);
 
-    // Where an installed application keeps its data: "quorvantel" inside $XDG_DATA_HOME (or
-    // ~/.local/share) and inside each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
+    // Where the word-vector file is looked for, in order: "quorvantel" inside $XDG_DATA_HOME (or
+    // ~/.local/share), inside $XDG_CACHE_HOME (or ~/.cache, where the setup converts it) and
+    // inside each folder of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
     static std::vector<std::filesystem::path> standardDataFolders();
 
     // The application's English embedder: the located file (absent models when none or unreadable),
@@ -71,6 +72,11 @@ public:
     // True when the sentence model or the word model is present.
     bool isAvailable() const { return words_ != nullptr; }
     bool hasSentenceModel() const { return sentence_; }
+    // True when `embed` can give a vector of this length: the word model's dimension (a text the
+    // sentence model cannot read falls back to its words' average) or, with a sentence model, the
+    // sentence vector's. A stored vector of another length was made by another model and
+    // compares as nothing with these. False without a model.
+    bool makesVectorsOfLength(std::size_t length) const;
 
     // Whether the word model's vocabulary holds the word lower-cased; false without a word model.
     bool isDictionaryWord(std::string_view word) const;
