@@ -195,9 +195,9 @@ TEST(Sections, ASectionWithoutItsScreenShowsThePlaceholderWithItsTitle) {
     TestSupport::ensureGuiApplication();
     const QUrl placeholder(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/SectionPlaceholder.qml"));
     EXPECT_EQ(sections::placeholderUrl(), placeholder);
-    // Settings has its screen; the others wait for theirs.
+    // Settings and the Inbox have their screens; the others wait for theirs.
     for (const QString& raw : Sections::all()) {
-        if (raw == QStringLiteral("settings")) continue;
+        if (raw == QStringLiteral("settings") || raw == QStringLiteral("inbox")) continue;
         EXPECT_EQ(Sections::screenUrl(raw), placeholder) << raw.toStdString();
     }
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
