@@ -127,7 +127,8 @@ AppController& ControllerHarness::make() {
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
-        Desktop{window, onboarding, tray, trash, picker, drives, &viewer});
+        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives,
+                &viewer});
     return *controller_;
 }
 

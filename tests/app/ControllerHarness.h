@@ -107,6 +107,8 @@ public:
     PlatformLayout layout;
     FakeWindowHost window;
     FakeOnboardingHost onboarding;
+    // When set before `make`, the controller is given this onboarding window in place of the fake.
+    OnboardingHost* onboardingHost = nullptr;
     FakeTrayItem tray;
     FakeTrash trash;
     FakeFilePicker picker;

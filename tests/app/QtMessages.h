@@ -34,6 +34,8 @@ public:
 private:
     static void record(QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtDebugMsg || type == QtInfoMsg) return;
+        // The offscreen platform's note that it cannot raise windows says nothing about the views.
+        if (message.startsWith(QLatin1String("This plugin does not support"))) return;
         const std::lock_guard lock(mutex());
         reported().append(message);
     }

@@ -194,8 +194,8 @@ TEST_F(ControllerSettings, StartingOverFindsAndReadsThePlacesAnew) {
     c.startOver();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(c.folders().empty());
-    // Onboarding seeds the starting places again, and they are read afresh.
-    c.seedStartingPlaces();
+    // Onboarding's "Start" seeds the starting places again, and they are read afresh.
+    c.startFromOnboarding();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(findFolder(c.folders(), acme).has_value());
     EXPECT_TRUE(c.store().folder(acme).has_value());

@@ -13,29 +13,16 @@
 #include "core/TempTree.h"
 #include "design/LaunchSafety.h"
 #include "design/Reveal.h"
+#include "fakes/RecordingRevealDesktop.h"
 
 namespace qv {
 namespace {
 
 using TestSupport::TempTree;
 
-// What the reveal asked of the desktop, one line per call ("open <path>", "show <path>",
-// "folder <path>", "beep").
-class RecordingDesktop final : public RevealDesktop {
-public:
-    explicit RecordingDesktop(std::vector<QString>& calls) : calls_(calls) {}
-    void openWithDefaultApplication(const QString& path) override { calls_.push_back("open " + path); }
-    void showItemInFolder(const QString& path) override { calls_.push_back("show " + path); }
-    void showFolder(const QString& folder) override { calls_.push_back("folder " + folder); }
-    void beep() override { calls_.push_back("beep"); }
-
-private:
-    std::vector<QString>& calls_;
-};
-
 class RevealTest : public ::testing::Test {
 protected:
-    RevealTest() : reveal(std::make_unique<RecordingDesktop>(calls)) {}
+    RevealTest() : reveal(std::make_unique<RecordingRevealDesktop>(calls)) {}
 
     QString at(std::string_view relative) const { return QString::fromStdString(tree.path(relative)); }
     QString file(std::string_view relative, std::string_view content = "x") const {

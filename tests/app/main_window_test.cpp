@@ -16,9 +16,9 @@
 #include <QSignalSpy>
 
 #include <memory>
-#include <mutex>
 
 #include "ControllerHarness.h"
+#include "QmlTestSupport.h"
 #include "design/Palette.h"
 #include "models/MainWindowModel.h"
 #include "models/SidebarModel.h"
@@ -202,8 +202,9 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     c.leaveCurrent();  // nothing waits
     EXPECT_EQ(model.section(), Section::setAside);
 
-    // Every section shows the placeholder until its screen exists, told which section it is.
-    EXPECT_EQ(model.screenProperties().value("section").toString(), "setAside");
+    // A screen is made with the controller; only the placeholder is told which section it shows.
+    EXPECT_EQ(model.screenUrl(), Sections::screenUrl(QStringLiteral("setAside")));
+    EXPECT_FALSE(model.screenProperties().contains("section"));
     EXPECT_EQ(model.screenProperties().value("controller").value<QObject*>(), &c);
 }
 
@@ -276,43 +277,6 @@ TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
 
 // --- the real QML -------------------------------------------------------------------------------
 
-std::mutex messagesMutex;
-QStringList reportedMessages;
-
-void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    // The offscreen platform's note that it cannot raise windows says nothing about the views.
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    const std::lock_guard lock(messagesMutex);
-    reportedMessages.append(message);
-}
-
-// Collects Qt's warnings while it lives.
-class WarningRecorder {
-public:
-    WarningRecorder() { qInstallMessageHandler(recordMessage); }
-    ~WarningRecorder() { qInstallMessageHandler(nullptr); }
-    QStringList take() {
-        const std::lock_guard lock(messagesMutex);
-        QStringList messages = reportedMessages;
-        reportedMessages.clear();
-        return messages;
-    }
-};
-
-// The item named `name` among the items drawn in `window` (Repeater rows are not QObject children).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* findItem(QQuickWindow* window, const char* name) {
-    return findItem(window->contentItem(), QString::fromLatin1(name));
-}
-
 class QmlTest : public ::testing::Test {
 protected:
     QQuickWindow* load(const char* url) {
@@ -321,14 +285,8 @@ protected:
         windows.emplace_back(window);
         return window;
     }
-    static bool rendered(QQuickWindow* window) {
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        window->show();
-        return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
-    }
-
     ControllerHarness h;
-    WarningRecorder warnings;
+    QtMessages warnings;
     QQmlEngine engine;
     std::vector<std::unique_ptr<QQuickWindow>> windows;
 };
@@ -340,7 +298,7 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     c.setAppearance(QString::fromLatin1(GetParam()));
     c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
     QQuickWindow* window = load(mainWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Wendix");
     EXPECT_EQ(window->minimumSize(), QSize(960, 620));
     ASSERT_TRUE(rendered(window));
@@ -368,14 +326,14 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
                screen->property("source").toUrl().path().endsWith("settings/SettingsScreen.qml");
     }));
     ASSERT_TRUE(rendered(window));
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     AppController& c = h.make();
     c.setAppearance(QString::fromLatin1(GetParam()));
     QQuickWindow* window = load(onboardingWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Welcome to Wendix");
     ASSERT_TRUE(rendered(window));
     c.presentOnboarding();
@@ -386,7 +344,7 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
     EXPECT_TRUE(h.window.visible);
     EXPECT_FALSE(c.settings().get(Settings::localFolderPaths).empty());
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
@@ -439,8 +397,7 @@ TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterAR
     next.present(true);
     ASSERT_NE(next.window(), nullptr);
     EXPECT_EQ(next.window()->geometry(), QRect(40, 30, 1000, 700));
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsNew) {
@@ -464,8 +421,7 @@ TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsN
     host.dismiss();  // its own dismissal runs no handler
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(host.window(), nullptr);
-    const QStringList reported = warnings.take();
-    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 class MainWindowDrop : public QmlTest {
@@ -484,7 +440,7 @@ protected:
 TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     AppController& c = h.make();
     QQuickWindow* window = load(mainWindowUrl);
-    ASSERT_NE(window, nullptr) << warnings.take().join('\n').toStdString();
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(rendered(window));
 
     const std::string report = h.home.file("home/Documents/report.pdf", "%PDF-1.4\n%%EOF\n");
@@ -500,7 +456,7 @@ TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     const std::string dragged = c.currentFile().value_or("");
     EXPECT_TRUE(dragged.ends_with("/Dragged document.pdf")) << dragged;
     EXPECT_NE(dragged.find("QuorvantelDrop-"), std::string::npos);
-    EXPECT_TRUE(warnings.take().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 }  // namespace

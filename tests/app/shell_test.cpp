@@ -195,19 +195,19 @@ TEST(Sections, ASectionWithoutItsScreenShowsThePlaceholderWithItsTitle) {
     TestSupport::ensureGuiApplication();
     const QUrl placeholder(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/SectionPlaceholder.qml"));
     EXPECT_EQ(sections::placeholderUrl(), placeholder);
-    // Settings and the Inbox have their screens; the others wait for theirs.
-    for (const QString& raw : Sections::all()) {
-        if (raw == QStringLiteral("settings") || raw == QStringLiteral("inbox")) continue;
-        EXPECT_EQ(Sections::screenUrl(raw), placeholder) << raw.toStdString();
-    }
-    EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
-              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/settings/SettingsScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("nowhere")), placeholder);
+    EXPECT_EQ(sections::resolve(QStringLiteral("qml/nowhere/NoScreen.qml"),
+                                sections::placeholderFile()),
+              placeholder);
     // A screen the module holds is shown in its place.
     EXPECT_EQ(sections::resolve(QStringLiteral("qml/Main.qml"), sections::placeholderFile()),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
-    EXPECT_EQ(Sections::onboardingViewUrl(),
-              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/OnboardingPlaceholder.qml")));
+    EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
+              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/settings/SettingsScreen.qml")));
+    EXPECT_EQ(Sections::screenUrl(QStringLiteral("activity")),
+              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/activity/ActivityScreen.qml")));
+    EXPECT_EQ(Sections::screenUrl(QStringLiteral("setAside")),
+              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/setaside/SetAsideScreen.qml")));
     EXPECT_EQ(Sections::placeholderHeadline(QStringLiteral("setAside")),
               QStringLiteral("Set aside isn't here yet"));
 }

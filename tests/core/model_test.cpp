@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -84,6 +86,30 @@ TEST(RawValues, EveryCaseHasItsTextsInDeclarationOrder) {
     }
     EXPECT_EQ(rawValue(FilingAction::filed), "filed");
     EXPECT_EQ(rawValue(FilingAction::undone), "undone");
+}
+
+TEST(FilingEvents, APutBackCountsForTheFilingWhoseItemItMovedAway) {
+    const TimePoint at = TimePoint{} + std::chrono::hours(1000);
+    const FilingEvent filing{"F", at, "a.pdf", "/d/Tax", "Tax", "/d/Tax/a.pdf", "/dl/a.pdf",
+                             FilingAction::filed};
+    FilingEvent back{"U", at + std::chrono::seconds(5), "a.pdf", "/d/Tax", "Tax", "/dl/a.pdf",
+                     "/d/Tax/a.pdf", FilingAction::undone};
+    EXPECT_TRUE(isPutBackOf(back, filing));
+
+    struct Case {
+        const char* what;
+        std::function<void(FilingEvent&)> change;
+    };
+    const Case cases[] = {
+        {"a filing, not a put-back", [](FilingEvent& e) { e.action = FilingAction::filed; }},
+        {"the filing itself", [](FilingEvent& e) { e.id = "F"; }},
+        {"from another place", [](FilingEvent& e) { e.originalPath = "/d/Tax/a 2.pdf"; }},
+    };
+    for (const Case& c : cases) {
+        FilingEvent other = back;
+        c.change(other);
+        EXPECT_FALSE(isPutBackOf(other, filing)) << c.what;
+    }
 }
 
 TEST(Bundles, InsideBundleLooksOnlyAtFoldersOnThePath) {

@@ -433,6 +433,8 @@ public:
     std::vector<CloudRoot> enabledRoots() const;
     void refreshRoots();
     void restartPlacesWatcher();
+    // Adds Documents and Desktop as local places (those not stored yet) and reads them into the
+    // index. Nothing while onboarding shows: there the user chooses (see `startFromOnboarding`).
     Q_INVOKABLE void seedStartingPlaces();
     // The place watcher's report of places whose folders changed on disk: they are read again
     // (the enabled ones, without progress) once no report came for the debounce delay.
@@ -484,6 +486,8 @@ public:
     // Ends onboarding: records it as done (unless the preview switch is on), closes its window and
     // shows the main window. Also run when the user closes the onboarding window.
     Q_INVOKABLE void finishOnboarding();
+    // Onboarding's "Start": adds the starting places, then finishes onboarding.
+    Q_INVOKABLE void startFromOnboarding();
     // Someone asked for the application (a second launch): the onboarding window while onboarding
     // runs, else the main window.
     void reopen();
@@ -657,6 +661,7 @@ private:
     std::vector<CloudRoot> customCloudRootObjects() const;
     std::vector<CloudRoot> localRoots() const;
     std::vector<CloudRoot> unpluggedRoots() const;
+    void addStartingPlaces();
     void watchDrives();
     std::unordered_set<std::string> enabledRootIDs() const;
 

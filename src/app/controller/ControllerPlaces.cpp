@@ -156,6 +156,12 @@ void AppController::placesChanged(const std::unordered_set<std::string>& placeID
 }
 
 void AppController::seedStartingPlaces() {
+    // While onboarding shows, the user is deciding there whether these are wanted.
+    if (onboardingActive_) return;
+    addStartingPlaces();
+}
+
+void AppController::addStartingPlaces() {
     for (const std::string& path : {environment_.folders.documents, environment_.folders.desktop}) {
         const std::vector<std::string> stored = settings().get(Settings::localFolderPaths);
         if (std::find(stored.begin(), stored.end(), path) != stored.end()) continue;

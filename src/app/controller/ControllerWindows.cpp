@@ -50,6 +50,11 @@ void AppController::finishOnboarding() {
     presentMainWindow();
 }
 
+void AppController::startFromOnboarding() {
+    addStartingPlaces();
+    finishOnboarding();
+}
+
 void AppController::reopen() {
     if (onboardingActive_) {
         presentOnboarding();

@@ -56,11 +56,7 @@ QString symbol(Section section) { return QString::fromLatin1(row(section).symbol
 
 QString screenFile(Section section) { return QString::fromLatin1(row(section).screenFile); }
 
-QString onboardingViewFile() { return QStringLiteral("qml/onboarding/OnboardingView.qml"); }
-
 QString placeholderFile() { return QStringLiteral("qml/SectionPlaceholder.qml"); }
-
-QString onboardingPlaceholderFile() { return QStringLiteral("qml/OnboardingPlaceholder.qml"); }
 
 QUrl placeholderUrl() { return resolve(placeholderFile(), placeholderFile()); }
 
@@ -105,16 +101,6 @@ Sections::Sections(QObject* parent) : QObject(parent) {}
 QStringList Sections::all() { return rawValues(sections::all()); }
 
 QStringList Sections::navigation() { return rawValues(sections::navigation()); }
-
-QUrl Sections::onboardingViewUrl() {
-    return sections::resolve(sections::onboardingViewFile(), sections::onboardingPlaceholderFile());
-}
-
-QString Sections::onboardingDetail() {
-    return QStringLiteral(
-        "Wendix watches your Downloads folder and suggests where each new document belongs. Start "
-        "adds your Documents and Desktop folders as places to file into.");
-}
 
 QString Sections::title(const QString& raw) { return textOf(raw, sections::title); }
 

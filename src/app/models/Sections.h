@@ -2,8 +2,7 @@
 // The main window's sections and the screens that show them: each section's raw value, title
 // and symbol, and where its screen's QML lives in the application's module. A section whose screen
 // is not in the module yet shows the one placeholder screen, with the section's own title; a
-// screen drops in by being added to the module at its file (`screenFile`). The onboarding
-// window's view is found the same way.
+// screen drops in by being added to the module at its file (`screenFile`).
 //
 // Thread rules: main thread (the QML singleton); the free functions have no state.
 
@@ -34,11 +33,8 @@ QString symbol(Section section);  // "tray", "clock.arrow.circlepath", "clock", 
 // The screen's QML file, relative to the application module's folder.
 QString screenFile(Section section);
 
-// The onboarding window's view, relative to the module's folder.
-QString onboardingViewFile();
-// The placeholders shown until those exist.
+// The placeholder shown until a section's screen exists.
 QString placeholderFile();
-QString onboardingPlaceholderFile();
 QUrl placeholderUrl();
 
 // The URL of `file` in the application's module when the module holds it; otherwise that of
@@ -57,21 +53,16 @@ class Sections final : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QStringList all READ all CONSTANT)
     Q_PROPERTY(QStringList navigation READ navigation CONSTANT)
-    Q_PROPERTY(QUrl onboardingViewUrl READ onboardingViewUrl CONSTANT)
-    Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
-    Q_PROPERTY(QString onboardingDetail READ onboardingDetail CONSTANT)
-    Q_PROPERTY(QString onboardingStart READ onboardingStart CONSTANT)
+    Q_PROPERTY(int headerTopInset READ headerTopInset CONSTANT)
 
 public:
     explicit Sections(QObject* parent = nullptr);
 
     static QStringList all();
     static QStringList navigation();
-    static QUrl onboardingViewUrl();
-    // What the onboarding placeholder says, and its button.
-    static QString onboardingTitle() { return QStringLiteral("Welcome to Wendix"); }
-    static QString onboardingDetail();
-    static QString onboardingStart() { return QStringLiteral("Start"); }
+    // Where a screen's header starts below the top of the content, so that its title sits level
+    // with the sidebar's wordmark.
+    static int headerTopInset() { return 34; }
 
     // For a raw value; empty texts (and the placeholder's URL) for an unknown one.
     Q_INVOKABLE static QString title(const QString& raw);

@@ -3,8 +3,8 @@ import QtQuick.Window
 import Quorvantel
 import Quorvantel.Design
 
-// The onboarding window: the onboarding view (or its placeholder until it exists) in the live
-// palette. The shell makes it, centres it and keeps its size fixed.
+// The onboarding window: the onboarding view in the live palette. The shell makes it, centres it
+// and keeps its size fixed.
 Window {
     id: window
     objectName: "onboardingWindow"
@@ -19,16 +19,10 @@ Window {
 
     SystemAppearance { id: system }
 
-    Loader {
-        id: view
+    OnboardingView {
+        objectName: "onboardingView"
         anchors.fill: parent
-        Component.onCompleted: setSource(Sections.onboardingViewUrl, { controller: window.controller, colors: window.colors })
-
-        Binding {
-            target: view.item
-            when: view.item !== null
-            property: "colors"
-            value: window.colors
-        }
+        controller: window.controller
+        colors: window.colors
     }
 }

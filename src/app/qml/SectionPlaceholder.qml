@@ -17,7 +17,7 @@ Item {
         spacing: 0
 
         ScreenHeader {
-            Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
+            Layout.topMargin: Sections.headerTopInset
             colors: placeholder.colors
             title: Sections.title(placeholder.section)
         }

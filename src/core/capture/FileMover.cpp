@@ -86,10 +86,7 @@ FilingEvent FileMover::undo(const FilingEvent& event) {
         store_->eventCount(FilingAction::filed) + store_->eventCount(FilingAction::undone);
     for (const auto& later : store_->recentEvents(stored)) {
         if (later.timestamp < event.timestamp) break;  // newest first: nothing later remains
-        if (later.action == FilingAction::undone && later.id != event.id &&
-            later.originalPath == event.movedToPath) {
-            throw MoveError(MoveError::Kind::alreadyPutBack);
-        }
+        if (isPutBackOf(later, event)) throw MoveError(MoveError::Kind::alreadyPutBack);
     }
 
     const std::string& current = event.movedToPath;

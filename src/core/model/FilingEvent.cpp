@@ -13,4 +13,9 @@ std::optional<FilingAction> fromRawValue<FilingAction>(std::string_view text) {
     return std::nullopt;
 }
 
+bool isPutBackOf(const FilingEvent& event, const FilingEvent& filing) {
+    return event.action == FilingAction::undone && event.id != filing.id &&
+           event.originalPath == filing.movedToPath;
+}
+
 }  // namespace qv

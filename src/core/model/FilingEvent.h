@@ -30,4 +30,9 @@ struct FilingEvent {
     FilingAction action = FilingAction::filed;
 };
 
+// True when `event` is a put-back (not `filing` itself) that moved the item away from where
+// `filing` left it. A filing with such a put-back after it in its history cannot be put back
+// again; which events came after is the history's to say (its order, or the stored times).
+bool isPutBackOf(const FilingEvent& event, const FilingEvent& filing);
+
 }  // namespace qv

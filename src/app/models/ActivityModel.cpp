@@ -1,0 +1,340 @@
+#include "models/ActivityModel.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "controller/AppController.h"
+#include "controller/PathText.h"
+#include "models/DateTexts.h"
+#include "support/Path.h"
+
+namespace qv {
+namespace {
+
+struct FilterEntry {
+    ActivityModel::Filter filter;
+    const char* raw;
+    const char* label;
+};
+
+constexpr std::array<FilterEntry, 3> filterTable{{
+    {ActivityModel::Filter::all, "all", "All"},
+    {ActivityModel::Filter::filed, "filed", "Filed"},
+    {ActivityModel::Filter::putBack, "putBack", "Put back"},
+}};
+
+const FilterEntry& entry(ActivityModel::Filter filter) {
+    return filterTable[static_cast<std::size_t>(filter)];
+}
+
+QDateTime localTime(TimePoint at) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(),
+        Qt::LocalTime);
+}
+
+QDate localDay(TimePoint at) { return localTime(at).date(); }
+
+QString eventDetail(const FilingEvent& event) {
+    if (event.action == FilingAction::undone) {
+        // Where the file went back to: Downloads for a download, but not for everything.
+        return QStringLiteral("put back into ") +
+               toQString(Path::lastComponent(Path::parent(event.movedToPath)));
+    }
+    return QStringLiteral("into ") + QString::fromStdString(event.destinationPath);
+}
+
+}  // namespace
+
+ActivityModel::ActivityModel(QObject* parent)
+    : QAbstractListModel(parent), clock_(std::make_shared<SystemClock>()) {
+    rebuild();
+}
+
+ActivityModel::~ActivityModel() = default;
+
+AppController* ActivityModel::controller() const { return controller_; }
+
+QObject* ActivityModel::controllerObject() const { return controller_; }
+
+void ActivityModel::setControllerObject(QObject* controller) {
+    setController(qobject_cast<AppController*>(controller));
+}
+
+void ActivityModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_->eventsModel(), nullptr, this, nullptr);
+    controller_ = controller;
+    if (controller_) {
+        QAbstractItemModel* events = controller_->eventsModel();
+        connect(events, &QAbstractItemModel::modelReset, this, &ActivityModel::rebuild);
+        connect(events, &QAbstractItemModel::rowsInserted, this, &ActivityModel::rebuild);
+        connect(events, &QAbstractItemModel::rowsRemoved, this, &ActivityModel::rebuild);
+    }
+    emit controllerChanged();
+    rebuild();
+}
+
+void ActivityModel::setReveal(Reveal* reveal) {
+    if (reveal_ == reveal) return;
+    reveal_ = reveal;
+    emit revealChanged();
+}
+
+void ActivityModel::setFilter(Filter filter) {
+    if (filter_ == filter) return;
+    filter_ = filter;
+    emit filterChanged();
+    rebuild();
+}
+
+void ActivityModel::setFilterText(const QString& raw) {
+    if (const auto filter = filterFromRawValue(raw)) setFilter(*filter);
+}
+
+QVariantList ActivityModel::filters() {
+    QVariantList pills;
+    for (const FilterEntry& pill : filterTable) {
+        pills.append(QVariantMap{{QStringLiteral("raw"), QString::fromLatin1(pill.raw)},
+                                 {QStringLiteral("label"), QString::fromLatin1(pill.label)}});
+    }
+    return pills;
+}
+
+QString ActivityModel::emptyTitle() const {
+    return filter_ == Filter::all ? QStringLiteral("Nothing filed yet.")
+                                  : QStringLiteral("Nothing here.");
+}
+
+QString ActivityModel::emptyDetail() {
+    return QStringLiteral("Everything Wendix files shows up here, and any of it can be undone.");
+}
+
+void ActivityModel::setClock(std::shared_ptr<const Clock> clock) {
+    clock_ = std::move(clock);
+    rebuild();
+}
+
+void ActivityModel::setLocale(const QLocale& locale) {
+    locale_ = locale;
+    rebuild();
+}
+
+QColor ActivityModel::pillFill(const Palette& palette, bool selected) {
+    return selected ? Palette::liftGradient().front().second : palette.glass;
+}
+
+QColor ActivityModel::pillText(const Palette& palette, bool selected) {
+    return selected ? Palette::onLift() : palette.inkDim;
+}
+
+QString ActivityModel::rawValueOf(Filter filter) { return QString::fromLatin1(entry(filter).raw); }
+
+std::optional<ActivityModel::Filter> ActivityModel::filterFromRawValue(const QString& raw) {
+    for (const FilterEntry& pill : filterTable) {
+        if (raw == QLatin1String(pill.raw)) return pill.filter;
+    }
+    return std::nullopt;
+}
+
+std::vector<FilingEvent> ActivityModel::kept(const std::vector<FilingEvent>& events,
+                                             Filter filter) {
+    std::vector<FilingEvent> shown;
+    for (const FilingEvent& event : events) {
+        const bool keep = filter == Filter::all ||
+                          (filter == Filter::filed && event.action == FilingAction::filed) ||
+                          (filter == Filter::putBack && event.action == FilingAction::undone);
+        if (keep) shown.push_back(event);
+    }
+    return shown;
+}
+
+std::vector<ActivityModel::Day> ActivityModel::days(const std::vector<FilingEvent>& events) {
+    std::vector<Day> grouped;
+    for (const FilingEvent& event : events) {
+        const QDate date = localDay(event.timestamp);
+        auto day = std::find_if(grouped.begin(), grouped.end(),
+                                [&](const Day& known) { return known.date == date; });
+        if (day == grouped.end()) day = grouped.insert(grouped.end(), Day{date, {}});
+        day->events.push_back(event);
+    }
+    return grouped;
+}
+
+QString ActivityModel::dayTitle(QDate day, QDate today, const QLocale& locale) {
+    if (day == today) return QStringLiteral("Today");
+    if (day == today.addDays(-1)) return QStringLiteral("Yesterday");
+    return DateTexts::fromSkeleton(day, QStringLiteral("EEEEMMMMd"), locale);
+}
+
+QString ActivityModel::subtitleFor(const std::optional<Store::GuessRecord>& record) {
+    if (record && record->sure >= 3) {
+        return QStringLiteral("when it was sure, it was right %1 of %2 times")
+            .arg(record->right)
+            .arg(record->sure);
+    }
+    return QStringLiteral("every filing, and a way to undo it");
+}
+
+bool ActivityModel::wasPutBack(const FilingEvent& filing, const std::vector<FilingEvent>& events) {
+    // Newest first: what came after the filing stands before it. (Times are no guide: a put-back
+    // made now and a filing read back from the database may differ below the stored precision.)
+    const auto self = std::find_if(events.begin(), events.end(),
+                                   [&](const FilingEvent& event) { return event.id == filing.id; });
+    return std::any_of(events.begin(), self,
+                       [&](const FilingEvent& later) { return isPutBackOf(later, filing); });
+}
+
+void ActivityModel::rebuild() {
+    const std::vector<FilingEvent> all =
+        controller_ ? controller_->recentEvents() : std::vector<FilingEvent>{};
+    const std::vector<FilingEvent> shown = kept(all, filter_);
+    const QDate today = localDay(clock_->now());
+
+    std::vector<Row> rows;
+    for (const Day& day : days(shown)) {
+        rows.push_back(Row{true, dayTitle(day.date, today, locale_), rows.empty(), {}, false});
+        for (const FilingEvent& event : day.events) {
+            const bool offered = event.action == FilingAction::filed && !wasPutBack(event, all);
+            rows.push_back(Row{false, {}, false, event, offered});
+        }
+    }
+
+    std::optional<Store::GuessRecord> record;
+    if (controller_) {
+        try {
+            record = controller_->store().guessRecord();
+        } catch (const std::exception&) {
+            record.reset();
+        }
+    }
+
+    beginResetModel();
+    rows_ = std::move(rows);
+    shownEvents_ = shown.size();
+    subtitle_ = subtitleFor(record);
+    endResetModel();
+    emit contentChanged();
+}
+
+std::optional<FilingEvent> ActivityModel::event(const QString& eventID) const {
+    if (!controller_) return std::nullopt;
+    const std::string id = eventID.toStdString();
+    const auto& events = controller_->recentEvents();
+    const auto found = std::find_if(events.begin(), events.end(),
+                                    [&](const FilingEvent& event) { return event.id == id; });
+    if (found == events.end()) return std::nullopt;
+    return *found;
+}
+
+void ActivityModel::openFile(const QString& eventID) {
+    if (const auto shown = event(eventID); shown && reveal_) reveal_->open(toQString(shown->movedToPath));
+}
+
+void ActivityModel::showFile(const QString& eventID) {
+    if (const auto shown = event(eventID); shown && reveal_) reveal_->file(toQString(shown->movedToPath));
+}
+
+void ActivityModel::showDestination(const QString& eventID) {
+    if (const auto shown = event(eventID); shown && reveal_)
+        reveal_->folder(toQString(shown->destinationFolderID));
+}
+
+void ActivityModel::undo(const QString& eventID) {
+    const auto filing = event(eventID);
+    if (!filing || filing->action != FilingAction::filed ||
+        wasPutBack(*filing, controller_->recentEvents()))
+        return;
+    const std::size_t before = controller_->recentEvents().size();
+    controller_->undo(*filing);
+    // The controller records every put-back it made at the front of its list.
+    const bool recorded = controller_->recentEvents().size() > before &&
+                          isPutBackOf(controller_->recentEvents().front(), *filing);
+    setProblem(recorded ? QString() : controller_->status());
+}
+
+void ActivityModel::dismissProblem() { setProblem(QString()); }
+
+void ActivityModel::setProblem(const QString& problem) {
+    if (problem_ == problem) return;
+    problem_ = problem;
+    emit problemChanged();
+}
+
+int ActivityModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ActivityModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case kindRole:
+            return row.isDay ? QStringLiteral("day") : QStringLiteral("event");
+        case titleRole:
+            return row.title;
+        case firstDayRole:
+            return row.firstDay;
+        default:
+            return eventData(row, role);
+    }
+}
+
+QVariant ActivityModel::eventData(const Row& row, int role) const {
+    if (row.isDay) {
+        // Typed blanks, so a delegate declaring every role is given a value of its type.
+        const bool flag = role == putBackRole || role == undoOfferedRole;
+        return flag ? QVariant(false) : QVariant(QString());
+    }
+    const FilingEvent& event = row.event;
+    switch (role) {
+        case eventIDRole:
+            return QString::fromStdString(event.id);
+        case nameRole:
+            return toQString(event.sourceName);
+        case filePathRole:
+            return toQString(event.movedToPath);
+        case putBackRole:
+            return event.action == FilingAction::undone;
+        case detailRole:
+            return eventDetail(event);
+        case timeRole:
+            return DateTexts::shortTime(localTime(event.timestamp), locale_);
+        case undoOfferedRole:
+            return row.undoOffered;
+        case statusRole:
+            if (event.action == FilingAction::undone) return QStringLiteral("undone");
+            return row.undoOffered ? QString() : QStringLiteral("put back");
+        case openTipRole:
+            return QStringLiteral("Open ") + toQString(event.sourceName);
+        case destinationTipRole:
+            return QStringLiteral("Open %1 in Files").arg(QString::fromStdString(event.destinationPath));
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> ActivityModel::roleNames() const {
+    return {
+        {kindRole, "kind"},
+        {titleRole, "title"},
+        {firstDayRole, "firstDay"},
+        {eventIDRole, "eventID"},
+        {nameRole, "name"},
+        {filePathRole, "filePath"},
+        {putBackRole, "putBack"},
+        {detailRole, "detail"},
+        {timeRole, "time"},
+        {undoOfferedRole, "undoOffered"},
+        {statusRole, "status"},
+        {openTipRole, "openTip"},
+        {destinationTipRole, "destinationTip"},
+    };
+}
+
+}  // namespace qv

@@ -1,0 +1,187 @@
+#pragma once
+// The Activity screen's state: the controller's recent filing events kept by the selected
+// filter and grouped by local calendar day (newest first, as the controller keeps them), laid out
+// as one list of day titles and event rows; the header's subtitle from the record of sure
+// guesses; the empty card's texts; and the rows' actions: opening the file, showing it or the
+// destination folder in the file manager, and putting a filing back.
+//
+// Everything derived is rebuilt from the controller's list at each change of it or of the filter
+// (and the subtitle asks the store again then). A filing that was put back offers no put-back any
+// more; a put-back that fails leaves its reason in `problem` until the next one succeeds or it is
+// dismissed.
+//
+// Thread rules: main thread.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QDate>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "design/Palette.h"
+#include "design/Reveal.h"
+#include "model/FilingEvent.h"
+#include "storage/Store.h"
+#include "support/Clock.h"
+
+namespace qv {
+
+class AppController;
+
+// Not final: QML makes its instances through a subclass of its own.
+class ActivityModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
+    Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
+    Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY contentChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY filterChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail CONSTANT)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString undoTitle READ undoTitle CONSTANT)
+    Q_PROPERTY(QString showFileTip READ showFileTip CONSTANT)
+    Q_PROPERTY(QString dismissTitle READ dismissTitle CONSTANT)
+
+public:
+    // The filter pills, in their order. Raw values "all", "filed", "putBack".
+    enum class Filter { all, filed, putBack };
+
+    // One day of the list: its local calendar date and its events in list order.
+    struct Day {
+        QDate date;
+        std::vector<FilingEvent> events;
+    };
+
+    enum Role {
+        kindRole = Qt::UserRole,  // "day" or "event"
+        titleRole,                // day: its title
+        firstDayRole,             // day: true for the first one (no space above it)
+        eventIDRole,
+        nameRole,             // the file's name before it was filed
+        filePathRole,         // where this event left the file
+        putBackRole,          // the event is a put-back
+        detailRole,           // "into <destination>" or "put back into <folder>"
+        timeRole,             // hours and minutes
+        undoOfferedRole,      // a filing not put back since
+        statusRole,           // in place of "Undo": "undone" (a put-back), "put back" (a filing put back)
+        openTipRole,          // "Open <name>"
+        destinationTipRole,   // "Open <destination> in Files"
+    };
+
+    explicit ActivityModel(QObject* parent = nullptr);
+    ~ActivityModel() override;
+
+    AppController* controller() const;
+    void setController(AppController* controller);
+    QObject* controllerObject() const;
+    void setControllerObject(QObject* controller);
+
+    Reveal* reveal() const { return reveal_; }
+    void setReveal(Reveal* reveal);
+
+    Filter filter() const { return filter_; }
+    void setFilter(Filter filter);
+    QString filterText() const { return rawValueOf(filter_); }
+    // Any text but the three raw values is ignored.
+    void setFilterText(const QString& raw);
+    // {raw, label} for each pill, in order: "All", "Filed", "Put back".
+    static QVariantList filters();
+
+    QString subtitle() const { return subtitle_; }
+    bool isEmpty() const { return shownEvents_ == 0; }
+    // "Nothing filed yet." under All, "Nothing here." under the other filters.
+    QString emptyTitle() const;
+    static QString emptyDetail();
+    QString problem() const { return problem_; }
+    static QString title() { return QStringLiteral("Activity"); }
+    static QString undoTitle() { return QStringLiteral("Undo"); }
+    static QString showFileTip() { return QStringLiteral("Show this file in Files"); }
+    static QString dismissTitle() { return QStringLiteral("Dismiss"); }
+
+    // What "now" is for the day titles (the system clock unless a test sets another) and the
+    // locale the dates and times are written in (the default locale unless set).
+    void setClock(std::shared_ptr<const Clock> clock);
+    void setLocale(const QLocale& locale);
+
+    // Actions of the row showing the event with that id; nothing for an unknown id.
+    // Opens the file where the event left it (a program or script is shown, never run).
+    Q_INVOKABLE void openFile(const QString& eventID);
+    // Shows the file where the event left it, selected in the file manager.
+    Q_INVOKABLE void showFile(const QString& eventID);
+    // Shows the destination folder's contents, or the nearest existing folder above it.
+    Q_INVOKABLE void showDestination(const QString& eventID);
+    // Puts the filing back through the controller; nothing for a put-back or a filing put back
+    // already. When no put-back was recorded, `problem` becomes the controller's account of why.
+    Q_INVOKABLE void undo(const QString& eventID);
+    Q_INVOKABLE void dismissProblem();
+
+    // A filter pill's colours: a selected pill is filled with the light end of the lift gradient
+    // (the same in every appearance) under text in the colour on lift; the others are glass with
+    // a border, under dimmed ink.
+    Q_INVOKABLE static QColor pillFill(const qv::Palette& palette, bool selected);
+    Q_INVOKABLE static QColor pillText(const qv::Palette& palette, bool selected);
+
+    // The rules, for any list.
+    static QString rawValueOf(Filter filter);
+    static std::optional<Filter> filterFromRawValue(const QString& raw);
+    static std::vector<FilingEvent> kept(const std::vector<FilingEvent>& events, Filter filter);
+    // Days in order of first appearance; each day's events in list order.
+    static std::vector<Day> days(const std::vector<FilingEvent>& events);
+    // "Today", "Yesterday", else the weekday, day and month in the locale's words (no year).
+    static QString dayTitle(QDate day, QDate today, const QLocale& locale);
+    // The guess record's sentence when there were at least three sure guesses; the plain
+    // sentence otherwise and when the record could not be read (absent).
+    static QString subtitleFor(const std::optional<Store::GuessRecord>& record);
+    // True when an event after `filing` in `events` (newest first) put it back.
+    static bool wasPutBack(const FilingEvent& filing, const std::vector<FilingEvent>& events);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void controllerChanged();
+    void revealChanged();
+    void filterChanged();
+    void contentChanged();
+    void problemChanged();
+
+private:
+    // A day title or an event, as the list shows it.
+    struct Row {
+        bool isDay = false;
+        QString title;
+        bool firstDay = false;
+        FilingEvent event;
+        bool undoOffered = false;
+    };
+
+    void rebuild();
+    std::optional<FilingEvent> event(const QString& eventID) const;
+    QVariant eventData(const Row& row, int role) const;
+    void setProblem(const QString& problem);
+
+    QPointer<AppController> controller_;
+    QPointer<Reveal> reveal_;
+    Filter filter_ = Filter::all;
+    std::shared_ptr<const Clock> clock_;
+    QLocale locale_;
+    std::vector<Row> rows_;
+    std::size_t shownEvents_ = 0;
+    QString subtitle_;
+    QString problem_;
+};
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+#include "models/SetAsideModel.h"
+
+#include <QAbstractItemModel>
+
+#include <algorithm>
+
+#include "controller/AppController.h"
+#include "controller/PathText.h"
+
+namespace qv {
+
+SetAsideModel::SetAsideModel(QObject* parent) : QObject(parent) {}
+
+AppController* SetAsideModel::controller() const { return controller_; }
+
+QObject* SetAsideModel::controllerObject() const { return controller_; }
+
+void SetAsideModel::setControllerObject(QObject* controller) {
+    setController(qobject_cast<AppController*>(controller));
+}
+
+void SetAsideModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_->skippedModel(), nullptr, this, nullptr);
+    controller_ = controller;
+    if (controller_) {
+        QAbstractItemModel* skipped = controller_->skippedModel();
+        connect(skipped, &QAbstractItemModel::modelReset, this, &SetAsideModel::listChanged);
+        connect(skipped, &QAbstractItemModel::rowsInserted, this, &SetAsideModel::listChanged);
+        connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SetAsideModel::listChanged);
+    }
+    emit controllerChanged();
+    emit listChanged();
+}
+
+void SetAsideModel::setReveal(Reveal* reveal) {
+    if (reveal_ == reveal) return;
+    reveal_ = reveal;
+    emit revealChanged();
+}
+
+int SetAsideModel::count() const {
+    return controller_ ? static_cast<int>(controller_->recentlySkipped().size()) : 0;
+}
+
+QString SetAsideModel::subtitle() const { return subtitleFor(count()); }
+
+QString SetAsideModel::subtitleFor(int count) {
+    if (count <= 0) return QString();
+    return QStringLiteral("%1 files · nothing was moved").arg(count);
+}
+
+QString SetAsideModel::explanation() {
+    return QStringLiteral(
+        "Two kinds of thing end up here: files you set aside, and files Wendix left alone because "
+        "they did not look like documents worth filing. Its guess can be wrong, so nothing was "
+        "moved and nothing was deleted.");
+}
+
+QString SetAsideModel::emptyTitle() { return QStringLiteral("Nothing set aside."); }
+
+QString SetAsideModel::emptyDetail() {
+    return QStringLiteral(
+        "Files you park, and files Wendix decides are not documents, end up here. Either way they "
+        "stay exactly where they landed.");
+}
+
+QString SetAsideModel::openTip(const QString& name) { return QStringLiteral("Open ") + name; }
+
+std::optional<QString> SetAsideModel::pathOf(const QString& skippedID) const {
+    if (!controller_) return std::nullopt;
+    const std::string id = skippedID.toStdString();
+    const auto& entries = controller_->recentlySkipped();
+    const auto found =
+        std::find_if(entries.begin(), entries.end(),
+                     [&](const AppController::SkippedFile& entry) { return entry.id == id; });
+    if (found == entries.end()) return std::nullopt;
+    return toQString(found->path);
+}
+
+void SetAsideModel::openFile(const QString& skippedID) {
+    if (const auto path = pathOf(skippedID); path && reveal_) reveal_->open(*path);
+}
+
+void SetAsideModel::showFile(const QString& skippedID) {
+    if (const auto path = pathOf(skippedID); path && reveal_) reveal_->file(*path);
+}
+
+void SetAsideModel::fileAnyway(const QString& skippedID) {
+    if (controller_) controller_->fileSkippedAnyway(skippedID);
+}
+
+void SetAsideModel::forget(const QString& skippedID) {
+    if (controller_) controller_->forgetSkipped(skippedID);
+}
+
+void SetAsideModel::clear() {
+    if (controller_) controller_->clearSkipped();
+}
+
+}  // namespace qv

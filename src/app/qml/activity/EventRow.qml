@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// One filing or put-back in the Activity list: the file's icon, its name (opens it) over where it
+// went (a filing's destination opens that folder), the time, a button that shows the file in the
+// file manager while the pointer is over the row, and "Undo" for a filing that can still be put
+// back. Right-clicking offers the file menu.
+GlassCard {
+    id: row
+
+    property var colors: Palettes.dusk
+    property ActivityModel activity
+    property string eventID
+    property string name
+    property string filePath
+    property bool putBack: false
+    property string detail
+    property string time
+    property bool undoOffered: false
+    property string status
+    property string openTip
+    property string destinationTip
+
+    readonly property bool hovering: hover.hovered
+
+    implicitHeight: 56
+    radius: 12
+
+    HoverHandler { id: hover }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popupIfAny()
+    }
+
+    RevealFileMenu {
+        id: menu
+        colors: row.colors
+        path: row.filePath
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 14
+
+        FileTypeIcon {
+            Layout.alignment: Qt.AlignVCenter
+            path: row.filePath
+            size: 26
+            fallbackColor: row.colors.inkFaint
+            opacity: row.putBack ? 0.5 : 1
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: 0
+            spacing: 2
+
+            PressableButton {
+                id: nameButton
+                objectName: "nameButton"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
+                Accessible.name: row.openTip
+                contentItem: Text {
+                    text: row.name
+                    textFormat: Text.PlainText
+                    font: Face.row
+                    color: row.colors.ink
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+                background: null
+                onClicked: row.activity.openFile(row.eventID)
+
+                DesignToolTip {
+                    colors: row.colors
+                    text: row.openTip
+                    visible: nameButton.hovered
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                visible: row.putBack
+                text: row.detail
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: row.colors.inkFaint
+                elide: Text.ElideLeft
+                maximumLineCount: 1
+            }
+
+            PressableButton {
+                id: destinationButton
+                objectName: "destinationButton"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
+                visible: !row.putBack
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
+                Accessible.name: row.destinationTip
+                contentItem: RowLayout {
+                    spacing: 4
+
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        text: row.detail
+                        textFormat: Text.PlainText
+                        font: Face.micro
+                        color: row.hovering ? row.colors.accent : row.colors.inkFaint
+                        elide: Text.ElideLeft
+                        maximumLineCount: 1
+
+                        Behavior on color {
+                            ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+                        }
+                    }
+                    Symbol {
+                        name: "arrow.up.forward"
+                        size: 7.5
+                        color: row.colors.accent
+                        opacity: row.hovering ? 1 : 0
+
+                        Behavior on opacity {
+                            NumberAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+                        }
+                    }
+                }
+                background: null
+                onClicked: row.activity.showDestination(row.eventID)
+
+                DesignToolTip {
+                    colors: row.colors
+                    text: row.destinationTip
+                    visible: destinationButton.hovered
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
+        }
+
+        Text {
+            Layout.preferredWidth: 62
+            horizontalAlignment: Text.AlignRight
+            text: row.time
+            textFormat: Text.PlainText
+            font: Face.micro
+            color: row.colors.inkFaint
+        }
+
+        FinderButton {
+            objectName: "finderButton"
+            colors: row.colors
+            help: row.activity.showFileTip
+            size: 26
+            shown: row.hovering
+            onClicked: row.activity.showFile(row.eventID)
+
+            Behavior on opacity {
+                NumberAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+            }
+        }
+
+        Text {
+            Layout.preferredWidth: 60
+            visible: !row.undoOffered
+            horizontalAlignment: Text.AlignRight
+            text: row.status
+            textFormat: Text.PlainText
+            font: Face.micro
+            color: row.colors.inkFaint
+        }
+
+        PillButton {
+            objectName: "undoButton"
+            visible: row.undoOffered
+            colors: row.colors
+            title: row.activity.undoTitle
+            onClicked: row.activity.undo(row.eventID)
+        }
+    }
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The content of the onboarding window: what the program needs to read the user's folders, the
+// steps to allow it, what it reads, and the footer that ends onboarding. It turns to its granted
+// state by itself once access is seen (at once where nothing stands in the way).
+Item {
+    id: view
+
+    required property QtObject controller
+    property var colors: Palettes.dusk
+
+    // Every change that access being seen causes animates with this duration and curve.
+    readonly property int grantedDuration: 280
+    readonly property var grantedCurve: Motion.curve
+
+    implicitWidth: 720
+    implicitHeight: 560
+
+    OnboardingModel {
+        id: onboarding
+        objectName: "onboardingModel"
+        controller: view.controller
+    }
+
+    WindowGround {
+        anchors.fill: parent
+        colors: view.colors
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 48
+            Layout.rightMargin: 48
+            Layout.topMargin: 58
+            spacing: 14
+
+            Text {
+                text: Looks.caps(onboarding.caption)
+                textFormat: Text.PlainText
+                font: Face.tracked(Face.caps, 1.4)
+                color: view.colors.inkFaint
+            }
+            CrossFadeText {
+                objectName: "headline"
+                Layout.fillWidth: true
+                text: onboarding.headline
+                font: Face.tracked(Face.system(30, Font.DemiBold), -0.9)
+                color: view.colors.ink
+                duration: view.grantedDuration
+                curve: view.grantedCurve
+            }
+            Text {
+                Layout.fillWidth: true
+                text: onboarding.explanation
+                textFormat: Text.PlainText
+                font: Face.system(14)
+                color: view.colors.inkDim
+                wrapMode: Text.Wrap
+            }
+            GroupCard {
+                Layout.topMargin: 6
+                colors: view.colors
+
+                Repeater {
+                    model: onboarding.steps
+
+                    ColumnLayout {
+                        required property var modelData
+                        required property int index
+
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        RowDivider {
+                            visible: index > 0
+                            colors: view.colors
+                        }
+                        OnboardingStep {
+                            objectName: "step-" + modelData.number
+                            colors: view.colors
+                            number: modelData.number
+                            title: modelData.title
+                            detail: modelData.detail
+                            done: modelData.done
+                            duration: view.grantedDuration
+                            curve: view.grantedCurve
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 8
+
+                Symbol {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 1
+                    name: "lock"
+                    size: 11
+                    color: view.colors.inkFaint
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    text: onboarding.privacyLine
+                    textFormat: Text.PlainText
+                    font: Face.label
+                    color: view.colors.inkFaint
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 20
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 48
+            Layout.rightMargin: 48
+            Layout.bottomMargin: 30
+            spacing: 16
+
+            Item { Layout.fillWidth: true }
+
+            PillButton {
+                objectName: "startButton"
+                visible: onboarding.granted
+                colors: view.colors
+                prominent: true
+                title: onboarding.startTitle
+                onClicked: onboarding.start()
+            }
+            PillButton {
+                objectName: "downloadsButton"
+                visible: !onboarding.granted
+                enabled: !onboarding.asking
+                opacity: enabled ? Looks.pressOpacity(down, Motion.reduceMotion) : 0.5
+                colors: view.colors
+                title: onboarding.downloadsTitle
+                onClicked: onboarding.justDownloads()
+            }
+            PillButton {
+                objectName: "settingsButton"
+                visible: !onboarding.granted
+                colors: view.colors
+                prominent: true
+                title: onboarding.settingsTitle
+                onClicked: onboarding.openSettings()
+            }
+        }
+    }
+}

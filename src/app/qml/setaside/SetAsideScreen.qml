@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quorvantel
+import Quorvantel.Design
+
+// The Set-aside screen: the files that were caught but not filed, each with the reason, and what
+// can be done with them; the header's link empties the list. Only the rows scroll.
+Item {
+    id: screen
+
+    required property QtObject controller
+    property var colors: Palettes.dusk
+
+    SetAsideModel {
+        id: setAsideModel
+        objectName: "setAsideModel"
+        controller: screen.controller
+        reveal: Reveal
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            Layout.topMargin: Sections.headerTopInset
+            colors: screen.colors
+            title: setAsideModel.title
+            subtitle: setAsideModel.subtitle
+
+            LinkButton {
+                objectName: "clearButton"
+                visible: setAsideModel.count > 0
+                colors: screen.colors
+                small: true
+                title: setAsideModel.clearTitle
+                onClicked: setAsideModel.clear()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 30
+            Layout.rightMargin: 30
+            Layout.bottomMargin: 30
+            spacing: 14
+
+            // The explanation keeps its width whatever the window's; its height follows the text.
+            Item {
+                Layout.preferredWidth: explanation.width
+                Layout.preferredHeight: explanation.height
+                visible: setAsideModel.count > 0
+
+                Text {
+                    id: explanation
+                    objectName: "explanation"
+                    width: 620
+                    text: setAsideModel.explanation
+                    textFormat: Text.PlainText
+                    font: Face.body
+                    color: screen.colors.inkDim
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            ListView {
+                objectName: "rowList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: setAsideModel.count > 0
+                model: screen.controller.recentlySkipped
+                spacing: 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: ListScrollBar { colors: screen.colors }
+
+                delegate: SetAsideRow {
+                    width: ListView.view.width
+                    colors: screen.colors
+                    setAside: setAsideModel
+                }
+            }
+
+            // Nothing set aside: a card as wide as its texts, but no wider than 560 for them.
+            GlassCard {
+                objectName: "emptyCard"
+                Layout.preferredWidth: Math.min(560, Math.max(emptyTitleWidth.advanceWidth,
+                                                              emptyDetailWidth.advanceWidth)) + 40
+                implicitHeight: emptyTexts.implicitHeight + 40
+                visible: setAsideModel.count === 0
+                colors: screen.colors
+                radius: 16
+
+                TextMetrics { id: emptyTitleWidth; font: Face.row; text: setAsideModel.emptyTitle }
+                TextMetrics { id: emptyDetailWidth; font: Face.body; text: setAsideModel.emptyDetail }
+
+                Column {
+                    id: emptyTexts
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 6
+
+                    Text {
+                        width: parent.width
+                        text: setAsideModel.emptyTitle
+                        textFormat: Text.PlainText
+                        font: Face.row
+                        color: screen.colors.ink
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        width: parent.width
+                        text: setAsideModel.emptyDetail
+                        textFormat: Text.PlainText
+                        font: Face.body
+                        color: screen.colors.inkFaint
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+            Item {
+                Layout.fillHeight: true
+                visible: setAsideModel.count === 0
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#include "QmlTestSupport.h"
+
+#include <QSignalSpy>
+
+#include "shell/Application.h"
+
+namespace qv::TestSupport {
+namespace {
+
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (root->objectName() == name) found.append(root);
+    for (QQuickItem* child : root->childItems()) collect(child, name, found);
+}
+
+}  // namespace
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* findItem(QQuickWindow* window, const char* name) {
+    return findItem(window->contentItem(), QString::fromLatin1(name));
+}
+
+QList<QQuickItem*> findItems(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> found;
+    collect(root, name, found);
+    return found;
+}
+
+bool rendered(QQuickWindow* window) {
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->show();
+    return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
+}
+
+QQuickWindow* MainWindowSectionTest::showSection(const char* section) {
+    h.controller().setAppearance(QString::fromLatin1(GetParam()));
+    registerAppModule(engine);
+    window.reset(createWindow(engine, mainWindowUrl, &h.controller()));
+    if (!window) return nullptr;
+    QQuickItem* row = findItem(window.get(), (std::string("navRow-") + section).c_str());
+    if (!row) return nullptr;
+    QMetaObject::invokeMethod(row, "clicked");
+    return rendered(window.get()) ? window.get() : nullptr;
+}
+
+QQuickItem* MainWindowSectionTest::screen() const {
+    return window->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
+}
+
+}  // namespace qv::TestSupport

@@ -1,0 +1,46 @@
+#pragma once
+// What the tests of the application's QML share: items found by name in a drawn window, a window
+// shown until it has drawn, and the main window shown on one of its sections (with Qt's warnings
+// collected, so that a view that warns fails its test).
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <memory>
+
+#include "ControllerHarness.h"
+#include "QtMessages.h"
+
+namespace qv::TestSupport {
+
+// The item named `name` at or below `root`, looking through the drawn items (Repeater and list
+// rows are not QObject children of their view); null when there is none.
+QQuickItem* findItem(QQuickItem* root, const QString& name);
+QQuickItem* findItem(QQuickWindow* window, const char* name);
+// Every item named `name` at or below `root`, in drawing order.
+QList<QQuickItem*> findItems(QQuickItem* root, const QString& name);
+
+// Shows the window and waits until it has drawn two frames; false when it did not in time.
+bool rendered(QQuickWindow* window);
+
+// The real main window over the harness's controller, in the appearance the test is given as its
+// parameter ("dusk", "light" or "dark").
+class MainWindowSectionTest : public ::testing::TestWithParam<const char*> {
+protected:
+    // The window made and drawn on the section `section` (a raw value) after the sidebar's row
+    // was clicked; null when it could not be made or drawn (the warnings say why).
+    QQuickWindow* showSection(const char* section);
+    // The screen the window shows.
+    QQuickItem* screen() const;
+
+    ControllerHarness h;
+    QtMessages warnings;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+}  // namespace qv::TestSupport
