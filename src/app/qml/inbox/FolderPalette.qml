@@ -116,24 +116,31 @@ Item {
             color: card.colors.divider
         }
 
-        // The rows, or what to do without any.
-        ColumnLayout {
-            objectName: "paletteRows"
+        // The rows, or what to do without any. A positioner, not a layout: the rows are replaced
+        // while the user types, and a layout must never hold on to a row that is gone.
+        Item {
             Layout.fillWidth: true
             Layout.margins: 8
+            Layout.preferredHeight: rowColumn.implicitHeight
             visible: card.palette.rowCount > 0
-            spacing: 0
 
-            Repeater {
-                model: card.palette.rows
-                PaletteRow {
-                    objectName: "paletteRow-" + index
-                    Layout.fillWidth: true
-                    colors: card.colors
-                    places: card.palette.places
-                    highlighted: index === card.palette.targetIndex
-                    onClicked: card.palette.fileRow(index)
-                    onNeverSuggest: card.palette.neverSuggestRow(index)
+            Column {
+                id: rowColumn
+                objectName: "paletteRows"
+                width: parent.width
+                spacing: 0
+
+                Repeater {
+                    model: card.palette.rows
+                    PaletteRow {
+                        objectName: "paletteRow-" + index
+                        width: rowColumn.width
+                        colors: card.colors
+                        places: card.palette.places
+                        highlighted: index === card.palette.targetIndex
+                        onClicked: card.palette.fileRow(index)
+                        onNeverSuggest: card.palette.neverSuggestRow(index)
+                    }
                 }
             }
         }
