@@ -53,10 +53,10 @@ PressableButton {
                 tint: row.highlighted ? row.colors.accent : row.colors.inkDim
             }
         }
-        // The name keeps its width; the location takes what is left.
+        // The name keeps its width (up to most of the row); the location takes what is left.
         Text {
-            Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, row.width * 0.6)
             Layout.maximumWidth: implicitWidth
             text: row.name
             textFormat: Text.PlainText
