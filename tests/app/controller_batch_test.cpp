@@ -104,6 +104,23 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
     EXPECT_EQ(c().queue(), std::vector<std::string>{bad});
 }
 
+TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
+    const std::string a = download("a.pdf"), b = download("b.pdf");
+    c().enqueue({a, b}, false);
+    {
+        // Both files vanish after the batch was asked for, before it reaches them.
+        WorkBlock block(c());
+        c().fileAllRemaining(folder("Taxes"));
+        fs::remove(a);
+        fs::remove(b);
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
+    EXPECT_EQ(folder("Taxes").filedCount, 0);
+}
+
 TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
     const std::string first = download("first.zip", "not a zip");
     const std::string second = download("second.zip", "not one either");

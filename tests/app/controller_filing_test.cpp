@@ -260,16 +260,28 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
     EXPECT_TRUE(exists(temporary + "/QuorvantelDrop-3/Dragged document.pdf"));
 }
 
-TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToTheInbox) {
+TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToDownloads) {
     c().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
     c().fileCurrent(folder("Taxes"));
     const FilingEvent dropped = latest();
     ASSERT_NE(dropped.originalPath.find("QuorvantelDrop-"), std::string::npos);
     c().undo(dropped);
-    const std::string inInbox = home.path("home/Quorvantel Inbox/Dragged document.pdf");
-    EXPECT_EQ(read(inInbox), "%PDF-1.4 dropped");
-    EXPECT_EQ(c().recentEvents().front().movedToPath, inInbox);
-    EXPECT_EQ(c().status(), "Moved back to Quorvantel Inbox");
+    const std::string inDownloads = home.path("home/Downloads/Dragged document.pdf");
+    EXPECT_EQ(read(inDownloads), "%PDF-1.4 dropped");
+    EXPECT_EQ(c().recentEvents().front().movedToPath, inDownloads);
+    EXPECT_EQ(c().status(), "Moved back to Downloads");
+
+    // So does the item of a zip, whose recorded origin is the folder it was unpacked into.
+    const std::string zip = home.path("home/Downloads/one.zip");
+    PackingFixtures::writeZip(zip, {{"notes.txt", "unpacked"}});
+    h.clock->advance(1min);  // the history lists the newest first
+    c().enqueue({zip}, false);
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(latest().originalPath.find("QuorvantelUnzip-"), std::string::npos);
+    c().undo(latest());
+    EXPECT_EQ(read(home.path("home/Downloads/notes.txt")), "unpacked");
+    EXPECT_EQ(c().status(), "Moved back to Downloads");
 
     const std::string elsewhere = home.file("home/Papers/2024/bill.pdf");
     c().enqueueHandedOver(QString::fromStdString(elsewhere));

@@ -199,6 +199,8 @@ public:
     bool isSettled() const { return work_->isIdle() && backgroundTasks_ == 0; }
 
     Settings& settings() const { return *services_.settings; }
+    // The clock every rule that depends on the time of day reads.
+    const Clock& clock() const { return *services_.clock; }
     Store& store() { return *services_.store; }
     FileMover& mover() { return *services_.mover; }
     WorkQueue& work() { return *work_; }
@@ -260,7 +262,13 @@ public:
     Q_INVOKABLE void enqueueDroppedData(const QByteArray& data, const QString& extension);
     Q_INVOKABLE void pickFilesManually();
     Q_INVOKABLE void trashCurrent();
+    // Moves every waiting file to the Trash (`trashWaiting` over the whole queue).
     Q_INVOKABLE void trashAllWaiting();
+    // Moves to the Trash those of `files` that still wait, in queue order: files gone from disk
+    // leave the queue, files the Trash refused stay waiting and are reported, and waiting files
+    // not among `files` (caught after the user was asked) are left alone. Nothing while a filing
+    // or a batch runs, or when none of `files` waits.
+    void trashWaiting(const std::vector<std::string>& files);
 
     // --- Current file (ControllerCurrentFile.cpp) ---
 
@@ -365,7 +373,8 @@ public:
     // --- Put-back (ControllerPutBack.cpp) ---
 
     // Puts the filing back where its file came from (a document that came from one of the
-    // program's own temporary folders goes to the inbox folder instead) and records it; the
+    // program's own temporary folders, dropped data or a zip's item, goes to Downloads instead;
+    // a shrunk copy was recorded as the caught file, so it returns there) and records it; the
     // status names the folder it went back to. A failure reaches `filingProblem`.
     void undo(FilingEvent event);
     // `undo` for the filing with that id, looked up in the recent events, else in the history.

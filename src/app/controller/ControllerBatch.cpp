@@ -70,11 +70,15 @@ void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::O
                         std::move(outcome.learnedTerms));
     }
     reloadRecentEvents();
-    const std::optional<int> saving =
-        FilingSteps::savingPercent(outcome.bytesBefore, outcome.bytesAfter);
-    const QString summary = QString::fromStdString(
-        FilingSteps::batchSummary(outcome.filed, destination.displayPath, saving));
-    if (!outcome.lastMoved || !revealFiled({*outcome.lastMoved})) showFiledSummary(summary, saving);
+    // A batch that filed nothing has nothing to confirm; what stayed is told as a problem below.
+    if (outcome.filed > 0) {
+        const std::optional<int> saving =
+            FilingSteps::savingPercent(outcome.bytesBefore, outcome.bytesAfter);
+        const QString summary = QString::fromStdString(
+            FilingSteps::batchSummary(outcome.filed, destination.displayPath, saving));
+        if (!outcome.lastMoved || !revealFiled({*outcome.lastMoved}))
+            showFiledSummary(summary, saving);
+    }
     onCurrentChanged(false);
     // After the current-file change, which clears the problem line.
     if (const auto problem = BatchFiling::problem(outcome))

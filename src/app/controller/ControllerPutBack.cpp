@@ -13,7 +13,8 @@ namespace qv {
 namespace {
 
 // True for a folder the program made for itself in the temporary folder (dropped data, an
-// unpacked zip): what came from there has no home there to go back to.
+// unpacked zip): what came from there has no home there to go back to, so it goes to Downloads,
+// where the user looks for what they just got.
 bool isOwnTemporaryFolder(const std::string& folder) {
     const std::string name = Path::lastComponent(folder);
     if (!name.starts_with("QuorvantelDrop-") && !name.starts_with("QuorvantelUnzip-")) return false;
@@ -29,7 +30,7 @@ void AppController::undo(FilingEvent event) {
     FilingEvent filed = event;
     if (isOwnTemporaryFolder(Path::parent(event.originalPath))) {
         filed.originalPath =
-            Path::appending(environment_.folders.inbox, Path::lastComponent(event.originalPath));
+            Path::appending(environment_.folders.downloads, Path::lastComponent(event.originalPath));
     }
     FilingEvent putBack;
     try {

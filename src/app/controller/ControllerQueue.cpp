@@ -217,13 +217,29 @@ void AppController::trashCurrent() {
 }
 
 void AppController::trashAllWaiting() {
-    if (isFiling_ || isBatchFiling_ || queue().empty()) return;
+    trashWaiting(queue());
+}
+
+void AppController::trashWaiting(const std::vector<std::string>& files) {
+    if (isFiling_ || isBatchFiling_) return;
+    const std::unordered_set<std::string> asked(files.begin(), files.end());
+    if (std::none_of(queue().begin(), queue().end(),
+                     [&](const std::string& path) { return asked.contains(path); }))
+        return;
     std::vector<std::string> stayed;
+    std::size_t failed = 0;
     for (const std::string& path : queue()) {
+        // A file caught after the question was asked was never part of it.
+        if (!asked.contains(path)) {
+            stayed.push_back(path);
+            continue;
+        }
         if (!FileChecks::exists(path)) continue;
-        if (desktop_.trash.moveToTrash(path)) stayed.push_back(path);
+        if (desktop_.trash.moveToTrash(path)) {
+            stayed.push_back(path);
+            ++failed;
+        }
     }
-    const std::size_t failed = stayed.size();
     setQueue(std::move(stayed));
     onCurrentChanged(true);
     if (failed == 1) {

@@ -119,4 +119,19 @@ QColor Looks::scaledOpacity(const QColor& color, double factor) {
 
 QString Looks::caps(const QString& text) { return text.toUpper(); }
 
+bool Looks::showsBackPage(int depth, int queueDepth) { return depth <= queueDepth - 1; }
+
+double Looks::backPageOpacity(const Palette& palette, int depth) {
+    if (depth == 1) return palette.isDark ? 0.34 : 0.82;
+    if (depth == 2) return palette.isDark ? 0.16 : 0.62;
+    return 0;
+}
+
+QSizeF Looks::coverSize(const QSizeF& picture, const QSizeF& page) {
+    if (picture.isEmpty()) return {};
+    const double scale =
+        std::max(page.width() / picture.width(), page.height() / picture.height());
+    return picture * scale;
+}
+
 }  // namespace qv

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -139,6 +140,16 @@ public:
     Q_INVOKABLE static QColor scaledOpacity(const QColor& color, double factor);
     // A caption's text as shown: upper case, whatever case it was given.
     Q_INVOKABLE static QString caps(const QString& text);
+
+    // The document stack: back page `depth` (1 the nearer, 2 the farther) shows while at least
+    // `depth` + 1 files wait; its white is 0.34 and 0.16 opaque on dark palettes, 0.82 and 0.62 on
+    // light ones.
+    Q_INVOKABLE static bool showsBackPage(int depth, int queueDepth);
+    Q_INVOKABLE static double backPageOpacity(const qv::Palette& palette, int depth);
+    // The size a picture of `picture` proportions takes to cover the whole `page`, keeping its
+    // proportions: the smallest such size, so it overhangs on two opposite sides when the
+    // proportions differ. Empty for an empty picture.
+    Q_INVOKABLE static QSizeF coverSize(const QSizeF& picture, const QSizeF& page);
 };
 
 }  // namespace qv

@@ -43,6 +43,7 @@ constexpr std::array table{
     Entry{"magnifyingglass", "system-search-symbolic"},
     Entry{"pencil", "document-edit-symbolic"},
     Entry{"plus", "list-add-symbolic"},
+    Entry{"return", "mail-reply-sender-symbolic"},
     Entry{"shippingbox", "package-x-generic-symbolic"},
     Entry{"text.cursor", "insert-text-symbolic"},
     Entry{"trash", "user-trash-symbolic"},

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "controller/PathText.h"
+#include "models/PlaceList.h"
 #include "models/SettingsScreenModel.h"
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
@@ -120,15 +121,7 @@ QVariantList SettingsScreenModel::neverSuggestFolders() const {
 }
 
 QVariantList SettingsScreenModel::places() const {
-    QVariantList rows;
-    if (!controller_) return rows;
-    for (const CloudRoot& place : controller_->roots()) {
-        const std::string_view kind = rawValue(place.kind);
-        rows.append(QVariantMap{
-            {QStringLiteral("kind"), QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()))},
-            {QStringLiteral("path"), toQString(place.path)}});
-    }
-    return rows;
+    return controller_ ? placeList(controller_->roots()) : QVariantList();
 }
 
 QVariantList SettingsScreenModel::placeWatchProblems() const {

@@ -1,0 +1,66 @@
+#include "models/DocumentThumbnail.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include "controller/PathText.h"
+
+namespace qv {
+
+DocumentThumbnail::DocumentThumbnail(QQuickItem* parent)
+    : QQuickPaintedItem(parent), loader_(ThumbnailMaker::shared()) {
+    setAntialiasing(true);
+    connect(&loader_, &ThumbnailLoader::imageChanged, this, [this] {
+        emit imageChanged();
+        update();
+    });
+}
+
+void DocumentThumbnail::setPath(const QString& path) {
+    if (path_ == path) return;
+    path_ = path;
+    emit pathChanged();
+    load();
+}
+
+void DocumentThumbnail::setRequestSize(const QSizeF& size) {
+    if (requestSize_ == size) return;
+    requestSize_ = size;
+    emit requestSizeChanged();
+}
+
+void DocumentThumbnail::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius_, radius)) return;
+    radius_ = radius;
+    emit radiusChanged();
+    update();
+}
+
+void DocumentThumbnail::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    completed_ = true;
+    load();
+}
+
+void DocumentThumbnail::load() {
+    if (!completed_) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen ? screen->devicePixelRatio() : 2;
+    loader_.load(path_.isEmpty() ? std::nullopt : std::optional<std::string>(toPath(path_)),
+                 (requestSize_ * scale).toSize());
+}
+
+void DocumentThumbnail::paint(QPainter* painter) {
+    const QImage& image = loader_.image();
+    if (image.isNull()) return;
+    const QRectF area = boundingRect();
+    QPainterPath corners;
+    corners.addRoundedRect(area, radius_, radius_);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(corners);
+    painter->drawImage(area, image);
+}
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+// The thumbnail on the front page of the document stack: it asks its own loader for the picture
+// of `path` at its size times the screen's scale, and paints it filling its rectangle with
+// rounded corners. The view sizes it to cover the page (Looks.coverSize of `pictureSize`).
+//
+// Thread rules: main thread (the scene graph paints it on the render thread through
+// QQuickPaintedItem).
+
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "models/ThumbnailLoader.h"
+
+namespace qv {
+
+// Not final: QML makes its instances through a subclass of its own.
+class DocumentThumbnail : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(QSizeF requestSize READ requestSize WRITE setRequestSize NOTIFY requestSizeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
+    Q_PROPERTY(QSizeF pictureSize READ pictureSize NOTIFY imageChanged)
+
+public:
+    explicit DocumentThumbnail(QQuickItem* parent = nullptr);
+
+    QString path() const { return path_; }
+    void setPath(const QString& path);
+    // The size asked for, in points (the page's size); a change of it alone asks for nothing.
+    QSizeF requestSize() const { return requestSize_; }
+    void setRequestSize(const QSizeF& size);
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+    bool hasImage() const { return !loader_.image().isNull(); }
+    QSizeF pictureSize() const { return loader_.image().size(); }
+    const ThumbnailLoader& loader() const { return loader_; }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void pathChanged();
+    void requestSizeChanged();
+    void radiusChanged();
+    void imageChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void load();
+
+    QString path_;
+    QSizeF requestSize_;
+    qreal radius_ = 10;
+    bool completed_ = false;
+    ThumbnailLoader loader_;
+};
+
+}  // namespace qv

@@ -1,0 +1,144 @@
+#include "models/EmptyInboxModel.h"
+
+#include <QDesktopServices>
+#include <QLocale>
+
+#include <exception>
+
+#include "models/FilingEventMap.h"
+#include "models/PlaceList.h"
+#include "places/DiskAccess.h"
+#include "platform/FileChecks.h"
+#include "ranking/WhereItGoes.h"
+#include "controller/PathText.h"
+
+namespace qv {
+
+EmptyInboxModel::EmptyInboxModel(QObject* parent)
+    : QObject(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+void EmptyInboxModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(controller_->eventsModel(), nullptr, this, nullptr);
+        disconnect(controller_->rootsModel(), nullptr, this, nullptr);
+    }
+    controller_ = controller;
+    if (controller_) {
+        connect(controller_, &AppController::watchingChanged, this, &EmptyInboxModel::bannerChanged);
+        for (QAbstractItemModel* list : {controller_->eventsModel(), controller_->rootsModel()})
+            connect(list, &QAbstractItemModel::modelReset, this, &EmptyInboxModel::cardChanged);
+    }
+    emit controllerChanged();
+    emit bannerChanged();
+    emit cardChanged();
+}
+
+void EmptyInboxModel::setUrlOpener(std::function<void(const QUrl&)> opener) {
+    openUrl_ = std::move(opener);
+}
+
+EmptyInboxModel::Banner EmptyInboxModel::banner() const {
+    if (!controller_) return Banner::none;
+    const DownloadsWatcher* watcher = controller_->watcher();
+    if (watcher && watcher->isWatching()) return Banner::none;
+    return watcher && !watcher->failedPaths().empty() ? Banner::access : Banner::paused;
+}
+
+QString EmptyInboxModel::bannerTitle() const {
+    switch (banner()) {
+    case Banner::access: return QStringLiteral("Wendix can't see your downloads");
+    case Banner::paused: return QStringLiteral("Wendix is paused");
+    case Banner::none: break;
+    }
+    return {};
+}
+
+QString EmptyInboxModel::bannerDetail() const {
+    switch (banner()) {
+    case Banner::access:
+        return QStringLiteral(
+            "The system isn't letting it read Downloads. Turn on Full Disk Access and it can see "
+            "everything it needs.");
+    case Banner::paused:
+        return QStringLiteral(
+            "Nothing new is being caught. Resume, and downloads turn up here again.");
+    case Banner::none: break;
+    }
+    return {};
+}
+
+QString EmptyInboxModel::bannerLink() const {
+    switch (banner()) {
+    case Banner::access: return QStringLiteral("Open Settings");
+    case Banner::paused: return QStringLiteral("Resume");
+    case Banner::none: break;
+    }
+    return {};
+}
+
+void EmptyInboxModel::runBannerAction() {
+    switch (banner()) {
+    case Banner::access:
+        openUrl_(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
+        break;
+    case Banner::paused: controller_->toggleWatching(); break;
+    case Banner::none: break;
+    }
+}
+
+std::optional<std::int64_t> EmptyInboxModel::filedCount() const {
+    if (!controller_) return std::nullopt;
+    try {
+        return controller_->store().eventCount(FilingAction::filed);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool EmptyInboxModel::showsCard() const {
+    const auto count = filedCount();
+    return count && *count >= 1;
+}
+
+QString EmptyInboxModel::countText() const {
+    return QLocale().toString(static_cast<qlonglong>(filedCount().value_or(0)));
+}
+
+std::optional<FilingEvent> EmptyInboxModel::last() const {
+    if (!controller_) return std::nullopt;
+    // A filing that was put back, or whose file was moved away since, no longer stands.
+    for (const FilingEvent& event : controller_->recentEvents()) {
+        if (event.action == FilingAction::filed && FileChecks::exists(event.movedToPath))
+            return event;
+    }
+    return std::nullopt;
+}
+
+QVariantMap EmptyInboxModel::lastMap() const {
+    const auto event = last();
+    return event ? filingEventMap(*event) : QVariantMap();
+}
+
+QString EmptyInboxModel::lastLine() const {
+    const auto event = last();
+    if (!event) return {};
+    return QStringLiteral("last one, ") + toQString(event->sourceName) + QStringLiteral(", ") +
+           QString::fromStdString(
+               WhereItGoes::filedAgo(event->timestamp, controller_->clock().now()));
+}
+
+QVariantList EmptyInboxModel::places() const {
+    return controller_ ? placeList(controller_->roots()) : QVariantList();
+}
+
+void EmptyInboxModel::chooseFile() {
+    if (controller_) controller_->pickFilesManually();
+}
+
+void EmptyInboxModel::undoLast() {
+    if (const auto event = last()) controller_->undo(*event);
+}
+
+}  // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+// The empty Inbox: what it says when nothing waits, a warning with a one-click remedy when
+// downloads are not being caught (no access to them, or watching paused), and the record card:
+// how many files were filed so far and the latest filing that still stands, with Undo.
+//
+// Everything is read afresh on every read: the watcher's state, the history's count from the
+// store (a failing count hides the card), and whether the latest filings' files are still where
+// they were filed.
+//
+// Thread rules: main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "controller/AppController.h"
+
+namespace qv {
+
+// Not final: QML makes its instances through a subclass of its own.
+class EmptyInboxModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerDetail READ bannerDetail NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerLink READ bannerLink NOTIFY bannerChanged)
+    Q_PROPERTY(bool showsCard READ showsCard NOTIFY cardChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY cardChanged)
+    Q_PROPERTY(QVariantMap last READ lastMap NOTIFY cardChanged)
+    Q_PROPERTY(QString lastLine READ lastLine NOTIFY cardChanged)
+    Q_PROPERTY(QVariantList places READ places NOTIFY cardChanged)
+
+public:
+    enum class Banner { none, access, paused };
+
+    explicit EmptyInboxModel(QObject* parent = nullptr);
+
+    AppController* controller() const { return controller_; }
+    void setController(AppController* controller);
+    // Replaces how addresses are opened (the desktop's default handler).
+    void setUrlOpener(std::function<void(const QUrl&)> opener);
+
+    // None while a watcher watches; the access warning when the last start of the watcher failed
+    // for some folders; the paused warning otherwise (also when there is no watcher at all).
+    Banner banner() const;
+    bool showsBanner() const { return banner() != Banner::none; }
+    QString bannerTitle() const;
+    QString bannerDetail() const;
+    QString bannerLink() const;
+    // The banner's link: the place where access is granted, or watching resumes.
+    Q_INVOKABLE void runBannerAction();
+
+    // At least one filing is recorded (and the store could count them).
+    bool showsCard() const;
+    // The number of filings with the locale's digit grouping; "0" when the count fails.
+    QString countText() const;
+    // The newest filing whose filed file is still where it was filed; none when none is.
+    std::optional<FilingEvent> last() const;
+    QVariantMap lastMap() const;
+    // "last one, <file name>, <how long ago>"; empty without a last filing.
+    QString lastLine() const;
+    QVariantList places() const;
+
+    Q_INVOKABLE void chooseFile();
+    Q_INVOKABLE void undoLast();
+
+signals:
+    void controllerChanged();
+    void bannerChanged();
+    void cardChanged();
+
+private:
+    std::optional<std::int64_t> filedCount() const;
+
+    QPointer<AppController> controller_;
+    std::function<void(const QUrl&)> openUrl_;
+};
+
+}  // namespace qv

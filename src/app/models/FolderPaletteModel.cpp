@@ -1,0 +1,227 @@
+#include "models/FolderPaletteModel.h"
+
+#include <algorithm>
+
+#include "controller/PathText.h"
+#include "models/PlaceList.h"
+#include "ranking/WhereItGoes.h"
+
+namespace qv {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+const std::vector<ValueListModel<FolderPaletteModel::Row>::Role>& rowRoles() {
+    using Row = FolderPaletteModel::Row;
+    static const std::vector<ValueListModel<Row>::Role> roles{
+        {"rowID", [](const Row& row) { return toQString(row.item.id()); }},
+        {"found", [](const Row& row) { return row.item.kind == PaletteItem::Kind::found; }},
+        {"path", [](const Row& row) { return toQString(row.item.folder.path); }},
+        {"name", [](const Row& row) { return text(row.item.folder.shownName()); }},
+        {"location", [](const Row& row) { return text(row.location); }},
+        {"tooltip",
+         [](const Row& row) {
+             return text("File into " + row.location + " / " + row.item.folder.shownName());
+         }},
+        {"neverSuggestTitle",
+         [](const Row& row) {
+             return row.item.kind == PaletteItem::Kind::guess
+                        ? text("Never suggest " + row.item.folder.shownName())
+                        : QString();
+         }},
+    };
+    return roles;
+}
+
+}  // namespace
+
+FolderPaletteModel::FolderPaletteModel(QObject* parent) : QObject(parent), rows_(rowRoles()) {}
+
+void FolderPaletteModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        for (QAbstractItemModel* list : {controller_->displayResultsModel(),
+                                         controller_->everywhereModel(),
+                                         controller_->foldersAZModel(), controller_->rootsModel()})
+            disconnect(list, nullptr, this, nullptr);
+    }
+    controller_ = controller;
+    if (controller_) {
+        // The suggestions change with the document, the index, the recent folders, the
+        // never-suggested folders and the places; the controller's result list follows them all.
+        for (auto changed : {&AppController::suggestionsChanged, &AppController::foldersChanged,
+                             &AppController::filingChoicesChanged,
+                             &AppController::currentSourceDomainChanged,
+                             &AppController::selectedRootIDChanged})
+            connect(controller_, changed, this, &FolderPaletteModel::refresh);
+        for (QAbstractItemModel* list : {controller_->displayResultsModel(),
+                                         controller_->foldersAZModel(), controller_->rootsModel()})
+            connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::refresh);
+        connect(controller_->everywhereModel(), &QAbstractItemModel::modelReset, this,
+                &FolderPaletteModel::everywhereChanged);
+    }
+    refresh();
+}
+
+void FolderPaletteModel::setQuery(const QString& query) {
+    if (query_ == query) return;
+    query_ = query;
+    emit queryChanged();
+    if (controller_) controller_->searchEverywhere(query_);
+    refresh();
+    highlightRow(searching() && !rows().empty() ? std::optional<int>(0) : std::nullopt);
+}
+
+void FolderPaletteModel::refresh() {
+    std::vector<Row> made;
+    if (controller_) {
+        std::vector<PaletteItem> items;
+        if (searching()) {
+            suggestions_.clear();
+            items = PaletteRows::found(query_.toStdString(), controller_->foldersAZ(),
+                                       controller_->everywhereMatches());
+        } else {
+            suggestions_ = controller_->displayResults();
+            items = PaletteRows::suggested(suggestions_,
+                                           controller_->settings().get(Settings::recentFolderIDs));
+        }
+        for (PaletteItem& item : items) {
+            std::string where = controller_->location(item.folder);
+            made.push_back({std::move(item), std::move(where)});
+        }
+    } else {
+        suggestions_.clear();
+    }
+    if (made != rows()) {
+        rows_.reset(std::move(made));
+        emit rowsChanged();
+    }
+    // A highlight stays on its folder wherever the folder went.
+    if (highlight_) {
+        const auto& now = rows();
+        const auto at = std::find_if(now.begin(), now.end(), [&](const Row& row) {
+            return row.item.id() == highlight_->rowID;
+        });
+        if (at != now.end()) highlight_->index = static_cast<int>(at - now.begin());
+    }
+    emit activeChanged();
+}
+
+void FolderPaletteModel::everywhereChanged() {
+    refresh();
+    // Results arriving from beyond the index make the first row active, unless one is already.
+    if (searching() && !highlight_ && !rows().empty()) highlightRow(0);
+}
+
+void FolderPaletteModel::highlightRow(std::optional<int> index) {
+    if (index && rowAt(*index)) {
+        highlight_ = Highlight{*index, rows()[static_cast<std::size_t>(*index)].item.id()};
+    } else {
+        highlight_.reset();
+    }
+    emit activeChanged();
+}
+
+const FolderPaletteModel::Row* FolderPaletteModel::rowAt(int index) const {
+    if (index < 0 || index >= rowCount()) return nullptr;
+    return &rows()[static_cast<std::size_t>(index)];
+}
+
+bool FolderPaletteModel::sure() const {
+    if (!controller_ || suggestions_.empty()) return false;
+    return WhereItGoes::isSure(suggestions_.front(), controller_->clock().now());
+}
+
+std::optional<int> FolderPaletteModel::activeIndex() const {
+    if (highlight_) return highlight_->index;
+    if (!searching() && !rows().empty() && sure()) return 0;
+    return std::nullopt;
+}
+
+std::optional<int> FolderPaletteModel::targetIndex() const {
+    const std::optional<int> active = activeIndex();
+    if (!active) return std::nullopt;
+    const Row* row = rowAt(*active);
+    if (!row) return std::nullopt;
+    // A highlight whose folder left the rows names no folder, whatever stands at its place now.
+    if (highlight_ && row->item.id() != highlight_->rowID) return std::nullopt;
+    return active;
+}
+
+std::optional<IndexedFolder> FolderPaletteModel::target() const {
+    const std::optional<int> index = targetIndex();
+    if (!index) return std::nullopt;
+    return rowAt(*index)->item.folder;
+}
+
+QString FolderPaletteModel::targetID() const {
+    const auto folder = target();
+    return folder ? toQString(folder->id) : QString();
+}
+
+QString FolderPaletteModel::emptyTitle() const {
+    return searching() ? QStringLiteral("No folder by that name.")
+                       : QStringLiteral("Type any folder's name.");
+}
+
+QString FolderPaletteModel::emptyDetail() const {
+    return searching() ? QStringLiteral("Make a new one, or browse for it.")
+                       : QStringLiteral("Every folder on this computer, in your clouds and on "
+                                        "your drives is one search away.");
+}
+
+QVariantList FolderPaletteModel::places() const {
+    return controller_ ? placeList(controller_->roots()) : QVariantList();
+}
+
+bool FolderPaletteModel::step(int step) {
+    const int count = rowCount();
+    if (count == 0) return false;
+    const std::optional<int> active = activeIndex();
+    const int next =
+        active ? std::clamp(*active + step, 0, count - 1) : (step < 1 ? count - 1 : 0);
+    highlightRow(next);
+    return true;
+}
+
+void FolderPaletteModel::escape() {
+    setQuery(QString());
+    highlightRow(std::nullopt);
+}
+
+void FolderPaletteModel::clear() { setQuery(QString()); }
+
+void FolderPaletteModel::fileToTarget() {
+    if (const auto folder = target()) fileInto(*folder);
+}
+
+void FolderPaletteModel::fileRow(int index) {
+    if (const Row* row = rowAt(index)) fileInto(IndexedFolder(row->item.folder));
+}
+
+void FolderPaletteModel::neverSuggestRow(int index) {
+    const Row* row = rowAt(index);
+    if (!controller_ || !row || row->item.kind != PaletteItem::Kind::guess) return;
+    controller_->neverSuggest(toQString(row->item.folder.path));
+}
+
+void FolderPaletteModel::resetForNewFile() {
+    setQuery(QString());
+    highlightRow(std::nullopt);
+}
+
+bool FolderPaletteModel::filesAll(const AppController& controller) {
+    return controller.queueLength() >= 2 && controller.renameText().isEmpty();
+}
+
+void FolderPaletteModel::fileInto(const IndexedFolder& folder) {
+    if (!controller_) return;
+    if (filesAll(*controller_)) {
+        controller_->fileAllRemaining(folder);
+    } else {
+        controller_->fileCurrent(folder);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#pragma once
+// The Inbox's folder palette: the search text, the rows it offers (PaletteRows), which row is
+// active and so the target folder that Return, the Inbox's primary action and "New folder" act
+// on, the arrow keys, and filing into a row. The view draws `rows` and marks `targetIndex`.
+//
+// The active row is the row the user moved to with the arrow keys, or that a search made active;
+// without one, the first suggestion while it is sure and nothing is typed. A row made active
+// stays on its folder: when the rows change under it (late search results, an index update, a
+// folder no longer suggested), the highlight moves with the folder, and when the folder is gone
+// there is no target until the user moves again (from where the highlight was).
+//
+// The rows follow the controller's suggestions, recent folders, folder list, places and the
+// folders found beyond the index as they change. The Inbox screen owns the model and tells it
+// when another file becomes current (`resetForNewFile`).
+//
+// Thread rules: main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller/AppController.h"
+#include "controller/ValueListModel.h"
+#include "models/PaletteRows.h"
+
+namespace qv {
+
+// Not final: QML's type registration derives from it even though it makes none itself.
+class FolderPaletteModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Inbox screen's model makes its palette.")
+
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rowsModel CONSTANT)
+    Q_PROPERTY(int rowCount READ rowCount NOTIFY rowsChanged)
+    Q_PROPERTY(int targetIndex READ targetIndexValue NOTIFY activeChanged)
+    Q_PROPERTY(QString targetID READ targetID NOTIFY activeChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY queryChanged)
+    Q_PROPERTY(QVariantList places READ places NOTIFY rowsChanged)
+
+public:
+    // A row as the view shows it: the item and where its folder lives, in words.
+    struct Row {
+        PaletteItem item;
+        std::string location;
+        bool operator==(const Row&) const = default;
+    };
+
+    explicit FolderPaletteModel(QObject* parent = nullptr);
+
+    // Follows the controller's changes; the rows are made at once.
+    void setController(AppController* controller);
+
+    QString query() const { return query_; }
+    // The typed text changed: the search beyond the index is asked for the text as typed (an
+    // empty text stops it), and the first row becomes active while searching, else none is.
+    void setQuery(const QString& query);
+    bool searching() const { return PaletteRows::isSearching(query_); }
+
+    const std::vector<Row>& rows() const { return rows_.rows(); }
+    QAbstractItemModel* rowsModel() { return &rows_; }
+    int rowCount() const { return static_cast<int>(rows().size()); }
+    // The active row: the one moved to (kept on its folder), else row 0 when not searching and
+    // the first suggestion is sure; may lie outside the rows, whose folder then is gone.
+    std::optional<int> activeIndex() const;
+    // The row the target stands in; none when there is no target.
+    std::optional<int> targetIndex() const;
+    int targetIndexValue() const { return targetIndex().value_or(-1); }
+    // The folder Return files into; none without an active row or when its folder is gone.
+    std::optional<IndexedFolder> target() const;
+    QString targetID() const;
+    // The first suggestion is sure at the controller's time now.
+    bool sure() const;
+
+    // "No folder by that name." / "Type any folder's name." and the line below each.
+    QString emptyTitle() const;
+    QString emptyDetail() const;
+    // The places as {kind, path}, for the rows' folder icons.
+    QVariantList places() const;
+
+    // Moves the active row by `step` rows, without wrapping; with no active row, up goes to the
+    // last row and down to the first. False (the key goes on to the text field) when there are
+    // no rows.
+    Q_INVOKABLE bool step(int step);
+    // Escape: the text and the highlight are cleared.
+    Q_INVOKABLE void escape();
+    // The field's clear button: the text is cleared.
+    Q_INVOKABLE void clear();
+    // Return: files into the target (every waiting file while `filesAll` holds); nothing
+    // without one.
+    Q_INVOKABLE void fileToTarget();
+    // A click on a row: files into that row's folder, whichever row is active.
+    Q_INVOKABLE void fileRow(int index);
+    // The row menu's "Never suggest": its folder is never suggested again (suggested rows only).
+    Q_INVOKABLE void neverSuggestRow(int index);
+
+    // Another file became current: text and highlight are cleared.
+    void resetForNewFile();
+
+    // Filing acts on every waiting file: two or more wait and no new name is typed.
+    static bool filesAll(const AppController& controller);
+
+signals:
+    void queryChanged();
+    void rowsChanged();
+    void activeChanged();
+
+private:
+    // A row the user moved to: where it was, and whose folder it holds.
+    struct Highlight {
+        int index = 0;
+        std::string rowID;
+    };
+
+    void refresh();
+    void everywhereChanged();
+    void highlightRow(std::optional<int> index);
+    void fileInto(const IndexedFolder& folder);
+    const Row* rowAt(int index) const;
+
+    QPointer<AppController> controller_;
+    QString query_;
+    std::optional<Highlight> highlight_;
+    // The suggestions the suggestion rows were made from, best first.
+    std::vector<Suggestion> suggestions_;
+    ValueListModel<Row> rows_;
+};
+
+}  // namespace qv

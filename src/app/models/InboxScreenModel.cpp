@@ -1,0 +1,361 @@
+#include "models/InboxScreenModel.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+
+#include "capture/ZipUnpacker.h"
+#include "controller/PathText.h"
+#include "support/Path.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+// The extensions the Shrink action is offered for, lower case.
+constexpr std::array<std::string_view, 11> reducibleExtensions{
+    "pdf", "png", "jpg", "jpeg", "heic", "heif", "tiff", "tif", "gif", "bmp", "webp"};
+
+}  // namespace
+
+InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
+    focusDelay_.setSingleShot(true);
+    focusDelay_.setInterval(focusDelayMs);
+    connect(&focusDelay_, &QTimer::timeout, this, [this] {
+        if (!renaming()) emit focusSearch();
+    });
+    connect(&palette_, &FolderPaletteModel::activeChanged, this, &InboxScreenModel::actionsChanged);
+    connect(&subject_, &SubjectNameModel::editingChanged, this,
+            &InboxScreenModel::renamingChanged);
+}
+
+void InboxScreenModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    controller_ = controller;
+    palette_.setController(controller);
+    subject_.setController(controller);
+    shownFile_ = currentFile();
+    if (controller_) {
+        connect(controller_, &AppController::queueChanged, this, &InboxScreenModel::queueChanged);
+        for (auto changed : {&AppController::filingChanged, &AppController::lastFiledSummaryChanged})
+            connect(controller_, changed, this, [this] {
+                emit stateChanged();
+                emit actionsChanged();
+            });
+        connect(controller_, &AppController::renameTextChanged, this, [this] {
+            emit decisionChanged();
+            emit actionsChanged();
+        });
+        connect(controller_, &AppController::filingProblemChanged, this,
+                &InboxScreenModel::decisionChanged);
+        connect(controller_, &AppController::reduceSizeChanged, this,
+                &InboxScreenModel::actionsChanged);
+        for (auto changed : {&AppController::currentZipFileCountChanged,
+                             &AppController::currentSourceDomainChanged})
+            connect(controller_, changed, this, &InboxScreenModel::documentChanged);
+    }
+    emit controllerChanged();
+    emit stateChanged();
+    emit headerChanged();
+    emit decisionChanged();
+    emit actionsChanged();
+    emit documentChanged();
+}
+
+void InboxScreenModel::queueChanged() {
+    const std::optional<std::string> current = currentFile();
+    if (current != shownFile_) {
+        shownFile_ = current;
+        setMode(Mode::deciding);
+        setRenaming(false);
+        browseStartID_.reset();
+        newFolderParentID_.reset();
+        palette_.resetForNewFile();
+        requestSearchFocus();
+        emit modeChanged();
+    }
+    emit stateChanged();
+    emit headerChanged();
+    emit decisionChanged();
+    emit actionsChanged();
+    emit documentChanged();
+}
+
+std::optional<std::string> InboxScreenModel::currentFile() const {
+    return controller_ ? controller_->currentFile() : std::nullopt;
+}
+
+// --- The state switch ---
+
+InboxScreenModel::State InboxScreenModel::state() const {
+    if (!controller_) return State::empty;
+    if (controller_->isBatchFiling() || controller_->isReducing() || controller_->isUnzipping())
+        return State::busy;
+    if (!currentFile()) {
+        return controller_->lastFiledSummaryText().isEmpty() ? State::empty : State::filed;
+    }
+    return State::filing;
+}
+
+QString InboxScreenModel::stateName() const {
+    switch (state()) {
+    case State::busy: return QStringLiteral("busy");
+    case State::filed: return QStringLiteral("filed");
+    case State::empty: return QStringLiteral("empty");
+    case State::filing: return QStringLiteral("filing");
+    }
+    return {};
+}
+
+QString InboxScreenModel::busyTitle() const {
+    if (!controller_) return {};
+    if (controller_->isBatchFiling())
+        return QStringLiteral("Filing %1 files…").arg(controller_->batchTotal());
+    if (controller_->isReducing()) return QStringLiteral("Shrinking…");
+    if (controller_->isUnzipping()) return QStringLiteral("Unzipping…");
+    return {};
+}
+
+QString InboxScreenModel::busyDetail() const {
+    if (!controller_ || controller_->isBatchFiling()) return {};
+    if (!controller_->isReducing() && !controller_->isUnzipping()) return {};
+    const auto current = currentFile();
+    return current ? toQString(Path::lastComponent(*current)) : QString();
+}
+
+// --- Header and modes ---
+
+QString InboxScreenModel::modeName() const {
+    switch (mode_) {
+    case Mode::deciding: return QStringLiteral("deciding");
+    case Mode::browsing: return QStringLiteral("browsing");
+    case Mode::naming: return QStringLiteral("naming");
+    }
+    return {};
+}
+
+QString InboxScreenModel::title() const {
+    switch (mode_) {
+    case Mode::deciding: return QStringLiteral("Inbox");
+    case Mode::browsing: return QStringLiteral("Choose a folder");
+    case Mode::naming: return QStringLiteral("New folder");
+    }
+    return {};
+}
+
+QString InboxScreenModel::subtitle() const {
+    switch (mode_) {
+    case Mode::deciding: {
+        const int waiting = controller_ ? controller_->queueLength() : 0;
+        return waiting < 2 ? QStringLiteral("just landed") : QStringLiteral("%1 waiting").arg(waiting);
+    }
+    case Mode::browsing: {
+        const auto current = currentFile();
+        return current ? toQString(Path::lastComponent(*current)) : QString();
+    }
+    case Mode::naming: return {};
+    }
+    return {};
+}
+
+void InboxScreenModel::setMode(Mode mode) {
+    if (mode_ == mode) return;
+    mode_ = mode;
+    emit modeChanged();
+    emit headerChanged();
+}
+
+void InboxScreenModel::goBack() { setMode(Mode::deciding); }
+
+void InboxScreenModel::browseAll() {
+    browseStartID_.reset();
+    emit modeChanged();
+    setMode(Mode::browsing);
+}
+
+void InboxScreenModel::newFolder() {
+    const auto target = palette_.target();
+    newFolderParentID_ = target ? std::optional<QString>(toQString(target->id)) : std::nullopt;
+    emit modeChanged();
+    setMode(Mode::naming);
+}
+
+void InboxScreenModel::browserAsksForNewFolder(const QString& parentID) {
+    newFolderParentID_ = parentID.isEmpty() ? std::nullopt : std::optional<QString>(parentID);
+    emit modeChanged();
+    setMode(Mode::naming);
+}
+
+void InboxScreenModel::paneBrowsesInstead(const QString& parentID) {
+    browseStartID_ = parentID.isEmpty() ? std::nullopt : std::optional<QString>(parentID);
+    emit modeChanged();
+    setMode(Mode::browsing);
+}
+
+void InboxScreenModel::paneCreatedOnly(const QString& parentID) { paneBrowsesInstead(parentID); }
+
+// --- The decision panel ---
+
+bool InboxScreenModel::filesAll() const {
+    return controller_ && FolderPaletteModel::filesAll(*controller_);
+}
+
+QString InboxScreenModel::question() const {
+    return filesAll() ? QStringLiteral("Where should all of them go?")
+                      : QStringLiteral("Where should this go?");
+}
+
+QString InboxScreenModel::problem() const {
+    return controller_ ? controller_->filingProblemText() : QString();
+}
+
+QString InboxScreenModel::deleteAllTitle() const {
+    const int waiting = controller_ ? controller_->queueLength() : 0;
+    return waiting < 2 ? QString() : QStringLiteral("Delete all %1 waiting…").arg(waiting);
+}
+
+QString InboxScreenModel::deleteAllQuestion() const {
+    return QStringLiteral("Move %1 files to the Trash?").arg(filesToTrash_.size());
+}
+
+QString InboxScreenModel::deleteAllMessage() {
+    return QStringLiteral(
+        "Everything waiting in the Inbox goes to the Trash. You can put any of it back from the "
+        "Trash in Files.");
+}
+
+void InboxScreenModel::askDeleteAll() {
+    if (!controller_ || controller_->queueLength() < 2) return;
+    filesToTrash_ = controller_->queue();
+    confirmingDeleteAll_ = true;
+    emit confirmingChanged();
+}
+
+void InboxScreenModel::confirmDeleteAll() {
+    if (!confirmingDeleteAll_) return;
+    confirmingDeleteAll_ = false;
+    emit confirmingChanged();
+    // Exactly the files the question counted: a file caught while it was open stays waiting.
+    const std::vector<std::string> asked = std::move(filesToTrash_);
+    filesToTrash_.clear();
+    if (controller_) controller_->trashWaiting(asked);
+}
+
+void InboxScreenModel::cancelDeleteAll() {
+    if (!confirmingDeleteAll_) return;
+    confirmingDeleteAll_ = false;
+    filesToTrash_.clear();
+    emit confirmingChanged();
+}
+
+void InboxScreenModel::requestSearchFocus() { focusDelay_.start(); }
+
+// --- The action circles ---
+
+bool InboxScreenModel::isZip() const {
+    const auto current = currentFile();
+    return current && ZipUnpacker::isZip(*current);
+}
+
+bool InboxScreenModel::isReducible() const {
+    const auto current = currentFile();
+    if (!current) return false;
+    const std::string extension = Text::lowercased(Path::extension(*current));
+    return std::find(reducibleExtensions.begin(), reducibleExtensions.end(), extension) !=
+           reducibleExtensions.end();
+}
+
+QString InboxScreenModel::primaryTitle() const {
+    if (!palette_.target()) return QStringLiteral("Pick a folder");
+    if (filesAll()) return QStringLiteral("File all %1").arg(controller_->queueLength());
+    if (isZip()) return QStringLiteral("Unzip here");
+    return QStringLiteral("File it");
+}
+
+QString InboxScreenModel::primaryDetail() const {
+    const bool onlyThisOne = palette_.target() && controller_ && controller_->queueLength() >= 2 &&
+                             !filesAll();
+    return onlyThisOne ? QStringLiteral("this one") : QString();
+}
+
+bool InboxScreenModel::primaryEnabled() const { return palette_.target().has_value(); }
+
+bool InboxScreenModel::showsRename() const {
+    return controller_ && controller_->settings().get(Settings::renameEnabled) && !isZip();
+}
+
+QString InboxScreenModel::renameDetail() const {
+    return controller_ && !controller_->renameText().isEmpty() ? QStringLiteral("set") : QString();
+}
+
+bool InboxScreenModel::showsShrink() const { return isReducible(); }
+
+QString InboxScreenModel::shrinkSymbol() const {
+    return controller_ && controller_->reduceSize() ? QStringLiteral("arrow.down.circle.fill")
+                                                   : QStringLiteral("arrow.down.circle");
+}
+
+QString InboxScreenModel::shrinkDetail() const {
+    return controller_ && controller_->reduceSize() ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+void InboxScreenModel::fileToTarget() { palette_.fileToTarget(); }
+
+void InboxScreenModel::setAside() {
+    if (controller_) controller_->setAsideCurrent();
+}
+
+void InboxScreenModel::leave() {
+    if (controller_) controller_->leaveCurrent();
+}
+
+void InboxScreenModel::trash() {
+    if (controller_) controller_->trashCurrent();
+}
+
+void InboxScreenModel::rename() {
+    setMode(Mode::deciding);
+    setRenaming(true);
+}
+
+void InboxScreenModel::toggleShrink() {
+    if (!controller_) return;
+    const bool on = !controller_->reduceSize();
+    controller_->setReduceSize(on);
+    controller_->settings().set(Settings::reduceSizeByDefault, on);
+}
+
+// --- The document column ---
+
+QString InboxScreenModel::currentPath() const {
+    const auto current = currentFile();
+    return current ? toQString(*current) : QString();
+}
+
+int InboxScreenModel::queueDepth() const { return controller_ ? controller_->queueLength() : 0; }
+
+QString InboxScreenModel::sizeText() const {
+    const auto current = currentFile();
+    if (!current) return {};
+    const QFileInfo file(toQString(*current));
+    if (!file.exists()) return {};
+    // Decimal units, as file sizes are told to users.
+    return QLocale().formattedDataSize(file.size(), 1, QLocale::DataSizeSIFormat);
+}
+
+QString InboxScreenModel::zipText() const {
+    const auto count = controller_ ? controller_->currentZipFileCount() : std::nullopt;
+    if (!count) return {};
+    return QStringLiteral("%1 %2 inside")
+        .arg(*count)
+        .arg(*count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+}
+
+QString InboxScreenModel::sourceDomain() const {
+    return controller_ ? controller_->currentSourceDomainText() : QString();
+}
+
+}  // namespace qv

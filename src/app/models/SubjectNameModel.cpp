@@ -1,0 +1,119 @@
+#include "models/SubjectNameModel.h"
+
+#include "capture/ZipUnpacker.h"
+#include "controller/PathText.h"
+#include "places/FolderSearch.h"
+#include "support/Path.h"
+
+namespace qv {
+namespace {
+
+// The text without spaces and tabs at either end; line breaks stay.
+QString withoutBlanks(const QString& text) {
+    return QString::fromStdString(FolderSearch::trimmedBlanks(text.toStdString()));
+}
+
+}  // namespace
+
+SubjectNameModel::SubjectNameModel(QObject* parent) : QObject(parent) {
+    focusDelay_.setSingleShot(true);
+    focusDelay_.setInterval(focusDelayMs);
+    connect(&focusDelay_, &QTimer::timeout, this, [this] {
+        if (editorShown()) emit focusEditor();
+    });
+}
+
+void SubjectNameModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    controller_ = controller;
+    if (controller_) {
+        connect(controller_, &AppController::renameTextChanged, this, &SubjectNameModel::changed);
+        connect(controller_, &AppController::queueChanged, this, &SubjectNameModel::changed);
+    }
+    emit changed();
+}
+
+void SubjectNameModel::setEditing(bool editing) {
+    if (editing_ == editing) return;
+    editing_ = editing;
+    if (editing_) {
+        setDraft(pending().value_or(baseName()));
+        focusDelay_.start();
+    }
+    emit editingChanged();
+    emit changed();
+}
+
+void SubjectNameModel::setDraft(const QString& draft) {
+    if (draft_ == draft) return;
+    draft_ = draft;
+    emit draftChanged();
+}
+
+bool SubjectNameModel::canRename() const {
+    if (!controller_) return false;
+    const auto current = controller_->currentFile();
+    return current && !ZipUnpacker::isZip(*current) &&
+           controller_->settings().get(Settings::renameEnabled);
+}
+
+std::optional<QString> SubjectNameModel::pending() const {
+    if (!controller_) return std::nullopt;
+    const QString name = withoutBlanks(controller_->renameText());
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+QString SubjectNameModel::fileName() const {
+    const auto current = controller_ ? controller_->currentFile() : std::nullopt;
+    return current ? toQString(Path::lastComponent(*current)) : QString();
+}
+
+QString SubjectNameModel::baseName() const {
+    return toQString(Path::removingExtension(fileName().toStdString()));
+}
+
+QString SubjectNameModel::suffix() const {
+    const std::string extension = Path::extension(toPath(fileName()));
+    return extension.empty() ? QString() : QLatin1Char('.') + toQString(extension);
+}
+
+QString SubjectNameModel::shownName() const {
+    if (const auto name = pending()) return *name + suffix();
+    return fileName();
+}
+
+QString SubjectNameModel::tooltip() const {
+    return canRename() ? QStringLiteral("Rename this document") : fileName();
+}
+
+QString SubjectNameModel::pendingLine() const {
+    return pending() ? QStringLiteral("it will file as this, was ") + fileName() : QString();
+}
+
+QString SubjectNameModel::hint() const {
+    const QString ending = suffix();
+    if (ending.isEmpty()) return QStringLiteral("The new name is used when it files.");
+    return QStringLiteral("It keeps its ") + ending +
+           QStringLiteral(" ending, and the new name is used when it files.");
+}
+
+void SubjectNameModel::click() {
+    if (canRename()) setEditing(true);
+}
+
+void SubjectNameModel::commit() {
+    if (!controller_) return;
+    const QString name = withoutBlanks(draft_);
+    controller_->setRenameText(name.isEmpty() || name == baseName() ? QString() : name);
+    setEditing(false);
+}
+
+void SubjectNameModel::cancel() { setEditing(false); }
+
+void SubjectNameModel::putBack() {
+    if (controller_) controller_->setRenameText(QString());
+}
+
+}  // namespace qv

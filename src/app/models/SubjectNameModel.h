@@ -1,0 +1,103 @@
+#pragma once
+// The document's name in the Inbox's document column, which doubles as its rename editor. A
+// committed name is not applied at once: it becomes the controller's pending new name
+// (`renameText`), used when the document is filed; the display then shows the name the file will
+// get and what it is called now, with a way to drop the pending name.
+//
+// `editing` is the Inbox screen's flag that the editor is wanted (set by a click on the name or
+// the Inbox's Rename action, cleared by committing, cancelling and another file becoming
+// current); the editor shows only while renaming is possible too. A zip archive is unpacked, never
+// renamed, so it offers no renaming.
+//
+// Thread rules: main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "controller/AppController.h"
+
+namespace qv {
+
+// Not final: QML's type registration derives from it even though it makes none itself.
+class SubjectNameModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Inbox screen's model makes its subject name.")
+
+    Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY editingChanged)
+    Q_PROPERTY(bool editorShown READ editorShown NOTIFY changed)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool canRename READ canRename NOTIFY changed)
+    Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+    Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
+    Q_PROPERTY(QString pendingLine READ pendingLine NOTIFY changed)
+    Q_PROPERTY(QString suffix READ suffix NOTIFY changed)
+    Q_PROPERTY(QString hint READ hint NOTIFY changed)
+
+public:
+    // How long after the editor opens its field takes the keyboard focus.
+    static constexpr int focusDelayMs = 50;
+
+    explicit SubjectNameModel(QObject* parent = nullptr);
+
+    void setController(AppController* controller);
+
+    bool editing() const { return editing_; }
+    // Opening the editor (false to true) starts it on the pending name, else on the file's name
+    // without its extension, and asks for the focus a moment later.
+    void setEditing(bool editing);
+    bool editorShown() const { return editing_ && canRename(); }
+    QString draft() const { return draft_; }
+    void setDraft(const QString& draft);
+
+    // Renaming is switched on, a file is current and it is not a zip archive.
+    bool canRename() const;
+    // The pending new name without blanks around it; none when nothing but blanks is pending.
+    std::optional<QString> pending() const;
+    // The name the file will be filed under: the pending name with the file's extension, else
+    // the file's own name.
+    QString shownName() const;
+    // The current file's own name; empty without one.
+    QString fileName() const;
+    // "Rename this document" while renaming is possible, else the file's own name.
+    QString tooltip() const;
+    // "it will file as this, was <file name>" while a name is pending; empty otherwise.
+    QString pendingLine() const;
+    // "." and the extension, shown after the field; empty for a name without one.
+    QString suffix() const;
+    // What the editor says under the field about the extension.
+    QString hint() const;
+
+    // A click on the name: opens the editor while renaming is possible.
+    Q_INVOKABLE void click();
+    // Return or "Use this name": the draft without blanks around it becomes the pending name,
+    // unless it is empty or the file's own name, which drops any pending name; the editor closes.
+    Q_INVOKABLE void commit();
+    // "Cancel" or Escape: the editor closes; the draft and the pending name stay.
+    Q_INVOKABLE void cancel();
+    // "Put it back": the pending name is dropped.
+    Q_INVOKABLE void putBack();
+
+signals:
+    void editingChanged();
+    void draftChanged();
+    void changed();
+    // The editor's field should take the keyboard focus now.
+    void focusEditor();
+
+private:
+    QString baseName() const;
+
+    QPointer<AppController> controller_;
+    bool editing_ = false;
+    QString draft_;
+    QTimer focusDelay_;
+};
+
+}  // namespace qv

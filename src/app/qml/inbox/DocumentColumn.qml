@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// The document column: the current file as a stack of paper that opens it, its name (which
+// doubles as the rename editor), its facts (size, a zip's entry count, the site it came from)
+// and a button that shows it where it landed. The whole column has the file's menu. A new current
+// file comes up from 12 pixels below, fading in.
+Item {
+    id: column
+
+    required property var model
+    property var colors: Palettes.dusk
+
+    readonly property string path: model.currentPath
+
+    implicitWidth: 300
+    implicitHeight: content.implicitHeight
+
+    onPathChanged: arrival.restart()
+
+    ParallelAnimation {
+        id: arrival
+        NumberAnimation {
+            target: content; property: "opacity"; from: 0; to: 1
+            duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve
+        }
+        NumberAnimation {
+            target: content; property: "y"; from: 12; to: 0
+            duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: fileMenu.popupIfAny()
+    }
+    RevealFileMenu {
+        id: fileMenu
+        colors: column.colors
+        path: column.path
+    }
+
+    ColumnLayout {
+        id: content
+        width: parent.width
+        spacing: 18
+
+        PressableButton {
+            objectName: "documentButton"
+            Layout.alignment: Qt.AlignHCenter
+            pressScale: 0.99
+            implicitWidth: stack.implicitWidth
+            implicitHeight: stack.implicitHeight
+            Accessible.name: "Open this document"
+            onClicked: Reveal.open(column.path)
+
+            contentItem: DocumentStack {
+                id: stack
+                colors: column.colors
+                path: column.path
+                queueDepth: column.model.queueDepth
+                pageWidth: 274
+                pageHeight: 344
+            }
+            DesignToolTip {
+                colors: column.colors
+                text: "Open this document"
+                visible: parent.hovered
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 9
+
+            SubjectName {
+                objectName: "subjectName"
+                Layout.fillWidth: true
+                subject: column.model.subject
+                colors: column.colors
+            }
+            Row {
+                objectName: "facts"
+                spacing: 6
+
+                FactChip {
+                    objectName: "sizeChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: column.model.sizeText !== ""
+                    colors: column.colors
+                    text: column.model.sizeText
+                }
+                FactChip {
+                    objectName: "zipChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: column.model.zipText !== ""
+                    colors: column.colors
+                    text: column.model.zipText
+                }
+                FactChip {
+                    objectName: "sourceChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: column.model.sourceDomain !== ""
+                    colors: column.colors
+                    text: column.model.sourceDomain
+                }
+                FinderButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    colors: column.colors
+                    help: "Show it where it landed"
+                    size: 24
+                    onClicked: Reveal.file(column.path)
+                }
+            }
+        }
+    }
+}

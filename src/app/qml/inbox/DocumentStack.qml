@@ -1,0 +1,114 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Quorvantel
+import Quorvantel.Design
+
+// The document waiting to be filed as a sheet of paper: the front page shows the file's
+// thumbnail (its type icon until one exists, or when none can be made), with one blank page
+// fanned out behind it when two files wait and two when three or more do. The frame is 26 larger
+// than a page each way, which the farther back page fills exactly.
+Item {
+    id: stack
+
+    property var colors: Palettes.dusk
+    property string path
+    property int queueDepth: 1
+    property real pageWidth: 274
+    property real pageHeight: 344
+
+    implicitWidth: pageWidth + 26
+    implicitHeight: pageHeight + 26
+
+    // The back pages, the farther first.
+    Repeater {
+        model: [2, 1]
+        Rectangle {
+            required property int modelData
+            objectName: "backPage-" + modelData
+            visible: Looks.showsBackPage(modelData, stack.queueDepth)
+            x: 13 * modelData
+            y: 13 * modelData
+            width: stack.pageWidth
+            height: stack.pageHeight
+            radius: 9
+            color: Qt.rgba(1, 1, 1, Looks.backPageOpacity(stack.colors, modelData))
+            border.width: 1
+            border.color: stack.colors.glassEdge
+        }
+    }
+
+    // The front page's two shadows, a wide soft one and a close one.
+    DropShadow {
+        anchors.fill: page
+        source: page
+        radius: 26
+        samples: 53
+        verticalOffset: 14
+        color: Qt.rgba(0, 0, 0, stack.colors.isDark ? 0.72 : 0.18)
+        transparentBorder: true
+    }
+    DropShadow {
+        anchors.fill: page
+        source: page
+        radius: 5
+        samples: 11
+        verticalOffset: 2
+        color: Qt.rgba(0, 0, 0, stack.colors.isDark ? 0.4 : 0.08)
+        transparentBorder: true
+    }
+
+    Item {
+        id: page
+        objectName: "frontPage"
+        width: stack.pageWidth
+        height: stack.pageHeight
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: "#FBF8F2"
+        }
+        // Covers the whole page, overhanging it on two sides when the proportions differ.
+        DocumentThumbnail {
+            id: thumbnail
+            objectName: "thumbnail"
+            readonly property size covering:
+                Looks.coverSize(pictureSize, Qt.size(stack.pageWidth, stack.pageHeight))
+            anchors.centerIn: parent
+            width: covering.width
+            height: covering.height
+            path: stack.path
+            requestSize: Qt.size(stack.pageWidth, stack.pageHeight)
+            radius: 10
+        }
+        FileTypeIcon {
+            anchors.centerIn: parent
+            visible: !thumbnail.hasImage
+            path: stack.path
+            size: 72
+            opacity: 0.5
+        }
+        // The edge: only the upper rim catches the light.
+        Item {
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: page.width
+                    height: page.height
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "white" }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.9)
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The Inbox when nothing waits: that nothing does, a way to hand a file over, a warning with its
+// remedy when downloads are not being caught, and the record card with the count of filings and
+// the latest one that still stands.
+Item {
+    id: screen
+
+    required property QtObject controller
+    property var colors: Palettes.dusk
+
+    readonly property alias model: model
+    readonly property var last: model.last
+
+    EmptyInboxModel {
+        id: model
+        controller: screen.controller
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
+            colors: screen.colors
+            title: "Inbox"
+            subtitle: "everything is filed"
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 30
+            Layout.rightMargin: 30
+            Layout.bottomMargin: 30
+            spacing: 0
+
+            BrandMark {
+                height: 52
+                color: Qt.rgba(screen.colors.ink.r, screen.colors.ink.g, screen.colors.ink.b, 0.13)
+            }
+            Text {
+                objectName: "nothingWaiting"
+                Layout.topMargin: 22
+                text: "Nothing waiting."
+                textFormat: Text.PlainText
+                font: Face.tracked(Face.system(34, Font.DemiBold), -0.8)
+                color: screen.colors.ink
+            }
+            Text {
+                Layout.topMargin: 8
+                Layout.preferredWidth: 440
+                text: "Download anything and it turns up here, with the folder it belongs in already picked. Or hand it a file now, or drop one on this window."
+                textFormat: Text.PlainText
+                font: Face.system(14)
+                color: screen.colors.inkDim
+                wrapMode: Text.Wrap
+            }
+            Row {
+                Layout.topMargin: 26
+                spacing: 9
+                PillButton {
+                    objectName: "chooseFile"
+                    colors: screen.colors
+                    prominent: true
+                    title: "Choose a file…"
+                    onClicked: model.chooseFile()
+                }
+            }
+            Banner {
+                objectName: "watchBanner"
+                Layout.topMargin: 28
+                Layout.fillWidth: true
+                Layout.maximumWidth: 560
+                visible: model.showsBanner
+                colors: screen.colors
+                tone: "amber"
+                title: model.bannerTitle
+                detail: model.bannerDetail
+                actionLabel: model.bannerLink
+                action: () => model.runBannerAction()
+            }
+
+            GlassCard {
+                objectName: "statsCard"
+                Layout.topMargin: 40
+                Layout.fillWidth: true
+                Layout.maximumWidth: 560
+                Layout.preferredHeight: stats.implicitHeight + 36
+                visible: model.showsCard
+                radius: 16
+                colors: screen.colors
+
+                RowLayout {
+                    id: stats
+                    anchors.fill: parent
+                    anchors.leftMargin: 20
+                    anchors.rightMargin: 20
+                    anchors.topMargin: 18
+                    anchors.bottomMargin: 18
+                    spacing: 24
+
+                    ColumnLayout {
+                        spacing: 12
+                        CapsLabel {
+                            colors: screen.colors
+                            caption: "So far"
+                        }
+                        ColumnLayout {
+                            spacing: 3
+                            Text {
+                                objectName: "filedCount"
+                                text: model.countText
+                                textFormat: Text.PlainText
+                                font: Face.tracked(Face.system(24, Font.DemiBold), -0.4)
+                                color: screen.colors.ink
+                            }
+                            Text {
+                                text: "filed for you"
+                                textFormat: Text.PlainText
+                                font: Face.micro
+                                color: screen.colors.inkFaint
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: screen.last.eventID !== undefined
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 44
+                        color: screen.colors.divider
+                    }
+                    ColumnLayout {
+                        objectName: "lastFiling"
+                        visible: screen.last.eventID !== undefined
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        spacing: 4
+
+                        RowLayout {
+                            spacing: 8
+                            FolderGlyph {
+                                colors: screen.colors
+                                path: screen.last.folderPath || ""
+                                roots: model.places
+                                size: 13
+                                symbol: "folder.fill"
+                                tint: screen.colors.accent
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                text: screen.last.folderName || ""
+                                textFormat: Text.PlainText
+                                font: Face.system(14, Font.DemiBold)
+                                color: screen.colors.ink
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                            }
+                        }
+                        RowLayout {
+                            spacing: 6
+                            Text {
+                                objectName: "lastLine"
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                text: model.lastLine
+                                textFormat: Text.PlainText
+                                font: Face.micro
+                                color: screen.colors.inkFaint
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                            }
+                            LinkButton {
+                                objectName: "undoLast"
+                                colors: screen.colors
+                                small: true
+                                title: "Undo"
+                                onClicked: model.undoLast()
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+            }
+        }
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The Inbox right after the last waiting document was filed: the summary under a check mark, the
+// saving in large figures after a shrink, and the filing on a hero card with "Show in Files" and
+// "Undo".
+Item {
+    id: screen
+
+    required property QtObject controller
+    property var colors: Palettes.dusk
+
+    readonly property alias model: model
+    readonly property var filing: model.event
+
+    FiledScreenModel {
+        id: model
+        controller: screen.controller
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
+            colors: screen.colors
+            title: "Filed"
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 30
+            Layout.rightMargin: 30
+            Layout.topMargin: 8
+            Layout.bottomMargin: 30
+            spacing: 20
+
+            RowLayout {
+                spacing: 9
+                Symbol {
+                    name: "checkmark.circle.fill"
+                    size: 17
+                    color: screen.colors.green
+                }
+                Text {
+                    objectName: "filedSummary"
+                    text: model.summary
+                    textFormat: Text.PlainText
+                    font: Face.row
+                    color: screen.colors.green
+                }
+            }
+
+            Row {
+                objectName: "savingRow"
+                visible: model.savingText !== ""
+                spacing: 11
+
+                Text {
+                    id: figure
+                    objectName: "savingFigure"
+                    text: model.savingText
+                    textFormat: Text.PlainText
+                    font: Face.tracked(Face.system(60, Font.Bold), -2.4)
+                    color: screen.colors.ink
+                }
+                Text {
+                    y: figure.baselineOffset - baselineOffset
+                    text: "smaller"
+                    textFormat: Text.PlainText
+                    font: Face.system(24)
+                    color: screen.colors.inkDim
+                }
+            }
+
+            HeroSurface {
+                objectName: "destinationCard"
+                visible: screen.filing.eventID !== undefined
+                Layout.fillWidth: true
+                Layout.maximumWidth: 640
+                Layout.preferredHeight: card.implicitHeight + 36
+                colors: screen.colors
+                radius: 20
+
+                RowLayout {
+                    id: card
+                    anchors.fill: parent
+                    anchors.leftMargin: 20
+                    anchors.rightMargin: 20
+                    anchors.topMargin: 18
+                    anchors.bottomMargin: 18
+                    spacing: 16
+
+                    // The place's own icon in a white circle for a cloud place, else a folder.
+                    Item {
+                        id: placeIcon
+                        readonly property int placeIndex:
+                            Icons.cloudPlaceIndex(screen.filing.folderPath || "", model.places)
+                        readonly property var place: placeIndex >= 0 ? model.places[placeIndex] : null
+                        Layout.preferredWidth: 34
+                        Layout.preferredHeight: 34
+
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: placeIcon.place !== null
+                            radius: width / 2
+                            color: "white"
+                            DriveIcon {
+                                anchors.centerIn: parent
+                                size: 20
+                                colors: screen.colors
+                                path: placeIcon.place ? placeIcon.place.path : ""
+                                kind: placeIcon.place ? placeIcon.place.kind : "local"
+                            }
+                        }
+                        Symbol {
+                            anchors.centerIn: parent
+                            visible: placeIcon.place === null
+                            name: "folder.fill"
+                            size: 20
+                            color: "white"
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        spacing: 3
+
+                        Text {
+                            objectName: "filedName"
+                            Layout.fillWidth: true
+                            text: screen.filing.sourceName || ""
+                            textFormat: Text.PlainText
+                            font: Face.system(15, Font.DemiBold)
+                            color: "white"
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                        }
+                        Text {
+                            objectName: "filedWhere"
+                            Layout.fillWidth: true
+                            text: screen.filing.destinationPath || ""
+                            textFormat: Text.PlainText
+                            font: Face.body
+                            color: Qt.rgba(1, 1, 1, 0.92)
+                            elide: Text.ElideLeft
+                            maximumLineCount: 1
+                        }
+                    }
+                    HeroPill {
+                        objectName: "showFiled"
+                        title: "Show in Files"
+                        onClicked: Reveal.file(screen.filing.movedToPath)
+                    }
+                    HeroPill {
+                        objectName: "undoFiled"
+                        title: "Undo"
+                        onClicked: model.undo()
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import Quorvantel.Design
+
+// The action circles under the palette: the prominent filing action, then "Set aside",
+// "Leave it" and "Delete", then "Rename" and "Shrink" when they apply.
+Row {
+    id: actions
+
+    required property var model
+    property var colors: Palettes.dusk
+
+    spacing: 18
+
+    ActionCircle {
+        objectName: "primaryAction"
+        colors: actions.colors
+        prominent: true
+        symbol: "arrow.turn.down.left"
+        title: actions.model.primaryTitle
+        detail: actions.model.primaryDetail
+        enabled: actions.model.primaryEnabled
+        onClicked: actions.model.fileToTarget()
+    }
+    ActionCircle {
+        objectName: "setAsideAction"
+        colors: actions.colors
+        symbol: "clock"
+        title: "Set aside"
+        onClicked: actions.model.setAside()
+    }
+    ActionCircle {
+        objectName: "leaveAction"
+        colors: actions.colors
+        symbol: "xmark"
+        title: "Leave it"
+        onClicked: actions.model.leave()
+    }
+    ActionCircle {
+        objectName: "deleteAction"
+        colors: actions.colors
+        symbol: "trash"
+        title: "Delete"
+        onClicked: actions.model.trash()
+    }
+    ActionCircle {
+        objectName: "renameAction"
+        visible: actions.model.showsRename
+        colors: actions.colors
+        symbol: "text.cursor"
+        title: "Rename"
+        detail: actions.model.renameDetail
+        onClicked: actions.model.rename()
+    }
+    ActionCircle {
+        objectName: "shrinkAction"
+        visible: actions.model.showsShrink
+        colors: actions.colors
+        symbol: actions.model.shrinkSymbol
+        title: "Shrink"
+        detail: actions.model.shrinkDetail
+        onClicked: actions.model.toggleShrink()
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Quorvantel.Design
+
+// What the Inbox shows while the controller files a batch, shrinks a file or unpacks a zip: a
+// spinner, the title and, when given, the file's name, centred in the space it is given.
+Item {
+    id: busy
+
+    property var colors: Palettes.dusk
+    property string title
+    property string detail
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 60, 520)
+        spacing: 14
+
+        Spinner {
+            anchors.horizontalCenter: parent.horizontalCenter
+            colors: busy.colors
+        }
+        Text {
+            objectName: "busyTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: busy.title
+            textFormat: Text.PlainText
+            font: Face.system(24, Font.DemiBold)
+            color: busy.colors.ink
+        }
+        Text {
+            objectName: "busyDetail"
+            width: parent.width
+            visible: busy.detail !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: busy.detail
+            textFormat: Text.PlainText
+            font: Face.body
+            color: busy.colors.inkFaint
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The filing view: the header over the document column (300 wide) and the mode column (at most
+// 680 wide), which shows the decision panel, the folder browser or the new-folder pane. A change
+// of mode brings the new column in from a touch smaller, fading in, on the interactive curve.
+Item {
+    id: view
+
+    required property var model
+    property var colors: Palettes.dusk
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenHeader {
+            objectName: "inboxHeader"
+            Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
+            colors: view.colors
+            title: view.model.title
+            subtitle: view.model.subtitle
+
+            PillButton {
+                objectName: "backButton"
+                visible: view.model.mode !== "deciding"
+                colors: view.colors
+                title: "Back"
+                symbol: "chevron.left"
+                onClicked: view.model.goBack()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 30
+            Layout.rightMargin: 30
+            Layout.topMargin: 12
+            Layout.bottomMargin: 30
+            spacing: 36
+
+            DocumentColumn {
+                objectName: "documentColumn"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 300
+                Layout.maximumWidth: 300
+                model: view.model
+                colors: view.colors
+            }
+
+            Loader {
+                id: modeColumn
+                objectName: "modeColumn"
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                Layout.fillWidth: true
+                Layout.maximumWidth: 680
+                Layout.fillHeight: true
+                transformOrigin: Item.TopLeft
+                sourceComponent: view.model.mode === "browsing" ? browsing
+                               : view.model.mode === "naming" ? naming : deciding
+                onLoaded: arrival.restart()
+
+                ParallelAnimation {
+                    id: arrival
+                    NumberAnimation {
+                        target: modeColumn; property: "opacity"; from: 0; to: 1
+                        duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve
+                    }
+                    NumberAnimation {
+                        target: modeColumn; property: "scale"; from: 0.985; to: 1
+                        duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+            }
+        }
+    }
+
+    Component {
+        id: deciding
+        DecisionPanel {
+            model: view.model
+            colors: view.colors
+        }
+    }
+    // The browse and new-folder panes take these places; each is made afresh when its mode
+    // begins and reports back through the model's pane calls.
+    Component {
+        id: browsing
+        PanePlaceholder {
+            objectName: "browsePane"
+            colors: view.colors
+            title: "Browsing every folder comes with the next version."
+            detail: "Go back and search any folder by name in the meantime."
+        }
+    }
+    Component {
+        id: naming
+        PanePlaceholder {
+            objectName: "newFolderPane"
+            colors: view.colors
+            title: "Making a new folder comes with the next version."
+            detail: "Go back and file into a folder that exists in the meantime."
+        }
+    }
+
+    DeleteAllAlert {
+        model: view.model
+        colors: view.colors
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel.Design
+
+// One row of the folder palette: the folder's icon, its name, where it lives (losing its start
+// when space runs out) and, on the active row only, the Return key hint. The active row is tinted
+// in the accent; a hovered row gets the glass fill. Its menu shows the folder and, for a
+// suggested folder, stops suggesting it. The row's values come from the palette's rows.
+PressableButton {
+    id: row
+
+    required property int index
+    required property bool found
+    required property string path
+    required property string name
+    required property string location
+    required property string tooltip
+    required property string neverSuggestTitle
+
+    property var colors: Palettes.dusk
+    property var places: []
+    property bool highlighted: false
+
+    signal neverSuggest()
+
+    pressScale: 0.995
+    implicitHeight: 38
+    leftPadding: 10
+    rightPadding: 10
+    Accessible.name: name
+
+    background: Rectangle {
+        radius: 9
+        color: row.highlighted ? row.colors.accentSoft
+             : row.hovered ? row.colors.glass : "transparent"
+        border.width: row.highlighted ? 1 : 0
+        border.color: row.colors.accentSoftEdge
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+
+        Item {
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            FolderGlyph {
+                anchors.centerIn: parent
+                colors: row.colors
+                path: row.path
+                roots: row.places
+                size: 14
+                symbol: row.highlighted ? "folder.fill" : "folder"
+                tint: row.highlighted ? row.colors.accent : row.colors.inkDim
+            }
+        }
+        // The name keeps its width (up to most of the row); the location takes what is left.
+        Text {
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, row.width * 0.6)
+            Layout.maximumWidth: implicitWidth
+            text: row.name
+            textFormat: Text.PlainText
+            font: Face.system(13, Font.DemiBold)
+            color: row.colors.ink
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
+            text: row.location
+            textFormat: Text.PlainText
+            font: Face.system(12)
+            color: row.colors.inkFaint
+            elide: Text.ElideLeft
+            maximumLineCount: 1
+        }
+        Rectangle {
+            objectName: "returnHint"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 20
+            radius: 5
+            color: row.colors.glass
+            opacity: row.highlighted ? 1 : 0
+            Symbol {
+                anchors.centerIn: parent
+                name: "return"
+                size: 10
+                color: row.colors.ink
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    RevealMenu {
+        id: menu
+        colors: row.colors
+        RevealMenuItem {
+            title: "Show in Files"
+            onTriggered: Reveal.folder(row.path)
+        }
+        // Search hits are not suggestions, so they have nothing to stop.
+        RevealMenuItem {
+            visible: !row.found
+            height: visible ? implicitHeight : 0
+            title: row.neverSuggestTitle
+            onTriggered: row.neverSuggest()
+        }
+    }
+    DesignToolTip {
+        colors: row.colors
+        text: row.tooltip
+        visible: row.hovered && row.tooltip !== ""
+    }
+}

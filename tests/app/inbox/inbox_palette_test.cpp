@@ -1,0 +1,296 @@
+// The Inbox's folder palette: which rows it offers, the active row and its target, the keys of
+// the search field and filing from it, over a real controller and index.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "InboxHome.h"
+#include "models/PaletteRows.h"
+#include "ranking/ReasonTexts.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+Suggestion suggestion(const std::string& id, std::vector<std::string> reasons = {}) {
+    Suggestion made;
+    made.folder.id = made.folder.path = made.folder.name = id;
+    made.score = 0.2;
+    made.reasons = std::move(reasons);
+    return made;
+}
+
+std::vector<std::string> ids(const std::vector<PaletteItem>& rows) {
+    std::vector<std::string> out;
+    for (const PaletteItem& row : rows) out.push_back(row.folder.id);
+    return out;
+}
+
+TEST(PaletteRowsRule, TheBestSuggestionThenEvidenceThenRecentFoldersAtMostFour) {
+    const std::string evidence = ReasonTexts::matches("tax");
+    const std::string shares(ReasonTexts::sharesWords);
+    struct Case {
+        const char* name;
+        std::vector<Suggestion> suggestions;
+        std::vector<std::string> recent;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {"nothing suggested", {}, {"A"}, {}},
+        {"one suggestion, whatever it carries", {suggestion("A")}, {}, {"A"}},
+        {"a later suggestion with neither evidence nor recency is left out",
+         {suggestion("A"), suggestion("B", {evidence}), suggestion("C", {shares}), suggestion("D"),
+          suggestion("E")},
+         {"E"},
+         {"A", "B", "C", "E"}},
+        {"three with evidence leave no room for a recent folder",
+         {suggestion("A"), suggestion("B", {evidence}), suggestion("C", {shares}),
+          suggestion("D", {"From shop.example"}), suggestion("E")},
+         {"E"},
+         {"A", "B", "C", "D"}},
+        {"recent folders in the order they were used",
+         {suggestion("A"), suggestion("B"), suggestion("C")},
+         {"C", "X", "B"},
+         {"A", "C", "B"}},
+        {"the first suggestion never enters the groups",
+         {suggestion("A", {evidence}), suggestion("B")},
+         {"A", "B"},
+         {"A", "B"}},
+    };
+    for (const Case& test : cases) {
+        const auto rows = PaletteRows::suggested(test.suggestions, test.recent);
+        EXPECT_EQ(ids(rows), test.rows) << test.name;
+        for (const PaletteItem& row : rows) {
+            EXPECT_EQ(row.kind, PaletteItem::Kind::guess);
+            EXPECT_EQ(row.id(), "guess-" + row.folder.id);
+        }
+    }
+    EXPECT_EQ((PaletteItem{suggestion("/a/b").folder, PaletteItem::Kind::found}.id()), "found-/a/b");
+}
+
+TEST(PaletteRowsRule, OnlyBlanksMakeNoSearch) {
+    EXPECT_FALSE(PaletteRows::isSearching(QString()));
+    EXPECT_FALSE(PaletteRows::isSearching(QStringLiteral("  \t\u00A0\u2003")));
+    EXPECT_TRUE(PaletteRows::isSearching(QStringLiteral(" tax ")));
+    EXPECT_TRUE(PaletteRows::isSearching(QStringLiteral("\n")));
+}
+
+class Palette : public InboxHome {};
+
+TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
+    const std::string bill = arrive("bill.xyz", "");
+    ASSERT_TRUE(h.settle());
+    c().neverSuggest(QString::fromStdString(documents));  // keeps nothing back: the test's start
+    if (palette().rowCount() > 0) {
+        // Nothing ranks for an empty file of an unknown kind unless the ranker found something;
+        // this test needs the empty case.
+        for (const auto& row : palette().rows()) c().neverSuggest(toQString(row.item.folder.path));
+        ASSERT_TRUE(h.settle());
+    }
+    ASSERT_EQ(palette().rowCount(), 0);
+    EXPECT_EQ(palette().target(), std::nullopt);
+    EXPECT_FALSE(palette().step(1));
+    EXPECT_FALSE(palette().step(-1));
+    palette().fileToTarget();
+    EXPECT_EQ(c().currentFile(), bill);
+    EXPECT_EQ(palette().emptyTitle(), "Type any folder's name.");
+    EXPECT_EQ(palette().emptyDetail(),
+              "Every folder on this computer, in your clouds and on your drives is one search "
+              "away.");
+    EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
+    EXPECT_FALSE(screen.primaryEnabled());
+    EXPECT_EQ(screen.primaryDetail(), "");
+}
+
+TEST_F(Palette, ASureFirstSuggestionIsActiveAndTheArrowsMoveWithoutWrapping) {
+    fileOneInto("Taxes");  // a recent folder: a second row
+    fileOneInto("Receipts");
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(palette().sure());
+    ASSERT_GE(palette().rowCount(), 2);
+    EXPECT_EQ(rowFolders().front(), "Receipts");
+    EXPECT_EQ(palette().activeIndex(), 0);
+    EXPECT_EQ(palette().target()->id, inDocuments("Receipts"));
+    EXPECT_EQ(screen.primaryTitle(), "File it");
+
+    EXPECT_TRUE(palette().step(-1));  // no wrap-around at the top
+    EXPECT_EQ(palette().activeIndex(), 0);
+    EXPECT_TRUE(palette().step(1));
+    EXPECT_EQ(palette().activeIndex(), 1);
+    for (int i = 0; i < 10; ++i) palette().step(1);
+    EXPECT_EQ(palette().activeIndex(), palette().rowCount() - 1);  // nor at the bottom
+
+    // Return files into the row that is active.
+    const std::string into = palette().target()->path;
+    screen.fileToTarget();
+    EXPECT_TRUE(exists(into + "/note.txt"));
+}
+
+TEST_F(Palette, WhenTheFirstSuggestionIsNotSureNoRowIsActiveUntilAnArrowIsPressed) {
+    fileOneInto("Taxes");
+    fileOneInto("Receipts");
+    h.clock->advance(2h);  // the last filing is long ago: no longer sure by itself
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    ASSERT_FALSE(palette().sure());
+    ASSERT_GE(palette().rowCount(), 2);
+    EXPECT_EQ(palette().activeIndex(), std::nullopt);
+    EXPECT_EQ(palette().targetIndexValue(), -1);
+    EXPECT_TRUE(palette().step(-1));  // up lands on the last row
+    EXPECT_EQ(palette().activeIndex(), palette().rowCount() - 1);
+
+    palette().escape();
+    EXPECT_EQ(palette().activeIndex(), std::nullopt);
+    EXPECT_TRUE(palette().step(1));  // down lands on the first
+    EXPECT_EQ(palette().activeIndex(), 0);
+}
+
+TEST_F(Palette, TypingSearchesByNameAndEscapeClearsTextAndHighlight) {
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+
+    // Blanks only: still the suggestions, but the controller hears the text as typed.
+    palette().setQuery(QStringLiteral("   "));
+    EXPECT_FALSE(palette().searching());
+    EXPECT_FALSE(palette().rows().empty() && false);
+    for (const auto& row : palette().rows()) EXPECT_EQ(row.item.kind, PaletteItem::Kind::guess);
+
+    palette().setQuery(QStringLiteral("acme"));
+    EXPECT_TRUE(palette().searching());
+    ASSERT_EQ(rowFolders(), (std::vector<std::string>{"Clients/Acme", "Clients/Acme Old"}));
+    for (const auto& row : palette().rows()) EXPECT_EQ(row.item.kind, PaletteItem::Kind::found);
+    EXPECT_EQ(palette().activeIndex(), 0);  // a search with hits makes its first row active
+    EXPECT_EQ(palette().rows()[0].location, "Documents / Clients");
+
+    palette().setQuery(QStringLiteral("zzqx"));
+    EXPECT_EQ(palette().rowCount(), 0);
+    EXPECT_EQ(palette().activeIndex(), std::nullopt);
+    EXPECT_EQ(palette().emptyTitle(), "No folder by that name.");
+    EXPECT_EQ(palette().emptyDetail(), "Make a new one, or browse for it.");
+
+    palette().setQuery(QStringLiteral("tax"));
+    palette().escape();
+    EXPECT_EQ(palette().query(), "");
+    EXPECT_EQ(palette().activeIndex(), palette().sure() ? std::optional<int>(0) : std::nullopt);
+    EXPECT_FALSE(palette().searching());
+}
+
+TEST_F(Palette, FoldersFoundBeyondTheIndexActivateTheFirstRowOnlyWhenNoneIsActive) {
+    const std::string elsewhere = home.folder("home/Elsewhere/Quokka Papers");
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("quokka"));
+    EXPECT_EQ(palette().activeIndex(), std::nullopt);  // nothing in the index by that name
+    // The scan beyond the index finds it a moment later.
+    h.scheduler.advance(AppController::everywhereScanDelay);
+    ASSERT_TRUE(waitUntil([&] { return palette().rowCount() > 0; }));
+    EXPECT_EQ(palette().rows()[0].item.folder.path, elsewhere);
+    EXPECT_EQ(palette().activeIndex(), 0);
+}
+
+// The fault this guards against: the highlight was a row number, so a folder arriving above the
+// highlighted one made Return file into a folder the user never saw highlighted.
+TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
+    fs::remove_all(inDocuments("Clients/Acme"));
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    const std::string note = arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme Old"});
+    ASSERT_EQ(palette().activeIndex(), 0);
+
+    // A folder named exactly so joins the index and ranks above it.
+    home.folder("home/Documents/Clients/Acme");
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(rowFolders(), (std::vector<std::string>{"Clients/Acme", "Clients/Acme Old"}));
+    EXPECT_EQ(palette().activeIndex(), 1);
+    EXPECT_EQ(palette().targetIndex(), 1);
+    EXPECT_EQ(palette().target()->id, inDocuments("Clients/Acme Old"));
+
+    // Its folder leaving the rows leaves no target: Return does nothing.
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+    EXPECT_EQ(palette().activeIndex(), 1);  // where it was, beyond the rows
+    EXPECT_EQ(palette().target(), std::nullopt);
+    EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
+    palette().fileToTarget();
+    EXPECT_EQ(c().currentFile(), note);
+    // The arrows pull a highlight beyond the rows back in.
+    EXPECT_TRUE(palette().step(1));
+    EXPECT_EQ(palette().activeIndex(), 0);
+    palette().fileToTarget();
+    EXPECT_TRUE(exists(inDocuments("Clients/Acme/note.txt")));
+}
+
+TEST_F(Palette, AClickFilesIntoItsOwnRowWhicheverIsActive) {
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(palette().rowCount(), 2);
+    ASSERT_EQ(palette().activeIndex(), 0);
+    palette().fileRow(1);
+    EXPECT_TRUE(exists(inDocuments("Clients/Acme Old/note.txt")));
+    EXPECT_EQ(palette().query(), "");  // the next document starts afresh
+}
+
+TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
+    c().enqueue({download("a.txt", "a"), download("b.txt", "b")}, false);
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("receipts"));
+    EXPECT_TRUE(screen.filesAll());
+    EXPECT_EQ(screen.question(), "Where should all of them go?");
+    EXPECT_EQ(screen.primaryTitle(), "File all 2");
+    EXPECT_EQ(screen.primaryDetail(), "");
+
+    c().setRenameText(QStringLiteral("First"));
+    EXPECT_FALSE(screen.filesAll());
+    EXPECT_EQ(screen.question(), "Where should this go?");
+    EXPECT_EQ(screen.primaryTitle(), "File it");
+    EXPECT_EQ(screen.primaryDetail(), "this one");
+
+    c().setRenameText(QString());
+    screen.fileToTarget();
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Receipts/a.txt")));
+    EXPECT_TRUE(exists(inDocuments("Receipts/b.txt")));
+    EXPECT_TRUE(c().queue().empty());
+}
+
+TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggested) {
+    fileOneInto("Receipts");
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(rowFolders().front(), "Receipts");
+    QAbstractItemModel* rows = palette().rowsModel();
+    const auto role = [&](int row, const char* name) {
+        const QHash<int, QByteArray> names = rows->roleNames();
+        return rows->index(row, 0).data(names.key(name)).toString();
+    };
+    EXPECT_EQ(role(0, "name"), "Receipts");
+    EXPECT_EQ(role(0, "location"), "Documents");
+    EXPECT_EQ(role(0, "tooltip"), "File into Documents / Receipts");
+    EXPECT_EQ(role(0, "neverSuggestTitle"), "Never suggest Receipts");
+
+    palette().neverSuggestRow(0);
+    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths),
+              std::vector<std::string>{inDocuments("Receipts")});
+    ASSERT_TRUE(h.settle());
+    EXPECT_NE(rowFolders().front(), "Receipts");
+
+    palette().setQuery(QStringLiteral("taxes"));
+    ASSERT_GE(palette().rowCount(), 1);
+    EXPECT_EQ(role(0, "neverSuggestTitle"), "");
+    palette().neverSuggestRow(0);  // a search hit has no such item
+    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

@@ -1,0 +1,238 @@
+// The Inbox screen's model: which of its four faces shows, the header, the question, the modes,
+// the delete-all question, the action circles and the document's facts, over a real controller.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "InboxHome.h"
+#include "packing_fixtures.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Screen : public InboxHome {};
+
+TEST_F(Screen, TheStateSwitchGoesFromFilingToFiledToEmpty) {
+    EXPECT_EQ(screen.stateName(), "empty");
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.stateName(), "filing");
+    EXPECT_EQ(screen.title(), "Inbox");
+    EXPECT_EQ(screen.subtitle(), "just landed");
+    EXPECT_EQ(screen.deleteAllTitle(), "");
+    EXPECT_EQ(screen.question(), "Where should this go?");
+
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.stateName(), "filed");
+    h.scheduler.advance(AppController::filedSummaryDuration);
+    EXPECT_EQ(screen.stateName(), "empty");
+}
+
+TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        files.push_back(download(name));
+    c().enqueue(files, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.subtitle(), "5 waiting");
+    EXPECT_EQ(screen.deleteAllTitle(), "Delete all 5 waiting…");
+    {
+        WorkBlock block(c());
+        c().fileAllRemaining(folder("Taxes"));
+        EXPECT_EQ(screen.stateName(), "busy");
+        EXPECT_EQ(screen.busyTitle(), "Filing 5 files…");
+        EXPECT_EQ(screen.busyDetail(), "");
+        EXPECT_EQ(c().queueLength(), 5);
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.stateName(), "filed");
+    EXPECT_EQ(screen.busyTitle(), "");
+}
+
+TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {
+    const std::string scan = download("a rather long name of a scanned letter.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(600, 800, 95)}, 600, 800, 1,
+                                     150);
+    c().enqueue({scan}, false);
+    ASSERT_TRUE(h.settle());
+    c().setReduceSize(true);
+    c().setReduceTargetMB(0);
+    c().fileCurrent(folder("Taxes"));
+    EXPECT_EQ(screen.stateName(), "busy");
+    EXPECT_EQ(screen.busyTitle(), "Shrinking…");
+    EXPECT_EQ(screen.busyDetail(), "a rather long name of a scanned letter.pdf");
+    ASSERT_TRUE(h.settle());
+}
+
+TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFolders) {
+    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("receipts"));
+    ASSERT_TRUE(palette().target());
+
+    screen.newFolder();
+    EXPECT_EQ(screen.modeName(), "naming");
+    EXPECT_EQ(screen.title(), "New folder");
+    EXPECT_EQ(screen.subtitle(), "");
+    EXPECT_EQ(screen.newFolderParentID(), toQString(inDocuments("Receipts")));
+    screen.paneBrowsesInstead(toQString(inDocuments("Taxes")));
+    EXPECT_EQ(screen.modeName(), "browsing");
+    EXPECT_EQ(screen.title(), "Choose a folder");
+    EXPECT_EQ(screen.subtitle(), "a.txt");
+    EXPECT_EQ(screen.browseStartID(), toQString(inDocuments("Taxes")));
+    screen.browserAsksForNewFolder(QString());
+    EXPECT_EQ(screen.newFolderParentID(), "");
+    screen.goBack();
+    EXPECT_EQ(screen.modeName(), "deciding");
+    screen.browseAll();
+    EXPECT_EQ(screen.browseStartID(), "");
+
+    // Back keeps the file and its pending name; "New folder" without a target proposes none.
+    screen.goBack();
+    c().setRenameText(QStringLiteral("First"));
+    palette().escape();
+    ASSERT_FALSE(palette().target());
+    screen.newFolder();
+    EXPECT_EQ(screen.newFolderParentID(), "");
+    screen.goBack();
+    EXPECT_EQ(c().renameText(), "First");
+
+    screen.rename();
+    EXPECT_TRUE(screen.renaming());
+    screen.browseAll();
+    screen.paneCreatedOnly(toQString(inDocuments("Taxes")));
+    EXPECT_EQ(screen.browseStartID(), toQString(inDocuments("Taxes")));
+    // A download jumps the queue while the browser shows.
+    c().enqueue({download("urgent.txt")}, false);
+    ASSERT_EQ(c().currentFile(), download("urgent.txt"));
+    EXPECT_EQ(screen.modeName(), "deciding");
+    EXPECT_FALSE(screen.renaming());
+    EXPECT_EQ(screen.browseStartID(), "");
+    EXPECT_EQ(screen.newFolderParentID(), "");
+    EXPECT_EQ(palette().query(), "");
+}
+
+TEST_F(Screen, TheFilingProblemShowsUntilAnotherFileIsCurrent) {
+    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.problem(), "");
+    h.trash.refusals[download("a.txt")] = "Permission denied";
+    c().trashCurrent();
+    EXPECT_NE(screen.problem(), "");
+    c().leaveCurrent();
+    EXPECT_EQ(screen.problem(), "");
+}
+
+// The fault this guards against: the confirmation trashed whatever waited when it was answered,
+// files caught while the question was open included.
+TEST_F(Screen, DeleteAllTrashesExactlyTheFilesThatWaitedWhenItAsked) {
+    const std::string a = download("a.txt"), b = download("b.txt");
+    c().enqueue({a, b}, false);
+    ASSERT_TRUE(h.settle());
+    screen.askDeleteAll();
+    ASSERT_TRUE(screen.confirmingDeleteAll());
+    EXPECT_EQ(screen.deleteAllQuestion(), "Move 2 files to the Trash?");
+    EXPECT_EQ(InboxScreenModel::deleteAllMessage(),
+              "Everything waiting in the Inbox goes to the Trash. You can put any of it back from "
+              "the Trash in Files.");
+
+    const std::string late = download("late.txt");
+    c().enqueue({late}, false);
+    screen.confirmDeleteAll();
+    EXPECT_FALSE(screen.confirmingDeleteAll());
+    EXPECT_FALSE(exists(a));
+    EXPECT_FALSE(exists(b));
+    EXPECT_TRUE(exists(home.path("trash-can/a.txt")));
+    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
+    EXPECT_TRUE(exists(late));
+
+    // Answered once: a second confirmation does nothing, and cancelling leaves the queue alone.
+    screen.confirmDeleteAll();
+    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
+    c().enqueue({download("more.txt")}, false);
+    screen.askDeleteAll();
+    screen.cancelDeleteAll();
+    EXPECT_FALSE(screen.confirmingDeleteAll());
+    EXPECT_EQ(c().queueLength(), 2);
+    screen.askDeleteAll();
+    EXPECT_TRUE(screen.confirmingDeleteAll());
+}
+
+TEST_F(Screen, TheActionCirclesFollowTheFileKindAndTheSettings) {
+    struct Case {
+        const char* name;
+        bool rename;
+        bool shrink;
+    };
+    c().settings().set(Settings::renameEnabled, true);
+    for (const Case& test : {Case{"scan.PDF", true, true}, Case{"photo.webp", true, true},
+                             Case{"notes.txt", true, false}, Case{"bundle.zip", false, false}}) {
+        c().enqueue({download(test.name)}, false);
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(screen.showsRename(), test.rename) << test.name;
+        EXPECT_EQ(screen.showsShrink(), test.shrink) << test.name;
+        c().leaveCurrent();
+    }
+
+    c().enqueue({download("bundle.zip")}, false);
+    palette().setQuery(QStringLiteral("taxes"));
+    EXPECT_EQ(screen.primaryTitle(), "Unzip here");
+    EXPECT_EQ(screen.primaryDetail(), "");
+    c().leaveCurrent();
+
+    c().enqueue({download("scan.pdf")}, false);
+    EXPECT_EQ(screen.renameDetail(), "");
+    c().setRenameText(QStringLiteral("Bill"));
+    EXPECT_EQ(screen.renameDetail(), "set");
+    c().settings().set(Settings::renameEnabled, false);
+    EXPECT_FALSE(screen.showsRename());
+
+    c().setReduceSize(false);
+    EXPECT_EQ(screen.shrinkSymbol(), "arrow.down.circle");
+    EXPECT_EQ(screen.shrinkDetail(), "off");
+    screen.toggleShrink();
+    EXPECT_EQ(screen.shrinkSymbol(), "arrow.down.circle.fill");
+    EXPECT_EQ(screen.shrinkDetail(), "on");
+    EXPECT_TRUE(c().settings().get(Settings::reduceSizeByDefault));
+}
+
+TEST_F(Screen, LeaveItTakesTheFileOutOfTheQueueAndLeavesItWhereItLanded) {
+    const std::string note = arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    screen.leave();
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(exists(note));
+    EXPECT_TRUE(c().recentlySkipped().empty());
+    EXPECT_EQ(screen.stateName(), "empty");
+}
+
+TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
+    arrive("note.txt", std::string(1500, 'x'));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.sizeText(), "1.5 kB");
+    EXPECT_EQ(screen.zipText(), "");
+    EXPECT_EQ(screen.sourceDomain(), "");
+    fs::remove(download("note.txt"));
+    EXPECT_EQ(screen.sizeText(), "");
+    c().leaveCurrent();
+
+    for (const auto& [entries, text] :
+         std::vector<std::pair<int, const char*>>{{1, "1 file inside"}, {12, "12 files inside"}}) {
+        std::vector<PackingFixtures::ZipItem> items;
+        for (int i = 0; i < entries; ++i) items.push_back({"item" + std::to_string(i) + ".txt", "x"});
+        const std::string zip = download("bundle" + std::to_string(entries) + ".zip");
+        PackingFixtures::writeZip(zip, items);
+        c().enqueue({zip}, false);
+        ASSERT_TRUE(h.settle());
+        ASSERT_TRUE(waitUntil([&] { return !screen.zipText().isEmpty(); }));
+        EXPECT_EQ(screen.zipText(), text);
+        c().leaveCurrent();
+    }
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

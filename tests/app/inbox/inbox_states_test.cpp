@@ -1,0 +1,252 @@
+// The document's name and its rename editor, the Filed screen and the empty Inbox, over a real
+// controller.
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <filesystem>
+
+#include "InboxHome.h"
+#include "models/EmptyInboxModel.h"
+#include "models/FiledScreenModel.h"
+#include "packing_fixtures.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Renaming : public InboxHome {
+protected:
+    void SetUp() override {
+        InboxHome::SetUp();
+        c().settings().set(Settings::renameEnabled, true);
+    }
+    SubjectNameModel& name() { return *screen.subject(); }
+};
+
+TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
+    arrive("Rent-Invoice.pdf");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+    EXPECT_EQ(name().tooltip(), "Rename this document");
+    EXPECT_EQ(name().pendingLine(), "");
+
+    screen.rename();  // the Rename circle opens the editor on the name without its extension
+    EXPECT_TRUE(name().editorShown());
+    EXPECT_EQ(name().draft(), "Rent-Invoice");
+    EXPECT_EQ(name().suffix(), ".pdf");
+    EXPECT_EQ(name().hint(), "It keeps its .pdf ending, and the new name is used when it files.");
+
+    struct Case {
+        const char* draft;
+        const char* pending;
+    };
+    for (const Case& test : {Case{"  March rent\t", "March rent"}, Case{"Rent-Invoice", ""},
+                             Case{"\t", ""}, Case{" Rent-Invoice ", ""}, Case{"{date} rent", "{date} rent"}}) {
+        c().setRenameText(QStringLiteral("before"));
+        name().setEditing(true);
+        name().setDraft(QString::fromUtf8(test.draft));
+        name().commit();
+        EXPECT_EQ(c().renameText(), test.pending) << test.draft;
+        EXPECT_FALSE(name().editing());
+    }
+
+    c().setRenameText(QStringLiteral("March rent"));
+    EXPECT_EQ(name().shownName(), "March rent.pdf");
+    EXPECT_EQ(name().pendingLine(), "it will file as this, was Rent-Invoice.pdf");
+    name().click();
+    EXPECT_EQ(name().draft(), "March rent");  // the pending name, without the extension
+
+    // Cancel keeps the pending name and the draft.
+    name().setDraft(QStringLiteral("Something else"));
+    name().cancel();
+    EXPECT_FALSE(name().editing());
+    EXPECT_EQ(c().renameText(), "March rent");
+
+    name().putBack();
+    EXPECT_EQ(c().renameText(), "");
+    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+
+    // Blanks only are no pending name.
+    c().setRenameText(QStringLiteral(" \t "));
+    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+    EXPECT_EQ(name().pendingLine(), "");
+}
+
+TEST_F(Renaming, ANameWithoutExtensionAndRenamingSwitchedOff) {
+    arrive("README");
+    ASSERT_TRUE(h.settle());
+    c().setRenameText(QStringLiteral("Notes"));
+    EXPECT_EQ(name().shownName(), "Notes");
+    EXPECT_EQ(name().suffix(), "");
+    EXPECT_EQ(name().hint(), "The new name is used when it files.");
+
+    c().settings().set(Settings::renameEnabled, false);
+    EXPECT_FALSE(name().canRename());
+    EXPECT_EQ(name().tooltip(), "README");
+    name().click();
+    EXPECT_FALSE(name().editing());
+    screen.setRenaming(true);
+    EXPECT_FALSE(name().editorShown());       // wanted, but not possible
+    EXPECT_EQ(name().pendingLine(), "it will file as this, was README");  // still shown
+}
+
+TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
+    arrive("first.txt");
+    ASSERT_TRUE(h.settle());
+    screen.rename();
+    name().setDraft(QStringLiteral("typed but not used"));
+    arrive("second.txt");
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c().currentFile(), download("second.txt"));
+    EXPECT_FALSE(screen.renaming());
+    EXPECT_EQ(c().renameText(), "");
+}
+
+TEST_F(Renaming, TheFocusGoesToTheEditorWhenItIsOpenElseToTheSearchField) {
+    arrive("first.txt");
+    ASSERT_TRUE(h.settle());
+    int searchFocus = 0, editorFocus = 0;
+    QObject::connect(&screen, &InboxScreenModel::focusSearch, [&] { ++searchFocus; });
+    QObject::connect(&name(), &SubjectNameModel::focusEditor, [&] { ++editorFocus; });
+    screen.rename();
+    screen.requestSearchFocus();  // the decision panel shows again (Back from the browser)
+    ASSERT_TRUE(waitUntil([&] { return editorFocus == 1; }));
+    spin(100ms);
+    EXPECT_EQ(searchFocus, 0);
+
+    arrive("second.txt");  // closes the editor; the field takes the focus a moment later
+    ASSERT_TRUE(waitUntil([&] { return searchFocus == 1; }));
+}
+
+class Filed : public InboxHome {
+protected:
+    FiledScreenModel filed;
+};
+
+// The fault this guards against: the big figure was the first "N%" of the summary, so a folder
+// named with a percentage showed a saving that never happened.
+TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
+    arrive("note.txt");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("100% Organic"));
+    ASSERT_TRUE(h.settle());
+    filed.setController(&c());
+    EXPECT_EQ(filed.summary(), "Filed to 100% Organic");
+    EXPECT_EQ(filed.savingText(), "");
+    h.scheduler.advance(AppController::filedSummaryDuration);
+
+    const std::string scan = download("scan.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
+                                     3, 150);
+    c().enqueue({scan}, false);
+    c().setReduceSize(true);
+    c().setReduceTargetMB(0);
+    c().fileCurrent(folder("100% Organic"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(c().lastFiledSaving());
+    FiledScreenModel shrunk;
+    shrunk.setController(&c());
+    EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*c().lastFiledSaving()));
+    EXPECT_NE(shrunk.savingText(), "100%");
+}
+
+TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
+    filed.setController(&c());
+    EXPECT_FALSE(filed.event());  // an empty history: header and confirmation only
+
+    arrive("bill.pdf");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    FiledScreenModel screenAfter;
+    screenAfter.setController(&c());
+    ASSERT_TRUE(screenAfter.event());
+    const QVariantMap shown = screenAfter.eventMap();
+    EXPECT_EQ(shown.value("sourceName").toString(), "bill.pdf");
+    EXPECT_EQ(shown.value("movedToPath").toString(), toQString(inDocuments("Taxes/bill.pdf")));
+    EXPECT_EQ(shown.value("folderName").toString(), "Taxes");
+
+    screenAfter.undo();
+    EXPECT_TRUE(exists(download("bill.pdf")));
+    EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(screenAfter.eventMap().value("sourceName").toString(), "bill.pdf");
+}
+
+class EmptyInbox : public InboxHome {
+protected:
+    void SetUp() override {
+        InboxHome::SetUp();
+        empty.setController(&c());
+        empty.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+    }
+    EmptyInboxModel empty;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(EmptyInbox, WithoutAWatcherItSaysPausedAndResumeStartsWatching) {
+    ASSERT_FALSE(c().watcher());
+    EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::paused);
+    EXPECT_EQ(empty.bannerTitle(), "Wendix is paused");
+    EXPECT_EQ(empty.bannerDetail(),
+              "Nothing new is being caught. Resume, and downloads turn up here again.");
+    EXPECT_EQ(empty.bannerLink(), "Resume");
+    empty.runBannerAction();
+    ASSERT_TRUE(c().watcher());
+    EXPECT_TRUE(c().watcher()->isWatching());
+    EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::none);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(EmptyInbox, AWatcherThatCouldNotReadDownloadsAsksForAccess) {
+    // Every watched folder is a file by now, so no stream starts.
+    for (const char* folder : {"home/Downloads", "home/Quorvantel Inbox"}) {
+        fs::remove_all(home.path(folder));
+        home.file(folder, "not a folder");
+    }
+    c().toggleWatching();
+    ASSERT_TRUE(c().watcher());
+    ASSERT_FALSE(c().watcher()->isWatching());
+    EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::access);
+    EXPECT_EQ(empty.bannerTitle(), "Wendix can't see your downloads");
+    EXPECT_EQ(empty.bannerLink(), "Open Settings");
+    empty.runBannerAction();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(c().watcher()->isWatching());  // the controller is not touched
+}
+
+TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
+    EXPECT_FALSE(empty.showsCard());
+    EXPECT_FALSE(empty.last());
+
+    for (const char* name : {"first.txt", "second.txt"}) {
+        arrive(name);
+        ASSERT_TRUE(h.settle());
+        c().fileCurrent(folder("Taxes"));
+        ASSERT_TRUE(h.settle());
+    }
+    EXPECT_TRUE(empty.showsCard());
+    EXPECT_EQ(empty.countText(), "2");
+    ASSERT_TRUE(empty.last());
+    EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "second.txt");
+    EXPECT_EQ(empty.lastLine(), "last one, second.txt, just now");
+    h.clock->advance(3h);
+    EXPECT_EQ(empty.lastLine(), "last one, second.txt, 3 hours ago");
+
+    // The latest one moved away by hand: the one before stands.
+    fs::remove(inDocuments("Taxes/second.txt"));
+    EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "first.txt");
+    empty.undoLast();
+    EXPECT_TRUE(exists(download("first.txt")));
+    EXPECT_FALSE(empty.last());
+    EXPECT_TRUE(empty.showsCard());  // the count stays: both were filed
+
+    empty.chooseFile();
+    EXPECT_EQ(h.picker.messages.back(), "Choose files to file");
+}
+
+}  // namespace
+}  // namespace qv::TestSupport

@@ -1,0 +1,150 @@
+// The drawn Inbox in the real main window over a real controller: a waiting PDF filed with the
+// keyboard alone, and each of the Inbox's faces drawn without a QML warning in every appearance.
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+#include "ControllerHarness.h"
+#include "QmlTestSupport.h"
+#include "controller/PathText.h"
+#include "models/InboxScreenModel.h"
+
+namespace qv::TestSupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InboxQml : public MainWindowSectionTest {
+protected:
+    // A started controller whose Documents place holds Taxes and Receipts, each filed into once,
+    // so that a new document is offered both.
+    AppController& start() {
+        documents = h.home.folder("home/Documents");
+        for (const char* folder : {"Taxes", "Receipts"}) h.home.folder(std::string("home/Documents/") + folder);
+        AppController& c = h.make();
+        c.settings().set(Settings::localFolderPaths, {documents});
+        c.settings().set(Settings::onboardingDone, true);
+        c.settings().set(Settings::watchDownloads, false);
+        c.settings().set(Settings::revealAfterFiling, false);
+        c.bootstrap();
+        EXPECT_TRUE(h.settle());
+        for (const char* folder : {"Taxes", "Receipts"}) {
+            c.enqueue({h.home.file("home/Downloads/earlier.txt", "earlier")}, false);
+            EXPECT_TRUE(h.settle());
+            c.fileCurrent(indexed(folder));
+            EXPECT_TRUE(h.settle());
+        }
+        h.scheduler.advance(AppController::filedSummaryDuration);
+        return c;
+    }
+    IndexedFolder indexed(const std::string& name) {
+        for (const IndexedFolder& folder : h.controller().folders())
+            if (folder.path == documents + "/" + name) return folder;
+        ADD_FAILURE() << "not indexed: " << name;
+        return {};
+    }
+    InboxScreenModel* model() {
+        return qobject_cast<InboxScreenModel*>(screen()->property("model").value<QObject*>());
+    }
+    std::string state() { return model()->stateName().toStdString(); }
+    // The window drew its current state once more (a still scene draws no further frames).
+    bool drawn() {
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        return waitUntil([&] { return frames.count() >= 1; }, std::chrono::seconds(10));
+    }
+
+    std::string documents;
+};
+
+TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
+    AppController& c = start();
+    const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
+    c.enqueue({pdf}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_EQ(state(), "filing");
+    ASSERT_GE(model()->palette()->rowCount(), 2);
+
+    // The search field takes the focus by itself.
+    QQuickItem* field = findItem(screen(), "searchField");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    const int before = model()->palette()->activeIndex().value_or(-1);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    ASSERT_EQ(model()->palette()->activeIndex(), before + 1);
+    const std::string highlighted = model()->palette()->target()->path;
+    QQuickItem* row = findItem(screen(), QStringLiteral("paletteRow-%1").arg(before + 1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->property("highlighted").toBool());
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(fs::exists(highlighted + "/invoice.pdf"));
+    EXPECT_FALSE(fs::exists(pdf));
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(state(), "filed");
+    QQuickItem* summary = findItem(screen(), "filedSummary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->property("text").toString(),
+              "Filed to " + toQString(fs::path(highlighted).filename().string()));
+    QQuickItem* name = findItem(screen(), "filedName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "invoice.pdf");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
+    AppController& c = start();
+    c.enqueue({h.home.file("home/Downloads/a.pdf", "%PDF-1.4\n%%EOF\n"),
+               h.home.file("home/Downloads/b.txt", "b")},
+              false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    EXPECT_TRUE(findItem(screen(), "deleteAllLink")->isVisible());
+
+    // Searching, and searching for nothing.
+    model()->palette()->setQuery(QStringLiteral("tax"));
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(findItem(screen(), "clearButton")->isVisible());
+    model()->palette()->setQuery(QStringLiteral("zzqx"));
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(findItem(screen(), "paletteEmpty")->isVisible());
+
+    // The rename editor, the panes, the delete-all question.
+    c.settings().set(Settings::renameEnabled, true);
+    model()->rename();
+    ASSERT_TRUE(drawn());
+    model()->browseAll();
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(findItem(screen(), "backButton")->isVisible());
+    model()->newFolder();
+    ASSERT_TRUE(drawn());
+    model()->goBack();
+    model()->askDeleteAll();
+    ASSERT_TRUE(drawn());
+    model()->cancelDeleteAll();
+
+    // Filed, then empty with its record card.
+    model()->palette()->setQuery(QStringLiteral("taxes"));
+    model()->fileToTarget();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(state(), "filed");
+    h.scheduler.advance(AppController::filedSummaryDuration);
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(state(), "empty");
+    EXPECT_TRUE(findItem(screen(), "statsCard")->isVisible());
+    EXPECT_TRUE(findItem(screen(), "watchBanner")->isVisible());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, InboxQml, ::testing::Values("dusk", "light", "dark"));
+
+}  // namespace
+}  // namespace qv::TestSupport
