@@ -1,6 +1,7 @@
 #include "platform/FileChecks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,10 @@ bool exists(const std::string& path) {
 bool isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isWritableDirectory(const std::string& path) {
+    return isDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::optional<std::string> resolved(const std::string& path) {

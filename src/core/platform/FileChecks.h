@@ -14,6 +14,9 @@ bool exists(const std::string& path);
 // True when a folder exists at `path`.
 bool isDirectory(const std::string& path);
 
+// True when a folder exists at `path` and this user may make items in it.
+bool isWritableDirectory(const std::string& path);
+
 // The absolute path with every link, "." and ".." resolved; absent when it does not exist.
 std::optional<std::string> resolved(const std::string& path);
 
