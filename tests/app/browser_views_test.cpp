@@ -50,12 +50,12 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    // The row of the browser's list titled `title`.
+    // The drawn row of the browser's list titled `title`; null while there is none.
     QQuickItem* row(const QString& title) {
         for (QQuickItem* candidate : findItems(window->contentItem(), QStringLiteral("rowTitle"))) {
-            if (candidate->property("text").toString() == title) return candidate->parentItem()->parentItem()->parentItem();
+            if (candidate->property("text").toString() == title)
+                return candidate->parentItem()->parentItem()->parentItem();
         }
-        ADD_FAILURE() << "no row " << title.toStdString();
         return nullptr;
     }
     static QPoint centre(QQuickItem* item) {
@@ -98,8 +98,9 @@ TEST_P(BrowserViews, FileHereOnASearchedFolderFilesTheDocumentThere) {
     ASSERT_TRUE(waitUntil([&] {
         return item("countLine")->property("text").toString() == QStringLiteral("1 folders match \u201Cheal\u201D");
     }));
-    QQuickItem* health = row(QStringLiteral("Health"));
-    ASSERT_NE(health, nullptr);
+    QQuickItem* health = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (health = row(QStringLiteral("Health"))) != nullptr; }));
+    ASSERT_TRUE(rendered(window));
     QQuickItem* finder = findItem(health, QStringLiteral("finderButton"));
     ASSERT_NE(finder, nullptr);
     EXPECT_FALSE(finder->isEnabled());

@@ -77,6 +77,14 @@ protected:
         return {};
     }
 
+    std::string placeName(const std::string& placeID) {
+        for (const CloudRoot& place : c().roots()) {
+            if (place.id == placeID) return place.displayName;
+        }
+        ADD_FAILURE() << "no place " << placeID;
+        return {};
+    }
+
     NewFolderPaneModel pane;
 };
 
@@ -148,7 +156,7 @@ TEST_F(NewFolderPane, ThePreviewShowsExactlyWhatWillBeMade) {
         std::string preview;
         bool canCreate;
     };
-    const std::string place = c().roots().front().displayName;
+    const std::string place = placeName(documents);
     const std::string googleName = google.displayName;
     const std::vector<Case> cases{
         {id("Taxes").toStdString(), "  Tax / 2024 ", "Taxes / Tax / 2024", true},
@@ -173,8 +181,16 @@ TEST_F(NewFolderPane, ThePreviewShowsExactlyWhatWillBeMade) {
 TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     start({"Taxes"});
     const CloudRoot google = addGoogleDrive();
-    // The place's own folder is indexed under the place's id: it still goes through the place.
-    ASSERT_TRUE(findFolder(c().folders(), google.id).has_value());
+    // The place's own folder indexed under the place's id (as a place's own row is) still takes
+    // new folders where the place does.
+    IndexedFolder own;
+    own.id = own.path = google.path;
+    own.rootID = google.id;
+    own.name = own.displayPath = google.displayName;
+    std::vector<IndexedFolder> folders = c().folders();
+    folders.push_back(own);
+    c().setFolders(folders);
+    ASSERT_TRUE(h.settle());
     pane.start(QString::fromStdString(google.id));
     pane.setFileItToo(false);
     pane.setName(QStringLiteral("Plans"));
@@ -270,7 +286,7 @@ TEST_F(NewFolderPane, ThePickersMenuOffersTheMostFiledInOrder) {
     EXPECT_EQ(titles, expected);
     ASSERT_EQ(picker.placeItems().size(), 1);
     EXPECT_EQ(picker.placeItems().front().toMap().value("title").toString().toStdString(),
-              c().roots().front().displayName + ", top level");
+              placeName(documents) + ", top level");
     picker.pick(id("F12"));
     EXPECT_EQ(pane.parentID(), id("F12"));
     EXPECT_EQ(picker.label(), "F12");
