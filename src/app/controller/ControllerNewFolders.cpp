@@ -17,6 +17,15 @@
 #include "support/Text.h"
 
 namespace qv {
+namespace {
+
+const CloudRoot* placeWithID(const std::vector<CloudRoot>& places, const std::string& id) {
+    const auto place = std::find_if(places.begin(), places.end(),
+                                    [&](const CloudRoot& root) { return root.id == id; });
+    return place == places.end() ? nullptr : &*place;
+}
+
+}  // namespace
 
 std::string AppController::writableBase(const CloudRoot& place) {
     if (place.kind == CloudProviderKind::googleDrive) {
@@ -34,10 +43,8 @@ std::optional<QString> AppController::newFolderBaseProblem(const std::string& ba
 }
 
 std::optional<std::string> AppController::newFolderBase(const IndexedFolder& parent) const {
-    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
-        return root.id == parent.rootID;
-    });
-    if (place == roots().end()) return std::nullopt;
+    const CloudRoot* place = placeWithID(roots(), parent.rootID);
+    if (!place) return std::nullopt;
     // A place's own folder takes new folders where the place does.
     return parent.path == place->path ? writableBase(*place) : parent.path;
 }
@@ -67,21 +74,16 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
     if (checked.problem) return refuseNewFolder(*checked.problem);
-    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
-        return root.id == adopted->rootID;
-    });
-    const std::optional<std::string> base = newFolderBase(*adopted);
-    if (!base) return refuseNewFolder(QStringLiteral("Couldn't resolve the drive for that folder."));
-    return makeFolders(checked.relative, *base, *place, fileIt);
+    const CloudRoot* place = placeWithID(roots(), adopted->rootID);
+    if (!place) return refuseNewFolder(NewFolderPath::unknownDriveProblem());
+    return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
 }
 
 QString AppController::createFolderInPlace(const QString& typed, const QString& placeID,
                                            bool fileIt) {
-    const std::string id = toPath(placeID);
-    const auto place = std::find_if(roots().begin(), roots().end(),
-                                    [&](const CloudRoot& root) { return root.id == id; });
-    if (place == roots().end()) {
-        refuseNewFolder(QStringLiteral("Couldn't resolve the drive for that folder."));
+    const CloudRoot* place = placeWithID(roots(), toPath(placeID));
+    if (!place) {
+        refuseNewFolder(NewFolderPath::unknownDriveProblem());
         return {};
     }
     const auto made = createFolderAndFile(typed.toStdString(), *place, fileIt);

@@ -38,4 +38,8 @@ Checked checked(std::string_view typed) {
     return {Text::joined(names, "/"), std::nullopt};
 }
 
+QString unknownDriveProblem() {
+    return QStringLiteral("Couldn't resolve the drive for that folder.");
+}
+
 }  // namespace qv::NewFolderPath

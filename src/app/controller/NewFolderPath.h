@@ -24,4 +24,7 @@ struct Checked {
 // FolderPaths cleans it.
 Checked checked(std::string_view typed);
 
+// Why no folder can be made inside a folder whose place is not known (any more).
+QString unknownDriveProblem();
+
 }  // namespace qv::NewFolderPath

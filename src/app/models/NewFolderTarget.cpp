@@ -30,7 +30,7 @@ NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::
     } else if (std::optional<std::string> base = controller.newFolderBase(*target.folder)) {
         target.base = std::move(*base);
     } else {
-        target.problem = QStringLiteral("Couldn't resolve the drive for that folder.");
+        target.problem = NewFolderPath::unknownDriveProblem();
         return target;
     }
     target.problem = AppController::newFolderBaseProblem(target.base);
