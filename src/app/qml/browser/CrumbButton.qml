@@ -9,8 +9,8 @@ PressableButton {
     property color textColor
     property bool current: false
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
     Accessible.name: title
     background: null
     contentItem: Text {

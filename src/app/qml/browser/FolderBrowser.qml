@@ -102,44 +102,46 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        RowLayout {
+        Item {
             objectName: "breadcrumb"
             Layout.fillWidth: true
+            implicitHeight: crumbRow.implicitHeight
             visible: !browser.searching
             clip: true
-            spacing: 7
 
-            CrumbButton {
-                objectName: "allFoldersCrumb"
-                title: "All folders"
-                textColor: browser.hasOpenFolder ? pane.colors.inkDim : pane.colors.ink
-                onClicked: browser.goToTop()
-            }
-            Repeater {
-                model: browser.crumbs
+            Row {
+                id: crumbRow
+                spacing: 7
 
-                delegate: RowLayout {
-                    required property var modelData
-                    required property int index
-                    spacing: 7
+                CrumbButton {
+                    objectName: "allFoldersCrumb"
+                    title: "All folders"
+                    textColor: browser.hasOpenFolder ? pane.colors.inkDim : pane.colors.ink
+                    onClicked: browser.goToTop()
+                }
+                Repeater {
+                    model: browser.crumbs
 
-                    Text {
-                        text: "\u203A"
-                        textFormat: Text.PlainText
-                        font: Face.label
-                        color: pane.colors.inkFaint
-                    }
-                    CrumbButton {
-                        objectName: "crumb"
-                        title: modelData.name
-                        current: modelData.isOpen
-                        textColor: modelData.isOpen ? pane.colors.ink : pane.colors.inkDim
-                        onClicked: browser.openCrumb(index)
+                    delegate: Row {
+                        required property var modelData
+                        required property int index
+                        spacing: 7
+
+                        Text {
+                            text: "\u203A"
+                            textFormat: Text.PlainText
+                            font: Face.label
+                            color: pane.colors.inkFaint
+                        }
+                        CrumbButton {
+                            objectName: "crumb"
+                            title: modelData.name
+                            current: modelData.isOpen
+                            textColor: modelData.isOpen ? pane.colors.ink : pane.colors.inkDim
+                            onClicked: browser.openCrumb(index)
+                        }
                     }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
 
