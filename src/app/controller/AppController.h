@@ -397,9 +397,13 @@ public:
     // was made (with `fileIt` and no waiting file, silently; otherwise with a problem reported).
     std::optional<IndexedFolder> createFolderAndFile(const std::string& typed,
                                                      const CloudRoot& place, bool fileIt);
-    // The same inside `parent`, which is adopted first.
+    // The same inside `parent`, which is adopted first; a place's own folder takes them where
+    // the place does.
     std::optional<IndexedFolder> createFolderAndFile(const std::string& typed,
                                                      const IndexedFolder& parent, bool fileIt);
+    // Why the last of the four calls that make new folders made nothing; none after one that made
+    // its folder or stopped silently.
+    const std::optional<QString>& newFolderProblem() const { return newFolderProblem_; }
     // The two for the views, by the place's or parent folder's id; the new folder's id or "".
     Q_INVOKABLE QString createFolderInPlace(const QString& typed, const QString& placeID,
                                             bool fileIt);
@@ -407,6 +411,11 @@ public:
                                            bool fileIt);
     // The folder new top-level folders of the place are made in.
     static std::string writableBase(const CloudRoot& place);
+    // The folder new folders typed for `parent` are made in: its place's writable base when it is
+    // the place's own folder, else its own path; none when its place is not known.
+    std::optional<std::string> newFolderBase(const IndexedFolder& parent) const;
+    // Why no folder can be made in `base`: it is gone, or this user may not write into it.
+    static std::optional<QString> newFolderBaseProblem(const std::string& base);
 
     // --- Watching (ControllerWatching.cpp) ---
 
@@ -638,6 +647,8 @@ private:
     bool revealFiled(const std::vector<std::string>& paths);
     // The outcome of a filing step that went wrong: the status and the Inbox's problem line.
     void reportProblem(const QString& problem);
+    // The problem line of a destination that is gone.
+    static QString goneProblem();
     // `adopt`, reporting a destination that is gone.
     std::optional<IndexedFolder> adoptDestination(const IndexedFolder& folder);
     std::optional<IndexedFolder> folderAtPath(const std::string& path);
@@ -662,6 +673,8 @@ private:
     // the deepest and files into it when asked.
     std::optional<IndexedFolder> makeFolders(const std::string& relative, const std::string& base,
                                              const CloudRoot& place, bool fileIt);
+    // Reports why no new folder was made and remembers it as `newFolderProblem`.
+    std::nullopt_t refuseNewFolder(const QString& problem);
     std::optional<IndexedFolder> indexCreatedFolders(const std::string& relative,
                                                      const std::string& base,
                                                      const CloudRoot& place);
@@ -733,6 +746,7 @@ private:
     std::optional<int> lastFiledSaving_;
     std::optional<Scheduler::TaskID> summaryClear_;
     std::optional<FilingEvent> lastUndoable_;
+    std::optional<QString> newFolderProblem_;
     bool usedHostedModel_ = false;
     UnpackMemory unpackMemory_;
     QString status_;

@@ -255,9 +255,13 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
     return row;
 }
 
+QString AppController::goneProblem() {
+    return QStringLiteral("That folder isn't there any more.");
+}
+
 std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder& folder) {
     std::optional<IndexedFolder> adopted = adopt(folder);
-    if (!adopted) reportProblem(QStringLiteral("That folder isn't there any more."));
+    if (!adopted) reportProblem(goneProblem());
     return adopted;
 }
 

@@ -4,57 +4,25 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
+#include <system_error>
 
 #include "controller/AppController.h"
 #include "controller/LiveScan.h"
+#include "controller/NewFolderPath.h"
 #include "controller/PathText.h"
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
 namespace {
 
-// A typed folder path made safe, or why it is refused.
-struct TypedPath {
-    std::string relative;
-    std::optional<QString> problem;
-};
-
-// The typed text as a relative path that stays inside the folder it is made in: a path from the
-// top of the disk, a "." or ".." part, and a part with no name left (between two "/", or made of
-// characters a name cannot hold) are refused. "/" at the end is allowed; each part is cleaned as
-// FolderPaths cleans it.
-TypedPath checkedPath(std::string_view typed) {
-    const std::string trimmed(Text::trimmedBlanks(typed));
-    if (trimmed.starts_with('/'))
-        return {{}, QStringLiteral("Type a folder name, not a path from the top of the disk.")};
-    std::vector<std::string> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = trimmed.find('/', start);
-        parts.push_back(trimmed.substr(start, slash == std::string::npos ? slash : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    while (!parts.empty() && Text::trimmedBlanks(parts.back()).empty()) parts.pop_back();
-    if (parts.empty()) return {{}, QStringLiteral("Enter a folder name.")};
-
-    std::vector<std::string> names;
-    for (const std::string& part : parts) {
-        const std::string bare(Text::trimmedBlanks(part));
-        if (bare == "." || bare == "..")
-            return {{}, QStringLiteral("A folder can't be named \".\" or \"..\".")};
-        std::string name = FolderPaths::sanitizedRelativePath(part);
-        if (name.empty()) {
-            return {{},
-                    parts.size() == 1 ? QStringLiteral("Enter a folder name.")
-                                      : QStringLiteral("Each folder in the path needs a name.")};
-        }
-        names.push_back(std::move(name));
-    }
-    return {Text::joined(names, "/"), std::nullopt};
+const CloudRoot* placeWithID(const std::vector<CloudRoot>& places, const std::string& id) {
+    const auto place = std::find_if(places.begin(), places.end(),
+                                    [&](const CloudRoot& root) { return root.id == id; });
+    return place == places.end() ? nullptr : &*place;
 }
 
 }  // namespace
@@ -67,46 +35,55 @@ std::string AppController::writableBase(const CloudRoot& place) {
     return place.path;
 }
 
+std::optional<QString> AppController::newFolderBaseProblem(const std::string& base) {
+    if (!FileChecks::isDirectory(base)) return goneProblem();
+    if (!FileChecks::isWritableDirectory(base))
+        return QStringLiteral("New folders can't be made in that folder.");
+    return std::nullopt;
+}
+
+std::optional<std::string> AppController::newFolderBase(const IndexedFolder& parent) const {
+    const CloudRoot* place = placeWithID(roots(), parent.rootID);
+    if (!place) return std::nullopt;
+    // A place's own folder takes new folders where the place does.
+    return parent.path == place->path ? writableBase(*place) : parent.path;
+}
+
+std::nullopt_t AppController::refuseNewFolder(const QString& problem) {
+    reportProblem(problem);
+    newFolderProblem_ = problem;
+    return std::nullopt;
+}
+
 std::optional<IndexedFolder> AppController::createFolderAndFile(const std::string& typed,
                                                                 const CloudRoot& place,
                                                                 bool fileIt) {
+    newFolderProblem_.reset();
     if (fileIt && !currentFile()) return std::nullopt;
-    const TypedPath checked = checkedPath(typed);
-    if (checked.problem) {
-        reportProblem(*checked.problem);
-        return std::nullopt;
-    }
+    const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
+    if (checked.problem) return refuseNewFolder(*checked.problem);
     return makeFolders(checked.relative, writableBase(place), place, fileIt);
 }
 
 std::optional<IndexedFolder> AppController::createFolderAndFile(const std::string& typed,
                                                                 const IndexedFolder& parent,
                                                                 bool fileIt) {
-    const std::optional<IndexedFolder> adopted = adoptDestination(parent);
-    if (!adopted) return std::nullopt;
+    newFolderProblem_.reset();
+    const std::optional<IndexedFolder> adopted = adopt(parent);
+    if (!adopted) return refuseNewFolder(goneProblem());
     if (fileIt && !currentFile()) return std::nullopt;
-    const TypedPath checked = checkedPath(typed);
-    if (checked.problem) {
-        reportProblem(*checked.problem);
-        return std::nullopt;
-    }
-    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
-        return root.id == adopted->rootID;
-    });
-    if (place == roots().end()) {
-        reportProblem(QStringLiteral("Couldn't resolve the drive for that folder."));
-        return std::nullopt;
-    }
-    return makeFolders(checked.relative, adopted->path, *place, fileIt);
+    const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
+    if (checked.problem) return refuseNewFolder(*checked.problem);
+    const CloudRoot* place = placeWithID(roots(), adopted->rootID);
+    if (!place) return refuseNewFolder(NewFolderPath::unknownDriveProblem());
+    return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
 }
 
 QString AppController::createFolderInPlace(const QString& typed, const QString& placeID,
                                            bool fileIt) {
-    const std::string id = toPath(placeID);
-    const auto place = std::find_if(roots().begin(), roots().end(),
-                                    [&](const CloudRoot& root) { return root.id == id; });
-    if (place == roots().end()) {
-        reportProblem(QStringLiteral("Couldn't resolve the drive for that folder."));
+    const CloudRoot* place = placeWithID(roots(), toPath(placeID));
+    if (!place) {
+        refuseNewFolder(NewFolderPath::unknownDriveProblem());
         return {};
     }
     const auto made = createFolderAndFile(typed.toStdString(), *place, fileIt);
@@ -123,12 +100,22 @@ QString AppController::createFolderInside(const QString& typed, const QString& p
 std::optional<IndexedFolder> AppController::makeFolders(const std::string& relative,
                                                         const std::string& base,
                                                         const CloudRoot& place, bool fileIt) {
-    std::error_code error;
-    std::filesystem::create_directories(Path::appending(base, relative), error);
-    if (error) {
-        reportProblem(QStringLiteral("Couldn't create folder: %1")
-                          .arg(QString::fromStdString(error.message())));
-        return std::nullopt;
+    if (const std::optional<QString> problem = newFolderBaseProblem(base))
+        return refuseNewFolder(*problem);
+    // Level by level, so that an item on the way that is a link (or a file) stops the making
+    // instead of leading it out of the chosen folder.
+    const std::shared_ptr<const FileSystem> files = FileSystem::local();
+    for (const std::string& level : FolderPaths::levels(relative, base)) {
+        const std::error_code error = files->makeFolder(level);
+        if (error && error != std::errc::file_exists) {
+            return refuseNewFolder(QStringLiteral("Couldn't create folder: %1")
+                                       .arg(QString::fromStdString(error.message())));
+        }
+        if (!files->isFolder(level)) {
+            return refuseNewFolder(
+                QStringLiteral("Couldn't create folder: \u201C%1\u201D is a link or a file, not a folder.")
+                    .arg(toQString(Path::lastComponent(level))));
+        }
     }
     std::optional<IndexedFolder> deepest = indexCreatedFolders(relative, base, place);
     if (!deepest) return std::nullopt;

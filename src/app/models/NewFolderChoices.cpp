@@ -37,7 +37,7 @@ std::vector<std::string> suggestedNames(std::string_view fileName) {
     if (base.empty()) return {};
     std::vector<std::string> names;
     for (const std::string& part : splitAtSeparators(base)) {
-        std::string name = FolderSearch::trimmedBlanks(part);
+        std::string name(Text::trimmedBlanks(part));
         if (Text::graphemeCount(name) > 2) names.push_back(std::move(name));
     }
     names.push_back(base);

@@ -4,13 +4,14 @@
 #include "controller/PathText.h"
 #include "places/FolderSearch.h"
 #include "support/Path.h"
+#include "support/Text.h"
 
 namespace qv {
 namespace {
 
 // The text without spaces and tabs at either end; line breaks stay.
 QString withoutBlanks(const QString& text) {
-    return QString::fromStdString(FolderSearch::trimmedBlanks(text.toStdString()));
+    return QString::fromStdString(std::string(Text::trimmedBlanks(text.toStdString())));
 }
 
 }  // namespace
@@ -110,7 +111,9 @@ void SubjectNameModel::commit() {
     setEditing(false);
 }
 
-void SubjectNameModel::cancel() { setEditing(false); }
+void SubjectNameModel::cancel() {
+    setEditing(false);
+}
 
 void SubjectNameModel::putBack() {
     if (controller_) controller_->setRenameText(QString());

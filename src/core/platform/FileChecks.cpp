@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,10 @@ FileDescriptor openRegularFile(const std::string& path) {
         return FileDescriptor();
     }
     return file;
+}
+
+bool isWritableDirectory(const std::string& path) {
+    return isDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::optional<std::string> resolved(const std::string& path) {

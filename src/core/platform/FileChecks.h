@@ -27,6 +27,9 @@ bool isRegularFile(const std::string& path);
 // nothing.
 FileDescriptor openRegularFile(const std::string& path);
 
+// True when a folder exists at `path` and this user may make items in it.
+bool isWritableDirectory(const std::string& path);
+
 // The absolute path with every link, "." and ".." resolved; absent when it does not exist.
 std::optional<std::string> resolved(const std::string& path);
 

@@ -1,0 +1,222 @@
+#include "models/FolderBrowserModel.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
+#include "controller/AppController.h"
+#include "controller/PathText.h"
+#include "models/FolderListChanges.h"
+#include "models/PlaceList.h"
+#include "places/FolderSearch.h"
+#include "places/FolderTree.h"
+#include "support/Text.h"
+
+namespace qv {
+namespace {
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+// The folders of the first results the Inbox offers: the rows that show as suggested.
+std::unordered_set<std::string> suggestedIDs(const AppController& controller) {
+    std::unordered_set<std::string> ids;
+    for (const Suggestion& result : controller.displayResults()) {
+        if (ids.size() == AppController::suggestionLimit) break;
+        ids.insert(result.folder.id);
+    }
+    return ids;
+}
+
+const IndexedFolder* withPath(const std::vector<IndexedFolder>& folders, const std::string& path) {
+    const auto found =
+        std::find_if(folders.begin(), folders.end(),
+                     [&](const IndexedFolder& folder) { return folder.path == path; });
+    return found == folders.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+FolderBrowserModel::FolderBrowserModel(QObject* parent) : QObject(parent) {}
+
+QObject* FolderBrowserModel::controllerObject() const {
+    return controller_;
+}
+
+void FolderBrowserModel::setControllerObject(QObject* controller) {
+    setController(qobject_cast<AppController*>(controller));
+}
+
+void FolderBrowserModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) stopFollowingFolderLists(*controller_, this);
+    controller_ = controller;
+    if (controller_) followFolderLists(*controller_, this, [this] { refresh(); });
+    emit controllerChanged();
+    refresh();
+}
+
+void FolderBrowserModel::setQuery(const QString& query) {
+    if (query_ == query) return;
+    query_ = query;
+    if (controller_) controller_->searchEverywhere(query_);
+    emit queryChanged();
+    refresh();
+}
+
+bool FolderBrowserModel::searching() const {
+    return !Text::trimmedBlanks(query_.toStdString()).empty();
+}
+
+QString FolderBrowserModel::openFolderID() const {
+    return open_ ? toQString(open_->id) : QString();
+}
+
+QString FolderBrowserModel::openFolderPath() const {
+    return open_ ? toQString(open_->path) : QString();
+}
+
+QString FolderBrowserModel::openFolderTitle() const {
+    return open_ ? text(open_->shownName()) : QString();
+}
+
+QVariantList FolderBrowserModel::crumbs() const {
+    QVariantList crumbs;
+    if (!open_ || !controller_) return crumbs;
+    const std::vector<IndexedFolder> trail = FolderTree::trail(*open_, controller_->folders());
+    for (std::size_t at = 0; at < trail.size(); ++at) {
+        crumbs.append(QVariantMap{{QStringLiteral("folderID"), toQString(trail[at].id)},
+                                  {QStringLiteral("name"), text(trail[at].name)},
+                                  {QStringLiteral("isOpen"), at + 1 == trail.size()}});
+    }
+    return crumbs;
+}
+
+QString FolderBrowserModel::newFolderTitle() const {
+    return open_ ? QStringLiteral("New folder in ") + openFolderTitle()
+                 : QStringLiteral("New folder\u2026");
+}
+
+bool FolderBrowserModel::showsThisFolder() const {
+    return open_ && !searching();
+}
+
+QString FolderBrowserModel::countLine() const {
+    if (!searching()) return {};
+    return QString::number(rows_.count()) + QStringLiteral(" folders match \u201C") + query_ +
+           QStringLiteral("\u201D");
+}
+
+QString FolderBrowserModel::insideCaption() const {
+    if (!showsThisFolder() || rows_.count() == 0) return {};
+    return QStringLiteral("Inside ") + openFolderTitle();
+}
+
+QString FolderBrowserModel::emptyText() const {
+    if (rows_.count() > 0) return {};
+    return query_.isEmpty() ? QStringLiteral("Nothing inside this one.")
+                            : QStringLiteral("No folder by that name.");
+}
+
+QVariantList FolderBrowserModel::places() const {
+    return controller_ ? placeList(controller_->roots()) : QVariantList();
+}
+
+void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
+    if (open_ || !controller_) return;
+    const std::vector<IndexedFolder>& folders = controller_->folders();
+    if (!startIn.isEmpty()) {
+        const std::string id = toPath(startIn);
+        const auto named =
+            std::find_if(folders.begin(), folders.end(),
+                         [&](const IndexedFolder& folder) { return folder.id == id; });
+        if (named != folders.end()) {
+            setOpenFolder(*named);
+            return;
+        }
+    }
+    if (!nearGuess) return;
+    const std::vector<Suggestion> results = controller_->displayResults();
+    if (results.empty()) return;
+    if (const IndexedFolder* holder =
+            withPath(folders, FolderTree::parentPath(results.front().folder)))
+        setOpenFolder(*holder);
+}
+
+void FolderBrowserModel::openRow(const QString& folderID) {
+    if (!controller_) return;
+    const IndexedFolder* listed = rows_.folder(folderID);
+    if (!listed) return;
+    // Adopting may change the index, and with it the rows.
+    const IndexedFolder row = *listed;
+    std::optional<IndexedFolder> adopted = controller_->adopt(row);
+    setOpenFolder(adopted ? std::move(adopted) : row);
+}
+
+void FolderBrowserModel::goToTop() {
+    setOpenFolder(std::nullopt);
+}
+
+void FolderBrowserModel::openCrumb(int index) {
+    if (!open_ || !controller_ || index < 0) return;
+    const std::vector<IndexedFolder> trail = FolderTree::trail(*open_, controller_->folders());
+    if (index < static_cast<int>(trail.size()))
+        setOpenFolder(trail[static_cast<std::size_t>(index)]);
+}
+
+void FolderBrowserModel::fileIntoRow(const QString& folderID) {
+    if (!controller_) return;
+    const IndexedFolder* listed = rows_.folder(folderID);
+    if (!listed) return;
+    const IndexedFolder row = *listed;
+    controller_->fileCurrent(row);
+}
+
+void FolderBrowserModel::fileIntoOpenFolder() {
+    if (!controller_ || !open_) return;
+    const IndexedFolder open = *open_;
+    controller_->fileCurrent(open);
+}
+
+void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
+    open_ = std::move(folder);
+    emit openFolderChanged();
+    refresh();
+}
+
+void FolderBrowserModel::refresh() {
+    std::vector<FolderListRow> next;
+    if (controller_) {
+        const std::vector<IndexedFolder>& az = controller_->foldersAZ();
+        std::vector<IndexedFolder> listed;
+        if (searching()) {
+            listed = FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())),
+                                           az, controller_->everywhereMatches(), mostMatches);
+        } else if (!open_) {
+            std::unordered_set<std::string> indexedPaths;
+            for (const IndexedFolder& folder : controller_->folders())
+                indexedPaths.insert(folder.path);
+            std::copy_if(az.begin(), az.end(), std::back_inserter(listed),
+                         [&](const IndexedFolder& f) {
+                             return !indexedPaths.contains(FolderTree::parentPath(f));
+                         });
+        } else {
+            std::copy_if(
+                az.begin(), az.end(), std::back_inserter(listed),
+                [&](const IndexedFolder& f) { return FolderTree::parentPath(f) == open_->path; });
+        }
+        std::unordered_set<std::string> holders;
+        for (const IndexedFolder& folder : az) holders.insert(FolderTree::parentPath(folder));
+        const std::unordered_set<std::string> suggested = suggestedIDs(*controller_);
+        for (IndexedFolder& folder : listed) {
+            const bool isSuggested = suggested.contains(folder.id);
+            const bool hasChildren = holders.contains(folder.path);
+            next.push_back({std::move(folder), isSuggested, hasChildren});
+        }
+    }
+    rows_.update(std::move(next));
+    emit listChanged();
+}
+
+}  // namespace qv

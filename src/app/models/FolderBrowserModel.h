@@ -1,0 +1,128 @@
+#pragma once
+// The folder browser's state, texts and actions; FolderBrowser.qml and its rows only lay them out.
+//
+// The user walks the indexed folder tree (the highest indexed folders of the enabled places, then
+// the folders inside the open one) or types part of any folder's name; the list then holds the
+// best matches among the indexed folders and the folders the controller's search found beyond
+// the index (at most `mostMatches`). "File here" files the current document alone through the
+// controller. The list follows the controller's folders, places, suggestions and search results
+// as they change, in place (FolderRowsModel).
+//
+// The open folder is a copy of the folder as it was opened: it is neither refreshed nor closed
+// when the index changes, and a folder gone from the index or the disk stays open (filing into it
+// is then reported by the controller).
+//
+// Thread rules: main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+#include "models/FolderRowsModel.h"
+
+namespace qv {
+
+class AppController;
+
+// Not final: QML makes its instances through a subclass of its own.
+class FolderBrowserModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
+    Q_PROPERTY(qv::FolderRowsModel* rows READ rows CONSTANT)
+    Q_PROPERTY(bool hasOpenFolder READ hasOpenFolder NOTIFY openFolderChanged)
+    Q_PROPERTY(QString openFolderID READ openFolderID NOTIFY openFolderChanged)
+    Q_PROPERTY(QString openFolderPath READ openFolderPath NOTIFY openFolderChanged)
+    Q_PROPERTY(QString openFolderTitle READ openFolderTitle NOTIFY openFolderChanged)
+    Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY openFolderChanged)
+    Q_PROPERTY(QString newFolderTitle READ newFolderTitle NOTIFY openFolderChanged)
+    Q_PROPERTY(bool showsThisFolder READ showsThisFolder NOTIFY listChanged)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY listChanged)
+    Q_PROPERTY(QString insideCaption READ insideCaption NOTIFY listChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
+    Q_PROPERTY(QVariantList places READ places NOTIFY listChanged)
+    Q_PROPERTY(QString searchPrompt READ searchPrompt CONSTANT)
+    Q_PROPERTY(QString hint READ hint CONSTANT)
+
+public:
+    static constexpr std::size_t mostMatches = 60;
+
+    explicit FolderBrowserModel(QObject* parent = nullptr);
+
+    AppController* controller() const { return controller_; }
+    void setController(AppController* controller);
+    QObject* controllerObject() const;
+    void setControllerObject(QObject* controller);
+
+    // The field's text. Every change is handed to the controller's folder search as typed.
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    // True while the query holds more than spaces and tabs.
+    bool searching() const;
+
+    FolderRowsModel* rows() { return &rows_; }
+    const std::optional<IndexedFolder>& openFolder() const { return open_; }
+    bool hasOpenFolder() const { return open_.has_value(); }
+    QString openFolderID() const;
+    QString openFolderPath() const;
+    // The open folder's name, or its display path when it has none; empty at the top level.
+    QString openFolderTitle() const;
+    // The breadcrumb after "All folders": the open folder's indexed ancestors, highest first,
+    // then the open folder, each {folderID, name, isOpen}; empty at the top level.
+    QVariantList crumbs() const;
+    // "New folder…" at the top level, "New folder in <title>" inside a folder.
+    QString newFolderTitle() const;
+    // The open folder's own row heads the list while a folder is open and nothing is searched.
+    bool showsThisFolder() const;
+    // While searching: "<n> folders match “<query as typed>”"; else empty.
+    QString countLine() const;
+    // "Inside <title>" over the rows of an open folder; empty when not shown.
+    QString insideCaption() const;
+    // With no row: "No folder by that name." when anything is typed, else "Nothing inside this
+    // one."; empty while rows are listed.
+    QString emptyText() const;
+    // The places for the folder icons: {kind, path} each.
+    QVariantList places() const;
+    static QString searchPrompt() { return QStringLiteral("Type a folder name to jump anywhere"); }
+    static QString hint() { return QStringLiteral("Open a folder to look inside"); }
+
+    // Where the browser opens when it comes on screen (only while no folder is open): the indexed
+    // folder `startIn` names (in any place, also one switched off); else, with `nearGuess`, the
+    // indexed folder holding the first of the controller's results; else the top level.
+    Q_INVOKABLE void start(const QString& startIn, bool nearGuess);
+    // A row's chevron: opens the index's own copy of the listed folder (a folder found beyond
+    // the index is indexed first), or the row's copy when it is gone. The query stays.
+    Q_INVOKABLE void openRow(const QString& folderID);
+    // "All folders".
+    Q_INVOKABLE void goToTop();
+    // The crumb at `index` of `crumbs`.
+    Q_INVOKABLE void openCrumb(int index);
+    // A row's "File here": the current document alone into the listed folder.
+    Q_INVOKABLE void fileIntoRow(const QString& folderID);
+    // The open folder's own "File here".
+    Q_INVOKABLE void fileIntoOpenFolder();
+
+signals:
+    void controllerChanged();
+    void queryChanged();
+    void openFolderChanged();
+    void listChanged();
+
+private:
+    void setOpenFolder(std::optional<IndexedFolder> folder);
+    void refresh();
+
+    QPointer<AppController> controller_;
+    QString query_;
+    std::optional<IndexedFolder> open_;
+    FolderRowsModel rows_;
+};
+
+}  // namespace qv

@@ -1,0 +1,158 @@
+#include "models/NewFolderPaneModel.h"
+
+#include <algorithm>
+
+#include "controller/AppController.h"
+#include "controller/NewFolderPath.h"
+#include "controller/PathText.h"
+#include "models/FolderListChanges.h"
+#include "models/NewFolderChoices.h"
+#include "models/NewFolderTarget.h"
+#include "places/FolderSearch.h"
+#include "places/FolderTree.h"
+#include "support/Path.h"
+#include "support/Text.h"
+
+namespace qv {
+
+NewFolderPaneModel::NewFolderPaneModel(QObject* parent) : QObject(parent) {
+    connect(&picker_, &ParentPickerModel::picked, this, &NewFolderPaneModel::setParentID);
+}
+
+QObject* NewFolderPaneModel::controllerObject() const {
+    return controller_;
+}
+
+void NewFolderPaneModel::setControllerObject(QObject* controller) {
+    setController(qobject_cast<AppController*>(controller));
+}
+
+void NewFolderPaneModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    if (controller_) {
+        stopFollowingFolderLists(*controller_, this);
+        controller_->disconnect(this);
+    }
+    controller_ = controller;
+    if (controller_) {
+        followFolderLists(*controller_, this, [this] { emit stateChanged(); });
+        connect(controller_, &AppController::queueChanged, this,
+                &NewFolderPaneModel::suggestedNamesChanged);
+    }
+    picker_.setController(controller);
+    emit controllerChanged();
+    emit stateChanged();
+    emit suggestedNamesChanged();
+}
+
+void NewFolderPaneModel::setName(const QString& name) {
+    if (name_ == name) return;
+    name_ = name;
+    createProblem_.reset();
+    emit stateChanged();
+}
+
+void NewFolderPaneModel::setFileItToo(bool on) {
+    if (fileItToo_ == on) return;
+    fileItToo_ = on;
+    emit stateChanged();
+}
+
+void NewFolderPaneModel::setParentID(const QString& parentID) {
+    if (parentID_ == parentID) return;
+    parentID_ = parentID;
+    createProblem_.reset();
+    picker_.setParentID(parentID);
+    emit stateChanged();
+}
+
+QStringList NewFolderPaneModel::suggestedNames() const {
+    QStringList names;
+    const std::optional<std::string> current =
+        controller_ ? controller_->currentFile() : std::nullopt;
+    if (!current) return names;
+    for (const std::string& name : NewFolderChoices::suggestedNames(Path::lastComponent(*current)))
+        names.append(toQString(name));
+    return names;
+}
+
+NewFolderTarget NewFolderPaneModel::target() const {
+    return controller_ ? NewFolderTarget::of(*controller_, toPath(parentID_)) : NewFolderTarget{};
+}
+
+std::optional<QString> NewFolderPaneModel::nameProblem() const {
+    const std::string typed = name_.toStdString();
+    if (Text::trimmedBlanks(typed).empty()) return std::nullopt;
+    return NewFolderPath::checked(typed).problem;
+}
+
+QString NewFolderPaneModel::pathPreview() const {
+    return target().preview(name_.toStdString());
+}
+
+QString NewFolderPaneModel::problem() const {
+    return nameProblem().value_or(target().problem.value_or(createProblem_.value_or(QString())));
+}
+
+bool NewFolderPaneModel::canCreate() const {
+    const NewFolderTarget chosen = target();
+    return chosen.hasParent() && !chosen.problem &&
+           !Text::trimmedBlanks(name_.toStdString()).empty() && !nameProblem();
+}
+
+QString NewFolderPaneModel::createTitle() const {
+    return fileItToo_ ? QStringLiteral("Create it and file here") : QStringLiteral("Create it");
+}
+
+void NewFolderPaneModel::start(const QString& startIn) {
+    if (!controller_) return;
+    if (parentID_.isEmpty()) {
+        const std::string start = toPath(startIn);
+        const std::vector<IndexedFolder>& folders = controller_->folders();
+        const std::vector<CloudRoot> places = controller_->enabledRoots();
+        const auto isFolder = [&](const std::string& id) {
+            return std::any_of(folders.begin(), folders.end(),
+                               [&](const IndexedFolder& folder) { return folder.id == id; });
+        };
+        const bool isPlace = std::any_of(places.begin(), places.end(),
+                                         [&](const CloudRoot& place) { return place.id == start; });
+        const std::vector<Suggestion> results = controller_->displayResults();
+        if (!start.empty() && (isFolder(start) || isPlace)) {
+            setParentID(startIn);
+        } else if (!results.empty()) {
+            const IndexedFolder& first = results.front().folder;
+            const std::string holder = FolderTree::parentPath(first);
+            const auto beside =
+                std::find_if(folders.begin(), folders.end(),
+                             [&](const IndexedFolder& f) { return f.path == holder; });
+            setParentID(toQString(beside != folders.end() ? beside->id : first.id));
+        } else if (!places.empty()) {
+            setParentID(toQString(places.front().id));
+        }
+    }
+    if (name_.isEmpty()) {
+        const QStringList names = suggestedNames();
+        if (!names.isEmpty()) setName(names.front());
+    }
+}
+
+bool NewFolderPaneModel::create() {
+    if (!controller_ || !canCreate()) return false;
+    const NewFolderTarget chosen = target();
+    const std::string typed(Text::trimmedBlanks(name_.toStdString()));
+    const QString parent = parentID_;
+    const bool fileIt = fileItToo_;
+    const std::optional<IndexedFolder> made =
+        chosen.throughPlace() ? controller_->createFolderAndFile(typed, *chosen.place, fileIt)
+                              : controller_->createFolderAndFile(typed, *chosen.folder, fileIt);
+    if (!made) {
+        createProblem_ = controller_->newFolderProblem();
+        emit stateChanged();
+        return false;
+    }
+    setName({});
+    if (!fileIt) emit createdOnly(parent);
+    return true;
+}
+
+}  // namespace qv

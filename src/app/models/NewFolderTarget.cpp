@@ -1,0 +1,58 @@
+#include "models/NewFolderTarget.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "controller/AppController.h"
+#include "controller/NewFolderPath.h"
+#include "places/FolderSearch.h"
+#include "support/Path.h"
+#include "support/Text.h"
+
+namespace qv {
+
+NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::string& id) {
+    NewFolderTarget target;
+    if (id.empty()) return target;
+    const std::vector<IndexedFolder>& folders = controller.folders();
+    const auto folder = std::find_if(folders.begin(), folders.end(),
+                                     [&](const IndexedFolder& f) { return f.id == id; });
+    if (folder != folders.end()) target.folder = *folder;
+    for (const CloudRoot& place : controller.enabledRoots()) {
+        if (place.id != id) continue;
+        target.place = place;
+        break;
+    }
+    if (!target.hasParent()) return target;
+    target.shownParent = target.folder ? target.folder->displayPath : target.place->displayName;
+    if (target.throughPlace()) {
+        target.base = AppController::writableBase(*target.place);
+    } else if (std::optional<std::string> base = controller.newFolderBase(*target.folder)) {
+        target.base = std::move(*base);
+    } else {
+        target.problem = NewFolderPath::unknownDriveProblem();
+        return target;
+    }
+    target.problem = AppController::newFolderBaseProblem(target.base);
+    return target;
+}
+
+QString NewFolderTarget::preview(const std::string& typed) const {
+    std::vector<std::string> parts{shownParent};
+    const std::string& parentPath = throughPlace() ? place->path : folder ? folder->path : base;
+    if (!base.empty() && base != parentPath) parts.push_back(Path::lastComponent(base));
+    const std::string name(Text::trimmedBlanks(typed));
+    const NewFolderPath::Checked checked = NewFolderPath::checked(name);
+    if (name.empty() || checked.problem) {
+        parts.emplace_back("\u2026");
+    } else {
+        std::size_t start = 0;
+        for (std::size_t slash; (slash = checked.relative.find('/', start)) != std::string::npos;
+             start = slash + 1)
+            parts.push_back(checked.relative.substr(start, slash - start));
+        parts.push_back(checked.relative.substr(start));
+    }
+    return QString::fromStdString(Text::joined(parts, " / "));
+}
+
+}  // namespace qv

@@ -1,0 +1,87 @@
+#pragma once
+// The "Put it inside" part of the new-folder pane: the label of the chosen parent, a menu of the
+// enabled places' top levels and of the folders the user is likely to want (NewFolderChoices),
+// and a search of any folder by name whose hit, adopted into the index, becomes the parent.
+//
+// The pane that owns the picker tells it the chosen parent (`setParentID`) and hears its choices
+// (`picked`); the picker holds nothing else but its search text. Its menu, label and matches
+// follow the controller's folders, places, results and search live.
+//
+// Thread rules: main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "models/FolderRowsModel.h"
+
+namespace qv {
+
+class AppController;
+
+// Not final: QML's type registration derives from it even though it makes none itself.
+class ParentPickerModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The new-folder pane's model makes its picker.")
+    Q_PROPERTY(QString parentID READ parentID NOTIFY menuChanged)
+    Q_PROPERTY(QString label READ label NOTIFY menuChanged)
+    Q_PROPERTY(QVariantList placeItems READ placeItems NOTIFY menuChanged)
+    Q_PROPERTY(QVariantList folderItems READ folderItems NOTIFY menuChanged)
+    Q_PROPERTY(QVariantList places READ places NOTIFY menuChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(qv::FolderRowsModel* matches READ matches CONSTANT)
+    Q_PROPERTY(QString caption READ caption CONSTANT)
+    Q_PROPERTY(QString searchPrompt READ searchPrompt CONSTANT)
+
+public:
+    static constexpr std::size_t mostMatches = 8;
+
+    explicit ParentPickerModel(QObject* parent = nullptr);
+
+    void setController(AppController* controller);
+    QString parentID() const { return parentID_; }
+    // The chosen parent, as the pane has it.
+    void setParentID(const QString& parentID);
+
+    // The chosen folder's display path; a chosen place's name and ", top level"; else
+    // "nowhere yet". An id naming both a folder and a place is the folder.
+    QString label() const;
+    // One {id, title} per enabled place, in order, titled "<name>, top level".
+    QVariantList placeItems() const;
+    // One {id, title} per folder offered (NewFolderChoices::pickable, also offering the folders
+    // of every result the Inbox shows), titled with its display path.
+    QVariantList folderItems() const;
+    QVariantList places() const;
+    QString query() const { return query_; }
+    // Every change is handed to the controller's folder search as typed.
+    void setQuery(const QString& query);
+    // The best 8 folders for the query (none while it holds only spaces and tabs).
+    FolderRowsModel* matches() { return &matches_; }
+    static QString caption() { return QStringLiteral("Put it inside"); }
+    static QString searchPrompt() { return QStringLiteral("Or find any folder to put it in"); }
+
+    // A menu item's folder or place becomes the parent.
+    Q_INVOKABLE void pick(const QString& id);
+    // A match becomes the parent, adopted into the index first; a match gone from the disk
+    // leaves the parent as it was. The search text empties either way.
+    Q_INVOKABLE void pickMatch(const QString& folderID);
+
+signals:
+    void menuChanged();
+    void queryChanged();
+    // The user chose this parent.
+    void picked(const QString& parentID);
+
+private:
+    void refresh();
+
+    QPointer<AppController> controller_;
+    QString parentID_;
+    QString query_;
+    FolderRowsModel matches_;
+};
+
+}  // namespace qv

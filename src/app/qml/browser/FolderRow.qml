@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// One folder of the browser's list: its glyph, title and counts, a Files button while the pointer
+// is over the row, "File here" and a chevron that opens the folder. A suggested row is tinted and
+// stays so under the pointer; any other row brightens. Right-clicking offers the folder menu.
+Rectangle {
+    id: row
+
+    property var colors: Palettes.dusk
+    property var places: []
+    required property string folderID
+    required property string path
+    required property string title
+    required property string subtitle
+    required property bool suggested
+    required property bool hasChildren
+    required property string openTip
+
+    signal openFolder()
+    signal fileHere()
+
+    readonly property bool hovering: hover.hovered
+
+    implicitHeight: 52
+    radius: 12
+    color: row.suggested ? row.colors.accentSoft
+         : row.hovering ? Looks.scaledOpacity(row.colors.glass, 1.5) : row.colors.glass
+    border.width: 1
+    border.color: row.suggested ? row.colors.accentSoftEdge : row.colors.glassEdge
+
+    Behavior on color {
+        ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+    }
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    RevealFolderMenu {
+        id: menu
+        colors: row.colors
+        path: row.path
+        label: "Look inside in Files"
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 8
+        spacing: 12
+
+        FolderGlyph {
+            Layout.preferredWidth: 19
+            colors: row.colors
+            path: row.path
+            roots: row.places
+            size: 16
+            symbol: "folder.fill"
+            tint: row.suggested ? row.colors.accent : row.colors.inkFaint
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 2
+
+            Text {
+                objectName: "rowTitle"
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                font: Face.row
+                color: row.colors.ink
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "rowSubtitle"
+                Layout.fillWidth: true
+                text: row.subtitle
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: row.colors.inkFaint
+                elide: Text.ElideLeft
+                maximumLineCount: 1
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
+        }
+        FinderButton {
+            objectName: "finderButton"
+            colors: row.colors
+            help: "Look inside in Files"
+            shown: row.hovering
+            size: 26
+            onClicked: Reveal.folder(row.path)
+        }
+        PressableButton {
+            id: fileButton
+            objectName: "fileHereButton"
+            implicitHeight: 28
+            implicitWidth: fileTitle.implicitWidth + 26
+            Accessible.name: fileTitle.text
+            onClicked: row.fileHere()
+            background: Rectangle {
+                radius: height / 2
+                color: row.suggested ? "#B9C7FF" : row.colors.glass
+                border.width: row.suggested ? 0 : 1
+                border.color: row.colors.glassEdge
+            }
+            contentItem: Text {
+                id: fileTitle
+                text: "File here"
+                textFormat: Text.PlainText
+                font: Face.system(12, Font.DemiBold)
+                color: row.suggested ? Palettes.onLift : row.colors.ink
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        PressableButton {
+            id: chevron
+            objectName: "openButton"
+            implicitWidth: 28
+            implicitHeight: 28
+            Accessible.name: row.openTip
+            onClicked: row.openFolder()
+            background: Rectangle {
+                radius: width / 2
+                color: row.colors.glass
+            }
+            contentItem: Item {
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "chevron.right"
+                    size: 11
+                    color: row.hasChildren ? row.colors.inkDim : row.colors.inkFaint
+                }
+            }
+            DesignToolTip {
+                colors: row.colors
+                text: row.openTip
+                visible: chevron.hovered
+            }
+        }
+    }
+}

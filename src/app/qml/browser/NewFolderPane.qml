@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The naming mode of the Inbox: name a new folder (or a path of folders), choose where it goes,
+// see where it will live, and create it, by default filing the document into it at once.
+// "Browse instead" and a creation without filing report to the host. The rules and texts are the
+// new-folder model's.
+Item {
+    id: pane
+
+    required property QtObject controller
+    property var colors: Palettes.dusk
+    // The folder or place to start in (an id); "" for none.
+    property string startIn
+
+    // "Browse instead": browse from `parentID` ("" for none).
+    signal browse(string parentID)
+    // A folder was made without filing into it; `parentID` is where it was made.
+    signal createdOnly(string parentID)
+
+    NewFolderPaneModel {
+        id: naming
+        objectName: "newFolderPaneModel"
+        controller: pane.controller
+        onCreatedOnly: parentID => pane.createdOnly(parentID)
+    }
+    Component.onCompleted: {
+        naming.start(pane.startIn);
+        nameField.forceActiveFocus();
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+
+        CapsLabel {
+            colors: pane.colors
+            caption: "Name it"
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            radius: 16
+            color: pane.colors.glass
+            border.width: 1
+            border.color: pane.colors.accentSoftEdge
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                spacing: 12
+
+                Symbol {
+                    name: "folder.fill"
+                    size: 19
+                    color: pane.colors.accent
+                }
+                TextInput {
+                    id: nameField
+                    objectName: "nameField"
+                    Layout.fillWidth: true
+                    font: Face.system(21, Font.DemiBold)
+                    color: pane.colors.ink
+                    selectionColor: pane.colors.accentSoft
+                    selectedTextColor: pane.colors.ink
+                    clip: true
+                    text: naming.name
+                    onTextEdited: naming.name = text
+                    Keys.onReturnPressed: naming.create()
+                    Keys.onEnterPressed: naming.create()
+
+                    Text {
+                        anchors.fill: parent
+                        visible: nameField.text === ""
+                        text: "New folder"
+                        textFormat: Text.PlainText
+                        font: nameField.font
+                        color: pane.colors.inkFaint
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "nameChips"
+            Layout.fillWidth: true
+            visible: naming.suggestedNames.length > 0
+            spacing: 9
+
+            Text {
+                text: "Or start from something in the document"
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: pane.colors.inkFaint
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 7
+
+                Repeater {
+                    model: naming.suggestedNames
+
+                    delegate: PressableButton {
+                        id: chip
+                        required property string modelData
+                        readonly property bool selected: naming.name === modelData
+                        objectName: "nameChip"
+                        implicitWidth: chipText.implicitWidth + 24
+                        implicitHeight: chipText.implicitHeight + 10
+                        Accessible.name: modelData
+                        onClicked: naming.name = modelData
+                        background: Rectangle {
+                            radius: height / 2
+                            color: chip.selected ? pane.colors.accentSoft : pane.colors.glass
+                            border.width: 1
+                            border.color: chip.selected ? pane.colors.accentSoftEdge : pane.colors.glassEdge
+                        }
+                        contentItem: Text {
+                            id: chipText
+                            text: chip.modelData
+                            textFormat: Text.PlainText
+                            font: Face.label
+                            color: chip.selected ? pane.colors.ink : pane.colors.inkDim
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+            }
+        }
+
+        FolderParentPicker {
+            Layout.fillWidth: true
+            model: naming.picker
+            colors: pane.colors
+        }
+
+        GlassCard {
+            Layout.fillWidth: true
+            implicitHeight: preview.implicitHeight + 32
+            radius: 12
+            colors: pane.colors
+
+            Column {
+                id: preview
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 6
+
+                CapsLabel {
+                    colors: pane.colors
+                    caption: "It will live at"
+                }
+                Text {
+                    objectName: "pathPreview"
+                    width: parent.width
+                    text: naming.pathPreview
+                    textFormat: Text.PlainText
+                    font: Face.body
+                    color: pane.colors.inkDim
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Text {
+            objectName: "problemLine"
+            Layout.fillWidth: true
+            visible: naming.problem !== ""
+            text: naming.problem
+            textFormat: Text.PlainText
+            font: Face.label
+            color: pane.colors.amber
+            wrapMode: Text.Wrap
+        }
+
+        PressableButton {
+            id: fileToo
+            objectName: "fileItTooBox"
+            implicitWidth: boxRow.implicitWidth
+            implicitHeight: boxRow.implicitHeight
+            pressScale: 1
+            Accessible.name: boxLabel.text
+            Accessible.role: Accessible.CheckBox
+            Accessible.checked: naming.fileItToo
+            onClicked: naming.fileItToo = !naming.fileItToo
+            background: null
+            contentItem: Row {
+                id: boxRow
+                spacing: 8
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    radius: 4
+                    color: naming.fileItToo ? pane.colors.accentFill : pane.colors.well
+                    border.width: naming.fileItToo ? 0 : 1
+                    border.color: pane.colors.glassEdge
+
+                    Symbol {
+                        anchors.centerIn: parent
+                        visible: naming.fileItToo
+                        name: "checkmark"
+                        size: 11
+                        color: Palettes.onLift
+                    }
+                }
+                Text {
+                    id: boxLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Put this document in it straight away"
+                    textFormat: Text.PlainText
+                    font: Face.body
+                    color: pane.colors.inkDim
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            implicitHeight: buttons.implicitHeight
+
+            // The hairline that parts the buttons from the content above.
+            Rectangle {
+                y: -14
+                width: parent.width
+                height: 1
+                color: pane.colors.divider
+            }
+            RowLayout {
+                id: buttons
+                anchors.fill: parent
+                spacing: 10
+
+                PillButton {
+                    objectName: "createButton"
+                    colors: pane.colors
+                    title: naming.createTitle
+                    prominent: true
+                    enabled: naming.canCreate
+                    opacity: enabled ? Looks.pressOpacity(down, Motion.reduceMotion) : 0.45
+                    onClicked: naming.create()
+                }
+                PillButton {
+                    objectName: "browseInsteadButton"
+                    colors: pane.colors
+                    title: "Browse instead"
+                    onClicked: pane.browse(naming.browseFrom())
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+}

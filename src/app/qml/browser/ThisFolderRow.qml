@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvantel
+import Quorvantel.Design
+
+// The open folder's own row at the head of its list: file the document into this folder rather
+// than into one inside it. Right-clicking offers the folder menu.
+Rectangle {
+    id: row
+
+    property var colors: Palettes.dusk
+    property var places: []
+    property string path
+    property string title
+
+    signal fileHere()
+
+    implicitHeight: 60
+    radius: 16
+    color: row.colors.accentSoft
+    border.width: 1
+    border.color: row.colors.accentSoftEdge
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    RevealFolderMenu {
+        id: menu
+        colors: row.colors
+        path: row.path
+        label: "Look inside in Files"
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 10
+        spacing: 14
+
+        FolderGlyph {
+            Layout.preferredWidth: 20
+            colors: row.colors
+            path: row.path
+            roots: row.places
+            size: 18
+            symbol: "folder.fill"
+            tint: row.colors.accent
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 3
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Text {
+                    objectName: "thisFolderTitle"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.minimumWidth: 0
+                    text: row.title
+                    textFormat: Text.PlainText
+                    font: Face.system(14, Font.DemiBold)
+                    color: row.colors.ink
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+                CapsLabel {
+                    colors: row.colors
+                    caption: "This folder"
+                    font: Face.tracked(Face.caps, 1.3)
+                    color: row.colors.accent
+                }
+            }
+            Text {
+                text: "Put it here, not in a folder inside"
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: row.colors.inkDim
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
+        }
+        PillButton {
+            objectName: "fileThisFolderButton"
+            colors: row.colors
+            title: "File here"
+            prominent: true
+            onClicked: row.fileHere()
+        }
+    }
+}

@@ -1,0 +1,136 @@
+// The folder browser and the new-folder pane drawn offscreen over a real controller, in each
+// appearance: no warning from Qt or QML, every text plain, the Files button shown only under the
+// pointer, and the current document filed through "File here" on a searched folder and into a
+// new nested folder, landing there on disk.
+
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "FilingHome.h"
+#include "QmlTestSupport.h"
+#include "QtMessages.h"
+#include "shell/Application.h"
+
+namespace qv::TestSupport {
+namespace {
+
+class BrowserViews : public FilingHome, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        messages = std::make_unique<QtMessages>();
+        startWith({"Taxes/2025", "Health", "Work/Invoices"});
+    }
+    void TearDown() override {
+        engine.clearComponentCache();
+        EXPECT_TRUE(messages->isEmpty()) << messages->text().toStdString();
+        messages.reset();
+    }
+    // The preview window on `pane`, drawn.
+    void show(const char* pane, const std::string& startIn = {}) {
+        registerAppModule(engine);
+        engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
+                                     {QStringLiteral("pane"), QString::fromLatin1(pane)},
+                                     {QStringLiteral("startIn"), QString::fromStdString(startIn)},
+                                     {QStringLiteral("controller"), QVariant::fromValue(&c())}});
+        engine.load(QUrl::fromLocalFile(QStringLiteral(QV_PANES_PREVIEW_QML)));
+        ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages->text().toStdString();
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(rendered(window));
+    }
+    QQuickItem* item(const char* name) {
+        QQuickItem* found = findItem(window, name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The drawn row of the browser's list titled `title`; null while there is none.
+    QQuickItem* row(const QString& title) {
+        for (QQuickItem* candidate : findItems(window->contentItem(), QStringLiteral("rowTitle"))) {
+            if (candidate->property("text").toString() == title)
+                return candidate->parentItem()->parentItem()->parentItem();
+        }
+        return nullptr;
+    }
+    static QPoint centre(QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(button));
+    }
+    void type(const char* field, const QString& text) {
+        QQuickItem* input = item(field);
+        ASSERT_NE(input, nullptr);
+        input->forceActiveFocus();
+        QMetaObject::invokeMethod(input, "selectAll");
+        for (const QChar letter : text) QTest::keyClick(window, letter.toLatin1());
+    }
+    void expectPlainTexts() {
+        QList<QQuickItem*> items = window->contentItem()->childItems();
+        for (int i = 0; i < items.size(); ++i) items.append(items[i]->childItems());
+        int texts = 0;
+        for (QQuickItem* candidate : items) {
+            if (QByteArray(candidate->metaObject()->className()) != "QQuickText") continue;
+            ++texts;
+            EXPECT_EQ(candidate->property("textFormat").toInt(), Qt::PlainText)
+                << candidate->property("text").toString().toStdString();
+        }
+        EXPECT_GT(texts, 5);
+    }
+
+    std::unique_ptr<QtMessages> messages;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_P(BrowserViews, FileHereOnASearchedFolderFilesTheDocumentThere) {
+    const std::string bill = arrive("dentist bill.pdf");
+    show("browsing");
+    expectPlainTexts();
+    type("browserSearchField", QStringLiteral("heal"));
+    ASSERT_TRUE(waitUntil([&] {
+        return item("countLine")->property("text").toString() == QStringLiteral("1 folders match \u201Cheal\u201D");
+    }));
+    QQuickItem* health = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (health = row(QStringLiteral("Health"))) != nullptr; }));
+    ASSERT_TRUE(rendered(window));
+    QQuickItem* finder = findItem(health, QStringLiteral("finderButton"));
+    ASSERT_NE(finder, nullptr);
+    EXPECT_FALSE(finder->isEnabled());
+    QTest::mouseMove(window, centre(health));
+    ASSERT_TRUE(waitUntil([&] { return finder->isEnabled(); }));
+    expectPlainTexts();
+
+    click(findItem(health, QStringLiteral("fileHereButton")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Health/dentist bill.pdf")));
+    EXPECT_FALSE(exists(bill));
+}
+
+TEST_P(BrowserViews, ANewNestedFolderTakesTheDocument) {
+    const std::string bill = arrive("tax return.pdf");
+    show("browsing", documents);
+    click(item("newFolderButton"));
+    ASSERT_TRUE(waitUntil([&] { return findItem(window, "nameField") != nullptr; }));
+    ASSERT_TRUE(rendered(window));
+    expectPlainTexts();
+    type("nameField", QStringLiteral("Tax / 2024"));
+    EXPECT_EQ(item("pathPreview")->property("text").toString().toStdString(),
+              c().roots().front().displayName + " / Tax / 2024");
+    click(item("createButton"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Tax/2024/tax return.pdf")));
+    EXPECT_FALSE(exists(bill));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, BrowserViews, ::testing::Values("dusk", "light", "dark"));
+
+}  // namespace
+}  // namespace qv::TestSupport
