@@ -50,7 +50,9 @@ struct FilingRun {
         return ChildProcess::run({.program = QV_FILING_CHILD,
                                   .arguments = std::move(arguments),
                                   .timeout = std::chrono::seconds(60),
-                                  .captureOutput = true});
+                                  .captureOutput = true,
+                                  .descriptors = {},
+                                  .environment = std::nullopt});
     }
 };
 
