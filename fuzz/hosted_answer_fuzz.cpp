@@ -2,6 +2,7 @@
 // ranking it names maps only onto the candidates asked about, at most as many as asked for.
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "FuzzSupport.h"
 #include "ranking/AnthropicClient.h"
@@ -42,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QV_FUZZ_CHECK(input.is_object());
     const auto suggestions = HostedLLMSuggester::mapRanking(input, folders, limit);
     QV_FUZZ_CHECK(suggestions.size() <= limit);
+    std::set<std::string> ids;
     for (const Suggestion& suggestion : suggestions) {
+        // Two candidates of one path (the first and third) are one suggestion at most.
+        QV_FUZZ_CHECK(ids.insert(suggestion.id()).second);
         QV_FUZZ_CHECK(suggestion.score >= 0.05 && suggestion.score <= 1.0);
         QV_FUZZ_CHECK(!suggestion.reasons.empty());
     }
