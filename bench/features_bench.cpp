@@ -1,18 +1,27 @@
 // Time to read the features of three typical downloads: a 20-page text PDF (goal: 30 ms median),
 // a 12-megapixel photo with some text, and a 300-dpi scanned A4 page; and the accurate title
 // reading of the last two. Each benchmark reports the median of its repetitions.
+// The PDF's text is also read the same way in this process (PdfTextInThisProcess) and through the
+// confined reading process as the application does, back to back (PdfTextInReadingProcess) and
+// one document at a time (...OneByOne): the difference is what the reading process costs a
+// normal document (goal: at most 30 ms).
 
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/FeatureExtractor.h"
 #include "core/features_fixtures.h"
+#include "platform/PdfText.h"
 #include "platform/Vips.h"
+#include "text/Embedder.h"
 
 namespace {
 
@@ -154,6 +163,38 @@ void readTitle(benchmark::State& state, const std::string& path) {
 void BM_FeaturesOf20PageTextPdf(benchmark::State& state) {
     readFeatures(state, files().pdf);
 }
+void BM_PdfTextInReadingProcess(benchmark::State& state) {
+    const std::string& path = files().pdf;
+    for (auto _ : state) benchmark::DoNotOptimize(qv::FeatureExtractor::pdfText(path, 2000));
+}
+
+// The same with a pause before each document, as downloads arrive: the reading process has its
+// next worker ready.
+void BM_PdfTextInReadingProcessOneByOne(benchmark::State& state) {
+    const std::string& path = files().pdf;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(qv::FeatureExtractor::pdfText(path, 2000));
+    }
+}
+
+// The first two pages' text read by poppler in this process, as before the reading process.
+void BM_PdfTextInThisProcess(benchmark::State& state) {
+    const std::string& path = files().pdf;
+    for (auto _ : state) {
+        const std::optional<qv::PdfDocument> document = qv::PdfDocument::open(path);
+        std::string collected;
+        for (int page = 0; document && page < 2; ++page) {
+            if (const std::optional<std::string> text = document->pageText(page)) {
+                collected += *text + '\n';
+            }
+        }
+        benchmark::DoNotOptimize(qv::Embedder::normalize(collected, 2000));
+    }
+}
+
 void BM_FeaturesOf12MegapixelPhoto(benchmark::State& state) {
     readFeatures(state, files().photo);
 }
@@ -173,6 +214,19 @@ void slowRuns(benchmark::internal::Benchmark* runs) {
 }
 
 BENCHMARK(BM_FeaturesOf20PageTextPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PdfTextInReadingProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PdfTextInReadingProcessOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PdfTextInThisProcess)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

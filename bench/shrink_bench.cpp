@@ -15,8 +15,8 @@
 
 #include "capture/FileProcessor.h"
 #include "core/packing_fixtures.h"
+#include "platform/DocumentReading.h"
 #include "platform/GhostscriptPdfCompressor.h"
-#include "platform/ImageCodec.h"
 
 namespace qv {
 namespace {
@@ -96,7 +96,9 @@ void PdfStep(benchmark::State& state) {
     GhostscriptPdfCompressor ghostscript;
     const PdfSettings& step = FileProcessor::pdfLadder()[static_cast<std::size_t>(state.range(0))];
     const std::string copy = in.folder.file("step.pdf");
-    measureStep(state, in.pdf, copy, [&] { return ghostscript.compress(in.pdf, copy, step); });
+    measureStep(state, in.pdf, copy, [&] {
+        return ghostscript.compress(in.pdf, copy, step) == CompressOutcome::written;
+    });
 }
 BENCHMARK(PdfStep)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -118,8 +120,9 @@ void JpegStep(benchmark::State& state) {
         FileProcessor::jpegSteps()[static_cast<std::size_t>(state.range(0))];
     const std::string copy = in.folder.file("step.jpg");
     measureStep(state, in.jpeg, copy, [&] {
-        return ImageCodec::writeScaledCopy(in.jpeg, copy, step.maxPixelSize,
-                                           ImageCodec::Encoding::jpeg, step.quality);
+        return DocumentReading::writeImageCopy(in.jpeg, copy, step.maxPixelSize,
+                                               ImageCodec::Encoding::jpeg,
+                                               step.quality) == DocumentReading::Ending::finished;
     });
 }
 BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);

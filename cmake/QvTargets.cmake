@@ -20,18 +20,24 @@ function(qv_apply_flags target)
   endif()
 endfunction()
 
-# qv_engine_module(qv_<folder> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# qv_engine_module(qv_<folder>[_<part>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...]
+#                  [OUTSIDE_CORE])
 # The static library of one engine folder, built from sources of that folder. The engine is plain
 # C++: a Qt library among its dependencies stops the configure step, and a Qt header included by
 # any of its sources stops the compile (EngineHasNoQt.h), whatever include path brought it in.
-# A module may link only the modules of folders before its own in QV_ENGINE_LAYERS.
+# A module may link only the modules of its own folder and of folders before it in
+# QV_ENGINE_LAYERS. `qv_core` gathers every module but those OUTSIDE_CORE: a folder's second
+# part (`qv_<folder>_<part>`) that only its own programs link.
 function(qv_engine_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OUTSIDE_CORE" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   get_property(layers GLOBAL PROPERTY QV_ENGINE_LAYERS)
-  string(REGEX REPLACE "^qv_" "" folder ${name})
+  string(REGEX REPLACE "^qv_([a-z]+).*$" "\\1" folder ${name})
   list(FIND layers ${folder} rank)
   if(rank LESS 0)
     message(FATAL_ERROR "${name}: the folder ${folder} is not in QV_ENGINE_LAYERS.")
+  endif()
+  if(NOT name STREQUAL "qv_${folder}" AND NOT ARG_OUTSIDE_CORE)
+    message(FATAL_ERROR "${name}: a folder's only module in qv_core is qv_${folder}.")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
@@ -40,9 +46,9 @@ function(qv_engine_module name)
     if(dependency MATCHES "^Qt[0-9]*::" OR dependency MATCHES "^Qt[0-9]*[A-Z]")
       message(FATAL_ERROR "The engine module ${name} must not link Qt (${dependency}).")
     endif()
-    if(dependency MATCHES "^qv_(.+)$")
+    if(dependency MATCHES "^qv_([a-z]+)")
       list(FIND layers ${CMAKE_MATCH_1} dependencyRank)
-      if(NOT dependencyRank LESS rank)
+      if(dependencyRank LESS 0 OR dependencyRank GREATER rank)
         message(FATAL_ERROR "${name} must not link ${dependency}: ${folder} comes before "
                             "${CMAKE_MATCH_1} in QV_ENGINE_LAYERS.")
       endif()
@@ -51,6 +57,9 @@ function(qv_engine_module name)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/EngineHasNoQt.h)
   qv_apply_flags(${name})
   set_property(GLOBAL APPEND PROPERTY QV_ENGINE_MODULES ${name})
+  if(NOT ARG_OUTSIDE_CORE)
+    set_property(GLOBAL APPEND PROPERTY QV_CORE_MODULES ${name})
+  endif()
 endfunction()
 
 # qv_test(NAME SOURCES ... DEPENDS ... LABELS ... [ENVIRONMENT ...] [TIMEOUT seconds])
@@ -68,4 +77,20 @@ function(qv_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
                                           ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# qv_uses_reader(TARGET)
+# A test or benchmark that reads or shrinks documents: it starts the reading helper of this
+# build (tests/core/ReaderProgram.cpp points the engine at it), which is built first. For a
+# static library the pointing goes to every program that links it.
+function(qv_uses_reader target)
+  get_target_property(type ${target} TYPE)
+  set(scope PRIVATE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_sources(${target} ${scope} ${PROJECT_SOURCE_DIR}/tests/core/ReaderProgram.cpp)
+  target_compile_definitions(${target} ${scope}
+                             QV_READER_PROGRAM="$<TARGET_FILE:quorvantel-reader>")
+  add_dependencies(${target} quorvantel-reader)
 endfunction()

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "capture/DownloadsWatcher.h"
+#include "core/SpecialFiles.h"
 #include "core/TempTree.h"
 
 namespace qv {
@@ -83,6 +84,8 @@ TEST(DownloadsWatcher, BatchKeepsCreatedOrRenamedVisibleFinishedFiles) {
     std::filesystem::create_symlink(report, tree.path("link.pdf"));
     std::filesystem::create_directory_symlink(folder, tree.path("folder link"));
     std::filesystem::create_symlink(tree.path("gone"), tree.path("dangling.pdf"));
+    ASSERT_TRUE(TestSupport::makePipe(tree.path("pipe.zip")));
+    ASSERT_TRUE(TestSupport::makeEndlessLink(tree.path("zero.png")));
 
     struct Case {
         std::string path;
@@ -108,6 +111,8 @@ TEST(DownloadsWatcher, BatchKeepsCreatedOrRenamedVisibleFinishedFiles) {
         {folder, Flag::itemCreated | Flag::itemIsDir, false},
         {tree.path("folder link"), Flag::itemCreated, false},
         {tree.path("dangling.pdf"), Flag::itemCreated, false},
+        {tree.path("pipe.zip"), Flag::itemCreated, false},
+        {tree.path("zero.png"), Flag::itemCreated, false},
         {tree.path("vanished.pdf"), Flag::itemCreated, false},
     };
     for (const auto& c : cases) {

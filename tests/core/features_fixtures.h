@@ -3,10 +3,29 @@
 // by hand, an encrypted copy made by Ghostscript, PNG pictures of rendered text, and the origin
 // attribute of a download.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv::TestSupport {
+
+// The content stream of a page showing `lines` in Helvetica (font F1), top to bottom.
+std::string linesContent(const std::vector<std::string>& lines);
+
+// The content stream of a page of `words` short words in Helvetica (font F1), each placed on its
+// own at a pseudo-random spot: text extraction must sort them into lines, which takes time that
+// grows much faster than the number of words.
+std::string scatteredWordsContent(int words);
+
+// A PDF with one page per content stream, Helvetica as its font F1; `streamEntries` are added
+// to each stream's dictionary (a filter the contents are encoded with).
+std::string pdfWithContents(const std::vector<std::string>& contents,
+                            const std::string& streamEntries = "");
+
+// A one-page PDF of a few hundred kilobytes whose compressed content shows one string of
+// `letters` letters: the parser must hold all of them at once.
+std::string inflatingPdf(std::size_t letters);
 
 // A PDF with one page per entry, each page showing its lines in Helvetica (ASCII text).
 // `textLayer` false draws a filled rectangle instead of text, like a scan without recognition.
@@ -31,6 +50,10 @@ bool renderTextHeic(const std::string& path, const std::string& markup, int dpi)
 
 // Writes a blank grey PNG of the given size.
 bool blankPng(const std::string& path, int width, int height);
+
+// Grey noise as a lossless WebP: several megabytes that take a while to decode; false on
+// failure.
+bool noiseWebp(const std::string& path, int width, int height);
 
 // Sets the origin attribute of the file; false when the file system refuses user attributes.
 bool setOrigin(const std::string& path, const std::string& address);

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "capture/FeatureExtractor.h"
+#include "core/ProcessTree.h"
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ImageReader.h"
+#include "platform/RecognitionModels.h"
 #include "platform/TextRecognizer.h"
 #include "support/Text.h"
 
@@ -159,6 +163,30 @@ TEST(Recognition, CutAndDamagedFilesNeverBreakTheReader) {
     }
 }
 
+// A download still being written may shrink under its reader; a decoder that maps the file then
+// dies of SIGBUS. That must cost this picture's text, not the application.
+TEST(Recognition, APictureCutShortWhileItIsDecodedCostsOnlyItsText) {
+    TempTree tree;
+    const std::string webp = tree.path("scan.webp");
+    ASSERT_TRUE(TestSupport::noiseWebp(webp, 2500, 2500));
+    const auto size = std::filesystem::file_size(webp);
+    auto reading =
+        std::async(std::launch::async, [webp] { return FeatureExtractor::ocrText(webp, 2000); });
+    bool cut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cut && reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        // The header is mapped briefly on its own; the decoding keeps the mapping longer.
+        if (!TestSupport::mappedInThisProcessTree(webp)) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!TestSupport::mappedInThisProcessTree(webp)) continue;
+        std::filesystem::resize_file(webp, size / 2);
+        cut = true;
+    }
+    EXPECT_EQ(reading.get(), "");
+    EXPECT_TRUE(cut) << "the picture was never seen mapped while decoded";
+}
+
 TEST(Recognition, AHundredMegapixelImageIsScaledDownBeforeReading) {
     TempTree tree;
     const std::string huge = tree.path("huge.png");
@@ -188,7 +216,7 @@ TEST(Recognition, RecognizerRefusesMalformedImagesAndUnknownLanguages) {
     EXPECT_TRUE(TextRecognizer::recognize(wrongSize, {"en"}, std::chrono::seconds(5)).empty());
     GrayImage white{64, 64, std::vector<std::uint8_t>(64 * 64, 255)};
     EXPECT_TRUE(TextRecognizer::recognize(white, {"xx-unknown"}, std::chrono::seconds(5)).empty());
-    const auto languages = TextRecognizer::supportedLanguages();
+    const auto languages = RecognitionModels::supportedLanguages();
     EXPECT_NE(std::find(languages.begin(), languages.end(), "en"), languages.end());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/FeatureExtractor.h"
+#include "core/SpecialFiles.h"
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ContentType.h"
@@ -245,6 +246,24 @@ TEST_F(Features, UnreadableTextFilesGiveNoText) {
         // A named pipe must not block the reader waiting for a writer.
         EXPECT_EQ(FeatureExtractor::plainText(file, 2000), "") << file;
         EXPECT_EQ(FeatureExtractor::features(file, 2000).textSnippet, "") << file;
+    }
+}
+
+TEST_F(Features, SpecialFilesNamedLikeDocumentsGiveOnlyTheirNames) {
+    const std::string pipe = tree.path("Invoice pipe.pdf");
+    const std::string endless = tree.path("Invoice zero.png");
+    ASSERT_TRUE(TestSupport::makePipe(pipe) && TestSupport::makeEndlessLink(endless));
+    for (const std::string& file : {pipe, endless}) {
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            std::chrono::seconds(30),
+            [file] {
+                const FileFeatures features = FeatureExtractor::features(file, 2000);
+                EXPECT_EQ(features.textSnippet, "");
+                EXPECT_EQ(features.tokens.front(), "invoice");
+                EXPECT_EQ(FeatureExtractor::imageTitle(file), std::nullopt);
+            },
+            {file}))
+            << file;
     }
 }
 

@@ -214,6 +214,52 @@ void writeOpaquePng(const std::string& path, int width, int height) {
     check(vips_pngsave(image.get(), path.c_str(), "compression", 0, nullptr) == 0, "png");
 }
 
+void writeUniformPng(const std::string& path, int width, int height) {
+    check(ImageCodec::ensureStarted(), "vips");
+    VipsImage* black = nullptr;
+    check(vips_black(&black, width, height, nullptr) == 0, "black");
+    Image image(black);
+    check(vips_pngsave(image.get(), path.c_str(), "compression", 9, nullptr) == 0, "png");
+}
+
+std::string bitmapBytes(int width, int height) {
+    const int rowBytes = (3 * width + 3) / 4 * 4;
+    const int pixelBytes = rowBytes * height;
+    std::string bytes = "BM";
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int byte = 0; byte < size; ++byte)
+            bytes += static_cast<char>((value >> (8 * byte)) & 0xFF);
+    };
+    put(static_cast<std::uint32_t>(54 + pixelBytes), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(pixelBytes), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    const std::vector<unsigned char> pixels = photoPixels(width, height, 3);
+    for (int row = height - 1; row >= 0; --row) {
+        // Rows bottom up, blue green red.
+        for (int column = 0; column < width; ++column) {
+            const std::size_t at =
+                3 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(column));
+            bytes += static_cast<char>(pixels[at + 2]);
+            bytes += static_cast<char>(pixels[at + 1]);
+            bytes += static_cast<char>(pixels[at]);
+        }
+        bytes.append(static_cast<std::size_t>(rowBytes - 3 * width), '\0');
+    }
+    return bytes;
+}
+
 void writeAnimatedGif(const std::string& path, int width, int height, int frames) {
     Image image = stackedFrames(width, height, frames);
     check(vips_gifsave(image.get(), path.c_str(), nullptr) == 0, "gif");

@@ -61,6 +61,12 @@ void writeRgbaPng(const std::string& path, int width, int height, int alpha, int
 // A photo-like RGB picture stored as an uncompressed PNG without alpha.
 void writeOpaquePng(const std::string& path, int width, int height);
 
+// A picture of one grey level, deflated: a large picture in a small file.
+void writeUniformPng(const std::string& path, int width, int height);
+
+// Photo-like pixels as an uncompressed 24-bit Windows bitmap.
+std::string bitmapBytes(int width, int height);
+
 // Several frames of photo-like pixels as an animated GIF or a multi-page TIFF.
 void writeAnimatedGif(const std::string& path, int width, int height, int frames);
 void writeMultiPageTiff(const std::string& path, int width, int height, int pages);

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "capture/FileProcessor.h"
+#include "core/ProcessTree.h"
+#include "core/SpecialFiles.h"
 #include "packing_fixtures.h"
 #include "platform/ChildProcess.h"
 #include "platform/GhostscriptPdfCompressor.h"
@@ -36,21 +38,26 @@ protected:
     PackingFixtures::TemporaryDirectoryOverride temporary_{scratch_.file("tmp")};
 };
 
-// Writes a copy of a chosen size for each step, or fails where the size is negative.
+constexpr int fails = -1;
+constexpr int outOfTime = -2;
+
+// Writes a copy of a chosen size for each step, or fails (fails) or runs out of time
+// (outOfTime) where the size says so.
 class SizedCompressor final : public PdfCompressor {
 public:
     explicit SizedCompressor(std::vector<int> sizes) : sizes_(std::move(sizes)) {}
 
-    bool compress(const std::string&, const std::string& destination,
-                  const PdfSettings& settings) override {
+    CompressOutcome compress(const std::string&, const std::string& destination,
+                             const PdfSettings& settings) override {
         const std::size_t step = calls.size();
         calls.push_back(settings);
-        if (step >= sizes_.size() || sizes_[step] < 0) return false;
+        if (step < sizes_.size() && sizes_[step] == outOfTime) return CompressOutcome::stopped;
+        if (step >= sizes_.size() || sizes_[step] < 0) return CompressOutcome::failed;
         // The step's number first, so a test can tell which step made a copy.
         std::string bytes(static_cast<std::size_t>(sizes_[step]), 'x');
         if (!bytes.empty()) bytes[0] = static_cast<char>('1' + step);
         PackingFixtures::writeFile(destination, bytes);
-        return true;
+        return CompressOutcome::written;
     }
 
     std::vector<PdfSettings> calls;
@@ -63,7 +70,7 @@ struct LadderCase {
     const char* name;
     int sourceSize;
     std::optional<std::int64_t> target;
-    std::vector<int> stepSizes;  // negative: the step fails
+    std::vector<int> stepSizes;  // fails, outOfTime, or the size of the step's copy
     int expectedCalls;
     char expectedStep;  // '1'..'5', or 0 for no copy
 };
@@ -73,14 +80,16 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
         {"already within the target", 1000, 1000, {10, 10, 10, 10, 10}, 0, 0},
         {"first step fits", 1000, 500, {400, 300, 200, 100, 50}, 1, '1'},
         {"third step fits", 1000, 500, {900, 800, 500, 100, 50}, 3, '3'},
-        {"failing steps are passed over", 1000, 500, {-1, -1, 450, 10, 10}, 3, '3'},
+        {"failing steps are passed over", 1000, 500, {fails, fails, 450, 10, 10}, 3, '3'},
         {"none fits: smallest, earlier on a tie", 1000, 100, {900, 700, 700, 800, 750}, 5, '2'},
-        {"none smaller than the source", 1000, 100, {1000, 1200, -1, 1000, 5000}, 5, 0},
+        {"none smaller than the source", 1000, 100, {1000, 1200, fails, 1000, 5000}, 5, 0},
         {"empty copies never count", 1000, 100, {0, 0, 0, 0, 0}, 5, 0},
         {"target of one byte runs every step", 1000, 1, {900, 300, 600, 200, 400}, 5, '4'},
         {"no target: the preset's copy", 1000, std::nullopt, {600, 100, 10, 10, 10}, 1, '1'},
-        {"no target: preset fails, step two", 1000, std::nullopt, {-1, 900, 10, 10, 10}, 2, '2'},
+        {"no target: preset fails, step 2", 1000, std::nullopt, {fails, 900, 10, 10, 10}, 2, '2'},
         {"no target: preset not smaller", 1000, std::nullopt, {1000, 1100, 10, 10, 10}, 2, 0},
+        {"a step out of time ends the ladder", 1000, 500, {900, outOfTime, 10, 10, 10}, 2, '1'},
+        {"no target: preset late, no step 2", 1000, std::nullopt, {outOfTime, 900, 10}, 1, 0},
     };
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +121,7 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
 TEST_F(ShrinkTest, PdfLadderAsksForThePresetThenTheFourImageSettings) {
     const std::string source = scratch_.file("source.pdf");
     PackingFixtures::writeFile(source, std::string(1000, 's'));
-    SizedCompressor compressor({-1, -1, -1, -1, -1});
+    SizedCompressor compressor({fails, fails, fails, fails, fails});
     EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).has_value());
     const std::vector<PdfSettings> expected = {
         PresetPdfSettings{},
@@ -153,7 +162,7 @@ TEST_F(ShrinkTest, GhostscriptQualityAndImageSizeChangeTheCopy) {
     const auto sizeWith = [&](const ImagePdfSettings& settings) -> std::uintmax_t {
         const std::string copy = scratch_.file("copy.pdf");
         PackingFixtures::writeFile(copy, "");
-        EXPECT_TRUE(ghostscript.compress(source, copy, settings));
+        EXPECT_EQ(ghostscript.compress(source, copy, settings), CompressOutcome::written);
         EXPECT_EQ(pageCount(copy), 1);
         return fs::file_size(copy);
     };
@@ -295,6 +304,79 @@ TEST_F(ShrinkTest, UnreadableImageGivesNothing) {
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
+TEST_F(ShrinkTest, SpecialFilesNamedLikeDocumentsAreNeverShrunk) {
+    const std::string pipePng = scratch_.file("pipe.png");
+    const std::string pipePdf = scratch_.file("pipe.pdf");
+    const std::string endlessPng = scratch_.file("zero.png");
+    const std::string endlessPdf = scratch_.file("zero.pdf");
+    ASSERT_TRUE(TestSupport::makePipe(pipePng) && TestSupport::makePipe(pipePdf));
+    ASSERT_TRUE(TestSupport::makeEndlessLink(endlessPng) && TestSupport::makeEndlessLink(endlessPdf));
+    for (const std::string& image : {pipePng, endlessPng}) {
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            std::chrono::seconds(30),
+            [image] { EXPECT_FALSE(FileProcessor::resizeImage(image, 1, 2200, 0.7)); }, {image}))
+            << image;
+    }
+    for (const std::string& pdf : {pipePdf, endlessPdf}) {
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            std::chrono::seconds(30), [pdf] { EXPECT_FALSE(FileProcessor::compressPDF(pdf, 1)); },
+            {pdf}))
+            << pdf;
+    }
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(ShrinkTest, ANameEndingInBracketsIsTheFileItNames) {
+    // A name like this once made the decoder read "holiday.jpg" with the option "1".
+    PackingFixtures::writeFile(scratch_.file("holiday.jpg"), PackingFixtures::photoJpeg(1200, 800, 95));
+    const std::string bracketed = scratch_.file("holiday.jpg[1]");
+    PackingFixtures::writeOpaquePng(bracketed, 320, 200);
+    const std::optional<std::string> copy = FileProcessor::resizeImage(bracketed, 1, 2200, 0.7);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{320, 200}));
+}
+
+TEST_F(ShrinkTest, OnlyPicturesThePictureDecodersReadAreShrunk) {
+    // Each would shrink to a far smaller JPEG, had a document decoder or ImageMagick read it.
+    const std::string drawing = scratch_.file("drawing.png");
+    PackingFixtures::writeFile(drawing,
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300'>"
+                        "<rect width='400' height='300' fill='teal'/><!-- " +
+                            std::string(200000, 'x') + " --></svg>");
+    const std::string bitmap = scratch_.file("scan.bmp");
+    PackingFixtures::writeFile(bitmap, PackingFixtures::bitmapBytes(400, 300));
+    const std::string document = scratch_.file("letter.png");
+    PackingFixtures::writeScannedPdf(document, {PackingFixtures::photoJpeg(400, 300, 98)}, 400, 300, 3, 72);
+    for (const std::string& source : {drawing, bitmap, document}) {
+        EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value()) << source;
+    }
+    EXPECT_TRUE(temporaryFiles().empty());
+    // The same pixels as a PNG are shrunk.
+    const std::string picture = scratch_.file("scan.png");
+    PackingFixtures::writeOpaquePng(picture, 400, 300);
+    EXPECT_TRUE(FileProcessor::resizeImage(picture, 1, 2200, 0.7).has_value());
+}
+
+TEST_F(ShrinkTest, APictureDeclaringMorePixelsThanTheCapIsNotShrunk) {
+    // 400 megapixels of one grey in a file of a few hundred kilobytes.
+    const std::string bomb = scratch_.file("bomb.png");
+    PackingFixtures::writeUniformPng(bomb, 20000, 20000);
+    EXPECT_FALSE(FileProcessor::resizeImage(bomb, 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(ShrinkTest, GhostscriptStoppedAtItsTimeOutLeavesNoTemporaryFiles) {
+    // Enough scanned pages to keep Ghostscript busy well past its time-out.
+    const std::string source = scratch_.file("long scan.pdf");
+    const std::string page = PackingFixtures::scannedPageJpeg(1275, 1650, 60);
+    PackingFixtures::writeScannedPdf(source, std::vector<std::string>(60, page), 1275, 1650, 3, 150);
+    const std::string copy = scratch_.file("tmp/copy.pdf");
+    PackingFixtures::writeFile(copy, "");
+    GhostscriptPdfCompressor ghostscript("gs", std::chrono::seconds(1));
+    EXPECT_EQ(ghostscript.compress(source, copy, PresetPdfSettings{}), CompressOutcome::stopped);
+    EXPECT_EQ(temporaryFiles(), std::set<std::string>{copy});
+}
+
 }  // namespace
 }  // namespace qv
 
@@ -326,22 +408,6 @@ TEST(ChildProcess, StopsAProgramAtItsTimeout) {
     EXPECT_EQ(ChildProcess::run(request).outcome, ChildProcess::Outcome::timedOut);
 }
 
-// True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet).
-bool processEnded(const std::string& pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const std::size_t close = line.rfind(')');
-        if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
     const PackingFixtures::ScratchFolder scratch;
     const std::string pidFile = scratch.file("grandchild");
@@ -354,7 +420,7 @@ TEST(ChildProcess, ATimeOutEndsWhatTheProgramStartedToo) {
     std::ifstream noted(pidFile);
     std::string pid;
     ASSERT_TRUE(std::getline(noted, pid));
-    EXPECT_TRUE(processEnded(pid)) << pid;
+    EXPECT_TRUE(TestSupport::processEnded(static_cast<pid_t>(std::stol(pid)))) << pid;
 }
 
 TEST(ChildProcess, DescriptorsOfThisProcessDoNotReachTheProgram) {

@@ -8,6 +8,7 @@
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
+#include "core/SpecialFiles.h"
 #include "core/TempTree.h"
 #include "packing_fixtures.h"
 #include "platform/FileSystem.h"
@@ -246,6 +247,24 @@ TEST_F(ZipUnpackerTest, ARetryFilesOnlyWhatTheFailedAttemptLeft) {
     ZipUnpacker::unpack(zip, destination_, mover, progress);
     EXPECT_TRUE(progress.events.empty());
     EXPECT_EQ(namesIn(destination_.path).size(), 3u);
+}
+
+TEST_F(ZipUnpackerTest, SpecialFilesNamedLikeZipsAreNeitherCountedNorUnpacked) {
+    const std::string pipe = scratch_.file("pipe.zip");
+    const std::string endless = scratch_.file("zero.zip");
+    ASSERT_TRUE(TestSupport::makePipe(pipe) && TestSupport::makeEndlessLink(endless));
+    for (const std::string& zip : {pipe, endless}) {
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            std::chrono::seconds(30),
+            [zip] { EXPECT_EQ(ZipUnpacker::fileCount(zip), std::nullopt); }, {zip}))
+            << zip;
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            std::chrono::seconds(30),
+            [this, zip] { EXPECT_EQ(failureOf(zip), Reason::couldNotOpen); }, {zip}))
+            << zip;
+    }
+    EXPECT_TRUE(temporary_.items().empty());
+    EXPECT_TRUE(namesIn(destination_.path).empty());
 }
 
 TEST_F(ZipUnpackerTest, SeveralUnpackingsRunAtOnce) {

@@ -1,10 +1,9 @@
 #include "capture/DownloadsWatcher.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "platform/FileChecks.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -64,8 +63,7 @@ std::vector<std::string> DownloadsWatcher::newFiles(const std::vector<FileEvent>
         const std::string name = Path::lastComponent(event.path);
         if (name.empty() || name.front() == '.') continue;
         if (ignoredExtensions().contains(Text::lowercased(Path::extension(name)))) continue;
-        struct stat status {};
-        if (::stat(event.path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+        if (!FileChecks::isRegularFile(event.path)) continue;
         if (seen.insert(event.path).second) found.push_back(event.path);
     }
     return found;

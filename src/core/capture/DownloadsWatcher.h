@@ -5,12 +5,13 @@
 // One file-event stream per watched folder, each covering everything below its folder. From each
 // batch of events the watcher keeps the paths that were created or renamed, whose name is not
 // hidden (does not begin with ".") and does not carry the extension of a download still being
-// written, and at which a non-folder exists when the batch is handled (links are followed: a link
-// to a file counts, a link to a folder or a dangling link does not). Each path is reported once
-// per batch. A download that is written under a partial name and then renamed is therefore
-// reported once, under its final name. Files inside a folder that is moved in are not reported;
-// files that were already there when watching began are never reported. The watcher keeps no
-// memory of what it reported; streams over overlapping folders report the same file each.
+// written, and at which a regular file exists when the batch is handled (links are followed: a
+// link to a file counts; a folder, named pipe, device or socket does not, nor a link to one, nor
+// a dangling link). Each path is reported once per batch. A download that is written under a
+// partial name and then renamed is therefore reported once, under its final name. Files inside a
+// folder that is moved in are not reported; files that were already there when watching began are
+// never reported. The watcher keeps no memory of what it reported; streams over overlapping folders
+// report the same file each.
 //
 // Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
 // (main) thread. Batches of all streams are handled one at a time on the streams' threads; each
@@ -64,7 +65,7 @@ public:
     // "part", "partial", "tmp", "temp", "opdownload". Compared after lower-casing.
     static const std::unordered_set<std::string>& ignoredExtensions();
     // The files one batch reports, by the rules above, each path once, in order of first event.
-    // Reads the file system (one existence test per kept event). Never throws.
+    // Reads the file system (one status test per kept event). Never throws.
     static std::vector<std::string> newFiles(const std::vector<FileEvent>& batch);
 
 private:

@@ -9,11 +9,11 @@
 #include <unordered_set>
 
 #include "platform/ContentType.h"
+#include "platform/DocumentReading.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileHead.h"
-#include "platform/ImageReader.h"
-#include "platform/PdfText.h"
 #include "platform/PreferredLanguages.h"
+#include "platform/RecognitionModels.h"
 #include "support/CodePoints.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::size_t maxEntities = 12;
 constexpr std::size_t maxDates = 5;
-constexpr std::size_t pdfPages = 2;
+constexpr int pdfPages = 2;
 constexpr std::size_t textBytesPerChar = 4;
 
 struct KindRow {
@@ -176,42 +176,33 @@ std::optional<std::string> sourceDomain(const std::string& path) {
 }
 
 std::optional<std::string> imageTitle(const std::string& path) {
-    const auto image =
-        ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::accurate));
-    if (!image) return std::nullopt;
-    return titleFromLines(
-        TextRecognizer::recognize(*image, ocrLanguages(), accurateRecognitionBudget));
+    return titleFromLines(DocumentReading::recognizedLines(
+                              path, TextRecognizer::imageSide(RecognitionLevel::accurate),
+                              ocrLanguages(), accurateRecognitionBudget)
+                              .value);
 }
 
 const std::vector<std::string>& ocrLanguages() {
     static const std::vector<std::string> languages =
-        chooseOcrLanguages(TextRecognizer::supportedLanguages(), PreferredLanguages::current());
+        chooseOcrLanguages(RecognitionModels::supportedLanguages(), PreferredLanguages::current());
     return languages;
 }
 
 std::string pdfText(const std::string& path, std::size_t maxChars) {
-    const std::optional<PdfDocument> document = PdfDocument::open(path);
-    if (!document) return {};
     std::string collected;
-    const auto pages =
-        std::min<std::size_t>(pdfPages, static_cast<std::size_t>(document->pageCount()));
-    for (std::size_t index = 0; index < pages; ++index) {
-        const std::optional<std::string> page = document->pageText(static_cast<int>(index));
-        if (!page) continue;
-        collected += *page;
+    for (const std::string& page : DocumentReading::pdfPageTexts(path, pdfPages, maxChars).value) {
+        collected += page;
         collected += '\n';
-        if (Text::graphemeCount(collected) >= maxChars) break;
     }
     return Embedder::normalize(collected, maxChars);
 }
 
 std::string ocrText(const std::string& path, std::size_t maxChars) {
-    const auto image =
-        ImageReader::firstImage(path, TextRecognizer::imageSide(RecognitionLevel::fast));
-    if (!image) return {};
     std::string joined;
     for (const RecognizedLine& line :
-         TextRecognizer::recognize(*image, ocrLanguages(), fastRecognitionBudget)) {
+         DocumentReading::recognizedLines(path, TextRecognizer::imageSide(RecognitionLevel::fast),
+                                          ocrLanguages(), fastRecognitionBudget)
+             .value) {
         if (!joined.empty()) joined += ' ';
         joined += line.text;
     }

@@ -8,6 +8,9 @@
 // Untrusted files are expected. Nothing here throws or reports an error: what cannot be read is
 // left empty and the rest goes on. A file's reading is bounded: two PDF pages, 4 x maxChars bytes
 // of text, images scaled down before decoding completes, and a time budget on text recognition.
+// PDFs and pictures are parsed only in the confined reading process (DocumentReading.h), with a
+// deadline and a memory limit; a document that crashes or stalls it gives what was read before,
+// usually nothing.
 //
 // Thread rules: every operation may run on any thread at the same time. The only shared state
 // is `ocrLanguages`, computed once under a once-only guard.
@@ -52,6 +55,7 @@ const std::vector<std::string>& ocrLanguages();
 
 // The normalised text layer of a PDF's first two pages (the second only while fewer than
 // `maxChars` characters are held), at most `maxChars` characters; empty when it cannot be read.
+// A page still unread at the reading deadline adds nothing.
 std::string pdfText(const std::string& path, std::size_t maxChars);
 
 // The normalised text recognised at the fast level in a file's first image, lines joined by

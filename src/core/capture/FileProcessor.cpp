@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DocumentReading.h"
+#include "platform/FileChecks.h"
 #include "platform/GhostscriptPdfCompressor.h"
-#include "platform/ImageCodec.h"
 #include "platform/TemporaryItems.h"
 #include "support/Uuid.h"
 
@@ -85,47 +86,58 @@ private:
     std::int64_t size_ = 0;
 };
 
+// What one step of a ladder gave: a copy or none, and whether the source ran out of time or
+// memory, in which case the later steps (the same work at other settings) are not tried.
+struct StepCopy {
+    std::optional<std::string> copy;
+    bool stopsLadder = false;
+};
+
 // Runs `makeCopy(step)` for each step until a copy is within the target.
 template <typename Step, std::size_t N, typename MakeCopy>
 std::optional<std::string> runLadder(const std::array<Step, N>& steps, std::int64_t target,
                                      MakeCopy makeCopy) {
     SmallestCopy best;
     for (const Step& step : steps) {
-        const std::optional<std::string> copy = makeCopy(step);
-        if (!copy) continue;
-        if (fileSize(*copy) <= target) return copy;
-        best.offer(*copy);
+        const StepCopy made = makeCopy(step);
+        if (made.copy) {
+            if (fileSize(*made.copy) <= target) return made.copy;
+            best.offer(*made.copy);
+        }
+        if (made.stopsLadder) break;
     }
     return best.take();
 }
 
-std::optional<std::string> filterCompress(const std::string& source, const PdfSettings& settings,
-                                          PdfCompressor& compressor) {
+StepCopy filterCompress(const std::string& source, const PdfSettings& settings,
+                        PdfCompressor& compressor) {
     const std::optional<std::string> copy = tempURL("pdf");
-    if (!copy) return std::nullopt;
-    if (!compressor.compress(source, *copy, settings)) {
+    if (!copy) return {};
+    const CompressOutcome outcome = compressor.compress(source, *copy, settings);
+    if (outcome != CompressOutcome::written) {
         removeQuietly(*copy);
-        return std::nullopt;
+        return {std::nullopt, outcome == CompressOutcome::stopped};
     }
-    return smallerOrNil(*copy, source);
+    return {smallerOrNil(*copy, source)};
 }
 
-bool imageHasTransparency(const std::string& path, const ImageCodec::ImageHeader& header) {
-    if (!header.hasAlphaChannel) return false;
-    const std::optional<int> alpha = ImageCodec::smallestProbeAlpha(path, transparencyProbeSize);
-    return !alpha || *alpha < opaqueAlpha;
+bool imageHasTransparency(const DocumentReading::ImageFacts& facts) {
+    if (!facts.header.hasAlphaChannel) return false;
+    return !facts.probeAlpha || *facts.probeAlpha < opaqueAlpha;
 }
 
-std::optional<std::string> encodeStep(const std::string& source, const ImageStep& step,
-                                      ImageCodec::Encoding encoding) {
+StepCopy encodeStep(const std::string& source, const ImageStep& step,
+                    ImageCodec::Encoding encoding) {
     const std::optional<std::string> copy =
         tempURL(encoding == ImageCodec::Encoding::png ? "png" : "jpg");
-    if (!copy) return std::nullopt;
-    if (!ImageCodec::writeScaledCopy(source, *copy, step.maxPixelSize, encoding, step.quality)) {
+    if (!copy) return {};
+    const DocumentReading::Ending ending =
+        DocumentReading::writeImageCopy(source, *copy, step.maxPixelSize, encoding, step.quality);
+    if (ending != DocumentReading::Ending::finished) {
         removeQuietly(*copy);
-        return std::nullopt;
+        return {std::nullopt, ending == DocumentReading::Ending::timedOut};
     }
-    return smallerOrNil(*copy, source);
+    return {smallerOrNil(*copy, source)};
 }
 
 }  // namespace
@@ -167,6 +179,7 @@ const std::array<ImageStep, 6>& jpegSteps() {
 std::optional<std::string> compressPDF(const std::string& path,
                                        std::optional<std::int64_t> targetBytes,
                                        PdfCompressor& compressor) {
+    if (!FileChecks::isRegularFile(path)) return std::nullopt;
     const auto step = [&](const PdfSettings& settings) {
         return filterCompress(path, settings, compressor);
     };
@@ -174,8 +187,9 @@ std::optional<std::string> compressPDF(const std::string& path,
         if (fileSize(path) <= *targetBytes) return std::nullopt;
         return flushed(runLadder(pdfLadder(), *targetBytes, step));
     }
-    if (std::optional<std::string> copy = step(pdfLadder()[0])) return flushed(copy);
-    return flushed(step(pdfLadder()[1]));
+    StepCopy preset = step(pdfLadder()[0]);
+    if (preset.copy || preset.stopsLadder) return flushed(preset.copy);
+    return flushed(step(pdfLadder()[1]).copy);
 }
 
 std::optional<std::string> compressPDF(const std::string& path,
@@ -187,10 +201,11 @@ std::optional<std::string> compressPDF(const std::string& path,
 std::optional<std::string> resizeImage(const std::string& path,
                                        std::optional<std::int64_t> targetBytes,
                                        double /*maxDimension*/, double /*quality*/) {
-    const std::optional<ImageCodec::ImageHeader> header = ImageCodec::readHeader(path);
-    if (!header || header->imageCount > 1) return std::nullopt;
+    const std::optional<DocumentReading::ImageFacts> facts =
+        DocumentReading::imageFacts(path, transparencyProbeSize).value;
+    if (!facts || facts->header.imageCount > 1) return std::nullopt;
     const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
-    if (imageHasTransparency(path, *header)) {
+    if (imageHasTransparency(*facts)) {
         return flushed(runLadder(pngSteps(), target, [&](const ImageStep& step) {
             return encodeStep(path, step, ImageCodec::Encoding::png);
         }));

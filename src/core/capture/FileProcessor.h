@@ -8,8 +8,11 @@
 //
 // Nothing here throws or reports an error: when no copy above 0 bytes and below the source's
 // size can be made, the result is absent and the caller files the source instead. A file size
-// that cannot be read counts as 0. All operations are synchronous, share no state and are safe
-// to run from several threads at once.
+// that cannot be read counts as 0. Only regular files are shrunk: a named pipe or a link to a
+// device gives nothing at once. Sources are decoded only in the confined reading process
+// (DocumentReading.h), pictures by the picture decoders within the pixel cap of reading; a step
+// that runs out of time ends its ladder, since the later steps would redo the same work. All
+// operations are synchronous, share no state and are safe to run from several threads at once.
 
 #include <array>
 #include <cstdint>
@@ -41,7 +44,8 @@ const std::array<ImageStep, 6>& jpegSteps();
 //   2-5. JPEG quality / resolution / largest image size of 0.6/120/2000, 0.5/100/1600,
 //        0.42/80/1300, 0.38/72/1100
 // Without a target: the preset's copy, else the copy of step 2, else nothing.
-// A PDF that cannot be opened or has no pages gives nothing.
+// A PDF that cannot be opened or has no pages gives nothing; so does a path that is no regular
+// file, before the compressor is asked.
 std::optional<std::string> compressPDF(const std::string& path,
                                        std::optional<std::int64_t> targetBytes);
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 
+#include "support/Deadline.h"
 #include "support/FileDescriptor.h"
 
 extern char** environ;
@@ -19,12 +20,6 @@ namespace qv::ChildProcess {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
-}
 
 // Reads standard output until the child closes it or the deadline passes. Returns false on
 // the deadline.
@@ -80,33 +75,47 @@ Result reap(pid_t child) {
     return result;
 }
 
-}  // namespace
-
-Result run(const Request& request) {
+// Starts the program with `output` (or the null device) as its standard output; -1 when it
+// cannot start.
+pid_t spawn(const Request& request, int output) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.program.c_str()));
     for (const std::string& argument : request.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    if (request.environment) {
+        for (const std::string& entry : *request.environment) {
+            environment.push_back(const_cast<char*>(entry.c_str()));
+        }
+        environment.push_back(nullptr);
+    }
 
-    int outputPipe[2] = {-1, -1};
-    if (request.captureOutput && ::pipe2(outputPipe, O_CLOEXEC) != 0) return {};
-    FileDescriptor readEnd(outputPipe[0]);
-    FileDescriptor writeEnd(outputPipe[1]);
+    // Copies far enough up that placing one at 3, 4, ... can never overwrite another.
+    const int firstClosed = STDERR_FILENO + 1 + static_cast<int>(request.descriptors.size());
+    std::vector<FileDescriptor> handed;
+    for (const int descriptor : request.descriptors) {
+        handed.emplace_back(::fcntl(descriptor, F_DUPFD_CLOEXEC, firstClosed));
+        if (!handed.back().valid()) return -1;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (request.captureOutput) {
-        posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    for (std::size_t index = 0; index < handed.size(); ++index) {
+        posix_spawn_file_actions_adddup2(&actions, handed[index].get(),
+                                         STDERR_FILENO + 1 + static_cast<int>(index));
+    }
     // Descriptors other threads opened without close-on-exec must not reach the program (nor
     // keep its pipes open after it ends).
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -122,15 +131,28 @@ Result run(const Request& request) {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    char** const environmentPointers = request.environment ? environment.data() : environ;
     pid_t child = -1;
-    const int failure =
-        request.program.find('/') == std::string::npos
-            ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ)
-            : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    const int failure = request.program.find('/') == std::string::npos
+                            ? ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(),
+                                             environmentPointers)
+                            : ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(),
+                                            environmentPointers);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return failure == 0 ? child : -1;
+}
+
+}  // namespace
+
+Result run(const Request& request) {
+    int outputPipe[2] = {-1, -1};
+    if (request.captureOutput && ::pipe2(outputPipe, O_CLOEXEC) != 0) return {};
+    FileDescriptor readEnd(outputPipe[0]);
+    FileDescriptor writeEnd(outputPipe[1]);
+    const pid_t child = spawn(request, writeEnd.get());
     writeEnd.reset();
-    if (failure != 0) return {};
+    if (child < 0) return {};
 
     const Clock::time_point deadline = Clock::now() + request.timeout;
     std::string output;
@@ -142,11 +164,18 @@ Result run(const Request& request) {
         reap(child);
         Result result;
         result.outcome = Outcome::timedOut;
+        result.output = std::move(output);
         return result;
     }
     Result result = reap(child);
     result.output = std::move(output);
     return result;
+}
+
+std::optional<pid_t> start(const Request& request) {
+    const pid_t child = spawn(request, -1);
+    if (child < 0) return std::nullopt;
+    return child;
 }
 
 }  // namespace qv::ChildProcess

@@ -1,22 +1,19 @@
 #include "platform/FileHead.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "support/FileDescriptor.h"
+#include "platform/FileChecks.h"
 
 namespace qv::FileHead {
 
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
-    // O_NONBLOCK: opening a named pipe must not wait for a writer; the type check follows.
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (!file.valid()) return std::nullopt;
+    const FileDescriptor file = FileChecks::openRegularFile(path);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) return std::nullopt;
     // No more room than the file holds now: a caller's generous limit must not allocate it all.
     const auto size = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
     std::string bytes(std::min(maxBytes, size), '\0');
@@ -31,11 +28,6 @@ std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
     }
     bytes.resize(filled);
     return bytes;
-}
-
-bool isRegularFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace qv::FileHead

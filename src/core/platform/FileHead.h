@@ -14,7 +14,4 @@ namespace qv::FileHead {
 // when the file is shorter. None when the path is no regular file or cannot be opened or read.
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes);
 
-// True when `path` names a regular file (following links).
-bool isRegularFile(const std::string& path);
-
 }  // namespace qv::FileHead

@@ -1,35 +1,16 @@
 #include "platform/GhostscriptPdfCompressor.h"
 
-#include <poppler-document.h>
-#include <poppler-page.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/ChildProcess.h"
+#include "platform/DocumentReading.h"
 
 namespace qv {
 namespace {
-
-// The longer side, in points, of the largest page of a readable PDF with pages; nothing
-// otherwise.
-std::optional<double> longestPageSide(const std::string& path) {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-    if (!document || document->is_locked() || document->pages() < 1) return std::nullopt;
-    double longest = 0.0;
-    for (int index = 0; index < document->pages(); ++index) {
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page) continue;
-        const poppler::rectf box = page->page_rect(poppler::media_box);
-        longest = std::max({longest, std::abs(box.width()), std::abs(box.height())});
-    }
-    return longest;
-}
 
 // Ghostscript reads "%" in the output name as a page-number pattern.
 std::string literalOutputName(const std::string& path) {
@@ -92,10 +73,13 @@ GhostscriptPdfCompressor::GhostscriptPdfCompressor(std::string program,
                                                    std::chrono::milliseconds timeout)
     : program_(std::move(program)), timeout_(timeout) {}
 
-bool GhostscriptPdfCompressor::compress(const std::string& source, const std::string& destination,
-                                        const PdfSettings& settings) {
-    const std::optional<double> longestSide = longestPageSide(source);
-    if (!longestSide) return false;
+CompressOutcome GhostscriptPdfCompressor::compress(const std::string& source,
+                                                   const std::string& destination,
+                                                   const PdfSettings& settings) {
+    const DocumentReading::Read<std::optional<double>> longestSide =
+        DocumentReading::pdfLongestPageSide(source);
+    if (longestSide.ending == DocumentReading::Ending::timedOut) return CompressOutcome::stopped;
+    if (!longestSide.value) return CompressOutcome::failed;
 
     std::error_code inputError;
     std::error_code outputError;
@@ -103,33 +87,34 @@ bool GhostscriptPdfCompressor::compress(const std::string& source, const std::st
     // device ("%pipe%...") or a pipe ("|...").
     const std::string input = std::filesystem::absolute(source, inputError).string();
     const std::string output = std::filesystem::absolute(destination, outputError).string();
-    if (inputError || outputError) return false;
+    if (inputError || outputError) return CompressOutcome::failed;
 
-    ChildProcess::Request request;
-    request.program = program_;
-    request.timeout = timeout_;
-    request.arguments = {"-q",
-                         "-dSAFER",
-                         "-dBATCH",
-                         "-dNOPAUSE",
-                         "-dNOPROMPT",
-                         "-sDEVICE=pdfwrite",
-                         "-dPassThroughJPEGImages=false",
-                         "-dPassThroughJPXImages=false"};
-    request.arguments.push_back("-sOutputFile=" + literalOutputName(output));
+    std::vector<std::string> arguments = {"-q",
+                                          "-dSAFER",
+                                          "-dBATCH",
+                                          "-dNOPAUSE",
+                                          "-dNOPROMPT",
+                                          "-sDEVICE=pdfwrite",
+                                          "-dPassThroughJPEGImages=false",
+                                          "-dPassThroughJPXImages=false"};
+    arguments.push_back("-sOutputFile=" + literalOutputName(output));
     if (std::holds_alternative<PresetPdfSettings>(settings)) {
-        request.arguments.push_back("-dPDFSETTINGS=/ebook");
+        arguments.push_back("-dPDFSETTINGS=/ebook");
     } else {
         const auto& own = std::get<ImagePdfSettings>(settings);
-        for (std::string& argument : imageArguments(effectiveResolution(own, *longestSide))) {
-            request.arguments.push_back(std::move(argument));
+        for (std::string& argument : imageArguments(effectiveResolution(own, *longestSide.value))) {
+            arguments.push_back(std::move(argument));
         }
-        request.arguments.push_back("-c");
-        request.arguments.push_back(jpegQualityProgram(own.quality));
+        arguments.push_back("-c");
+        arguments.push_back(jpegQualityProgram(own.quality));
     }
-    request.arguments.push_back("-f");
-    request.arguments.push_back(input);
-    return ChildProcess::run(request).succeeded();
+    arguments.push_back("-f");
+    arguments.push_back(input);
+    const DocumentReading::Read<int> run =
+        DocumentReading::runProgram(program_, arguments, {timeout_, addressSpaceBytes});
+    if (run.ending == DocumentReading::Ending::timedOut) return CompressOutcome::stopped;
+    const bool written = run.ending == DocumentReading::Ending::finished && run.value == 0;
+    return written ? CompressOutcome::written : CompressOutcome::failed;
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/GObjectPtr.h"
+#include "platform/PictureSource.h"
 
 namespace qv::ImageCodec {
 namespace {
@@ -24,11 +25,16 @@ Image produce(Call call) {
     return Image(out);
 }
 
+// The first image of the picture at `path`, scaled down to at most `maxPixelSize` on its longer
+// side; null when it is no acceptable picture (see PictureSource.h) or does not decode.
 Image thumbnail(const std::string& path, int maxPixelSize) {
+    const GObjectPtr<VipsSource> source = PictureSource::open(path);
+    if (!source) return nullptr;
+    // Thumbnails of sources hand the decoder its options only as text.
     return produce([&](VipsImage** out) {
-        return vips_thumbnail(path.c_str(), out, maxPixelSize, "height", maxPixelSize, "size",
-                              VIPS_SIZE_DOWN, "export_profile", "srgb", "fail_on",
-                              VIPS_FAIL_ON_ERROR, nullptr);
+        return vips_thumbnail_source(source.get(), out, maxPixelSize, "height", maxPixelSize,
+                                     "size", VIPS_SIZE_DOWN, "export_profile", "srgb",
+                                     "option_string", "fail_on=error", nullptr);
     });
 }
 
@@ -64,8 +70,9 @@ Image flattenOntoWhite(Image image) {
 }  // namespace
 
 std::optional<ImageHeader> readHeader(const std::string& path) {
-    if (!ensureStarted()) return std::nullopt;
-    Image image(vips_image_new_from_file(path.c_str(), nullptr));
+    const GObjectPtr<VipsSource> source = PictureSource::open(path);
+    if (!source) return std::nullopt;
+    const Image image(vips_image_new_from_source(source.get(), "", nullptr));
     if (!image) {
         vips_error_clear();
         return std::nullopt;
@@ -79,7 +86,6 @@ std::optional<ImageHeader> readHeader(const std::string& path) {
 }
 
 std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
-    if (!ensureStarted()) return std::nullopt;
     Image probe = thumbnail(path, probeSize);
     if (!probe) return std::nullopt;
     if (!vips_image_hasalpha(probe.get())) return 255;
@@ -97,21 +103,25 @@ std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
     return static_cast<int>(std::clamp(smallest, 0.0, 255.0));
 }
 
-bool writeScaledCopy(const std::string& source, const std::string& destination,
-                     std::optional<int> maxPixelSize, Encoding encoding, double quality) {
-    if (!ensureStarted()) return false;
+bool writeScaledCopy(const std::string& source, int destination, std::optional<int> maxPixelSize,
+                     Encoding encoding, double quality) {
     Image image = thumbnail(source, maxPixelSize.value_or(VIPS_MAX_COORD));
     if (image) image = toEightBitDisplay(std::move(image));
     if (image && encoding == Encoding::jpeg) image = flattenOntoWhite(std::move(image));
     if (!image) return false;
+    const GObjectPtr<VipsTarget> target(vips_target_new_to_descriptor(destination));
+    if (!target) {
+        vips_error_clear();
+        return false;
+    }
     int status = 0;
     if (encoding == Encoding::jpeg) {
         const int q = std::clamp(static_cast<int>(std::lround(quality * 100.0)), 1, 100);
-        status = vips_jpegsave(image.get(), destination.c_str(), "Q", q, "strip", TRUE,
-                               "optimize_coding", TRUE, nullptr);
+        status = vips_jpegsave_target(image.get(), target.get(), "Q", q, "strip", TRUE,
+                                      "optimize_coding", TRUE, nullptr);
     } else {
-        status = vips_pngsave(image.get(), destination.c_str(), "compression", 9, "strip", TRUE,
-                              nullptr);
+        status = vips_pngsave_target(image.get(), target.get(), "compression", 9, "strip", TRUE,
+                                     nullptr);
     }
     if (status != 0) vips_error_clear();
     return status == 0;

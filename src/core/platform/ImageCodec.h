@@ -1,6 +1,8 @@
 #pragma once
-// Reading and re-encoding images through libvips. libvips is started once per process on first
-// use; every function is safe from any thread and reports failure as an absent or false result.
+// Reading and re-encoding pictures through libvips, for shrinking. Pictures are opened as
+// PictureSource.h says (picture decoders only, never by a parsed name, within the pixel cap);
+// libvips is started once per process on first use. Every function is safe from any thread and
+// reports failure as an absent or false result.
 
 #include <optional>
 #include <string>
@@ -19,8 +21,8 @@ struct ImageHeader {
     bool hasAlphaChannel = false;  // the stored pixels carry an alpha channel
 };
 
-// Reads the header of the image at `path` without decoding its pixels. Nothing when the file is
-// not an image libvips can read.
+// Reads the header of the picture at `path` without decoding its pixels. Nothing when the file
+// is no acceptable picture.
 std::optional<ImageHeader> readHeader(const std::string& path);
 
 // The smallest alpha value (0 to 255) among the pixels of a probe of the first image, scaled
@@ -30,14 +32,14 @@ std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize);
 
 enum class Encoding { png, jpeg };
 
-// Writes the first image of `source` to the existing or new file `destination`: scaled down so
-// its longer side is at most `maxPixelSize` (never enlarged; no limit when absent), turned
-// upright by its orientation tag, in sRGB, with no metadata. JPEG copies are flattened onto
-// white and encoded at `quality` (0 to 1); PNG copies keep the alpha channel and are lossless.
-// A damaged source (a truncated file, a corrupt stream) fails rather than giving a copy with
-// the damage filled in. Returns false on any failure (the destination may then hold a partial
+// Writes the first image of `source` to the file open for writing as `destination`, from where
+// it stands: scaled down so its longer side is at most `maxPixelSize` (never enlarged; no limit
+// when absent), turned upright by its orientation tag, in sRGB, with no metadata. JPEG copies are
+// flattened onto white and encoded at `quality` (0 to 1); PNG copies keep the alpha channel and are
+// lossless. A damaged source (a truncated file, a corrupt stream) fails rather than giving a copy
+// with the damage filled in. Returns false on any failure (the destination may then hold a partial
 // file).
-bool writeScaledCopy(const std::string& source, const std::string& destination,
-                     std::optional<int> maxPixelSize, Encoding encoding, double quality);
+bool writeScaledCopy(const std::string& source, int destination, std::optional<int> maxPixelSize,
+                     Encoding encoding, double quality);
 
 }  // namespace qv::ImageCodec

@@ -2,53 +2,14 @@
 
 #include <vips/vips.h>
 
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <string_view>
-
-#include "platform/FileHead.h"
 #include "platform/GObjectPtr.h"
-#include "platform/Vips.h"
+#include "platform/PictureSource.h"
 
 namespace qv::ImageReader {
 
 namespace {
 
 using Image = GObjectPtr<VipsImage>;
-using Source = GObjectPtr<VipsSource>;
-
-// The file is opened as a source, not by name: libvips reads loader options from brackets at
-// the end of a file name, and a downloaded file's name must not choose them.
-Source openSource(const std::string& path) {
-    return Source(vips_source_new_from_file(path.c_str()));
-}
-
-// Only the decoders of picture formats may read a caught file: libvips also hands files to
-// decoders of documents and data (PDF, SVG, FITS, slides, matrices), which have no business
-// with a file that claims to be a picture.
-bool hasPictureDecoder(VipsSource* source) {
-    static constexpr std::array<std::string_view, 7> pictureLoaders = {
-        "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",   "VipsForeignLoadWebpSource",
-        "VipsForeignLoadTiffSource", "VipsForeignLoadNsgifSource", "VipsForeignLoadHeifSource",
-        "VipsForeignLoadJxlSource"};
-    const char* loader = vips_foreign_find_load_source(source);
-    return loader != nullptr && std::find(pictureLoaders.begin(), pictureLoaders.end(),
-                                          std::string_view(loader)) != pictureLoaders.end();
-}
-
-// True when the source holds a picture whose header declares a size worth decoding; the source
-// is then rewound for the decoder. One source serves the checks and the decoding, so a file
-// replaced meanwhile cannot slip past them.
-bool isDecodablePicture(VipsSource* source) {
-    if (!hasPictureDecoder(source) || vips_source_rewind(source) != 0) return false;
-    const Image header(
-        vips_image_new_from_source(source, "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
-    if (!header) return false;
-    const auto pixels = static_cast<std::uint64_t>(vips_image_get_width(header.get())) *
-                        static_cast<std::uint64_t>(vips_image_get_height(header.get()));
-    return pixels > 0 && pixels <= maxSourcePixels && vips_source_rewind(source) == 0;
-}
 
 // Replaces `image` with the result of one libvips operation; false when it failed.
 template <typename Operation>
@@ -108,10 +69,9 @@ std::optional<GrayImage> decode(VipsSource* source, int maxSide) {
 }  // namespace
 
 std::optional<GrayImage> firstImage(const std::string& path, int maxSide) {
-    if (maxSide <= 0 || !FileHead::isRegularFile(path) || !VipsLibrary::ensureStarted())
-        return std::nullopt;
+    if (maxSide <= 0) return std::nullopt;
     std::optional<GrayImage> result;
-    if (const Source source = openSource(path); source && isDecodablePicture(source.get()))
+    if (const GObjectPtr<VipsSource> source = PictureSource::open(path))
         result = decode(source.get(), maxSide);
     // libvips keeps error texts per process; a broken download must not leave them growing.
     vips_error_clear();

@@ -24,16 +24,11 @@ struct GrayImage {
 
 namespace ImageReader {
 
-// Images with more pixels than this, as their header declares, are not decoded at all: a
-// picture that large is no document, and a forged header must not make the reader work for
-// minutes.
-inline constexpr std::uint64_t maxSourcePixels = 250'000'000;
-
 // The first image of the file at `path`, scaled down so that its longer side is at most
 // `maxSide` pixels; none when the path is no regular file, no picture (JPEG, PNG, WebP, TIFF,
 // GIF, and HEIC/HEIF and JPEG XL where libvips was built with them; documents such as PDF or SVG
 // are refused, and so is BMP, which only ImageMagick would decode), or declares more than
-// `maxSourcePixels`.
+// PictureSource::maxPixels.
 std::optional<GrayImage> firstImage(const std::string& path, int maxSide);
 
 }  // namespace ImageReader

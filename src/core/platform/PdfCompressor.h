@@ -23,16 +23,23 @@ struct ImagePdfSettings {
 
 using PdfSettings = std::variant<PresetPdfSettings, ImagePdfSettings>;
 
+// How one compression went.
+enum class CompressOutcome {
+    written,  // the copy is in the destination
+    failed,   // no copy: the source is no PDF with pages, or the copy could not be written
+    stopped   // no copy: the source took more time or memory than a compression may have;
+              // another setting would fare no better
+};
+
 class PdfCompressor {
 public:
     virtual ~PdfCompressor() = default;
 
     // Writes the pages of the PDF at `source`, recompressed by `settings`, to the existing empty
-    // file `destination`. Returns false when the source cannot be opened, has no pages, or the
-    // copy cannot be written; the destination may then hold a partial file. Implementations are
-    // safe to call from several threads at once.
-    virtual bool compress(const std::string& source, const std::string& destination,
-                          const PdfSettings& settings) = 0;
+    // file `destination`. Unless the outcome is `written`, the destination may hold a partial
+    // file. Implementations are safe to call from several threads at once.
+    virtual CompressOutcome compress(const std::string& source, const std::string& destination,
+                                     const PdfSettings& settings) = 0;
 };
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
-// The text layer of a PDF's pages (poppler). Untrusted files are expected: a file that is no
-// readable PDF, a truncated one or one locked by a password opens as none, never as an error.
-// One document is used by one thread at a time; separate documents may be used on separate
+// The text layer and the sizes of a PDF's pages (poppler). Untrusted files are expected: a file
+// that is no readable PDF, a truncated one or one locked by a password opens as none, never as an
+// error. One document is used by one thread at a time; separate documents may be used on separate
 // threads. Nothing throws.
 
 #include <memory>
@@ -20,11 +20,20 @@ public:
     // is locked by a password.
     static std::optional<PdfDocument> open(const std::string& path);
 
+    // Loads poppler's global tables and text converters now and keeps them for the life of the
+    // process (a small document of its own stays open), so that processes forked afterwards
+    // start with them instead of loading them per document.
+    static void prepareLibrary();
+
     PdfDocument(PdfDocument&&) noexcept;
     PdfDocument& operator=(PdfDocument&&) noexcept;
     ~PdfDocument();
 
     int pageCount() const;
+
+    // The longer side, in points, of the largest page's media box; none when no page can be
+    // had. Walks every page.
+    std::optional<double> longestPageSide() const;
 
     // The UTF-8 text of the page at `index` (0-based); none when there is no such page or it
     // holds no text.

@@ -6,15 +6,11 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "platform/FileChecks.h"
-#include "platform/FileSystem.h"
-#include "support/Path.h"
+#include "platform/RecognitionModels.h"
 
 namespace qv::TextRecognizer {
 
@@ -24,67 +20,6 @@ namespace {
 constexpr float minLineConfidence = 50.0F;
 // Tesseract's heuristics expect a resolution; images carry none that can be trusted.
 constexpr int assumedResolution = 300;
-
-// Model file names and the language codes they stand for.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> modelLanguages = {{
-    {"ara", "ar"}, {"ces", "cs"}, {"chi_sim", "zh-Hans"}, {"chi_tra", "zh-Hant"}, {"dan", "da"},
-    {"deu", "de"}, {"ell", "el"}, {"eng", "en"},          {"fin", "fi"},          {"fra", "fr"},
-    {"heb", "he"}, {"hin", "hi"}, {"hun", "hu"},          {"ita", "it"},          {"jpn", "ja"},
-    {"kor", "ko"}, {"nld", "nl"}, {"nor", "no"},          {"pol", "pl"},          {"por", "pt"},
-    {"ron", "ro"}, {"rus", "ru"}, {"spa", "es"},          {"swe", "sv"},          {"tur", "tr"},
-    {"ukr", "uk"},
-}};
-
-std::string codeForModel(std::string_view model) {
-    for (const auto& [file, code] : modelLanguages) {
-        if (file == model) return std::string(code);
-    }
-    return std::string(model);
-}
-
-// The model of a code, exactly ("zh-Hant") or by its language alone ("en-US" -> "eng").
-std::string modelForCode(std::string_view code) {
-    const std::string_view language = code.substr(0, code.find('-'));
-    for (const std::string_view wanted : {code, language}) {
-        for (const auto& [file, known] : modelLanguages) {
-            if (known == wanted) return std::string(file);
-        }
-    }
-    return std::string(code);
-}
-
-bool isModel(const DirectoryEntry& entry) {
-    return Path::extension(entry.name) == "traineddata";
-}
-
-// The folder holding the models: $TESSDATA_PREFIX when it holds any, else the system's.
-std::optional<std::string> modelFolder() {
-    std::vector<std::string> candidates;
-    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix != nullptr && *prefix != '\0')
-        candidates.emplace_back(prefix);
-    candidates.emplace_back("/usr/share/tesseract-ocr/5/tessdata");
-    candidates.emplace_back("/usr/share/tessdata");
-    for (const std::string& folder : candidates) {
-        if (FileChecks::exists(Path::appending(folder, "eng.traineddata"))) return folder;
-        const auto entries = FileSystem::local()->list(folder);
-        if (entries && std::any_of(entries->begin(), entries->end(), isModel)) return folder;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> installedModels(const std::string& folder) {
-    std::vector<std::string> models;
-    const auto entries = FileSystem::local()->list(folder);
-    if (!entries) return models;
-    for (const DirectoryEntry& entry : *entries) {
-        if (!isModel(entry)) continue;
-        std::string model = Path::removingExtension(entry.name);
-        // Orientation and equation models recognise no language.
-        if (model != "osd" && model != "equ") models.push_back(std::move(model));
-    }
-    std::sort(models.begin(), models.end());
-    return models;
-}
 
 // OpenMP reads OMP_THREAD_LIMIT only when its runtime loads, which is before any code of ours
 // runs, since the recogniser is linked in; setting the variable now would change nothing and
@@ -107,7 +42,7 @@ tesseract::TessBaseAPI* recognizerFor(const std::string& models) {
     thread_local Recognizer recognizer;
     if (recognizer.api && recognizer.languages == models) return recognizer.api.get();
     recognizer = {};
-    const std::optional<std::string> folder = modelFolder();
+    const std::optional<std::string> folder = RecognitionModels::folder();
     if (!folder) return nullptr;
     limitToOneThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -127,19 +62,6 @@ std::string trimmedLineText(const char* raw) {
 
 }  // namespace
 
-int imageSide(RecognitionLevel level) {
-    return level == RecognitionLevel::fast ? 2000 : 6000;
-}
-
-std::vector<std::string> supportedLanguages() {
-    std::vector<std::string> codes;
-    if (const auto folder = modelFolder()) {
-        for (const std::string& model : installedModels(*folder))
-            codes.push_back(codeForModel(model));
-    }
-    return codes;
-}
-
 std::vector<RecognizedLine> recognize(const GrayImage& image,
                                       const std::vector<std::string>& languages,
                                       std::chrono::milliseconds budget) {
@@ -148,12 +70,12 @@ std::vector<RecognizedLine> recognize(const GrayImage& image,
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         return {};
     }
-    const std::optional<std::string> folder = modelFolder();
+    const std::optional<std::string> folder = RecognitionModels::folder();
     if (!folder) return {};
-    const std::vector<std::string> installed = installedModels(*folder);
+    const std::vector<std::string> installed = RecognitionModels::installed(*folder);
     std::string models;
     for (const std::string& code : languages) {
-        const std::string model = modelForCode(code);
+        const std::string model = RecognitionModels::modelForCode(code);
         if (std::find(installed.begin(), installed.end(), model) == installed.end()) continue;
         if (!models.empty()) models += '+';
         models += model;

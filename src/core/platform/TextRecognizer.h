@@ -33,15 +33,13 @@ struct RecognizedLine {
 namespace TextRecognizer {
 
 // The longer side, in pixels, of the image handed to recognition at `level`.
-int imageSide(RecognitionLevel level);
-
-// The languages of the installed recognition models as language codes ("en", "de", "zh-Hans"),
-// ordered by the models' file names; empty when no model is installed.
-std::vector<std::string> supportedLanguages();
+constexpr int imageSide(RecognitionLevel level) {
+    return level == RecognitionLevel::fast ? 2000 : 6000;
+}
 
 // The lines recognised in `image` in reading order, using the models of `languages` (codes from
-// `supportedLanguages`; a code with a region such as "en-US" uses its language's model; unknown
-// codes are ignored) with the dictionary correction on. Lines the
+// RecognitionModels::supportedLanguages; a code with a region such as "en-US" uses its
+// language's model; unknown codes are ignored) with the dictionary correction on. Lines the
 // recogniser itself doubts are left out. Empty when no model loads or nothing is read.
 std::vector<RecognizedLine> recognize(const GrayImage& image,
                                       const std::vector<std::string>& languages,

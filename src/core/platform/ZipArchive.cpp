@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/FileChecks.h"
 #include "support/FileDescriptor.h"
 
 namespace qv::ZipArchive {
@@ -43,14 +44,22 @@ struct ReaderClose {
 };
 using Reader = std::unique_ptr<archive, ReaderClose>;
 
-Reader openZip(const std::string& path) {
-    Reader reader(archive_read_new());
-    if (!reader) return nullptr;
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), path.c_str(), blockSize) != ARCHIVE_OK) {
-        return nullptr;
+// An archive being read and the file it is read from (closed after the reader).
+struct OpenZip {
+    FileDescriptor file;
+    Reader reader;
+};
+
+// Only a regular file is opened: a named pipe or a device named like an archive would make the
+// reader wait or read forever.
+OpenZip openZip(const std::string& path) {
+    OpenZip zip{FileChecks::openRegularFile(path), Reader(archive_read_new())};
+    if (!zip.file.valid() || !zip.reader) return OpenZip();
+    archive_read_support_format_zip(zip.reader.get());
+    if (archive_read_open_fd(zip.reader.get(), zip.file.get(), blockSize) != ARCHIVE_OK) {
+        return OpenZip();
     }
-    return reader;
+    return zip;
 }
 
 // ARCHIVE_OK, ARCHIVE_WARN (kept going, e.g. a name it could not convert), or an end/failure.
@@ -152,12 +161,12 @@ std::optional<std::vector<std::string>> safeComponents(std::string_view entryPat
 
 std::optional<std::vector<Entry>> list(const std::string& archivePath) {
     const Utf8LocaleForThisThread utf8;
-    const Reader reader = openZip(archivePath);
-    if (!reader) return std::nullopt;
+    const OpenZip zip = openZip(archivePath);
+    if (!zip.reader) return std::nullopt;
     std::vector<Entry> entries;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = archive_read_next_header(zip.reader.get(), &entry);
         if (status == ARCHIVE_EOF) return entries;
         if (!usable(status)) return std::nullopt;
         if (std::optional<std::string> path = entryPath(entry)) {
@@ -168,13 +177,13 @@ std::optional<std::vector<Entry>> list(const std::string& archivePath) {
 
 Outcome extract(const std::string& archivePath, const std::string& destination, Budget& budget) {
     const Utf8LocaleForThisThread utf8;
-    const Reader reader = openZip(archivePath);
+    const OpenZip zip = openZip(archivePath);
     const FileDescriptor root(
         ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!reader || !root.valid()) return Outcome::failed;
+    if (!zip.reader || !root.valid()) return Outcome::failed;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = archive_read_next_header(zip.reader.get(), &entry);
         if (status == ARCHIVE_EOF) return Outcome::extracted;
         if (!usable(status)) return Outcome::failed;
         if (--budget.entries < 0) return Outcome::overBudget;
@@ -190,7 +199,7 @@ Outcome extract(const std::string& archivePath, const std::string& destination, 
             }
             continue;
         }
-        const Outcome written = writeFile(reader.get(), entry, root.get(), *components, budget);
+        const Outcome written = writeFile(zip.reader.get(), entry, root.get(), *components, budget);
         if (written != Outcome::extracted) return written;
     }
 }

@@ -25,8 +25,8 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
-// Every entry of the archive, in stored order. Nothing when the file is not a readable zip
-// archive or its listing is damaged.
+// Every entry of the archive, in stored order. Nothing when the file is no regular file (a named
+// pipe or device is never waited on), not a readable zip archive, or its listing is damaged.
 std::optional<std::vector<Entry>> list(const std::string& archivePath);
 
 // The components of an entry name to create below a folder, with empty and "." components
@@ -46,7 +46,8 @@ enum class Outcome {
     overBudget  // the budget ran out; what was extracted so far stays
 };
 
-// Extracts the files and folders of the archive below the existing folder `destination`.
+// Extracts the files and folders of the archive below the existing folder `destination`; an
+// archive path that is no regular file fails at once.
 // On `failed` or `overBudget` the destination may hold part of the archive; the caller
 // removes it.
 Outcome extract(const std::string& archivePath, const std::string& destination, Budget& budget);

@@ -1,0 +1,242 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <sstream>
+
+#include "core/ProcessTree.h"
+#include "core/TempTree.h"
+#include "core/features_fixtures.h"
+#include "platform/DocumentReading.h"
+#include "platform/ReaderProtocol.h"
+
+namespace qv {
+namespace {
+
+using DocumentReading::Ending;
+using DocumentReading::gibibyte;
+using DocumentReading::Limits;
+using TestSupport::TempTree;
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceIsLimited = false;
+#else
+constexpr bool addressSpaceIsLimited = true;
+#endif
+
+// --- the messages -------------------------------------------------------------------------------
+
+TEST(ReaderProtocol, JobsAndFramesSurviveTheTripWhole) {
+    const ReaderProtocol::Job job{"recognize-text",
+                                  1234567890123,
+                                  25,
+                                  "/tmp/job folder",
+                                  {"2000", "", std::string("a\0b", 3), "en-US"}};
+    EXPECT_EQ(ReaderProtocol::decodeJob(ReaderProtocol::encodeJob(job)), job);
+
+    const std::string stream = ReaderProtocol::encodeFrame(ReaderProtocol::Tag::text, "page one") +
+                               ReaderProtocol::encodeFrame(ReaderProtocol::Tag::values, "") +
+                               ReaderProtocol::encodeFrame(ReaderProtocol::Tag::done, "");
+    const std::vector<ReaderProtocol::Frame> expected = {{ReaderProtocol::Tag::text, "page one"},
+                                                         {ReaderProtocol::Tag::values, ""},
+                                                         {ReaderProtocol::Tag::done, ""}};
+    EXPECT_EQ(ReaderProtocol::decodeFrames(stream), expected);
+}
+
+TEST(ReaderProtocol, CutOrMalformedBytesGiveOnlyWhatIsWhole) {
+    const std::string page = ReaderProtocol::encodeFrame(ReaderProtocol::Tag::text, "page one");
+    const std::string second = ReaderProtocol::encodeFrame(ReaderProtocol::Tag::text, "page two");
+    // A worker killed in the middle of its second frame.
+    for (std::size_t cut = 0; cut < second.size(); ++cut) {
+        const auto frames = ReaderProtocol::decodeFrames(page + second.substr(0, cut));
+        ASSERT_EQ(frames.size(), 1U) << cut;
+        EXPECT_EQ(frames.front().payload, "page one");
+    }
+    EXPECT_TRUE(ReaderProtocol::decodeFrames("X" + page).empty());
+    EXPECT_FALSE(ReaderProtocol::decodeFields(std::string("\x05\0\0\0abc", 7)).has_value());
+    EXPECT_FALSE(
+        ReaderProtocol::decodeJob(ReaderProtocol::encodeFields({"pdf-text", "-1", "5", "/"})));
+    EXPECT_FALSE(ReaderProtocol::decodeJob(ReaderProtocol::encodeFields({"pdf-text", "1"})));
+    EXPECT_EQ(ReaderProtocol::parseNumber(ReaderProtocol::numberText(0.1 + 0.2)), 0.1 + 0.2);
+    EXPECT_FALSE(ReaderProtocol::parseNumber("12px").has_value());
+    EXPECT_FALSE(ReaderProtocol::parseInteger("").has_value());
+}
+
+// --- the confinement ----------------------------------------------------------------------------
+
+// Runs a shell script in the reading process; its `name=value` lines.
+std::map<std::string, std::string> confinedShell(const TempTree& tree, const std::string& script,
+                                                 const Limits& limits) {
+    const std::string output = tree.path("shell-output.txt");
+    const DocumentReading::Read<int> run = DocumentReading::runProgram(
+        "/bin/bash", {"-c", "exec > \"$0\" 2>&1; " + script, output}, limits);
+    EXPECT_EQ(run.ending, Ending::finished);
+    EXPECT_EQ(run.value, 0);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(TestSupport::readFile(output));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+TEST(ReadingProcess, AJobGetsACleanEnvironmentItsOwnFolderAndLimitsAndNoNetwork) {
+    TempTree tree;
+    ::setenv("QV_SECRET_OF_THE_APPLICATION", "kept here", 1);
+    // Opened without close-on-exec, as a library might, far above what a job is handed.
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int leaked = ::fcntl(opened, F_DUPFD, 200);
+    ::close(opened);
+    ASSERT_GE(leaked, 200);
+
+    const std::map<std::string, std::string> seen = confinedShell(
+        tree,
+        "echo secret=${QV_SECRET_OF_THE_APPLICATION-none}; echo home=${HOME-none}; "
+        "echo tmpdir=$TMPDIR; echo pwd=$PWD; echo fds=\" $(ls /proc/self/fd | tr '\\n' ' ')\"; "
+        "echo as=$(ulimit -v); echo cpu=$(ulimit -t); echo core=$(ulimit -c); "
+        "echo network=$( (echo > /dev/tcp/127.0.0.1/9) 2>&1 | head -1)",
+        {7s, gibibyte});
+    ::close(leaked);
+    ::unsetenv("QV_SECRET_OF_THE_APPLICATION");
+
+    EXPECT_EQ(seen.at("secret"), "none");
+    EXPECT_EQ(seen.at("home"), "none");
+    const std::string folder = seen.at("tmpdir");
+    EXPECT_EQ(std::filesystem::path(folder).filename().string().rfind("QuorvantelReading-", 0), 0U)
+        << folder;
+    EXPECT_EQ(seen.at("pwd"), folder);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the job's folder outlived it";
+    EXPECT_EQ(seen.at("fds").find(" " + std::to_string(leaked) + " "), std::string::npos)
+        << seen.at("fds");
+    if (addressSpaceIsLimited) {
+        EXPECT_EQ(seen.at("as"), std::to_string(gibibyte / 1024));
+    }
+    EXPECT_EQ(seen.at("cpu"), "12");  // the deadline and a grace of five seconds
+    EXPECT_EQ(seen.at("core"), "0");
+    EXPECT_NE(seen.at("network").find("socket: Permission denied"), std::string::npos)
+        << seen.at("network");
+}
+
+TEST(ReadingProcess, AJobStillRunningAtItsDeadlineIsKilledWithItsFolder) {
+    TempTree tree;
+    const std::string noted = tree.path("folder.txt");
+    const auto started = std::chrono::steady_clock::now();
+    const DocumentReading::Read<int> run = DocumentReading::runProgram(
+        "/bin/bash",
+        {"-c", "echo \"$TMPDIR\" > \"$0\"; touch \"$TMPDIR/left\"; exec sleep 600", noted},
+        {300ms, gibibyte});
+    EXPECT_EQ(run.ending, Ending::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    std::string folder = TestSupport::readFile(noted);
+    ASSERT_FALSE(folder.empty());
+    folder.pop_back();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+}
+
+TEST(ReadingProcess, AWorkerKilledBySignalFailsOnlyItsOwnJob) {
+    TempTree tree;
+    // Text extraction of this page takes seconds: long enough to find the worker and kill it
+    // with the signal a picture truncated under libvips' feet delivers.
+    const std::string slow = tree.file(
+        "scattered.pdf", TestSupport::pdfWithContents({TestSupport::scatteredWordsContent(20000)}));
+    auto reading = std::async(std::launch::async, [&] {
+        return DocumentReading::pdfPageTexts(slow, 1, 2000, {60s, gibibyte});
+    });
+    const std::optional<pid_t> worker = TestSupport::awaitProcessWithFileOpen(slow, 30s);
+    ASSERT_TRUE(worker.has_value());
+    ::kill(*worker, SIGBUS);
+    const DocumentReading::Read<std::vector<std::string>> read = reading.get();
+    EXPECT_EQ(read.ending, Ending::failed);
+    EXPECT_TRUE(read.value.empty());
+
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    const auto next = DocumentReading::pdfPageTexts(letter, 2, 2000);
+    EXPECT_EQ(next.ending, Ending::finished);
+    ASSERT_EQ(next.value.size(), 1U);
+    EXPECT_NE(next.value.front().find("Okafor"), std::string::npos);
+}
+
+TEST(ReadingProcess, AHelperThatDiedIsStartedAgain) {
+    TempTree tree;
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    ASSERT_EQ(DocumentReading::pdfPageTexts(letter, 2, 2000).ending, Ending::finished);
+    const std::vector<pid_t> helpers = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(helpers.size(), 1U);
+    // The worker forked ahead of the next job.
+    std::vector<pid_t> spares;
+    for (int look = 0; spares.empty() && look < 1000; ++look) {
+        std::this_thread::sleep_for(10ms);
+        spares = TestSupport::liveChildren(helpers.front());
+    }
+    ASSERT_FALSE(spares.empty());
+    ::kill(helpers.front(), SIGKILL);
+
+    const auto read = DocumentReading::pdfPageTexts(letter, 2, 2000);
+    EXPECT_EQ(read.ending, Ending::finished);
+    EXPECT_EQ(read.value.size(), 1U);
+    const std::vector<pid_t> now = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(now.size(), 1U);
+    EXPECT_NE(now.front(), helpers.front());
+    // The old helper's waiting workers died with it.
+    for (const pid_t spare : spares) EXPECT_TRUE(TestSupport::processEnded(spare)) << spare;
+}
+
+TEST(ReadingProcess, AHelperProgramThatIsNotThereIsNoHelper) {
+    const std::optional<std::string> built = ConfinedProcess::program();
+    ASSERT_TRUE(built.has_value());
+    ConfinedProcess::setProgram("/nonexistent/quorvantel-reader");
+    EXPECT_FALSE(ConfinedProcess::program().has_value());
+    ConfinedProcess::setProgram(*built);
+    EXPECT_EQ(ConfinedProcess::program(), built);
+}
+
+// --- hostile documents --------------------------------------------------------------------------
+
+TEST(ReadingProcess, AHostilePageEndsAtTheDeadlineKeepingThePagesBeforeIt) {
+    TempTree tree;
+    // One page of tens of thousands of individually placed words: poppler needs seconds for it
+    // (the larger such pages take minutes and hundreds of megabytes).
+    const std::string scattered = tree.file(
+        "Statement.pdf",
+        TestSupport::pdfWithContents({TestSupport::linesContent({"Harbour Mutual Bank statement"}),
+                                  TestSupport::scatteredWordsContent(20000)}));
+    const auto started = std::chrono::steady_clock::now();
+    const auto read = DocumentReading::pdfPageTexts(scattered, 2, 2000, {1s, gibibyte});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(read.ending, Ending::timedOut);
+    ASSERT_EQ(read.value.size(), 1U);
+    EXPECT_NE(read.value.front().find("Harbour Mutual Bank"), std::string::npos);
+}
+
+TEST(ReadingProcess, ADocumentThatNeedsMoreMemoryThanItsLimitGivesNothing) {
+    if (!addressSpaceIsLimited) {
+        GTEST_SKIP() << "the address sanitizer's shadow memory leaves no room for the limit";
+    }
+    TempTree tree;
+    const Limits tight{60s, std::uint64_t{256} << 20};
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    const auto fits = DocumentReading::pdfPageTexts(letter, 2, 2000, tight);
+    EXPECT_EQ(fits.ending, Ending::finished);
+    EXPECT_EQ(fits.value.size(), 1U);
+
+    // Half a gigabyte of text squeezed into a few hundred kilobytes.
+    const std::string bomb = tree.file("bomb.pdf", TestSupport::inflatingPdf(std::size_t{512} << 20));
+    const auto started = std::chrono::steady_clock::now();
+    const auto read = DocumentReading::pdfPageTexts(bomb, 2, 2000, tight);
+    EXPECT_EQ(read.ending, Ending::failed);
+    EXPECT_TRUE(read.value.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+}
+
+}  // namespace
+}  // namespace qv
