@@ -14,6 +14,10 @@ function(qv_apply_flags target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(QV_FUZZ)
+    # Coverage for libFuzzer's guidance in every target; only the fuzzers link its main.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # qv_engine_module(qv_<folder>[_<part>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...]
