@@ -50,6 +50,7 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
     Q_PROPERTY(QString browseStartID READ browseStartID NOTIFY modeChanged)
     Q_PROPERTY(QString newFolderParentID READ newFolderParentID NOTIFY modeChanged)
+    Q_PROPERTY(bool browseNearGuess READ browseNearGuess NOTIFY modeChanged)
     Q_PROPERTY(bool renaming READ renaming WRITE setRenaming NOTIFY renamingChanged)
 
     // The decision panel.
@@ -107,6 +108,9 @@ public:
     QString subtitle() const;
     QString browseStartID() const { return browseStartID_.value_or(QString()); }
     QString newFolderParentID() const { return newFolderParentID_.value_or(QString()); }
+    // Whether the browser, given no folder to open, opens near the first suggestion: it does
+    // while that suggestion is sure.
+    bool browseNearGuess() const { return palette_.sure(); }
     bool renaming() const { return subject_.editing(); }
     void setRenaming(bool renaming) { subject_.setEditing(renaming); }
 

@@ -90,24 +90,28 @@ Item {
             colors: view.colors
         }
     }
-    // The browse and new-folder panes take these places; each is made afresh when its mode
-    // begins and reports back through the model's pane calls.
+    // Each pane is made afresh when its mode begins (it runs its start step once) and reports
+    // back through the model's pane calls; "" means the top level.
     Component {
         id: browsing
-        PanePlaceholder {
+        FolderBrowser {
             objectName: "browsePane"
+            controller: view.model.controller
             colors: view.colors
-            title: "Browsing every folder comes with the next version."
-            detail: "Go back and search any folder by name in the meantime."
+            startIn: view.model.browseStartID
+            nearGuess: view.model.browseNearGuess
+            onNewFolder: parentID => view.model.browserAsksForNewFolder(parentID)
         }
     }
     Component {
         id: naming
-        PanePlaceholder {
+        NewFolderPane {
             objectName: "newFolderPane"
+            controller: view.model.controller
             colors: view.colors
-            title: "Making a new folder comes with the next version."
-            detail: "Go back and file into a folder that exists in the meantime."
+            startIn: view.model.newFolderParentID
+            onBrowse: parentID => view.model.paneBrowsesInstead(parentID)
+            onCreatedOnly: parentID => view.model.paneCreatedOnly(parentID)
         }
     }
 
