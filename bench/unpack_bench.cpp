@@ -14,6 +14,7 @@
 #include "capture/ZipUnpacker.h"
 #include "core/packing_fixtures.h"
 #include "storage/Database.h"
+#include "storage/FilingJournal.h"
 #include "storage/Store.h"
 
 namespace qv {
@@ -26,7 +27,8 @@ void measureUnpack(benchmark::State& state, const std::vector<ZipItem>& items) {
     PackingFixtures::ScratchFolder scratch;
     const std::string zip = scratch.file("in.zip");
     PackingFixtures::writeZip(zip, items);
-    FileMover mover(std::make_shared<Store>(std::make_shared<Database>(scratch.file("db"))));
+    FileMover mover(std::make_shared<Store>(std::make_shared<Database>(scratch.file("db"))),
+                    std::make_shared<FilingJournal>(scratch.file("journal")));
     IndexedFolder folder;
     folder.id = folder.path = folder.displayPath = scratch.file("Filed");
     folder.name = "Filed";
