@@ -140,8 +140,8 @@ void ControllerHarness::drop() {
     controller_.reset();
 }
 
-bool ControllerHarness::settle() {
-    return waitUntil([this] { return controller_->isSettled(); });
+bool ControllerHarness::settle(std::chrono::milliseconds timeout) {
+    return waitUntil([this] { return controller_->isSettled(); }, timeout);
 }
 
 }  // namespace qv::TestSupport

@@ -97,8 +97,9 @@ public:
     AppController& start();
     // Destroys the controller without anything a quit would do, as a crash would leave it.
     void drop();
-    // Runs the event loop until no work of the controller is pending and every result arrived.
-    bool settle();
+    // Runs the event loop until no work of the controller is pending and every result arrived;
+    // false when `timeout` passed first.
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     AppController& controller() { return *controller_; }
 

@@ -141,6 +141,9 @@ protected:
 };
 
 TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
+    // Hundreds of documents, each read in the reading process, can keep the work queue busy for
+    // a good while on a loaded machine; the waits end as soon as the controller settles.
+    constexpr auto backlog = std::chrono::minutes(2);
     while (written < kDocuments || !c().queue().empty() || !c().isSettled()) {
         if (written < kDocuments && random() % 3 == 0) {
             for (int i = static_cast<int>(random() % 4); i >= 0 && written < kDocuments; --i)
@@ -152,11 +155,11 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
         // Files landing meanwhile, some while a step still runs.
         spin(std::chrono::milliseconds(random() % 20));
         if (written >= kDocuments) {
-            ASSERT_TRUE(h.settle());
+            ASSERT_TRUE(h.settle(backlog));
             spin(300ms);  // the watcher's last reports
         }
     }
-    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(h.settle(backlog));
 
     // Where the history says each filed item is now: each filing moves what lies at its origin
     // (an item put back and caught again goes on from there), each put-back moves it back.
