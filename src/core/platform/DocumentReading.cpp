@@ -55,7 +55,7 @@ std::optional<ImageFacts> factsFrom(const std::vector<std::string>& fields) {
 
 // The worker is trusted no further than the file it read: its picture must be as large as its
 // pixels say and fit the box asked for.
-std::optional<RgbaImage> pictureFrom(std::vector<std::string>& fields, int maxWidth,
+std::optional<RgbaImage> pictureFrom(const std::vector<std::string>& fields, int maxWidth,
                                      int maxHeight) {
     if (fields.size() != 3) return std::nullopt;
     const std::optional<int> width = integerField(fields[0]);
@@ -140,7 +140,7 @@ Read<std::optional<RgbaImage>> thumbnail(const std::string& path, int maxWidth, 
                      -1,
                      limits});
     read.ending = answer.ending;
-    auto frames = valueFrames(answer);
+    const auto frames = valueFrames(answer);
     if (answer.ending == Ending::finished && frames.size() == 1) {
         read.value = pictureFrom(frames.front(), maxWidth, maxHeight);
     }
