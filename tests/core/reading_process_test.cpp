@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -197,6 +198,91 @@ TEST(ReadingProcess, AHelperProgramThatIsNotThereIsNoHelper) {
     EXPECT_FALSE(ConfinedProcess::program().has_value());
     ConfinedProcess::setProgram(*built);
     EXPECT_EQ(ConfinedProcess::program(), built);
+}
+
+// --- thumbnails ---------------------------------------------------------------------------------
+
+TEST(ReadingProcess, AThumbnailFitsItsBoxKeepingTheProportions) {
+    TempTree tree;
+    // pdfWithPages draws US Letter pages (612 x 792 points): portrait, height-bound.
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    const std::string photo = tree.path("photo.png");
+    ASSERT_TRUE(TestSupport::blankPng(photo, 400, 300));
+    const std::string text = tree.file("notes.txt", "not a picture");
+    struct Case {
+        std::string path;
+        int maxWidth, maxHeight;
+        std::optional<std::pair<int, int>> size;
+        std::uint8_t red;  // of the top left pixel
+    };
+    const Case cases[] = {
+        {letter, 300, 200, std::pair{155, 200}, 255},
+        {letter, 100, 1000, std::pair{100, 129}, 255},
+        {photo, 100, 100, std::pair{100, 75}, 200},
+        {photo, 1000, 1000, std::pair{400, 300}, 200},  // never enlarged
+        {text, 100, 100, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        const auto read = DocumentReading::thumbnail(c.path, c.maxWidth, c.maxHeight);
+        SCOPED_TRACE(c.path + " in " + std::to_string(c.maxWidth) + "x" +
+                     std::to_string(c.maxHeight));
+        if (!c.size) {
+            EXPECT_FALSE(read.value.has_value());
+            continue;
+        }
+        EXPECT_EQ(read.ending, Ending::finished);
+        ASSERT_TRUE(read.value.has_value());
+        const RgbaImage& image = *read.value;
+        EXPECT_NEAR(image.width, c.size->first, 1);
+        EXPECT_NEAR(image.height, c.size->second, 1);
+        EXPECT_LE(image.width, c.maxWidth);
+        EXPECT_LE(image.height, c.maxHeight);
+        ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width * image.height * 4));
+        EXPECT_EQ(image.pixels[0], c.red);
+        EXPECT_EQ(image.pixels[3], 255);  // opaque
+    }
+}
+
+// A PNG whose header announces `width` x `height` pixels, with no pixels behind it.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string typed = type + data;
+        const auto crc = static_cast<std::uint32_t>(::crc32(
+            0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+        return bigEndian(static_cast<std::uint32_t>(data.size())) + typed + bigEndian(crc);
+    };
+    // 8-bit RGB, deflate, no interlacing.
+    const std::string header =
+        bigEndian(width) + bigEndian(height) + std::string("\x08\x02\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IEND", "");
+}
+
+TEST(ReadingProcess, AHostileDocumentGivesNoThumbnailAndTheNextOneIsDrawn) {
+    TempTree tree;
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    // Twenty thousand pixels square: more than the pixel cap.
+    const std::string forged = tree.file("forged.png", pngHeaderOnly(20000, 20000));
+    const auto refused = DocumentReading::thumbnail(forged, 200, 200);
+    EXPECT_EQ(refused.ending, Ending::failed);
+    EXPECT_FALSE(refused.value.has_value());
+    if (addressSpaceIsLimited) {
+        // Half a gigabyte of text squeezed into a few hundred kilobytes.
+        const std::string bomb =
+            tree.file("bomb.pdf", TestSupport::inflatingPdf(std::size_t{512} << 20));
+        const auto exhausted =
+            DocumentReading::thumbnail(bomb, 200, 200, {10s, std::uint64_t{256} << 20});
+        EXPECT_NE(exhausted.ending, Ending::finished);
+        EXPECT_FALSE(exhausted.value.has_value());
+    }
+    const auto next = DocumentReading::thumbnail(letter, 200, 200);
+    EXPECT_EQ(next.ending, Ending::finished);
+    EXPECT_TRUE(next.value.has_value());
 }
 
 // --- hostile documents --------------------------------------------------------------------------

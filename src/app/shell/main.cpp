@@ -15,6 +15,7 @@
 #include "crash/CrashReporter.h"
 #include "design/BrandMark.h"
 #include "design/Updates.h"
+#include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
 
     qv::Updates updates(*settings, QCoreApplication::applicationVersion());
     qv::Updates::setShared(&updates);
+    qv::ThumbnailMaker::setShared(std::make_shared<qv::ConfinedThumbnailMaker>());
 
     qv::QtScheduler scheduler;
     QQmlApplicationEngine engine;

@@ -53,6 +53,24 @@ std::optional<ImageFacts> factsFrom(const std::vector<std::string>& fields) {
     return facts;
 }
 
+// The worker is trusted no further than the file it read: its picture must be as large as its
+// pixels say and fit the box asked for.
+std::optional<RgbaImage> pictureFrom(const std::vector<std::string>& fields, int maxWidth,
+                                     int maxHeight) {
+    if (fields.size() != 3) return std::nullopt;
+    const std::optional<int> width = integerField(fields[0]);
+    const std::optional<int> height = integerField(fields[1]);
+    if (!width || !height || *width <= 0 || *height <= 0 || *width > maxWidth ||
+        *height > maxHeight) {
+        return std::nullopt;
+    }
+    if (fields[2].size() !=
+        static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 4) {
+        return std::nullopt;
+    }
+    return RgbaImage{*width, *height, {fields[2].begin(), fields[2].end()}};
+}
+
 }  // namespace
 
 Read<std::vector<std::string>> pdfPageTexts(const std::string& path, int pages,
@@ -107,6 +125,24 @@ Read<std::optional<ImageFacts>> imageFacts(const std::string& path, int probeSiz
     const auto frames = valueFrames(answer);
     if (answer.ending == Ending::finished && frames.size() == 1) {
         read.value = factsFrom(frames.front());
+    }
+    return read;
+}
+
+Read<std::optional<RgbaImage>> thumbnail(const std::string& path, int maxWidth, int maxHeight,
+                                         const Limits& limits) {
+    Read<std::optional<RgbaImage>> read;
+    if (maxWidth <= 0 || maxHeight <= 0) return read;
+    const ConfinedProcess::Answer answer =
+        runOn(path, {protocol::thumbnail,
+                     {std::to_string(maxWidth), std::to_string(maxHeight)},
+                     -1,
+                     -1,
+                     limits});
+    read.ending = answer.ending;
+    const auto frames = valueFrames(answer);
+    if (answer.ending == Ending::finished && frames.size() == 1) {
+        read.value = pictureFrom(frames.front(), maxWidth, maxHeight);
     }
     return read;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/ConfinedProcess.h"
 #include "platform/ImageCodec.h"
+#include "platform/RgbaImage.h"
 #include "platform/TextRecognizer.h"
 
 namespace qv::DocumentReading {
@@ -31,6 +32,9 @@ inline constexpr Limits pdfTextLimits{std::chrono::seconds(10), gibibyte};
 // Decoding a picture and shrinking it: a quarter-gigapixel picture (the largest accepted)
 // re-encodes in seconds.
 inline constexpr Limits pictureLimits{std::chrono::seconds(60), gibibyte};
+// Drawing a thumbnail: page 1 of a usual PDF draws in well under a second; one that takes longer
+// than this is not worth waiting for, the type icon serves as well.
+inline constexpr Limits thumbnailLimits{std::chrono::seconds(10), gibibyte};
 // Walking a PDF's pages for their sizes.
 inline constexpr Limits pageWalkLimits{std::chrono::seconds(30), gibibyte};
 // Time beyond a recognition budget for loading the models and decoding the picture.
@@ -72,6 +76,12 @@ struct ImageFacts {
 // The facts of a picture a decoder of pictures accepts within the pixel cap; none otherwise.
 Read<std::optional<ImageFacts>> imageFacts(const std::string& path, int probeSize,
                                            const Limits& limits = pictureLimits);
+
+// Page 1 of a PDF or the first image of a picture (within the pixel cap), scaled to fit in
+// `maxWidth` by `maxHeight` pixels keeping its proportions; none for any other file, and for an
+// answer that is not a picture of at most that size.
+Read<std::optional<RgbaImage>> thumbnail(const std::string& path, int maxWidth, int maxHeight,
+                                         const Limits& limits = thumbnailLimits);
 
 // Writes the re-encoded copy of ImageCodec::writeScaledCopy into the existing file
 // `destination`; `finished` when it was written (the file may hold part of a copy otherwise).

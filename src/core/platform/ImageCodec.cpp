@@ -25,16 +25,16 @@ Image produce(Call call) {
     return Image(out);
 }
 
-// The first image of the picture at `path`, scaled down to at most `maxPixelSize` on its longer
-// side; null when it is no acceptable picture (see PictureSource.h) or does not decode.
-Image thumbnail(const std::string& path, int maxPixelSize) {
+// The first image of the picture at `path`, scaled down to fit in `maxWidth` by `maxHeight`;
+// null when it is no acceptable picture (see PictureSource.h) or does not decode.
+Image thumbnail(const std::string& path, int maxWidth, int maxHeight) {
     const GObjectPtr<VipsSource> source = PictureSource::open(path);
     if (!source) return nullptr;
     // Thumbnails of sources hand the decoder its options only as text.
     return produce([&](VipsImage** out) {
-        return vips_thumbnail_source(source.get(), out, maxPixelSize, "height", maxPixelSize,
-                                     "size", VIPS_SIZE_DOWN, "export_profile", "srgb",
-                                     "option_string", "fail_on=error", nullptr);
+        return vips_thumbnail_source(source.get(), out, maxWidth, "height", maxHeight, "size",
+                                     VIPS_SIZE_DOWN, "export_profile", "srgb", "option_string",
+                                     "fail_on=error", nullptr);
     });
 }
 
@@ -86,7 +86,7 @@ std::optional<ImageHeader> readHeader(const std::string& path) {
 }
 
 std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
-    Image probe = thumbnail(path, probeSize);
+    Image probe = thumbnail(path, probeSize, probeSize);
     if (!probe) return std::nullopt;
     if (!vips_image_hasalpha(probe.get())) return 255;
     probe = toEightBitDisplay(std::move(probe));
@@ -103,9 +103,43 @@ std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize) {
     return static_cast<int>(std::clamp(smallest, 0.0, 255.0));
 }
 
+std::optional<RgbaImage> scaledPixels(const std::string& path, int maxWidth, int maxHeight) {
+    if (maxWidth <= 0 || maxHeight <= 0) return std::nullopt;
+    Image image = thumbnail(path, maxWidth, maxHeight);
+    if (image) image = toEightBitDisplay(std::move(image));
+    if (image && image->Type == VIPS_INTERPRETATION_B_W) {
+        image = produce([&](VipsImage** out) {
+            return vips_colourspace(image.get(), out, VIPS_INTERPRETATION_sRGB, nullptr);
+        });
+    }
+    if (image && !vips_image_hasalpha(image.get())) {
+        image = produce([&](VipsImage** out) { return vips_addalpha(image.get(), out, nullptr); });
+    }
+    if (!image || image->Bands != 4 || image->BandFmt != VIPS_FORMAT_UCHAR) return std::nullopt;
+    RgbaImage rgba;
+    rgba.width = vips_image_get_width(image.get());
+    rgba.height = vips_image_get_height(image.get());
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image.get(), &size);
+    if (memory == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const std::size_t expected =
+        static_cast<std::size_t>(rgba.width) * static_cast<std::size_t>(rgba.height) * 4;
+    if (size == expected && expected > 0) {
+        const auto* bytes = static_cast<const std::uint8_t*>(memory);
+        rgba.pixels.assign(bytes, bytes + size);
+    }
+    g_free(memory);
+    if (rgba.pixels.empty()) return std::nullopt;
+    return rgba;
+}
+
 bool writeScaledCopy(const std::string& source, int destination, std::optional<int> maxPixelSize,
                      Encoding encoding, double quality) {
-    Image image = thumbnail(source, maxPixelSize.value_or(VIPS_MAX_COORD));
+    const int maxSide = maxPixelSize.value_or(VIPS_MAX_COORD);
+    Image image = thumbnail(source, maxSide, maxSide);
     if (image) image = toEightBitDisplay(std::move(image));
     if (image && encoding == Encoding::jpeg) image = flattenOntoWhite(std::move(image));
     if (!image) return false;

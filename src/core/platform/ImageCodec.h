@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/RgbaImage.h"
 #include "platform/Vips.h"
 
 namespace qv::ImageCodec {
@@ -29,6 +30,11 @@ std::optional<ImageHeader> readHeader(const std::string& path);
 // down so its longer side is at most `probeSize` pixels (never enlarged). 255 when the probe has
 // no alpha channel. Nothing when no probe can be made.
 std::optional<int> smallestProbeAlpha(const std::string& path, int probeSize);
+
+// The first image of the picture at `path` in sRGB with alpha, scaled down (never enlarged) to
+// fit in `maxWidth` by `maxHeight` pixels keeping its proportions, turned upright by its
+// orientation tag. Nothing when it is no acceptable picture or does not decode whole.
+std::optional<RgbaImage> scaledPixels(const std::string& path, int maxWidth, int maxHeight);
 
 enum class Encoding { png, jpeg };
 

@@ -2,10 +2,14 @@
 
 #include <poppler-document.h>
 #include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -84,6 +88,56 @@ std::optional<std::string> PdfDocument::pageText(int index) const {
     const poppler::byte_array utf8 = page->text().to_utf8();
     if (utf8.empty()) return std::nullopt;
     return std::string(utf8.begin(), utf8.end());
+}
+
+std::optional<RgbaImage> PdfDocument::renderPage(int index, int maxWidth, int maxHeight) const {
+    if (index < 0 || index >= pageCount() || maxWidth <= 0 || maxHeight <= 0) return std::nullopt;
+    const std::unique_ptr<poppler::page> page(document_->create_page(index));
+    if (!page) return std::nullopt;
+    const poppler::rectf box = page->page_rect(poppler::crop_box);
+    double width = std::abs(box.width());
+    double height = std::abs(box.height());
+    const poppler::page::orientation_enum orientation = page->orientation();
+    if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) {
+        std::swap(width, height);
+    }
+    if (!(width >= 1.0 && height >= 1.0)) return std::nullopt;
+    constexpr double pointsPerInch = 72.0;
+    const double dotsPerInch = pointsPerInch * std::min(maxWidth / width, maxHeight / height);
+    // Only the slice that fits is drawn: rounding must not make the picture a pixel too large.
+    const int sliceWidth =
+        std::clamp(static_cast<int>(std::lround(width * dotsPerInch / pointsPerInch)), 1, maxWidth);
+    const int sliceHeight = std::clamp(
+        static_cast<int>(std::lround(height * dotsPerInch / pointsPerInch)), 1, maxHeight);
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                              poppler::page_renderer::text_antialiasing);
+    renderer.set_image_format(poppler::image::format_argb32);
+    const poppler::image drawn =
+        renderer.render_page(page.get(), dotsPerInch, dotsPerInch, 0, 0, sliceWidth, sliceHeight);
+    if (!drawn.is_valid() || drawn.format() != poppler::image::format_argb32) return std::nullopt;
+    RgbaImage rgba;
+    rgba.width = drawn.width();
+    rgba.height = drawn.height();
+    if (rgba.width <= 0 || rgba.height <= 0 || rgba.width > maxWidth || rgba.height > maxHeight) {
+        return std::nullopt;
+    }
+    rgba.pixels.reserve(static_cast<std::size_t>(rgba.width) *
+                        static_cast<std::size_t>(rgba.height) * 4);
+    for (int row = 0; row < rgba.height; ++row) {
+        const char* line =
+            drawn.const_data() + static_cast<std::ptrdiff_t>(row) * drawn.bytes_per_row();
+        // Drawn on opaque white paper: every pixel is opaque, so premultiplied is straight.
+        for (int column = 0; column < rgba.width; ++column) {
+            std::uint32_t argb = 0;
+            std::memcpy(&argb, line + static_cast<std::ptrdiff_t>(column) * 4, sizeof argb);
+            rgba.pixels.push_back(static_cast<std::uint8_t>(argb >> 16));
+            rgba.pixels.push_back(static_cast<std::uint8_t>(argb >> 8));
+            rgba.pixels.push_back(static_cast<std::uint8_t>(argb));
+            rgba.pixels.push_back(static_cast<std::uint8_t>(argb >> 24));
+        }
+    }
+    return rgba;
 }
 
 }  // namespace qv

@@ -1,12 +1,14 @@
 #pragma once
-// The text layer and the sizes of a PDF's pages (poppler). Untrusted files are expected: a file
-// that is no readable PDF, a truncated one or one locked by a password opens as none, never as an
-// error. One document is used by one thread at a time; separate documents may be used on separate
-// threads. Nothing throws.
+// The text layer, the sizes and the pictures of a PDF's pages (poppler). Untrusted files are
+// expected: a file that is no readable PDF, a truncated one or one locked by a password opens as
+// none, never as an error. One document is used by one thread at a time; separate documents may be
+// used on separate threads. Nothing throws.
 
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/RgbaImage.h"
 
 namespace poppler {
 class document;
@@ -38,6 +40,11 @@ public:
     // The UTF-8 text of the page at `index` (0-based); none when there is no such page or it
     // holds no text.
     std::optional<std::string> pageText(int index) const;
+
+    // The page at `index` (0-based) drawn on white, as upright as a viewer shows it, scaled to
+    // fit in `maxWidth` by `maxHeight` pixels keeping its proportions (small pages are enlarged);
+    // none when there is no such page, it has no area, or it cannot be drawn.
+    std::optional<RgbaImage> renderPage(int index, int maxWidth, int maxHeight) const;
 
 private:
     explicit PdfDocument(std::unique_ptr<poppler::document> document);

@@ -35,6 +35,10 @@ inline constexpr std::string_view imageFacts = "image-facts";
 // A re-encoded copy of a picture: arguments (largest side or empty, "png" or "jpeg", quality);
 // input and output. No frame but `done`.
 inline constexpr std::string_view imageCopy = "image-copy";
+// A thumbnail: page 1 of a PDF or the first image of a picture, scaled to fit a box: arguments
+// (largest width, largest height, in pixels); input. One `values` frame (width, height, RGBA
+// pixels as RgbaImage.h lays them out).
+inline constexpr std::string_view thumbnail = "thumbnail";
 // Another program run under the same limits: arguments (program, its arguments...). One `values`
 // frame (exit status, or 128 plus the signal that ended it).
 inline constexpr std::string_view runProgram = "run";

@@ -128,6 +128,24 @@ bool imageCopy(const Arguments& arguments, const Descriptors& descriptors) {
                                        maxPixelSize, encoding, *quality);
 }
 
+// Arguments: largest width, largest height. A PDF shows its first page; anything else that
+// opens as a picture shows its first image.
+bool thumbnail(const Arguments& arguments, const Descriptors& descriptors) {
+    if (arguments.size() != 2 || descriptors.input < 0) return false;
+    const std::optional<int> width = positive(arguments[0]);
+    const std::optional<int> height = positive(arguments[1]);
+    if (!width || !height) return false;
+    const std::string path = descriptorPath(descriptors.input);
+    const std::optional<PdfDocument> document = PdfDocument::open(path);
+    const std::optional<RgbaImage> image = document
+                                               ? document->renderPage(0, *width, *height)
+                                               : ImageCodec::scaledPixels(path, *width, *height);
+    if (!image) return false;
+    return writeValues(descriptors.reply,
+                       {std::to_string(image->width), std::to_string(image->height),
+                        std::string(image->pixels.begin(), image->pixels.end())});
+}
+
 // Arguments: the program and its arguments. The program keeps the reply pipe open (unused) so
 // that the pipe closes only when it has ended too: its temporary files are gone by then.
 bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
@@ -180,6 +198,7 @@ bool run(const protocol::Job& job, const Descriptors& descriptors) {
     if (operation == protocol::recognizeText) return recognizeText(job.arguments, descriptors);
     if (operation == protocol::imageFacts) return imageFacts(job.arguments, descriptors);
     if (operation == protocol::imageCopy) return imageCopy(job.arguments, descriptors);
+    if (operation == protocol::thumbnail) return thumbnail(job.arguments, descriptors);
     if (operation == protocol::runProgram) return runProgram(job.arguments, descriptors);
     return false;
 }

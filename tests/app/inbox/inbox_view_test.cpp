@@ -13,6 +13,8 @@
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
 #include "controller/PathText.h"
+#include "core/features_fixtures.h"
+#include "models/ConfinedThumbnailMaker.h"
 #include "models/InboxScreenModel.h"
 
 namespace qv::TestSupport {
@@ -141,6 +143,27 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_EQ(state(), "empty");
     EXPECT_TRUE(findItem(screen(), "statsCard")->isVisible());
     EXPECT_TRUE(findItem(screen(), "watchBanner")->isVisible());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
+    ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
+    const struct Unset {
+        ~Unset() { ThumbnailMaker::setShared(nullptr); }
+    } unset;
+    AppController& c = start();
+    c.enqueue({h.home.file("home/Downloads/letter.pdf", pdfWithPages({{"Dear Mr Okafor,"}}))},
+              false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* thumbnail = findItem(screen(), "thumbnail");
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
+                          std::chrono::seconds(20)));
+    // A US Letter page, drawn whole.
+    const QSizeF picture = thumbnail->property("pictureSize").toSizeF();
+    ASSERT_GT(picture.height(), 0);
+    EXPECT_NEAR(picture.width() / picture.height(), 612.0 / 792.0, 0.02);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
