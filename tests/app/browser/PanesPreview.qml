@@ -3,7 +3,7 @@ import Quorvantel
 import Quorvantel.Design
 
 // The folder browser or the new-folder pane alone, on the window ground, at the size of the
-// Inbox's mode column, switching between them as the Inbox does; for the view test and pictures.
+// Inbox's mode column, switching between them as the Inbox does; for the view test.
 // `pane` is "browsing" or "naming"; `appearance` is "dusk", "light" or "dark".
 Window {
     id: window

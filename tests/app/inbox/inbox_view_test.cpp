@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ControllerHarness.h"
@@ -125,6 +126,12 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     model()->browseAll();
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(findItem(screen(), "backButton")->isVisible());
+    // The pane takes the whole room beside the document column (at most 680), not a share of it.
+    QQuickItem* column = findItem(screen(), "modeColumn");
+    ASSERT_NE(column, nullptr);
+    const double room = column->parentItem()->width() - 300 - 2 * 36;
+    EXPECT_DOUBLE_EQ(column->width(), std::min(680.0, room));
+    EXPECT_DOUBLE_EQ(findItem(screen(), "browsePane")->width(), column->width());
     model()->newFolder();
     ASSERT_TRUE(drawn());
     model()->goBack();

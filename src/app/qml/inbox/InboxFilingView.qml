@@ -56,6 +56,9 @@ Item {
                 objectName: "modeColumn"
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Layout.fillWidth: true
+                // Asks for its full width so that the spacer beside it only takes what is left
+                // over 680; sharing the space evenly left the panes too narrow for their rows.
+                Layout.preferredWidth: 680
                 Layout.maximumWidth: 680
                 Layout.fillHeight: true
                 transformOrigin: Item.TopLeft
