@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,14 +98,16 @@ inline bool mappedInThisProcessTree(const std::string& path) {
     return false;
 }
 
-// The process below this one that holds the file at `path` open, waited for up to `patience`;
-// none when no such process appeared.
+// The process two or more levels below this one (a reading worker, never the helper that hands it
+// the document) that holds the file at `path` open, waited for up to `patience`; none when no
+// such process appeared.
 inline std::optional<pid_t> awaitProcessWithFileOpen(const std::string& path,
                                                      std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<pid_t> children = liveChildren(::getpid());
         for (const pid_t pid : thisProcessTree()) {
-            if (pid == ::getpid()) continue;
+            if (pid == ::getpid() || std::ranges::find(children, pid) != children.end()) continue;
             std::error_code error;
             const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
             for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
