@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "capture/DownloadsWatcher.h"
-#include "core/SpecialFiles.h"
+#include "core/NonRegularFiles.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
 

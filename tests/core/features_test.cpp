@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture/FeatureExtractor.h"
-#include "core/SpecialFiles.h"
+#include "core/NonRegularFiles.h"
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ContentType.h"

@@ -14,7 +14,7 @@
 
 #include "capture/FileProcessor.h"
 #include "core/ProcessTree.h"
-#include "core/SpecialFiles.h"
+#include "core/NonRegularFiles.h"
 #include "packing_fixtures.h"
 #include "platform/ChildProcess.h"
 #include "platform/GhostscriptPdfCompressor.h"

@@ -8,7 +8,7 @@
 
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
-#include "core/SpecialFiles.h"
+#include "core/NonRegularFiles.h"
 #include "core/TempTree.h"
 #include "packing_fixtures.h"
 #include "platform/FileSystem.h"
