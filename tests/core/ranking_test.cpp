@@ -12,6 +12,7 @@
 
 #include "WordVectorFixture.h"
 #include "fakes/FixedClock.h"
+#include "ranking/FolderMemo.h"
 #include "ranking/LocalSuggester.h"
 #include "ranking/RankingEngine.h"
 
@@ -47,6 +48,20 @@ std::vector<std::string> ids(const std::vector<LocalSuggester::Explained>& expla
     std::vector<std::string> out;
     for (const auto& entry : explained) out.push_back(entry.folder->name);
     return out;
+}
+
+// Whether two rankings give the same folders in the same order, with the same scores, signals
+// and reasons.
+bool sameRanking(const std::vector<LocalSuggester::Explained>& a,
+                 const std::vector<LocalSuggester::Explained>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(*a[i].folder == *b[i].folder) || a[i].score != b[i].score ||
+            a[i].reasons() != b[i].reasons() || a[i].breakdown != b[i].breakdown) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A word model where "march", "plumbing", "clients" and "tax" are dictionary words and
@@ -305,21 +320,10 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
     }
     const auto features = file("Smithers march 2024.pdf", {"smithers", "march", "tax", "2024"},
                                {"Acme Plumbing", "Globex"});
-    const auto same = [](const std::vector<LocalSuggester::Explained>& a,
-                         const std::vector<LocalSuggester::Explained>& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!(*a[i].folder == *b[i].folder) || a[i].score != b[i].score ||
-                a[i].reasons() != b[i].reasons() || a[i].breakdown != b[i].breakdown) {
-                return false;
-            }
-        }
-        return true;
-    };
     for (int round = 0; round < 5; ++round) {
         const auto warm = suggester_.explain(features, std::vector<float>{1, 0}, among);
         const LocalSuggester fresh(embedder_, RankingWeights{}, clock_);
-        EXPECT_TRUE(same(warm, fresh.explain(features, std::vector<float>{1, 0}, among))) << round;
+        EXPECT_TRUE(sameRanking(warm, fresh.explain(features, std::vector<float>{1, 0}, among))) << round;
         const auto top = suggester_.suggest(features, std::vector<float>{1, 0}, among, 7);
         ASSERT_EQ(top.size(), 7u);
         for (std::size_t i = 0; i < top.size(); ++i) {
@@ -349,6 +353,63 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
         among.push_back(among.front());  // one folder twice
         among.back().profile = text(4);  // the second copy with other words
     }
+}
+
+// The first ranking of many folders reads them on several threads, each into words of its own
+// numbering: it must answer exactly as a memo that read them one by one, over names in composed
+// and decomposed spellings, stop words, rare words, keywords and an id given twice.
+TEST_F(LocalRanking, FoldersReadOnSeveralThreadsRankAsFoldersReadOneByOne) {
+    std::mt19937 random(23);
+    const std::vector<std::string> common{"march",    "plumbing", "clients", "tax",   "invoice",
+                                          "café",     "cafe\u0301", "Straße", "the",   "reports",
+                                          "Ölfarbe",  "2024",     "contains", "copy", "globex"};
+    std::uniform_int_distribution<std::size_t> pick(0, common.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    // A word held by about eight folders' paths: rare among this many.
+    const auto rare = [](std::size_t i) {
+        std::string word = "zz";
+        for (std::size_t n = i % 300; n > 0 || word.size() == 2; n /= 26)
+            word += static_cast<char>('a' + n % 26);
+        return word;
+    };
+    const auto text = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += common[pick(random)] + " ";
+        return out;
+    };
+    std::vector<IndexedFolder> among;
+    for (std::size_t i = 0; i < FolderMemo::readInParallelFrom + 500; ++i) {
+        const std::string name = rare(i) + " " + common[pick(random)];
+        IndexedFolder f = folder(name, text(1) + "/ " + name + " " + std::to_string(i),
+                                 name + " " + text(6) + (percent(random) < 30 ? " . " + text(3) : ""));
+        f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
+        if (percent(random) < 5) f.keywords = {text(1), rare(i + 1) + " tax"};
+        if (percent(random) < 30) f.filedCount = percent(random) % 6;
+        among.push_back(f);
+    }
+    among.push_back(among[17]);
+    among.back().profile = "plumbing the café";
+    ASSERT_GE(among.size(), FolderMemo::readInParallelFrom);
+
+    const auto features =
+        file("Zzb march café.pdf", {"zzb", "march", "tax", "café", "plumbing", "zzk", "ölfarbe"},
+             {"Zzk Acme", "Globex", "Zzq"});
+    const LocalSuggester onThreads(embedder_, RankingWeights{}, clock_);
+    const auto ranked = onThreads.explain(features, std::vector<float>{1, 0}, among);
+    // A memo that meets a few folders first reads the rest one by one.
+    const LocalSuggester oneByOne(embedder_, RankingWeights{}, clock_);
+    const std::vector<IndexedFolder> few(among.begin(), among.begin() + 700);
+    oneByOne.explain(features, std::vector<float>{1, 0}, few);
+    const auto expected = oneByOne.explain(features, std::vector<float>{1, 0}, among);
+    EXPECT_TRUE(sameRanking(ranked, expected));
+    // The signals that read the folders' words are at work here.
+    const auto counts = [&](auto signal) {
+        return std::count_if(ranked.begin(), ranked.end(), signal);
+    };
+    EXPECT_GT(counts([](const auto& e) { return e.breakdown.lexical > 0; }), 100);
+    EXPECT_GT(counts([](const auto& e) { return e.breakdown.entity > 0; }), 5);
+    EXPECT_GT(counts([](const auto& e) { return e.breakdown.name > 0; }), 5);
+    EXPECT_GT(counts([](const auto& e) { return e.breakdown.keyword.has_value(); }), 0);
 }
 
 TEST(LocalSuggesterWords, NamesMatchesSingularForms) {

@@ -1,7 +1,6 @@
 #include "ranking/LocalSuggester.h"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -10,15 +9,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <deque>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
-#include "model/LearnedTerms.h"
+#include "ranking/FolderMemo.h"
 #include "ranking/ReasonTexts.h"
 #include "support/Path.h"
+#include "support/Prefetch.h"
 #include "support/Text.h"
 #include "text/Tokenizer.h"
 #include "text/Vector.h"
@@ -26,58 +23,10 @@
 namespace qv {
 namespace {
 
-using WordId = std::uint32_t;
-
-// How many folders ahead the passes over the candidates ask the memory for what they will read.
-constexpr std::size_t prefetchDistance = 8;
-
-// A stretch of memory that a step of a pass over the candidates reads.
-struct Block {
-    const void* data = nullptr;
-    std::size_t bytes = 0;
-};
-
-// Asks the memory for every cache line of the block. Always inlined: GCC takes a call to a
-// function that does nothing but prefetch for one without effect, and drops it.
-[[gnu::always_inline]] inline void prefetch(const Block& block) {
-    constexpr std::size_t line = 64;
-    const char* at = static_cast<const char*>(block.data);
-    for (std::size_t offset = 0; offset < block.bytes; offset += line) {
-        __builtin_prefetch(at + offset);
-    }
-}
-
-// Runs `step(i)` for each i below `count`, the one place where the passes over the candidates
-// ask the memory for what they will read: before step i, for step i + 2 x prefetchDistance the
-// block `firstRead` names (found without reading memory), and for step i + prefetchDistance the
-// blocks `laterReads` names (found through the first read). A pass over thousands of folders so
-// waits on memory about as long as one step.
-template <typename FirstRead, typename LaterReads, typename Step>
-void walkAhead(std::size_t count, FirstRead&& firstRead, LaterReads&& laterReads, Step&& step) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + 2 * prefetchDistance < count) prefetch(firstRead(i + 2 * prefetchDistance));
-        if (i + prefetchDistance < count) {
-            for (const Block& block : laterReads(i + prefetchDistance)) prefetch(block);
-        }
-        step(i);
-    }
-}
-
 // The form under which words are compared: canonically equivalent words are one word.
 std::string wordKey(std::string word) {
     if (Text::isAscii(word)) return word;
     return Text::nfc(word);
-}
-
-bool isAllNumeric(std::string_view word) {
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
-    for (int32_t i = 0; i < unicode.length();) {
-        const UChar32 c = unicode.char32At(i);
-        if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) == U_NT_NONE) return false;
-        i += U16_LENGTH(c);
-    }
-    return !word.empty();
 }
 
 // The first character of each blank-separated word upper-cased, every other character lower-cased.
@@ -127,254 +76,6 @@ std::uint64_t sortKey(double score) {
 }
 
 }  // namespace
-
-// What one folder's texts give, independent of the file and of the other folders, with the
-// texts it was made from so that a changed folder is noticed. Words are ids into one dictionary.
-class LocalSuggester::FolderMemo {
-public:
-    static constexpr WordId routingFlag = WordId{1} << 31;  // marks a routing stop word of a name
-
-    struct Folder {
-        std::string texts;     // id, name, displayPath, profile and keywords, each length-prefixed
-        double breadth = 0.0;  // min(0.125 x distinct indexed words, 1)
-        // One block, for locality: the lexical words (tokens of name, blank, profile; sorted,
-        // unique), the distinct path words in order, the name words of 3+ characters that are
-        // not numeric (in order, `routingFlag` set on routing stop words), and per keyword its
-        // word count followed by its distinct words.
-        std::vector<WordId> words;
-        std::uint32_t pathAt = 0;
-        std::uint32_t nameAt = 0;
-        std::uint32_t keywordsAt = 0;
-        std::uint64_t usedInCall = 0;
-
-        std::span<const WordId> lexical() const { return {words.data(), pathAt}; }
-        std::span<const WordId> path() const {
-            return {words.data() + pathAt, std::size_t{nameAt} - pathAt};
-        }
-        std::span<const WordId> names() const {
-            return {words.data() + nameAt, std::size_t{keywordsAt} - nameAt};
-        }
-        std::span<const WordId> keywords() const {
-            return {words.data() + keywordsAt, words.size() - keywordsAt};
-        }
-    };
-
-    // Starts one ranking of `count` candidates: memos handed out before stay valid until the
-    // next call.
-    void beginCall(std::size_t count) {
-        ++call_;
-        extras_.clear();
-        lastOrder_.resize(count, nullptr);
-    }
-
-    // The memo of the folder at `position` of the candidates, made afresh when it is new or its
-    // texts changed. The folder last seen at that position is tried first, so that ranking the
-    // same list again needs no lookup. A folder id given twice in one call with different texts
-    // gets a memo of its own for the second copy.
-    const Folder& folder(const IndexedFolder& source, std::size_t position) {
-        Folder*& last = lastOrder_[position];
-        if (last != nullptr && last->usedInCall != call_ && matches(*last, source)) {
-            last->usedInCall = call_;
-            return *last;
-        }
-        auto it = folders_.find(source.id);
-        if (it != folders_.end() && matches(it->second, source)) {
-            it->second.usedInCall = call_;
-            return *(last = &it->second);
-        }
-        Folder made = make(source);
-        made.usedInCall = call_;
-        if (it == folders_.end()) {
-            return *(last = &folders_.emplace(source.id, std::move(made)).first->second);
-        }
-        if (it->second.usedInCall == call_) {
-            last = nullptr;
-            return extras_.emplace_back(std::move(made));
-        }
-        it->second = std::move(made);
-        return *(last = &it->second);
-    }
-
-    // Ends one ranking; bounds the memory when folders come and go by starting over when far
-    // more are held than were ranked.
-    void endCall() {
-        extras_.clear();
-        if (folders_.size() > 2 * lastOrder_.size() + 1024) *this = FolderMemo();
-    }
-
-    // What `folder(source, position)` reads first: the memo last seen at that position.
-    Block firstRead(std::size_t position) const {
-        const Folder* last = lastOrder_[position];
-        return last != nullptr ? Block{last, sizeof *last} : Block{};
-    }
-
-    // What `folder(source, position)` reads next: the folder's texts, and the texts and words of
-    // the memo last seen at that position.
-    std::array<Block, 5> laterReads(const IndexedFolder& source, std::size_t position) const {
-        std::array<Block, 5> blocks{{{source.id.data(), source.id.size()},
-                                     {source.profile.data(), source.profile.size()},
-                                     {source.displayPath.data(), source.displayPath.size()}}};
-        if (const Folder* last = lastOrder_[position]) {
-            blocks[3] = {last->texts.data(), last->texts.size()};
-            blocks[4] = {last->words.data(), last->words.size() * sizeof(WordId)};
-        }
-        return blocks;
-    }
-
-    // The id of a word; a word no folder holds has none.
-    std::optional<WordId> find(const std::string& key) const {
-        const auto it = ids_.find(key);
-        if (it == ids_.end()) return std::nullopt;
-        return it->second;
-    }
-
-    std::size_t wordCount() const { return words_.size(); }
-    const std::string& word(WordId id) const { return words_[id]; }
-
-    // The word model's vocabulary test, asked once per word for the memo's life (the embedder
-    // never changes).
-    bool isDictionaryWord(WordId id, const Embedder& embedder) {
-        std::int8_t& known = vocabulary_[id];
-        if (known < 0) known = embedder.isDictionaryWord(words_[id]) ? 1 : 0;
-        return known == 1;
-    }
-
-private:
-    static void appendText(std::string& out, std::string_view text) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        out.append(reinterpret_cast<const char*>(&length), sizeof length);
-        out.append(text);
-    }
-
-    static bool nextTextIs(std::string_view texts, std::size_t& at, std::string_view text) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        if (texts.size() - at < sizeof length + text.size() ||
-            std::memcmp(texts.data() + at, &length, sizeof length) != 0 ||
-            std::memcmp(texts.data() + at + sizeof length, text.data(), text.size()) != 0) {
-            return false;
-        }
-        at += sizeof length + text.size();
-        return true;
-    }
-
-    static std::string textsOf(const IndexedFolder& source) {
-        std::string texts;
-        for (const std::string* text :
-             {&source.id, &source.name, &source.displayPath, &source.profile}) {
-            appendText(texts, *text);
-        }
-        for (const std::string& keyword : source.keywords) appendText(texts, keyword);
-        return texts;
-    }
-
-    static bool matches(const Folder& folder, const IndexedFolder& source) {
-        std::size_t at = 0;
-        for (const std::string* text :
-             {&source.id, &source.name, &source.displayPath, &source.profile}) {
-            if (!nextTextIs(folder.texts, at, *text)) return false;
-        }
-        for (const std::string& keyword : source.keywords) {
-            if (!nextTextIs(folder.texts, at, keyword)) return false;
-        }
-        return at == folder.texts.size();
-    }
-
-    WordId intern(std::string_view token) {
-        // Most words are ASCII, whose canonical form is themselves: no copy to look them up.
-        const bool ascii = Text::isAscii(token);
-        std::string canonical = ascii ? std::string() : Text::nfc(token);
-        const std::string_view key = ascii ? token : std::string_view(canonical);
-        const auto it = ids_.find(key);
-        if (it != ids_.end()) return it->second;
-        const auto id = static_cast<WordId>(words_.size());
-        words_.emplace_back(key);
-        vocabulary_.push_back(-1);
-        seenIn_.push_back(0);
-        ids_.emplace(std::string(key), id);
-        return id;
-    }
-
-    // Calls `visit` with the id of each token of the text that `list` has not had yet. A list is
-    // a number from `newList`; each word remembers the last list it went into.
-    template <typename Visit>
-    void forEachNewToken(std::string_view text, std::uint32_t list, Visit&& visit) {
-        // One pointer captured, so that the tokenizer's callback needs no memory of its own.
-        struct Walk {
-            FolderMemo& memo;
-            std::uint32_t list;
-            Visit& visit;
-        } walk{*this, list, visit};
-        Tokenizer::forEachToken(text, [w = &walk](std::string_view token) {
-            const WordId id = w->memo.intern(token);
-            if (w->memo.seenIn_[id] == w->list) return;
-            w->memo.seenIn_[id] = w->list;
-            w->visit(id);
-        });
-    }
-
-    std::uint32_t newList() { return ++lists_; }
-
-    // Every list of a folder's words is built in one pass over each of its texts: the profile is
-    // read once for its indexed words (the breadth) and, with the name, for its lexical words.
-    Folder make(const IndexedFolder& source) {
-        Folder folder;
-        folder.texts = textsOf(source);
-        folder.words.reserve(64);
-
-        const std::uint32_t indexedList = newList();
-        const std::uint32_t lexicalList = newList();
-        std::size_t indexedWords = 0;
-        const std::string indexed = LearnedTerms::indexed(source.profile);
-        forEachNewToken(indexed, indexedList, [&](WordId id) {
-            if (words_[id] != "contains") ++indexedWords;
-            folder.words.push_back(id);
-        });
-        folder.breadth = std::min(0.125 * static_cast<double>(indexedWords), 1.0);
-        // The indexed words are the lexical list's first members: mark them so.
-        for (const WordId id : folder.words) seenIn_[id] = lexicalList;
-        const auto addLexical = [&](WordId id) { folder.words.push_back(id); };
-        forEachNewToken(source.name, lexicalList, addLexical);
-        // The rest of the profile is its learned part (with the separator, which has no word).
-        forEachNewToken(std::string_view(source.profile).substr(indexed.size()), lexicalList,
-                        addLexical);
-        std::sort(folder.words.begin(), folder.words.end());
-
-        folder.pathAt = static_cast<std::uint32_t>(folder.words.size());
-        forEachNewToken(source.displayPath, newList(), addLexical);
-        folder.nameAt = static_cast<std::uint32_t>(folder.words.size());
-        forEachNewToken(source.name, newList(), [&](WordId id) {
-            const std::string& word = words_[id];
-            if (Text::graphemeCount(word) < 3 || isAllNumeric(word)) return;
-            folder.words.push_back(routingStopwords().contains(word) ? (id | routingFlag) : id);
-        });
-        folder.keywordsAt = static_cast<std::uint32_t>(folder.words.size());
-        for (const std::string& keyword : source.keywords) {
-            const std::size_t countAt = folder.words.size();
-            folder.words.push_back(0);
-            forEachNewToken(keyword, newList(), addLexical);
-            folder.words[countAt] = static_cast<WordId>(folder.words.size() - countAt - 1);
-        }
-        return folder;
-    }
-
-    // Transparent, so that a word is looked up from a view without a copy.
-    struct WordHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view word) const {
-            return std::hash<std::string_view>{}(word);
-        }
-    };
-
-    std::unordered_map<std::string, Folder> folders_;
-    std::deque<Folder> extras_;       // second copies of a folder id within the current call
-    std::vector<Folder*> lastOrder_;  // the memos of the last call, in candidate order
-    std::uint64_t call_ = 0;
-    std::unordered_map<std::string, WordId, WordHash, std::equal_to<>> ids_;
-    std::vector<std::string> words_;
-    std::vector<std::int8_t> vocabulary_;  // -1 not asked yet, 0 no, 1 yes
-    std::vector<std::uint32_t> seenIn_;    // the last list each word went into
-    std::uint32_t lists_ = 0;
-};
 
 // The ranking without the folders: the candidate indices best first, with each candidate's
 // score, signals and reasons (indexed like the candidates).
@@ -773,6 +474,7 @@ LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
     const std::lock_guard lock(memoLock_);
     FolderMemo& memo = *memo_;
     memo.beginCall(n);
+    memo.prepare(among);
     // Each folder's memo, and how many candidates' paths hold each word.
     std::vector<const FolderMemo::Folder*> folders;
     folders.reserve(n);

@@ -7,7 +7,8 @@
 // Thread rules: calls may come from any thread. The suggester keeps, behind a lock, a memo of
 // each folder's words (keyed by folder id and checked against the folder's texts on every call)
 // so that repeated rankings over the same folders do not tokenise them again; results are exactly
-// those of computing everything afresh. Nothing here throws.
+// those of computing everything afresh. The first ranking of thousands of folders reads them on
+// threads of its own and returns when they are done. Nothing here throws.
 
 #include <array>
 #include <cstddef>
@@ -27,6 +28,8 @@
 #include "text/WordLists.h"
 
 namespace qv {
+
+class FolderMemo;
 
 class LocalSuggester final : public SuggestionProvider {
 public:
@@ -112,7 +115,6 @@ public:
     static const std::unordered_set<std::string>& fillerWords() { return WordLists::fillerWords(); }
 
 private:
-    class FolderMemo;
     struct Ranking;
     struct Signal;
     class Scoring;

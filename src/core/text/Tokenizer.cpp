@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/Text.h"
@@ -171,23 +172,27 @@ void forEachRun(std::string_view text, const std::function<void(std::string_view
     if (!run.empty()) visit(run);
 }
 
-void forEachToken(std::string_view text, const std::function<void(std::string_view)>& visit) {
-    const auto& stops = stopwords();
-    std::string token;
+void forEachLowerWord(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    std::string lowered;
     forEachWord(text, [&](std::string_view word) {
         if (Text::isAscii(word)) {
             // Every ASCII character is one character, and lower-casing maps letters alone.
             if (word.size() < 2) return;
-            token = word;
-            for (char& c : token) {
+            lowered = word;
+            for (char& c : lowered) {
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             }
         } else {
-            token = Text::lowercased(word);
-            if (Text::graphemeCount(token) < 2) return;
+            lowered = Text::lowercased(word);
+            if (Text::graphemeCount(lowered) < 2) return;
         }
-        if (stops.contains(token)) return;
-        visit(token);
+        visit(lowered);
+    });
+}
+
+void forEachToken(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    forEachLowerWord(text, [&](std::string_view word) {
+        if (!isStopword(word)) visit(word);
     });
 }
 
@@ -212,6 +217,16 @@ const std::unordered_set<std::string>& stopwords() {
         "final", "draft", "new", "untitled", "document", "file", "scan", "scanned",
         "image", "img",   "pdf", "doc",      "version",  "v1",   "v2"};
     return words;
+}
+
+bool isStopword(std::string_view word) {
+    // No stop word is long, so a longer word is told apart without a copy.
+    static const std::size_t longest = [] {
+        std::size_t most = 0;
+        for (const std::string& stop : stopwords()) most = std::max(most, stop.size());
+        return most;
+    }();
+    return word.size() <= longest && stopwords().contains(std::string(word));
 }
 
 }  // namespace qv::Tokenizer

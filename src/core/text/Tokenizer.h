@@ -23,6 +23,11 @@ std::vector<std::string> split(std::string_view text);
 // numbers. The view is valid during the call only.
 void forEachRun(std::string_view text, const std::function<void(std::string_view)>& visit);
 
+// Calls `visit` with each word of the text lower-cased, in order, repeats included, those shorter
+// than two characters left out: the tokens with the stop words still in. The view is valid during
+// the call only.
+void forEachLowerWord(std::string_view text, const std::function<void(std::string_view)>& visit);
+
 // Calls `visit` with each token of the text in order, repeats included: the words lower-cased,
 // those shorter than two characters and the stop words left out. The view is valid during the
 // call only.
@@ -36,5 +41,7 @@ std::string humanize(std::string_view text);
 
 // The 23 lower-case stop words that `tokens` drops.
 const std::unordered_set<std::string>& stopwords();
+// True when the word is one of `stopwords`.
+bool isStopword(std::string_view word);
 
 }  // namespace qv::Tokenizer
