@@ -217,8 +217,15 @@ std::error_code FileSystem::writeAtomically(const std::string& path,
         error = lastError();
         if (settingAside) ::rename(setAsideTo.c_str(), path.c_str());
     }
-    if (error) ::unlink(temporary.c_str());
-    return error;
+    if (error) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    // The new name is on disk only once its folder is.
+    const FileDescriptor container(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (container.valid()) ::fsync(container.get());
+    return {};
 }
 
 std::error_code FileSystem::makeFolder(const std::string& path) const {

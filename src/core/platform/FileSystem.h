@@ -110,7 +110,8 @@ public:
     // --- Writing ---
 
     // Replaces the file at `path` with `parts`, one after the other, in one step: a reader, or
-    // the system after a crash, finds the old file or the new one, never a part of it. Missing
+    // the system after a crash, finds the old file or the new one, never a part of it; on
+    // success the new file and its name are on disk when this returns. Missing
     // folders on the way are made. The new file is readable by its owner only. With
     // `setAsideTo`, what stood at `path` is moved there (replacing) as the new file takes its
     // place. On failure nothing changes and the error is returned.
