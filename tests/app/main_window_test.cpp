@@ -314,6 +314,12 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_FALSE(findItem(window, "badge-activity")->isVisible());
+    // The document starts 12 below the header's 56.
+    auto* header = findItem(window, "inboxHeader");
+    auto* document = findItem(window, "documentColumn");
+    ASSERT_TRUE(header && document);
+    EXPECT_DOUBLE_EQ(header->height(), 56);
+    EXPECT_DOUBLE_EQ(document->mapToItem(header, QPointF(0, 0)).y(), 56 + 12);
 
     // The gear shows the Settings screen in the section's place.
     auto* gear = window->findChild<QQuickItem*>("settingsButton");
@@ -327,6 +333,17 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     }));
     ASSERT_TRUE(rendered(window));
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(QmlTest, TheEmptyInboxShowsTheMarkAtItsFullHeight) {
+    h.start();
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(rendered(window));
+    QQuickItem* mark = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (mark = findItem(window, "emptyInboxMark")) != nullptr; }));
+    EXPECT_DOUBLE_EQ(mark->height(), 52);
+    EXPECT_NEAR(mark->width(), 52 * 771.0 / 905.0, 1.0);  // the layout rounds to whole pixels
 }
 
 TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {

@@ -127,11 +127,4 @@ double Looks::backPageOpacity(const Palette& palette, int depth) {
     return 0;
 }
 
-QSizeF Looks::coverSize(const QSizeF& picture, const QSizeF& page) {
-    if (picture.isEmpty()) return {};
-    const double scale =
-        std::max(page.width() / picture.width(), page.height() / picture.height());
-    return picture * scale;
-}
-
 }  // namespace qv

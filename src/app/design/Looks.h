@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -146,10 +145,6 @@ public:
     // light ones.
     Q_INVOKABLE static bool showsBackPage(int depth, int queueDepth);
     Q_INVOKABLE static double backPageOpacity(const qv::Palette& palette, int depth);
-    // The size a picture of `picture` proportions takes to cover the whole `page`, keeping its
-    // proportions: the smallest such size, so it overhangs on two opposite sides when the
-    // proportions differ. Empty for an empty picture.
-    Q_INVOKABLE static QSizeF coverSize(const QSizeF& picture, const QSizeF& page);
 };
 
 }  // namespace qv

@@ -60,7 +60,14 @@ void DocumentThumbnail::paint(QPainter* painter) {
     corners.addRoundedRect(area, radius_, radius_);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setClipPath(corners);
-    painter->drawImage(area, image);
+    painter->drawImage(area, image, shownPart(image.size(), area.size()));
+}
+
+QRectF DocumentThumbnail::shownPart(const QSizeF& picture, const QSizeF& area) {
+    if (picture.isEmpty() || area.isEmpty()) return {};
+    const QSizeF part = area.scaled(picture, Qt::KeepAspectRatio);
+    return {QPointF((picture.width() - part.width()) / 2, (picture.height() - part.height()) / 2),
+            part};
 }
 
 }  // namespace qv

@@ -1,12 +1,15 @@
 #pragma once
 // The thumbnail on the front page of the document stack: it asks its own loader for the picture
-// of `path` at its size times the screen's scale, and paints it filling its rectangle with
-// rounded corners. The view sizes it to cover the page (Looks.coverSize of `pictureSize`).
+// of `path` at its size times the screen's scale, and paints it covering its rectangle with
+// rounded corners: the picture keeps its proportions, and what overhangs the rectangle on two
+// sides when they differ from the rectangle's is left out.
 //
 // Thread rules: main thread (the scene graph paints it on the render thread through
 // QQuickPaintedItem).
 
 #include <QQuickPaintedItem>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,6 +42,10 @@ public:
     const ThumbnailLoader& loader() const { return loader_; }
 
     void paint(QPainter* painter) override;
+
+    // The part of a picture of size `picture` that covers `area`: the centred part with the
+    // area's proportions. Empty for an empty picture or area.
+    static QRectF shownPart(const QSizeF& picture, const QSizeF& area);
 
 signals:
     void pathChanged();

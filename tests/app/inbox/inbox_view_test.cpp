@@ -16,6 +16,7 @@
 #include "controller/PathText.h"
 #include "core/features_fixtures.h"
 #include "models/ConfinedThumbnailMaker.h"
+#include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
 
 namespace qv::TestSupport {
@@ -167,11 +168,35 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
     ASSERT_NE(thumbnail, nullptr);
     ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
                           std::chrono::seconds(20)));
-    // A US Letter page, drawn whole.
+    // A US Letter page, drawn whole, and shown within the front page.
     const QSizeF picture = thumbnail->property("pictureSize").toSizeF();
     ASSERT_GT(picture.height(), 0);
     EXPECT_NEAR(picture.width() / picture.height(), 612.0 / 792.0, 0.02);
+    EXPECT_EQ(thumbnail->size(), QSizeF(274, 344));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// The picture covers the page: its centred part with the page's proportions is shown.
+TEST(DocumentThumbnail, ShowsTheCentredPartOfThePictureWithThePagesProportions) {
+    const struct {
+        QSizeF picture;
+        QSizeF area;
+        QRectF shown;
+    } cases[] = {
+        {{548, 776}, {274, 344}, {{0, 44}, QSizeF(548, 688)}},      // A4: top and bottom left out
+        {{800, 400}, {200, 200}, {{200, 0}, QSizeF(400, 400)}},     // wide: the sides left out
+        {{274, 344}, {274, 344}, {{0, 0}, QSizeF(274, 344)}},       // the page's own proportions
+        {{612, 792}, {137, 172}, {{0, 11.82}, QSizeF(612, 768.35)}},  // Letter, another page
+        {{0, 0}, {274, 344}, {}},
+        {{548, 776}, {0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        const QRectF shown = DocumentThumbnail::shownPart(c.picture, c.area);
+        EXPECT_NEAR(shown.x(), c.shown.x(), 0.01);
+        EXPECT_NEAR(shown.y(), c.shown.y(), 0.01);
+        EXPECT_NEAR(shown.width(), c.shown.width(), 0.01);
+        EXPECT_NEAR(shown.height(), c.shown.height(), 0.01);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, InboxQml, ::testing::Values("dusk", "light", "dark"));

@@ -68,15 +68,11 @@ Item {
             radius: 10
             color: "#FBF8F2"
         }
-        // Covers the whole page, overhanging it on two sides when the proportions differ.
+        // Covers the whole page; what overhangs it is left out.
         DocumentThumbnail {
             id: thumbnail
             objectName: "thumbnail"
-            readonly property size covering:
-                Looks.coverSize(pictureSize, Qt.size(stack.pageWidth, stack.pageHeight))
-            anchors.centerIn: parent
-            width: covering.width
-            height: covering.height
+            anchors.fill: parent
             path: stack.path
             requestSize: Qt.size(stack.pageWidth, stack.pageHeight)
             radius: 10

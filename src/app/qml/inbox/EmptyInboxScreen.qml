@@ -40,7 +40,9 @@ Item {
             spacing: 0
 
             BrandMark {
-                height: 52
+                objectName: "emptyInboxMark"
+                // A layout sizes its items from their implicit size.
+                implicitHeight: 52
                 color: Qt.rgba(screen.colors.ink.r, screen.colors.ink.g, screen.colors.ink.b, 0.13)
             }
             Text {
