@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/FileSystem.h"
+#include "support/Deadline.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -300,13 +301,7 @@ struct FileEventStream::Impl {
     void run() {
         if (!setUpTree()) return;
         for (;;) {
-            int timeout = -1;
-            if (!pending.empty()) {
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now());
-                timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
-            }
-            if (!serve(timeout)) return;
+            if (!serve(pending.empty() ? -1 : millisecondsUntil(deadline))) return;
         }
     }
 };

@@ -6,9 +6,10 @@
 
 namespace qv {
 
-// The whole milliseconds left until `deadline`; 0 once it has passed.
+// The milliseconds left until `deadline`, rounded up so that a wait of that long never ends
+// before it; 0 once it has passed.
 inline int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
