@@ -323,7 +323,8 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
     for (int round = 0; round < 5; ++round) {
         const auto warm = suggester_.explain(features, std::vector<float>{1, 0}, among);
         const LocalSuggester fresh(embedder_, RankingWeights{}, clock_);
-        EXPECT_TRUE(sameRanking(warm, fresh.explain(features, std::vector<float>{1, 0}, among))) << round;
+        EXPECT_TRUE(sameRanking(warm, fresh.explain(features, std::vector<float>{1, 0}, among)))
+            << round;
         const auto top = suggester_.suggest(features, std::vector<float>{1, 0}, among, 7);
         ASSERT_EQ(top.size(), 7u);
         for (std::size_t i = 0; i < top.size(); ++i) {
@@ -360,9 +361,9 @@ TEST_F(LocalRanking, RepeatedRankingsEqualFreshOnes) {
 // and decomposed spellings, stop words, rare words, keywords and an id given twice.
 TEST_F(LocalRanking, FoldersReadOnSeveralThreadsRankAsFoldersReadOneByOne) {
     std::mt19937 random(23);
-    const std::vector<std::string> common{"march",    "plumbing", "clients", "tax",   "invoice",
-                                          "café",     "cafe\u0301", "Straße", "the",   "reports",
-                                          "Ölfarbe",  "2024",     "contains", "copy", "globex"};
+    const std::vector<std::string> common{"march",   "plumbing",   "clients",  "tax",  "invoice",
+                                          "café",    "cafe\u0301", "Straße",   "the",  "reports",
+                                          "Ölfarbe", "2024",       "contains", "copy", "globex"};
     std::uniform_int_distribution<std::size_t> pick(0, common.size() - 1);
     std::uniform_int_distribution<int> percent(0, 99);
     // A word held by about eight folders' paths: rare among this many.
@@ -380,8 +381,9 @@ TEST_F(LocalRanking, FoldersReadOnSeveralThreadsRankAsFoldersReadOneByOne) {
     std::vector<IndexedFolder> among;
     for (std::size_t i = 0; i < FolderMemo::readInParallelFrom + 500; ++i) {
         const std::string name = rare(i) + " " + common[pick(random)];
-        IndexedFolder f = folder(name, text(1) + "/ " + name + " " + std::to_string(i),
-                                 name + " " + text(6) + (percent(random) < 30 ? " . " + text(3) : ""));
+        IndexedFolder f =
+            folder(name, text(1) + "/ " + name + " " + std::to_string(i),
+                   name + " " + text(6) + (percent(random) < 30 ? " . " + text(3) : ""));
         f.embedding = std::vector<float>{static_cast<float>(percent(random) - 50), 1};
         if (percent(random) < 5) f.keywords = {text(1), rare(i + 1) + " tax"};
         if (percent(random) < 30) f.filedCount = percent(random) % 6;
@@ -585,8 +587,8 @@ TEST_F(Engine, WarmingRanksLocallyAndLeavesTheRankingUnchanged) {
     ASSERT_EQ(warm.suggestions.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(warm.suggestions[i].folder.id, among[i].id);
-        EXPECT_DOUBLE_EQ(warm.suggestions[i].score, local_->explain(file("march.pdf", {}),
-                                                                    std::nullopt, among)[i].score);
+        EXPECT_DOUBLE_EQ(warm.suggestions[i].score,
+                         local_->explain(file("march.pdf", {}), std::nullopt, among)[i].score);
     }
     warmed.warm({});  // nothing to rank is harmless
 }

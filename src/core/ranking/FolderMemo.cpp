@@ -240,8 +240,8 @@ FolderMemo::Folder FolderMemo::make(const IndexedFolder& source, Dictionary& dic
     const auto addLexical = [&](WordId id) { folder.words.push_back(id); };
     dictionary.forEachNewToken(source.name, lexicalList, addLexical);
     // The rest of the profile is its learned part (with the separator, which has no word).
-    dictionary.forEachNewToken(std::string_view(source.profile).substr(indexed.size()),
-                               lexicalList, addLexical);
+    dictionary.forEachNewToken(std::string_view(source.profile).substr(indexed.size()), lexicalList,
+                               addLexical);
     std::sort(folder.words.begin(), folder.words.end());
 
     folder.pathAt = static_cast<std::uint32_t>(folder.words.size());
@@ -265,7 +265,8 @@ FolderMemo::Folder FolderMemo::make(const IndexedFolder& source, Dictionary& dic
 
 void FolderMemo::renumber(Folder& folder, const std::vector<WordId>& ids) {
     const auto words = std::span(folder.words);
-    for (WordId& id : words.first(folder.keywordsAt)) id = ids[id & ~routingFlag] | (id & routingFlag);
+    for (WordId& id : words.first(folder.keywordsAt))
+        id = ids[id & ~routingFlag] | (id & routingFlag);
     // The lexical list stays sorted by id.
     std::sort(words.begin(), words.begin() + folder.pathAt);
     // Each keyword: its word count, then its words.

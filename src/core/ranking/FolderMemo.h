@@ -129,7 +129,7 @@ private:
 
         std::unordered_map<std::string, WordId, WordHash, std::equal_to<>> ids_;
         std::vector<std::string> words_;
-        std::vector<std::uint32_t> seenIn_;      // the last list each word went into
+        std::vector<std::uint32_t> seenIn_;     // the last list each word went into
         std::vector<std::uint8_t> isStopword_;  // by word: 1 for the tokenizer's stop words
         std::uint32_t lists_ = 0;
     };

@@ -9,8 +9,8 @@ namespace qv {
 // The milliseconds left until `deadline`, rounded up so that a wait of that long never ends
 // before it; 0 once it has passed.
 inline int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 

@@ -7,7 +7,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -30,7 +29,8 @@ protected:
     // so that a new document is offered both.
     AppController& start() {
         documents = h.home.folder("home/Documents");
-        for (const char* folder : {"Taxes", "Receipts"}) h.home.folder(std::string("home/Documents/") + folder);
+        for (const char* folder : {"Taxes", "Receipts"})
+            h.home.folder(std::string("home/Documents/") + folder);
         AppController& c = h.make();
         c.settings().set(Settings::localFolderPaths, {documents});
         c.settings().set(Settings::onboardingDone, true);
@@ -183,9 +183,9 @@ TEST(DocumentThumbnail, ShowsTheCentredPartOfThePictureWithThePagesProportions) 
         QSizeF area;
         QRectF shown;
     } cases[] = {
-        {{548, 776}, {274, 344}, {{0, 44}, QSizeF(548, 688)}},      // A4: top and bottom left out
-        {{800, 400}, {200, 200}, {{200, 0}, QSizeF(400, 400)}},     // wide: the sides left out
-        {{274, 344}, {274, 344}, {{0, 0}, QSizeF(274, 344)}},       // the page's own proportions
+        {{548, 776}, {274, 344}, {{0, 44}, QSizeF(548, 688)}},        // A4: top and bottom left out
+        {{800, 400}, {200, 200}, {{200, 0}, QSizeF(400, 400)}},       // wide: the sides left out
+        {{274, 344}, {274, 344}, {{0, 0}, QSizeF(274, 344)}},         // the page's own proportions
         {{612, 792}, {137, 172}, {{0, 11.82}, QSizeF(612, 768.35)}},  // Letter, another page
         {{0, 0}, {274, 344}, {}},
         {{548, 776}, {0, 0}, {}},
