@@ -125,8 +125,8 @@ void FolderMemo::beginCall(std::size_t count) {
 void FolderMemo::prepare(const std::vector<IndexedFolder>& among) {
     if (among.size() < readInParallelFrom || 4 * folders_.size() >= among.size()) return;
     // Every candidate is read, by parts on threads of their own, each part into a dictionary of
-    // its own, while this thread gives each folder new to the memo its place (a folder the memo
-    // holds already, or an id given twice, is read in vain: a quarter of them at most).
+    // its own, while this thread gives each folder new to the memo its place. A folder the memo
+    // holds already (a quarter of them at most) and the second copy of an id are read in vain.
     const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, maxReadingThreads);
     const auto share = [&](unsigned part) {
         return std::pair(among.size() * part / parts, among.size() * (part + 1) / parts);
