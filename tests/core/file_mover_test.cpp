@@ -14,6 +14,7 @@
 
 #include "capture/FileMover.h"
 #include "core/TempTree.h"
+#include "core/Unprivileged.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
 #include "platform/FileSystem.h"
@@ -300,6 +301,42 @@ TEST_F(FileMoverTest, WhenOnlyCountingFailsTheFilingStands) {
     EXPECT_EQ(filedCount(taxes), 0);
     EXPECT_NO_THROW(mover.undo(history()[0]));
     EXPECT_EQ(readFile(source), "receipt");
+}
+
+// A folder the user may not write into refuses the move: the document stays where it was, whole,
+// nothing is recorded and no note is left behind; the same holds for a put-back into a folder
+// that became read-only. The mover runs as "nobody" so that the modes count also under root.
+TEST_F(FileMoverTest, AFolderThatCannotBeWrittenIntoKeepsTheDocumentWhereItWas) {
+    namespace fs = std::filesystem;
+    const std::string source = download("receipt.pdf", "receipt");
+    const std::string journalFolder = tree.folder("filing-journal");
+    for (const std::string& open : {tree.root(), inbox, journalFolder, tree.path("Documents")})
+        fs::permissions(open, fs::perms::all);
+    fs::permissions(taxes.path, fs::perms(0555));
+    fs::permissions(source, fs::perms(0666));
+
+    std::optional<Kind> refused;
+    TestSupport::runUnprivileged(
+        [&] { refused = moveErrorOf([&] { mover.file(source, taxes); }); });
+    EXPECT_EQ(refused, Kind::copyFailed);
+    EXPECT_EQ(readFile(source), "receipt");
+    EXPECT_TRUE(namesIn(taxes.path).empty());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(filedCount(taxes), 0);
+    EXPECT_TRUE(journal->pending().empty());
+
+    // Filed, then Downloads turns read-only: putting it back is refused and it stays filed.
+    fs::permissions(taxes.path, fs::perms::all);
+    FilingEvent filed;
+    TestSupport::runUnprivileged([&] { filed = mover.file(source, taxes); });
+    fs::permissions(inbox, fs::perms(0555));
+    TestSupport::runUnprivileged([&] { refused = moveErrorOf([&] { mover.undo(filed); }); });
+    EXPECT_EQ(refused, Kind::copyFailed);
+    EXPECT_EQ(readFile(filed.movedToPath), "receipt");
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(history().size(), 1U);
+    EXPECT_TRUE(journal->pending().empty());
+    fs::permissions(inbox, fs::perms::all);
 }
 
 TEST_F(FileMoverTest, PutBackReturnsTheFileAndRecordsIt) {
