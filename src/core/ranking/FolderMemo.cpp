@@ -78,20 +78,42 @@ WordId FolderMemo::Dictionary::intern(std::string_view word) {
     const bool ascii = Text::isAscii(word);
     const std::string canonical = ascii ? std::string() : Text::nfc(word);
     const std::string_view key = ascii ? word : std::string_view(canonical);
-    const auto it = ids_.find(key);
-    if (it != ids_.end()) return it->second;
+    if (slots_.empty()) grow();
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    std::size_t at = slotOf(key, hash);
+    if (slots_[at] != 0) return slots_[at] - 1;
     const auto id = static_cast<WordId>(words_.size());
     words_.emplace_back(key);
     seenIn_.push_back(0);
     isStopword_.push_back(Tokenizer::isStopword(key));
-    ids_.emplace(std::string(key), id);
+    if (2 * words_.size() > slots_.size()) {
+        grow();
+        at = slotOf(key, hash);
+    }
+    slots_[at] = id + 1;
     return id;
 }
 
 std::optional<WordId> FolderMemo::Dictionary::find(std::string_view key) const {
-    const auto it = ids_.find(key);
-    if (it == ids_.end()) return std::nullopt;
-    return it->second;
+    if (slots_.empty()) return std::nullopt;
+    const WordId slot = slots_[slotOf(key, std::hash<std::string_view>{}(key))];
+    if (slot == 0) return std::nullopt;
+    return slot - 1;
+}
+
+std::size_t FolderMemo::Dictionary::slotOf(std::string_view key, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        if (slots_[at] == 0 || words_[slots_[at] - 1] == key) return at;
+    }
+}
+
+void FolderMemo::Dictionary::grow() {
+    slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    for (WordId id = 0; id < words_.size(); ++id) {
+        const std::string& word = words_[id];
+        slots_[slotOf(word, std::hash<std::string_view>{}(word))] = id + 1;
+    }
 }
 
 bool FolderMemo::Dictionary::enter(WordId id, std::uint32_t list) {

@@ -119,15 +119,15 @@ private:
         void forEachNewToken(std::string_view text, std::uint32_t list, Visit&& visit);
 
     private:
-        // Transparent, so that a word is looked up from a view without a copy.
-        struct WordHash {
-            using is_transparent = void;
-            std::size_t operator()(std::string_view word) const {
-                return std::hash<std::string_view>{}(word);
-            }
-        };
+        // The slot of `key` (whose hash is `hash`) in `slots_`: the one holding it, or the empty
+        // one where it goes. `slots_` must have an empty slot.
+        std::size_t slotOf(std::string_view key, std::size_t hash) const;
+        // Doubles `slots_` (to 1,024 at first) and puts every word in again.
+        void grow();
 
-        std::unordered_map<std::string, WordId, WordHash, std::equal_to<>> ids_;
+        // Open addressing with linear probing over the words: a slot holds a word's id plus 1, or
+        // 0 when empty; never more than half are taken.
+        std::vector<WordId> slots_;
         std::vector<std::string> words_;
         std::vector<std::uint32_t> seenIn_;     // the last list each word went into
         std::vector<std::uint8_t> isStopword_;  // by word: 1 for the tokenizer's stop words
