@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "models/FilingEventMap.h"
+#include "models/ListChanges.h"
 #include "models/PlaceList.h"
 #include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
@@ -21,14 +22,12 @@ void EmptyInboxModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
-        disconnect(controller_->eventsModel(), nullptr, this, nullptr);
-        disconnect(controller_->rootsModel(), nullptr, this, nullptr);
+        stopFollowingHistoryLists(*controller_, this);
     }
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::watchingChanged, this, &EmptyInboxModel::bannerChanged);
-        for (QAbstractItemModel* list : {controller_->eventsModel(), controller_->rootsModel()})
-            connect(list, &QAbstractItemModel::modelReset, this, &EmptyInboxModel::cardChanged);
+        followHistoryLists(*controller_, this, [this] { emit cardChanged(); });
     }
     emit controllerChanged();
     emit bannerChanged();

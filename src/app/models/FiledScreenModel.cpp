@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "models/FilingEventMap.h"
+#include "models/ListChanges.h"
 #include "models/PlaceList.h"
 
 namespace qv {
@@ -11,18 +12,11 @@ FiledScreenModel::FiledScreenModel(QObject* parent) : QObject(parent) {}
 
 void FiledScreenModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(controller_->eventsModel(), nullptr, this, nullptr);
-        disconnect(controller_->rootsModel(), nullptr, this, nullptr);
-    }
+    if (controller_) stopFollowingHistoryLists(*controller_, this);
     controller_ = controller;
     summary_ = controller_ ? controller_->lastFiledSummaryText() : QString();
     saving_ = controller_ ? controller_->lastFiledSaving() : std::nullopt;
-    if (controller_) {
-        for (QAbstractItemModel* list : {controller_->eventsModel(), controller_->rootsModel()})
-            connect(list, &QAbstractItemModel::modelReset, this, &FiledScreenModel::eventChanged);
-    }
+    if (controller_) followHistoryLists(*controller_, this, [this] { emit eventChanged(); });
     emit controllerChanged();
     emit eventChanged();
 }

@@ -6,7 +6,7 @@
 
 #include "controller/AppController.h"
 #include "controller/PathText.h"
-#include "models/FolderListChanges.h"
+#include "models/ListChanges.h"
 #include "models/PlaceList.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"

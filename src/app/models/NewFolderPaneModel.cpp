@@ -5,7 +5,7 @@
 #include "controller/AppController.h"
 #include "controller/NewFolderPath.h"
 #include "controller/PathText.h"
-#include "models/FolderListChanges.h"
+#include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "places/FolderSearch.h"
