@@ -8,22 +8,13 @@
 
 #include "platform/GObjectPtr.h"
 #include "platform/PictureSource.h"
+#include "platform/VipsImages.h"
 
 namespace qv::ImageCodec {
 namespace {
 
-using Image = GObjectPtr<VipsImage>;
-
-// Runs a vips operation `call(&out)` and takes ownership of its output.
-template <typename Call>
-Image produce(Call call) {
-    VipsImage* out = nullptr;
-    if (call(&out) != 0) {
-        vips_error_clear();
-        return nullptr;
-    }
-    return Image(out);
-}
+using VipsImages::Image;
+using VipsImages::produce;
 
 // The first image of the picture at `path`, scaled down to fit in `maxWidth` by `maxHeight`;
 // null when it is no acceptable picture (see PictureSource.h) or does not decode.
@@ -115,23 +106,11 @@ std::optional<RgbaImage> scaledPixels(const std::string& path, int maxWidth, int
     if (image && !vips_image_hasalpha(image.get())) {
         image = produce([&](VipsImage** out) { return vips_addalpha(image.get(), out, nullptr); });
     }
-    if (!image || image->Bands != 4 || image->BandFmt != VIPS_FORMAT_UCHAR) return std::nullopt;
+    if (!image) return std::nullopt;
     RgbaImage rgba;
     rgba.width = vips_image_get_width(image.get());
     rgba.height = vips_image_get_height(image.get());
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &size);
-    if (memory == nullptr) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    const std::size_t expected =
-        static_cast<std::size_t>(rgba.width) * static_cast<std::size_t>(rgba.height) * 4;
-    if (size == expected && expected > 0) {
-        const auto* bytes = static_cast<const std::uint8_t*>(memory);
-        rgba.pixels.assign(bytes, bytes + size);
-    }
-    g_free(memory);
+    rgba.pixels = VipsImages::pixelBytes(image.get(), 4);
     if (rgba.pixels.empty()) return std::nullopt;
     return rgba;
 }

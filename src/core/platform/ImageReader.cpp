@@ -4,20 +4,19 @@
 
 #include "platform/GObjectPtr.h"
 #include "platform/PictureSource.h"
+#include "platform/VipsImages.h"
 
 namespace qv::ImageReader {
 
 namespace {
 
-using Image = GObjectPtr<VipsImage>;
+using VipsImages::Image;
 
-// Replaces `image` with the result of one libvips operation; false when it failed.
+// Replaces `image` with the result of one libvips operation on it; false when it failed.
 template <typename Operation>
 bool apply(Image& image, Operation operation) {
-    VipsImage* out = nullptr;
-    if (operation(image.get(), &out) != 0) return false;
-    image.reset(out);
-    return true;
+    image = VipsImages::produce([&](VipsImage** out) { return operation(image.get(), out); });
+    return image != nullptr;
 }
 
 std::optional<GrayImage> decode(VipsSource* source, int maxSide) {
@@ -52,16 +51,7 @@ std::optional<GrayImage> decode(VipsSource* source, int maxSide) {
     GrayImage gray;
     gray.width = vips_image_get_width(image.get());
     gray.height = vips_image_get_height(image.get());
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &size);
-    if (memory == nullptr) return std::nullopt;
-    const auto expected =
-        static_cast<std::size_t>(gray.width) * static_cast<std::size_t>(gray.height);
-    if (size == expected && expected > 0) {
-        const auto* bytes = static_cast<const std::uint8_t*>(memory);
-        gray.pixels.assign(bytes, bytes + size);
-    }
-    g_free(memory);
+    gray.pixels = VipsImages::pixelBytes(image.get(), 1);
     if (gray.pixels.empty()) return std::nullopt;
     return gray;
 }
