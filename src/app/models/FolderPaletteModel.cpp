@@ -15,7 +15,6 @@ const std::vector<ValueListModel<FolderPaletteModel::Row>::Role>& rowRoles() {
     using Row = FolderPaletteModel::Row;
     static const std::vector<ValueListModel<Row>::Role> roles{
         {"rowID", [](const Row& row) { return toQString(row.item.id()); }},
-        {"found", [](const Row& row) { return row.item.kind == PaletteItem::Kind::found; }},
         {"path", [](const Row& row) { return toQString(row.item.folder.path); }},
         {"name", [](const Row& row) { return text(row.item.folder.shownName()); }},
         {"location", [](const Row& row) { return text(row.location); }},

@@ -14,7 +14,6 @@ PressableButton {
     Accessible.name: title
     background: null
     contentItem: Text {
-        id: label
         text: crumb.title
         textFormat: Text.PlainText
         font: crumb.current ? Face.system(12, Font.DemiBold) : Face.label

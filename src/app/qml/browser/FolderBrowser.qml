@@ -72,7 +72,6 @@ Item {
                     }
                 }
                 PressableButton {
-                    id: clear
                     objectName: "clearButton"
                     visible: browser.query !== ""
                     implicitWidth: 14

@@ -21,7 +21,6 @@ ColumnLayout {
     }
 
     PressableButton {
-        id: menuButton
         objectName: "parentMenuButton"
         Layout.fillWidth: true
         implicitHeight: 34

@@ -10,7 +10,6 @@ PressableButton {
     id: row
 
     required property int index
-    required property bool found
     required property string path
     required property string name
     required property string location
@@ -103,9 +102,9 @@ PressableButton {
             title: "Show in Files"
             onTriggered: Reveal.folder(row.path)
         }
-        // Search hits are not suggestions, so they have nothing to stop.
+        // Only suggestions can be stopped: search hits have no title for it.
         RevealMenuItem {
-            visible: !row.found
+            visible: row.neverSuggestTitle !== ""
             height: visible ? implicitHeight : 0
             title: row.neverSuggestTitle
             onTriggered: row.neverSuggest()
