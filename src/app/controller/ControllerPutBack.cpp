@@ -8,6 +8,7 @@
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "support/Path.h"
+#include "support/ProductNames.h"
 
 namespace qv {
 namespace {
@@ -17,7 +18,10 @@ namespace {
 // where the user looks for what they just got.
 bool isOwnTemporaryFolder(const std::string& folder) {
     const std::string name = Path::lastComponent(folder);
-    if (!name.starts_with("QuorvantelDrop-") && !name.starts_with("QuorvantelUnzip-")) return false;
+    if (!name.starts_with(ProductNames::dropFolderPrefix) &&
+        !name.starts_with(ProductNames::unzipFolderPrefix)) {
+        return false;
+    }
     // Those folders are made with their links resolved.
     const std::string temporary = TemporaryItems::temporaryDirectory();
     return Path::parent(folder) == FileChecks::resolved(temporary).value_or(temporary);

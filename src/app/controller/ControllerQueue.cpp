@@ -13,6 +13,7 @@
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/Uuid.h"
 
 namespace qv {
@@ -181,7 +182,8 @@ void AppController::clearSkipped() {
 
 void AppController::enqueueDroppedData(const QByteArray& data, const QString& extension) {
     const std::string base = extension == QLatin1String("pdf") ? "Dragged document" : "Dragged image";
-    const auto folder = TemporaryItems::createPrivateFolder("QuorvantelDrop-" + makeUuid());
+    const auto folder = TemporaryItems::createPrivateFolder(
+        std::string(ProductNames::dropFolderPrefix) + makeUuid());
     bool written = false;
     std::string file;
     if (folder) {

@@ -86,8 +86,9 @@ void AppController::seedRecentFolders() {
 }
 
 void AppController::finishInterruptedWork() {
-    for (const char* kind : {"Unzip-", "Reading-"})
-        TemporaryItems::removeLeftoverFolders(std::string(ProductNames::onDisk) + kind);
+    for (const std::string_view prefix :
+         {ProductNames::unzipFolderPrefix, ProductNames::readingFolderPrefix})
+        TemporaryItems::removeLeftoverFolders(prefix);
     const FileMover::Recovery recovery = mover().finishInterrupted();
     if (!recovery.unrecorded.empty())
         reportProblem(QString::fromStdString(recovery.unrecorded.front().what()));

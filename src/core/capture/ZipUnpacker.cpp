@@ -30,7 +30,7 @@ class WorkFolder {
 public:
     WorkFolder() {
         const std::optional<std::string> made = TemporaryItems::createPrivateFolder(
-            std::string(ProductNames::onDisk) + "Unzip-" + makeUuid());
+            std::string(ProductNames::unzipFolderPrefix) + makeUuid());
         if (!made) {
             throw std::system_error(errno, std::generic_category(),
                                     "could not create the folder to unpack into");

@@ -21,6 +21,7 @@
 #include "support/Deadline.h"
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/Uuid.h"
 
 namespace qv::ConfinedProcess {
@@ -247,8 +248,8 @@ std::optional<std::string> program() {
 
 Answer run(const Job& job) {
     Answer answer;
-    const std::optional<std::string> folder =
-        TemporaryItems::createPrivateFolder("QuorvantelReading-" + makeUuid());
+    const std::optional<std::string> folder = TemporaryItems::createPrivateFolder(
+        std::string(ProductNames::readingFolderPrefix) + makeUuid());
     if (!folder) return answer;
     const FolderRemoval removal(*folder);
     int ends[2] = {-1, -1};

@@ -48,7 +48,9 @@ bool pdfText(const Arguments& arguments, const Descriptors& descriptors) {
     const std::optional<PdfDocument> document =
         PdfDocument::open(descriptorPath(descriptors.input));
     if (!document) return true;
-    std::string collected;
+    // Characters read so far, pages joined by line ends; a line end always ends a character, so
+    // the pages' counts add up.
+    std::uint64_t characters = 0;
     const int count = std::min(*pages, document->pageCount());
     for (int index = 0; index < count; ++index) {
         const std::optional<std::string> page = document->pageText(index);
@@ -56,9 +58,8 @@ bool pdfText(const Arguments& arguments, const Descriptors& descriptors) {
         // Each page goes out as soon as it is read: a later page that never ends must not take
         // the earlier ones with it.
         if (!writeFrame(descriptors.reply, protocol::Tag::text, *page)) return false;
-        collected += *page;
-        collected += '\n';
-        if (Text::graphemeCount(collected) >= static_cast<std::uint64_t>(*maxChars)) break;
+        characters += Text::graphemeCount(*page + '\n');
+        if (characters >= static_cast<std::uint64_t>(*maxChars)) break;
     }
     return true;
 }

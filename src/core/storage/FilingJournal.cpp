@@ -1,21 +1,20 @@
 #include "storage/FilingJournal.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "platform/FileHead.h"
 #include "support/Path.h"
 
 namespace qv {
 namespace {
 
 constexpr std::string_view noteExtension = ".pending";
+// More than a note can hold: its paths are at most a few kilobytes each.
+constexpr std::size_t maxNoteBytes = std::size_t{1} << 20;
 constexpr std::string_view formatLine = "quorvantel-filing-journal 1";
 
 // Each field is its length in decimal, ":", the bytes and a line feed: paths may hold any byte.
@@ -85,14 +84,6 @@ std::optional<FilingJournal::Entry> decode(std::string_view text) {
         .item = fields[9]};
 }
 
-std::optional<std::string> contentOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
-    return content;
-}
-
 }  // namespace
 
 FilingJournal::FilingJournal(std::string folder, std::shared_ptr<const FileSystem> files)
@@ -107,7 +98,7 @@ std::error_code FilingJournal::note(const Entry& entry) const {
 }
 
 void FilingJournal::clear(const std::string& eventID) const {
-    ::unlink(pathOf(eventID).c_str());
+    files_->removeAll(pathOf(eventID));
 }
 
 std::vector<FilingJournal::Entry> FilingJournal::pending() const {
@@ -119,7 +110,7 @@ std::vector<FilingJournal::Entry> FilingJournal::pending() const {
         const std::string path = Path::appending(folder_, item.name);
         std::optional<std::string> content;
         if (item.name.ends_with(noteExtension)) {
-            content = contentOf(path);
+            content = FileHead::read(path, maxNoteBytes);
             if (!content) continue;  // unreadable now: looked at again next time
         }
         // Anything else here is a note whose write was cut short before it became one.
@@ -127,7 +118,7 @@ std::vector<FilingJournal::Entry> FilingJournal::pending() const {
         if (entry) {
             entries.push_back(std::move(*entry));
         } else {
-            ::unlink(path.c_str());
+            files_->removeAll(path);
         }
     }
     return entries;
