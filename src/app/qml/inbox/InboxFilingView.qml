@@ -118,8 +118,15 @@ Item {
         }
     }
 
-    DeleteAllAlert {
-        model: view.model
+    // Counts the files waiting when it was asked, and only those go.
+    ConfirmAlert {
         colors: view.colors
+        namePrefix: "deleteAll"
+        confirming: view.model.confirmingDeleteAll
+        question: view.model.deleteAllQuestion
+        message: view.model.deleteAllMessage
+        confirmTitle: "Move to Trash"
+        onConfirmed: view.model.confirmDeleteAll()
+        onCancelled: view.model.cancelDeleteAll()
     }
 }

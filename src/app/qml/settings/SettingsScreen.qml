@@ -124,10 +124,16 @@ Item {
         }
     }
 
-    ForgetAlert {
+    ConfirmAlert {
         objectName: "forgetAlert"
         colors: screen.colors
-        model: model
+        namePrefix: "forget"
+        confirming: model.confirmingForget
+        question: "Forget what Wendix learned?"
+        message: "Its guesses about where your files go, and the folders you hid, are forgotten. Activity and every file stay exactly as they are."
+        confirmTitle: "Forget"
+        onConfirmed: model.confirmForget()
+        onCancelled: model.cancelForget()
     }
     StartOverSheet {
         objectName: "startOverSheet"

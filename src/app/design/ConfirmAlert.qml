@@ -3,13 +3,23 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvantel.Design
 
-// The question before every waiting file goes to the Trash. It counts the files waiting when it
-// was asked, and only those go. Escape and Cancel close it without a change.
+// A question before something that cannot be undone: the question, what it means, Cancel and a
+// red confirm button. It shows while `confirming` is true. Cancel, Escape or closing it any other
+// way while still confirming emit `cancelled`; the confirm button emits `confirmed`. Return
+// confirms nothing. The controls' object names start with `namePrefix` ("…Question", "…Cancel",
+// "…Confirm").
 T.Popup {
     id: alert
 
-    required property var model
     property var colors: Palettes.dusk
+    property bool confirming: false
+    property string question
+    property string message
+    property string confirmTitle
+    property string namePrefix
+
+    signal confirmed()
+    signal cancelled()
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -20,15 +30,8 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape
     padding: 22
     onOpened: cancel.forceActiveFocus()
-    onClosed: if (alert.model.confirmingDeleteAll) alert.model.cancelDeleteAll()
-
-    Connections {
-        target: alert.model
-        function onConfirmingChanged() {
-            if (alert.model.confirmingDeleteAll) alert.open();
-            else alert.close();
-        }
-    }
+    onClosed: if (alert.confirming) alert.cancelled()
+    onConfirmingChanged: alert.confirming ? alert.open() : alert.close()
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
 
@@ -45,9 +48,9 @@ T.Popup {
         Keys.onEnterPressed: event => event.accepted = true
 
         Text {
-            objectName: "deleteAllQuestion"
+            objectName: alert.namePrefix + "Question"
             Layout.fillWidth: true
-            text: alert.model.deleteAllQuestion
+            text: alert.question
             textFormat: Text.PlainText
             font: Face.row
             color: alert.colors.ink
@@ -55,7 +58,7 @@ T.Popup {
         }
         Text {
             Layout.fillWidth: true
-            text: alert.model.deleteAllMessage
+            text: alert.message
             textFormat: Text.PlainText
             font: Face.label
             color: alert.colors.inkDim
@@ -68,17 +71,17 @@ T.Popup {
             Item { Layout.fillWidth: true }
             PillButton {
                 id: cancel
-                objectName: "deleteAllCancel"
+                objectName: alert.namePrefix + "Cancel"
                 colors: alert.colors
                 title: "Cancel"
-                onClicked: alert.model.cancelDeleteAll()
+                onClicked: alert.cancelled()
             }
             PressableButton {
-                objectName: "deleteAllConfirm"
+                objectName: alert.namePrefix + "Confirm"
                 implicitHeight: 36
                 implicitWidth: confirmLabel.implicitWidth + 36
                 Accessible.name: confirmLabel.text
-                onClicked: alert.model.confirmDeleteAll()
+                onClicked: alert.confirmed()
 
                 background: Rectangle {
                     radius: height / 2
@@ -90,7 +93,7 @@ T.Popup {
                     Text {
                         id: confirmLabel
                         anchors.centerIn: parent
-                        text: "Move to Trash"
+                        text: alert.confirmTitle
                         textFormat: Text.PlainText
                         font: Face.system(13.5, Font.DemiBold)
                         color: alert.colors.red
