@@ -49,27 +49,15 @@ Item {
                     size: 12
                     color: pane.colors.inkFaint
                 }
-                TextInput {
+                HintedInput {
                     id: field
                     objectName: "browserSearchField"
                     Layout.fillWidth: true
                     font: Face.body
-                    color: pane.colors.ink
-                    selectionColor: pane.colors.accentSoft
-                    selectedTextColor: pane.colors.ink
-                    clip: true
+                    colors: pane.colors
+                    hint: browser.searchPrompt
                     text: browser.query
                     onTextEdited: browser.query = text
-
-                    Text {
-                        anchors.fill: parent
-                        visible: field.text === ""
-                        text: browser.searchPrompt
-                        textFormat: Text.PlainText
-                        font: field.font
-                        color: pane.colors.inkFaint
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
                 PressableButton {
                     objectName: "clearButton"

@@ -119,27 +119,15 @@ ColumnLayout {
                 size: 11
                 color: picker.colors.inkFaint
             }
-            TextInput {
+            HintedInput {
                 id: field
                 objectName: "parentSearchField"
                 Layout.fillWidth: true
                 font: Face.body
-                color: picker.colors.ink
-                selectionColor: picker.colors.accentSoft
-                selectedTextColor: picker.colors.ink
-                clip: true
+                colors: picker.colors
+                hint: picker.model.searchPrompt
                 text: picker.model.query
                 onTextEdited: picker.model.query = text
-
-                Text {
-                    anchors.fill: parent
-                    visible: field.text === ""
-                    text: picker.model.searchPrompt
-                    textFormat: Text.PlainText
-                    font: field.font
-                    color: picker.colors.inkFaint
-                    verticalAlignment: Text.AlignVCenter
-                }
             }
         }
     }

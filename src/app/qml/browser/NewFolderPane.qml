@@ -59,29 +59,17 @@ Item {
                     size: 19
                     color: pane.colors.accent
                 }
-                TextInput {
+                HintedInput {
                     id: nameField
                     objectName: "nameField"
                     Layout.fillWidth: true
                     font: Face.system(21, Font.DemiBold)
-                    color: pane.colors.ink
-                    selectionColor: pane.colors.accentSoft
-                    selectedTextColor: pane.colors.ink
-                    clip: true
+                    colors: pane.colors
+                    hint: "New folder"
                     text: naming.name
                     onTextEdited: naming.name = text
                     Keys.onReturnPressed: naming.create()
                     Keys.onEnterPressed: naming.create()
-
-                    Text {
-                        anchors.fill: parent
-                        visible: nameField.text === ""
-                        text: "New folder"
-                        textFormat: Text.PlainText
-                        font: nameField.font
-                        color: pane.colors.inkFaint
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
             }
         }

@@ -57,15 +57,13 @@ Item {
                     size: 15
                     color: card.colors.accent
                 }
-                TextInput {
+                HintedInput {
                     id: field
                     objectName: "searchField"
                     Layout.fillWidth: true
                     font: Face.system(16)
-                    color: card.colors.ink
-                    selectionColor: card.colors.accentSoft
-                    selectedTextColor: card.colors.ink
-                    clip: true
+                    colors: card.colors
+                    hint: "Search any folder"
                     text: card.palette.query
                     onTextEdited: card.palette.query = text
 
@@ -75,15 +73,6 @@ Item {
                     Keys.onEnterPressed: card.model.fileToTarget()
                     Keys.onEscapePressed: card.palette.escape()
 
-                    Text {
-                        anchors.fill: parent
-                        visible: field.text === ""
-                        text: "Search any folder"
-                        textFormat: Text.PlainText
-                        font: field.font
-                        color: card.colors.inkFaint
-                        verticalAlignment: Text.AlignVCenter
-                    }
                     Connections {
                         target: card.model
                         function onFocusSearch() { field.forceActiveFocus() }

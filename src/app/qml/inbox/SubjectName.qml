@@ -133,30 +133,19 @@ Item {
                 anchors.rightMargin: 12
                 spacing: 2
 
-                TextInput {
+                HintedInput {
                     id: field
                     objectName: "renameField"
                     Layout.fillWidth: true
                     font: Face.system(16, Font.DemiBold)
-                    color: name.colors.ink
-                    selectionColor: name.colors.accentSoft
-                    selectedTextColor: name.colors.ink
-                    clip: true
+                    colors: name.colors
+                    hint: "Name this document"
                     text: name.subject.draft
                     onTextEdited: name.subject.draft = text
                     Keys.onReturnPressed: name.subject.commit()
                     Keys.onEnterPressed: name.subject.commit()
                     Keys.onEscapePressed: name.subject.cancel()
 
-                    Text {
-                        anchors.fill: parent
-                        visible: field.text === ""
-                        text: "Name this document"
-                        textFormat: Text.PlainText
-                        font: field.font
-                        color: name.colors.inkFaint
-                        verticalAlignment: Text.AlignVCenter
-                    }
                     Connections {
                         target: name.subject
                         function onFocusEditor() { field.forceActiveFocus() }
