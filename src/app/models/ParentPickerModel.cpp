@@ -27,8 +27,14 @@ void ParentPickerModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) stopFollowingFolderLists(*controller_, this);
     controller_ = controller;
-    if (controller_) followFolderLists(*controller_, this, [this] { refresh(); });
-    refresh();
+    if (controller_) {
+        followFolderLists(*controller_, this, [this] {
+            refreshMatches();
+            emit menuChanged();
+        });
+    }
+    refreshMatches();
+    emit menuChanged();
 }
 
 void ParentPickerModel::setParentID(const QString& parentID) {
@@ -76,7 +82,7 @@ void ParentPickerModel::setQuery(const QString& query) {
     query_ = query;
     if (controller_) controller_->searchEverywhere(query_);
     emit queryChanged();
-    refresh();
+    refreshMatches();
 }
 
 void ParentPickerModel::pick(const QString& id) {
@@ -95,7 +101,7 @@ void ParentPickerModel::pickMatch(const QString& folderID) {
     setQuery({});
 }
 
-void ParentPickerModel::refresh() {
+void ParentPickerModel::refreshMatches() {
     std::vector<FolderListRow> rows;
     const std::string trimmed(Text::trimmedBlanks(query_.toStdString()));
     if (controller_ && !trimmed.empty()) {
@@ -104,7 +110,6 @@ void ParentPickerModel::refresh() {
             rows.push_back({std::move(folder), false, false});
     }
     matches_.update(std::move(rows));
-    emit menuChanged();
 }
 
 }  // namespace qv

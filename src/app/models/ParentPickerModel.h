@@ -76,7 +76,8 @@ signals:
     void picked(const QString& parentID);
 
 private:
-    void refresh();
+    // Searches the folders again for the query; the menu does not depend on it.
+    void refreshMatches();
 
     QPointer<AppController> controller_;
     QString parentID_;
