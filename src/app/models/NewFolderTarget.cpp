@@ -6,6 +6,7 @@
 #include "controller/AppController.h"
 #include "controller/NewFolderPath.h"
 #include "places/FolderSearch.h"
+#include "places/PathComponents.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -46,11 +47,7 @@ QString NewFolderTarget::preview(const std::string& typed) const {
     if (name.empty() || checked.problem) {
         parts.emplace_back("\u2026");
     } else {
-        std::size_t start = 0;
-        for (std::size_t slash; (slash = checked.relative.find('/', start)) != std::string::npos;
-             start = slash + 1)
-            parts.push_back(checked.relative.substr(start, slash - start));
-        parts.push_back(checked.relative.substr(start));
+        for (std::string& part : pathComponents(checked.relative)) parts.push_back(std::move(part));
     }
     return QString::fromStdString(Text::joined(parts, " / "));
 }
