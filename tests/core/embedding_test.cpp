@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -473,7 +474,15 @@ class RealModel : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto file = TestSupport::realWordVectors();
-        if (!file) GTEST_SKIP() << "no converted word vectors (scripts/setup.d/word-vectors.sh)";
+        if (!file) {
+            // A continuous-integration run starts from a clean machine whose set-up must have
+            // prepared the model; anywhere else the set-up may have run without network access.
+            if (std::getenv("CI") != nullptr) {
+                FAIL() << "no converted word vectors: the set-up step scripts/setup.d/"
+                          "word-vectors.sh (run by scripts/setup) did not leave word-vectors.bin";
+            }
+            GTEST_SKIP() << "no converted word vectors (scripts/setup.d/word-vectors.sh)";
+        }
         model_ = WordVectors::open(*file);
         ASSERT_NE(model_, nullptr);
     }
