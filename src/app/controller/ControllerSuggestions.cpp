@@ -6,8 +6,8 @@
 
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
-#include "controller/MergedFeatures.h"
 #include "controller/PathText.h"
+#include "ranking/MergedFeatures.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Path.h"
@@ -61,9 +61,12 @@ void AppController::computeSuggestions() {
     work_->run(
         [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine] {
             Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
+            std::vector<FileFeatures> others;
+            for (const std::string& file : waiting) {
+                if (file != path) others.push_back(FeatureExtractor::features(file, maxTextChars));
+            }
             ranked.result = engine->suggest(
-                waiting.size() >= 2 ? MergedFeatures::merged(waiting, ranked.features, maxTextChars)
-                                    : ranked.features,
+                others.empty() ? ranked.features : MergedFeatures::merged(ranked.features, others),
                 *candidates, suggestionLimit);
             return ranked;
         },
