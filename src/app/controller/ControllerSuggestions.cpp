@@ -7,7 +7,6 @@
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
 #include "controller/PathText.h"
-#include "ranking/MergedFeatures.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Path.h"
@@ -65,9 +64,8 @@ void AppController::computeSuggestions() {
             for (const std::string& file : waiting) {
                 if (file != path) others.push_back(FeatureExtractor::features(file, maxTextChars));
             }
-            ranked.result = engine->suggest(
-                others.empty() ? ranked.features : MergedFeatures::merged(ranked.features, others),
-                *candidates, suggestionLimit);
+            ranked.result =
+                engine->suggestTogether(ranked.features, others, *candidates, suggestionLimit);
             return ranked;
         },
         [this, ticket](Ranked ranked) {
