@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 #include "capture/FeatureExtractor.h"
@@ -9,8 +10,10 @@
 #include "fakes/FixedClock.h"
 #include "places/FolderIndexer.h"
 #include "ranking/FilingLearning.h"
+#include "ranking/MergedFeatures.h"
 #include "ranking/RankingEngine.h"
-#include "ranking/WhereItGoes.h"
+#include "ranking/RecentFolders.h"
+#include "ranking/Sureness.h"
 #include "ranking_accuracy/DocumentFiles.h"
 #include "storage/Store.h"
 #include "support/Path.h"
@@ -26,6 +29,9 @@ constexpr std::size_t kMaxTextChars = 2000;
 constexpr std::size_t kSuggestions = 4;
 constexpr double kAmbiguityMargin = 0.06;
 constexpr auto kBetweenFilings = 3h;
+// How many of the first waiting files the application ranks together
+// (AppController::mergedQueuePrefix).
+constexpr std::size_t kMergedFiles = 4;
 
 // A Monday morning, so that every run starts at the same time.
 const TimePoint kStart = std::chrono::sys_days{std::chrono::year{2026} / 1 / 5} + 9h;
@@ -48,6 +54,8 @@ public:
     std::filesystem::path documents() const { return root_ / "Documents"; }
     std::filesystem::path downloads() const { return root_ / "Downloads"; }
     std::filesystem::path database() const { return root_ / "index.sqlite"; }
+    // Where documents that have not arrived yet are written to be read ahead of time.
+    std::filesystem::path ahead() const { return root_ / "Ahead"; }
 
     // The folder's id in the index (its absolute path) for a collection folder.
     std::string idOf(const std::string& folder) const { return (documents() / folder).string(); }
@@ -122,9 +130,102 @@ void diagnose(const std::vector<LocalSuggester::Explained>& explained, const std
     }
 }
 
+// The folder ids the application keeps as recent after a filing into `id`: that folder first,
+// then the others as they were, at most `RecentFolders::limit`.
+void recordRecent(std::vector<std::string>& recentIDs, const std::string& id) {
+    std::erase(recentIDs, id);
+    recentIDs.insert(recentIDs.begin(), id);
+    if (recentIDs.size() > RecentFolders::limit) recentIDs.resize(RecentFolders::limit);
+}
+
+// The recent folders as the index holds them now, most recent first.
+std::vector<IndexedFolder> recentFolders(const std::vector<std::string>& recentIDs,
+                                         const std::vector<IndexedFolder>& folders) {
+    std::vector<IndexedFolder> recent;
+    for (const std::string& id : recentIDs) recent.push_back(folders[indexOf(folders, id)]);
+    return recent;
+}
+
+// What a ranking of `suggestions` (best first) shows: its own first folders and sureness, and
+// the Inbox's first row (of `shown`, the suggestions arranged with the recent folders) and its
+// sureness.
+template <typename IsSure>
+Ranked judged(const std::vector<Suggestion>& suggestions, const std::vector<Suggestion>& shown,
+              const Home& home, const IsSure& isSure) {
+    Ranked ranked;
+    for (const Suggestion& s : suggestions) ranked.folders.push_back(home.folderOf(s.folder.id));
+    ranked.sure = !suggestions.empty() && isSure(suggestions.front());
+    ranked.shownFirst = shown.empty() ? std::string() : home.folderOf(shown.front().folder.id);
+    ranked.shownSure = !shown.empty() && isSure(shown.front());
+    return ranked;
+}
+
+// The features of online documents read before their turn, each read once, from a copy written
+// where nothing watches.
+class ReadAhead {
+public:
+    ReadAhead(const Collection& collection, const Home& home)
+        : collection_(collection), home_(home) {}
+
+    const FileFeatures& at(std::size_t index) {
+        auto found = read_.find(index);
+        if (found != read_.end()) return found->second;
+        const Document& document = collection_.online.at(index);
+        const auto folder = home_.ahead() / std::to_string(index);
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / document.name).string();
+        if (!writeDocument(path, document, collection_.format))
+            throw std::runtime_error("cannot write " + path);
+        found = read_.emplace(index, FeatureExtractor::features(path, kMaxTextChars)).first;
+        std::filesystem::remove_all(folder);
+        return found->second;
+    }
+
+private:
+    const Collection& collection_;
+    const Home& home_;
+    std::map<std::size_t, FileFeatures> read_;
+};
+
+// The Inbox with the online documents `waiting` (indices, the current one first, whose features
+// are `current`) in the queue: their merged features ranked as the application ranks them,
+// arranged with the recent folders, the first row judged.
+template <typename IsSure>
+Batch judgedBatch(const std::vector<std::size_t>& waiting, const FileFeatures& current,
+                  ReadAhead& ahead, const RankingEngine& engine,
+                  const std::vector<IndexedFolder>& folders,
+                  const std::vector<IndexedFolder>& recent, TimePoint now,
+                  const Collection& collection, const Home& home, const IsSure& isSure) {
+    std::vector<FileFeatures> others;
+    for (std::size_t k = 1; k < waiting.size() && k < kMergedFiles; ++k)
+        others.push_back(ahead.at(waiting[k]));
+    const RankingEngine::Result ranking =
+        engine.suggestTogether(current, others, folders, kSuggestions);
+    const std::vector<Suggestion> shown = RecentFolders::arrange(recent, ranking.suggestions, now);
+    Batch batch;
+    if (shown.empty()) return batch;
+    batch.sure = isSure(shown.front(), waiting.size());
+    const std::string first = home.folderOf(shown.front().folder.id);
+    batch.right = std::all_of(waiting.begin(), waiting.end(), [&](std::size_t index) {
+        return collection.online[index].folder == first;
+    });
+    return batch;
+}
+
+// The documents after `index` that belong in its folder, at most `kMergedFiles`.
+std::vector<std::size_t> nextOfSameFolder(const Collection& collection, std::size_t index) {
+    std::vector<std::size_t> run;
+    for (std::size_t j = index + 1; j < collection.online.size() && run.size() < kMergedFiles;
+         ++j) {
+        if (collection.online[j].folder == collection.online[index].folder) run.push_back(j);
+    }
+    return run;
+}
+
 // The ranking and sureness of a variant, from the signals of every candidate.
 Ranked rankedBy(const ScoringVariant& variant,
-                const std::vector<LocalSuggester::Explained>& explained, const Home& home) {
+                const std::vector<LocalSuggester::Explained>& explained,
+                const std::vector<IndexedFolder>& recent, TimePoint now, const Home& home) {
     const RankingWeights& w = variant.weights;
     const double total = w.semantic + w.lexical + w.entity + w.recency + w.frequency;
     std::vector<std::pair<double, const LocalSuggester::Explained*>> scored;
@@ -141,11 +242,14 @@ Ranked rankedBy(const ScoringVariant& variant,
     std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second->folder < b.second->folder;
     });
-    Ranked ranked;
-    ranked.sure = !scored.empty() && scored.front().first >= variant.sureScore;
-    for (std::size_t i = 0; i < scored.size() && i < kSuggestions; ++i)
-        ranked.folders.push_back(home.folderOf(scored[i].second->folder->id));
-    return ranked;
+    std::vector<Suggestion> suggestions;
+    for (std::size_t i = 0; i < scored.size() && i < kSuggestions; ++i) {
+        const LocalSuggester::Explained& entry = *scored[i].second;
+        suggestions.push_back({*entry.folder, scored[i].first, entry.reasons(), entry.content});
+    }
+    return judged(
+        suggestions, RecentFolders::arrange(recent, suggestions, now), home,
+        [&](const Suggestion& s) { return Sureness::isSure(s, 1, {}, variant.sureness); });
 }
 
 }  // namespace
@@ -182,7 +286,14 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
 
     EngineResult result;
     result.candidates = folders.size();
-    for (const Document& document : collection.online) {
+    std::vector<std::string> recentIDs;  // most recent first, as the application keeps them
+    ReadAhead ahead(collection, home);
+    // The application's rule; nothing is put back in this run.
+    const auto isSure = [](const Suggestion& s, std::size_t filedByReturn = 1) {
+        return Sureness::isSure(s, filedByReturn, {});
+    };
+    for (std::size_t index = 0; index < collection.online.size(); ++index) {
+        const Document& document = collection.online[index];
         const std::string download = Path::appending(home.downloads().string(), document.name);
         if (!writeDocument(download, document, collection.format))
             throw std::runtime_error("cannot write " + download);
@@ -190,28 +301,35 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
         const FileFeatures features = FeatureExtractor::features(download, kMaxTextChars);
         if (features.textSnippet.empty()) ++result.diagnostics.unread;
         const RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
-        const std::optional<Suggestion> guess =
-            ranking.suggestions.empty() ? std::nullopt
-                                        : std::optional<Suggestion>(ranking.suggestions.front());
-        Ranked ranked;
-        ranked.sure = WhereItGoes::isSure(guess, clock->now());
-        for (const Suggestion& s : ranking.suggestions)
-            ranked.folders.push_back(home.folderOf(s.folder.id));
-        result.rankings.push_back(std::move(ranked));
+        const TimePoint now = clock->now();
+        const std::vector<IndexedFolder> recent = recentFolders(recentIDs, folders);
+        const std::vector<Suggestion> shown =
+            RecentFolders::arrange(recent, ranking.suggestions, now);
+        result.rankings.push_back(judged(ranking.suggestions, shown, home, isSure));
 
         const std::string trueID = home.idOf(document.folder);
         const auto fileVector = local->fileVector(features);
         const auto explained = local->explain(features, fileVector, folders);
         diagnose(explained, trueID, fileVector, home, local->weights(), result.diagnostics);
         result.variantRankings.resize(options.variants.size());
-        for (std::size_t v = 0; v < options.variants.size(); ++v)
-            result.variantRankings[v].push_back(rankedBy(options.variants[v], explained, home));
-
+        for (std::size_t v = 0; v < options.variants.size(); ++v) {
+            result.variantRankings[v].push_back(
+                rankedBy(options.variants[v], explained, recent, now, home));
+        }
+        if (options.batches && index + kMergedFiles <= collection.online.size()) {
+            std::vector<std::size_t> waiting(kMergedFiles);
+            for (std::size_t k = 0; k < waiting.size(); ++k) waiting[k] = index + k;
+            result.batches.unrelated.push_back(judgedBatch(
+                waiting, features, ahead, engine, folders, recent, now, collection, home, isSure));
+        }
+        // The guess the application records is the Inbox's first row, with its sureness.
         const std::size_t target = indexOf(folders, trueID);
         const FilingEvent event = mover.file(download, folders[target]);
-        if (guess) store->recordGuess(event.id, guess->folder.id, result.rankings.back().sure);
+        if (!shown.empty())
+            store->recordGuess(event.id, shown.front().folder.id, result.rankings.back().shownSure);
         folders[target].lastFiledAt = event.timestamp;
         ++folders[target].filedCount;
+        recordRecent(recentIDs, trueID);
         if (options.learning) {
             const auto lesson = FilingLearning::learnFromFiling(
                 folders[target], &features, document.name, {}, folders, *embedder);
@@ -221,6 +339,13 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
                     ++result.diagnostics.unchangedVectors;
                 folders[target] = lesson->appliedTo(folders[target]);
                 store->upsertFolder(folders[target]);
+            }
+        }
+        if (options.batches) {
+            if (const auto run = nextOfSameFolder(collection, index); run.size() >= 2) {
+                result.batches.similar.push_back(judgedBatch(
+                    run, ahead.at(run.front()), ahead, engine, folders,
+                    recentFolders(recentIDs, folders), clock->now(), collection, home, isSure));
             }
         }
         clock->advance(kBetweenFilings);

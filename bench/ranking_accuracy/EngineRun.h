@@ -13,35 +13,43 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ranking/RankingWeights.h"
+#include "ranking/Sureness.h"
 #include "ranking_accuracy/Collection.h"
 #include "text/Embedder.h"
 
 namespace qv::Accuracy {
 
 // A way of scoring that the application does not use, measured on the engine's own signals: the
-// local score's formula with other weights, and sureness from another score. Rankings do not
+// local score's formula with other weights, and sureness with other thresholds. Rankings do not
 // change what is filed where, so every variant is judged in the engine's one run. Only for
 // seeing which fixed rule stands in the way of a goal, and by how much.
 struct ScoringVariant {
     std::string label;
     RankingWeights weights;
-    double sureScore = 0.34;
+    Sureness::Thresholds sureness;
 };
 
 struct EngineOptions {
     std::string label;
     bool learning = true;
     std::vector<ScoringVariant> variants;
+    bool batches = false;  // also judge the Inbox when several files wait (`EngineResult::batches`)
 };
 
 // What a ranker made of one online document.
 struct Ranked {
     std::vector<std::string> folders;  // the best folders, relative to the collection's top
     bool sure = false;                 // the first suggestion counted as sure
+    // The Inbox's first row, as the application shows it: the suggestions arranged with the
+    // recent folders (RecentFolders::arrange), and whether that row counted as sure. Empty for a
+    // ranker the Inbox does not show.
+    std::optional<std::string> shownFirst;
+    bool shownSure = false;
 };
 
 // Where the engine goes wrong.
@@ -67,9 +75,29 @@ struct Diagnostics {
     std::size_t otherCosinesAboveHalf = 0;
 };
 
+// What the Inbox made of several files waiting at once. The application ranks the merged features
+// of the first waiting files (the current one first) and, while a row is preselected, one Return
+// files every waiting file there.
+struct Batch {
+    bool sure = false;   // the Inbox's first row counted as sure
+    bool right = false;  // every waiting file belongs in that row's folder
+};
+
+// Two kinds of waiting files, judged before each filing of the online run (the index, the recent
+// folders and the time as they are then).
+struct Batches {
+    // The next four documents of the online order (as many as are ranked together), which mostly
+    // belong in different folders: what lands after a filing or a put-back on an ordinary day.
+    std::vector<Batch> unrelated;
+    // Right after a filing, the next two to four documents that belong in the same folder: a run
+    // of similar documents after the first of them was filed.
+    std::vector<Batch> similar;
+};
+
 struct EngineResult {
     std::vector<Ranked> rankings;                      // one per online document, in order
     std::vector<std::vector<Ranked>> variantRankings;  // per variant of the options, likewise
+    Batches batches;                                   // when the options ask for them
     Diagnostics diagnostics;
     std::size_t candidates = 0;  // folders in the index
 };

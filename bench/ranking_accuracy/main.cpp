@@ -1,15 +1,19 @@
 // Ranking accuracy: how often the application's ranking puts a document's true folder first,
 // and among the first four, on labelled collections of real public texts filed online one
 // document at a time, beside a TF-IDF folder-centroid baseline on the same split and order, and
-// with the engine's word vectors off and its learning off. Where the engine goes wrong follows
-// each collection's table.
+// with the engine's word vectors off and its learning off. For the engine's rows also how often
+// the first folder was sure, and right when it was ("right"): the ranking's own first, and the
+// Inbox's first row as the application shows it (the suggestions arranged with the recent
+// folders), which is the row one Return files into. Then the Inbox's sureness with several files
+// waiting (their merged features ranked together), and where the engine goes wrong. A last line
+// checks the sureness goals.
 //
 // The collections are built once by bench/ranking_collections.py. Usage:
 //   ranking_accuracy [--collections FOLDER] [--only NAME] [--seed-share 0.25] [--jobs 3]
 //                    [--variants on]
 // With --variants, rows marked "variant:" follow: the engine's run scored with a fixed rule
-// changed (other weights, or sureness from another score), to see which rule stands in the way
-// of a goal. The application uses none of them.
+// changed (other weights, or sureness with other thresholds), to see which rule stands in the
+// way of a goal. The application uses none of them.
 // The word vectors are the application's (QUORVANTEL_WORD_VECTORS, else the setup step's
 // cache). Deterministic: the same collections give the same table.
 
@@ -78,18 +82,23 @@ struct CollectionReport {
 // The fixed rules changed, one at a time.
 std::vector<ScoringVariant> scoringVariants() {
     std::vector<ScoringVariant> variants;
-    for (const double sure : {0.40, 0.45, 0.50})
-        variants.push_back({"sure from " + std::to_string(sure).substr(0, 4), {}, sure});
+    const auto twoPlaces = [](double value) { return std::to_string(value).substr(0, 4); };
+    for (const double fit : {0.25, 0.35}) {
+        variants.push_back({"sure from fit " + twoPlaces(fit), {}, {.leastFit = fit}});
+    }
+    for (const double lead : {0.03, 0.07}) {
+        variants.push_back({"sure from lead " + twoPlaces(lead), {}, {.leastLead = lead}});
+    }
     RankingWeights noNames;
     noNames.entity = 0.0;
-    variants.push_back({"no entity/name", noNames, 0.34});
+    variants.push_back({"no entity/name", noNames, {}});
     RankingWeights noHistory;
     noHistory.recency = 0.0;
     noHistory.frequency = 0.0;
-    variants.push_back({"no recency/freq.", noHistory, 0.34});
+    variants.push_back({"no recency/freq.", noHistory, {}});
     RankingWeights contentOnly = noHistory;
     contentOnly.entity = 0.0;
-    variants.push_back({"meaning+words", contentOnly, 0.34});
+    variants.push_back({"meaning+words", contentOnly, {}});
     return variants;
 }
 
@@ -98,7 +107,9 @@ std::vector<Ranked> runBaseline(const Collection& collection, std::size_t readCh
     for (const Document& document : collection.seed) baseline.learn(document);
     std::vector<Ranked> rankings;
     for (const Document& document : collection.online) {
-        rankings.push_back({baseline.rank(document, 4), false});
+        Ranked ranked;
+        ranked.folders = baseline.rank(document, 4);
+        rankings.push_back(std::move(ranked));
         baseline.learn(document);
     }
     return rankings;
@@ -112,25 +123,84 @@ std::string percent(std::size_t part, std::size_t whole) {
     return text;
 }
 
-void printRow(const Row& row, const Collection& collection) {
-    std::size_t top1 = 0, top3 = 0, top4 = 0, sure = 0, sureRight = 0;
+// One row's figures: where the true folder ranked, and how often each kind of first folder (the
+// ranking's own, the Inbox's first row) was sure, and then right.
+struct Tally {
+    std::size_t documents = 0, top1 = 0, top3 = 0, top4 = 0;
+    std::size_t sure = 0, sureRight = 0;                            // the ranking's first
+    std::size_t shownRight = 0, shownSure = 0, shownSureRight = 0;  // the Inbox's first row
+};
+
+Tally tally(const Row& row, const Collection& collection) {
+    Tally t;
+    t.documents = row.rankings.size();
     for (std::size_t i = 0; i < row.rankings.size(); ++i) {
-        const auto& folders = row.rankings[i].folders;
-        const auto at = std::find(folders.begin(), folders.end(), collection.online[i].folder);
-        const auto rank = static_cast<std::size_t>(at - folders.begin());
-        top1 += rank < 1;
-        top3 += rank < 3;
-        top4 += rank < 4;
-        if (row.rankings[i].sure) {
-            ++sure;
-            sureRight += rank < 1;
-        }
+        const Ranked& ranked = row.rankings[i];
+        const std::string& truth = collection.online[i].folder;
+        const auto& folders = ranked.folders;
+        const auto rank = static_cast<std::size_t>(
+            std::find(folders.begin(), folders.end(), truth) - folders.begin());
+        t.top1 += rank < 1;
+        t.top3 += rank < 3;
+        t.top4 += rank < 4;
+        t.sure += ranked.sure;
+        t.sureRight += ranked.sure && rank < 1;
+        const bool shownRight = ranked.shownFirst == truth;
+        t.shownRight += shownRight;
+        t.shownSure += ranked.shownSure;
+        t.shownSureRight += ranked.shownSure && shownRight;
     }
-    const std::size_t n = row.rankings.size();
-    std::printf("  %-26s %s  %s  %s  %s  %s\n", row.ranker.c_str(), percent(top1, n).c_str(),
-                percent(top3, n).c_str(), percent(top4, n).c_str(),
-                row.judgesSureness ? percent(sure, n).c_str() : "     -",
-                row.judgesSureness ? percent(sureRight, sure).c_str() : "     -");
+    return t;
+}
+
+void printRow(const Row& row, const Collection& collection) {
+    const Tally t = tally(row, collection);
+    const std::size_t n = t.documents;
+    const bool inInbox = !row.rankings.empty() && row.rankings.front().shownFirst.has_value();
+    const auto judged = [](bool shows, const std::string& text) {
+        return shows ? text : std::string("     -");
+    };
+    std::printf("  %-28s %s  %s  %s  %s  %s   %s  %s  %s\n", row.ranker.c_str(),
+                percent(t.top1, n).c_str(), percent(t.top3, n).c_str(), percent(t.top4, n).c_str(),
+                judged(row.judgesSureness, percent(t.sure, n)).c_str(),
+                judged(row.judgesSureness, percent(t.sureRight, t.sure)).c_str(),
+                judged(inInbox, percent(t.shownRight, n)).c_str(),
+                judged(inInbox, percent(t.shownSure, n)).c_str(),
+                judged(inInbox, percent(t.shownSureRight, t.shownSure)).c_str());
+}
+
+// The sureness goals, on the engine's row: the Inbox's first row right at least 90 % of the time
+// when sure on every collection where it is sure on 2 % or more of the documents, and sure on at
+// least 10 % of all documents.
+void printGoals(const std::vector<CollectionReport>& reports) {
+    std::size_t documents = 0, sure = 0;
+    bool rightWhenSure = true;
+    for (const CollectionReport& report : reports) {
+        const Tally t = tally(report.rows.front(), report.collection);
+        documents += t.documents;
+        sure += t.shownSure;
+        if (t.shownSure * 50 >= t.documents && t.shownSureRight * 10 < t.shownSure * 9)
+            rightWhenSure = false;
+    }
+    std::printf(
+        "The Inbox's first row (engine): sure on %s of all %zu documents (goal 10 %%); right when "
+        "sure at least 90 %% wherever sure on 2 %% or more: %s\n",
+        percent(sure, documents).c_str(), documents, rightWhenSure ? "yes" : "no");
+}
+
+void printBatches(const Batches& batches) {
+    std::printf("  several files waiting (the engine's Inbox, its first row):\n");
+    for (const auto& [label, list] : {std::pair{"four unrelated", &batches.unrelated},
+                                      std::pair{"a similar run", &batches.similar}}) {
+        std::size_t sure = 0, sureRight = 0;
+        for (const Batch& batch : *list) {
+            sure += batch.sure;
+            sureRight += batch.sure && batch.right;
+        }
+        std::printf("    %-16s %4zu times: sure %s, all of them right when sure %s\n", label,
+                    list->size(), percent(sure, list->size()).c_str(),
+                    percent(sureRight, sure).c_str());
+    }
 }
 
 void printDiagnostics(const Diagnostics& d, std::size_t rankings) {
@@ -251,7 +321,7 @@ int main(int argc, char** argv) {
         for (CollectionReport& report : reports) {
             const Collection& c = report.collection;
             tasks.push_back([&report, &c, &withVectors, &work, &variants] {
-                report.engine = runEngine(c, {"engine", true, variants}, withVectors, work);
+                report.engine = runEngine(c, {"engine", true, variants, true}, withVectors, work);
                 report.rows[0].rankings = report.engine.rankings;
                 for (std::size_t v = 0; v < variants.size(); ++v)
                     report.rows[5 + v].rankings = report.engine.variantRankings[v];
@@ -283,12 +353,16 @@ int main(int argc, char** argv) {
                 "%zu filed online\n",
                 c.name.c_str(), c.format.c_str(), c.folders.size(), report.engine.candidates,
                 c.seed.size(), c.online.size());
-            std::printf("  %-26s %6s  %6s  %6s  %6s  %s\n", "ranker", "top-1", "top-3", "top-4",
-                        "sure", "top-1 when sure");
+            std::printf("  %-28s %-22s   %-14s   %-22s\n", "", "ranking",
+                        "its first:", "the Inbox's first row:");
+            std::printf("  %-28s %6s  %6s  %6s   %6s  %6s   %6s  %6s  %6s\n", "ranker", "top-1",
+                        "top-3", "top-4", "sure", "right", "right", "sure", "right");
             for (const Row& row : report.rows) printRow(row, c);
+            printBatches(report.engine.batches);
             printDiagnostics(report.engine.diagnostics, report.engine.rankings.size());
             std::printf("\n");
         }
+        printGoals(reports);
         const auto seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%.0f s\n", seconds);

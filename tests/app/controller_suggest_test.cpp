@@ -9,8 +9,8 @@
 #include "FilingHome.h"
 #include "capture/FeatureExtractor.h"
 #include "controller/LiveScan.h"
-#include "controller/MergedFeatures.h"
 #include "core/features_fixtures.h"
+#include "ranking/MergedFeatures.h"
 #include "ranking/ReasonTexts.h"
 #include "support/Text.h"
 
@@ -93,7 +93,10 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
     }
     FileFeatures primary = FeatureExtractor::features(files[0], AppController::maxTextChars);
     ASSERT_EQ(Text::graphemeCount(primary.textSnippet), 2000u);
-    const FileFeatures merged = MergedFeatures::merged(files, primary, AppController::maxTextChars);
+    std::vector<FileFeatures> others;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        others.push_back(FeatureExtractor::features(files[i], AppController::maxTextChars));
+    const FileFeatures merged = MergedFeatures::merged(primary, others);
     // 2000 + 3 + 2000 characters already hold more than 3999: no third text joins.
     EXPECT_EQ(Text::graphemeCount(merged.textSnippet), MergedFeatures::mostSnippetChars);
     EXPECT_EQ(merged.filename, "part0.txt part1.txt part2.txt part3.txt");

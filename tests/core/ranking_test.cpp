@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "fakes/FixedClock.h"
 #include "ranking/FolderMemo.h"
 #include "ranking/LocalSuggester.h"
+#include "ranking/MergedFeatures.h"
 #include "ranking/RankingEngine.h"
+#include "ranking/Sureness.h"
 
 namespace qv {
 namespace {
@@ -165,6 +169,57 @@ TEST_F(LocalRanking, EmbedsTheRankingTextWhenNoVectorIsGiven) {
     const auto unknown = suggester_.explain(file("zzz.pdf", {}), std::nullopt, among);
     EXPECT_EQ(unknown[0].breakdown.semantic, 0.0);
     EXPECT_EQ(unknown[0].reasons(), std::vector<std::string>{"Possible match"});
+}
+
+// The evidence the sureness rule reads: a folder first on its name and history but behind on
+// content leads nothing, and every lead is over the best fit of all candidates, also those a
+// shortened ranking leaves out.
+TEST_F(LocalRanking, EachFolderCarriesItsContentFitAndItsLeadOverEveryOtherCandidate) {
+    const std::string broad = "one two three four five six seven eight";
+    IndexedFolder named = folder("Smithers", "Smithers", "Smithers");
+    named.embedding = std::vector<float>{0.6f, 0.8f};
+    named.lastFiledAt = testNow;
+    named.filedCount = 20;
+    IndexedFolder close = folder("Plumbing", "Plumbing", broad + " plumbing");
+    close.embedding = std::vector<float>{1, 0};
+    IndexedFolder nearly = folder("Trades", "Trades", broad);
+    nearly.embedding = std::vector<float>{0.96f, 0.28f};
+    const std::vector<IndexedFolder> among{named, close, nearly, folder("Music", "Music", "songs")};
+    const auto features = file("Smithers quote.pdf", {"plumbing", "pipes"}, {"Smithers"});
+    const std::vector<float> fileVector{1, 0};
+
+    const auto explained = suggester_.explain(features, fileVector, among);
+    ASSERT_EQ(ids(explained),
+              (std::vector<std::string>{"Smithers", "Plumbing", "Trades", "Music"}));
+    std::vector<double> fits;
+    for (const auto& entry : explained) {
+        const double fit = Sureness::contentFit(entry.breakdown.semantic, entry.breakdown.lexical,
+                                                RankingWeights{});
+        EXPECT_DOUBLE_EQ(entry.content.fit, fit) << entry.folder->name;
+        fits.push_back(fit);
+    }
+    // Smithers: an eighth of the cosine 0.6 (one indexed word), no word shared; Trades: the
+    // cosine 0.96, no word shared; Plumbing: the cosine 1 and a shared word.
+    EXPECT_NEAR(fits[0], 0.5 * 0.125 * 0.6 / 0.75, 1e-6);
+    EXPECT_NEAR(fits[2], 0.5 * 0.96 / 0.75, 1e-6);
+    EXPECT_GT(fits[1], fits[2]);
+    EXPECT_NEAR(explained[1].content.lead, fits[1] - fits[2], 1e-12);
+    EXPECT_EQ(explained[1].content.filesFitBest, 1u);
+    for (const std::size_t behind : {0, 2, 3}) {
+        EXPECT_NEAR(explained[behind].content.lead, fits[behind] - fits[1], 1e-12);
+        EXPECT_EQ(explained[behind].content.filesFitBest, 0u);
+    }
+
+    // A ranking cut to its first folder still measures the lead against all of them.
+    const auto first = suggester_.suggest(features, fileVector, among, 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].content, explained[0].content);
+    // One candidate leads by its whole fit; a document that fits nothing fits no folder best.
+    const std::vector<IndexedFolder> alone{close};
+    EXPECT_NEAR(suggester_.explain(features, fileVector, alone)[0].content.lead, fits[1], 1e-12);
+    for (const auto& entry : suggester_.explain(file("x.pdf", {}), std::nullopt, among)) {
+        EXPECT_EQ(entry.content, (ContentEvidence{0.0, 0.0, 0})) << entry.folder->name;
+    }
 }
 
 TEST_F(LocalRanking, EntityWordsMustBeRareAmongThePaths) {
@@ -591,6 +646,59 @@ TEST_F(Engine, WarmingRanksLocallyAndLeavesTheRankingUnchanged) {
                          local_->explain(file("march.pdf", {}), std::nullopt, among)[i].score);
     }
     warmed.warm({});  // nothing to rank is harmless
+}
+
+TEST_F(Engine, AHostedChoiceCarriesTheOnDeviceEvidenceOfItsFolder) {
+    const auto among = folders(3);
+    hosted_->answer = {Suggestion{among[2], 0.9, {"Chosen by Claude"}},
+                       Suggestion{folder("Elsewhere", "Elsewhere", "x"), 0.5, {}}};
+    const auto local = local_->explain(file("x.pdf", {}), std::nullopt, among);
+    const auto result = engine(10.0).suggest(file("x.pdf", {}), among, 4);
+    ASSERT_TRUE(result.usedHostedModel);
+    ASSERT_EQ(result.suggestions.size(), 2u);
+    EXPECT_EQ(result.suggestions[0].content, local[2].content);
+    EXPECT_EQ(result.suggestions[1].content, std::nullopt);  // not a candidate of the ranking
+}
+
+// Several waiting files: the merged features give the order, and each suggestion counts how many
+// files, from the current one on, fit its folder best on their own.
+TEST_F(Engine, FilesRankedTogetherCountTheFilesThatFitEachFolderBest) {
+    const std::vector<IndexedFolder> among{
+        folder("Receipts", "Receipts", "receipts coffee grocery bakery"),
+        folder("Travel", "Travel", "travel flights hotel train")};
+    const auto coffee = file("a.txt", {"coffee", "grocery"});
+    const auto bakery = file("b.txt", {"bakery", "coffee"});
+    const auto flights = file("c.txt", {"flights", "hotel"});
+    const auto count = [&](const FileFeatures& current, const std::vector<FileFeatures>& others) {
+        const auto result = engine(0.0).suggestTogether(current, others, among, 4);
+        std::map<std::string, std::size_t> fitting;
+        for (const Suggestion& s : result.suggestions) {
+            EXPECT_TRUE(s.content.has_value());
+            fitting[s.folder.name] = s.content ? s.content->filesFitBest : 99;
+        }
+        return std::pair{result.suggestions.front().folder.name, fitting};
+    };
+
+    auto [first, fitting] = count(coffee, {bakery});
+    EXPECT_EQ(first, "Receipts");
+    EXPECT_EQ(fitting, (std::map<std::string, std::size_t>{{"Receipts", 2}, {"Travel", 0}}));
+    std::tie(first, fitting) = count(coffee, {bakery, flights});
+    EXPECT_EQ(first, "Receipts");
+    EXPECT_EQ(fitting["Receipts"], 2u);  // the third file fits Travel
+    std::tie(first, fitting) = count(flights, {coffee, bakery});
+    EXPECT_EQ(first, "Receipts");        // two files of three outweigh it together
+    EXPECT_EQ(fitting["Receipts"], 0u);  // but the current file fits Travel best
+    EXPECT_EQ(fitting["Travel"], 1u);
+
+    // The evidence's fit and lead are the merged ranking's; alone, a file is ranked by itself.
+    const auto together = engine(0.0).suggestTogether(coffee, {bakery}, among, 4);
+    const auto merged = engine(0.0).suggest(MergedFeatures::merged(coffee, {bakery}), among, 4);
+    EXPECT_EQ(together.suggestions.front().content->fit, merged.suggestions.front().content->fit);
+    EXPECT_EQ(together.suggestions.front().content->lead, merged.suggestions.front().content->lead);
+    const auto alone = engine(0.0).suggestTogether(flights, {}, among, 4);
+    EXPECT_EQ(alone.suggestions.front().folder.name, "Travel");
+    EXPECT_EQ(alone.suggestions.front().content,
+              engine(0.0).suggest(flights, among, 4).suggestions.front().content);
 }
 
 TEST_F(Engine, ALargeLimitStillSendsAtMostEightFolders) {

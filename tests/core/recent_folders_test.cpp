@@ -115,6 +115,21 @@ TEST(RecentFoldersArrange, RowHoldsTheRecentFolderValueNotTheMatchCopy) {
     EXPECT_EQ(rows[0].folder.displayPath, "recent copy");
 }
 
+TEST(RecentFoldersArrange, ARecentRowCarriesItsMatchsContentEvidenceAndNoneWithoutAMatch) {
+    Suggestion matched = suggestion(letterFolder("B"), 0.5);
+    matched.content = ContentEvidence{0.4, 0.1, 1};
+    Suggestion other = suggestion(letterFolder("C"), 0.3);
+    other.content = ContentEvidence{0.3, -0.1, 0};
+    const auto rows = RecentFolders::arrange({filedAgo("A", 10min), filedAgo("B", 20min)},
+                                             {matched, other}, fixedNow());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].folder.name, "A");
+    EXPECT_EQ(rows[0].content, std::nullopt);  // "Last used", matched nothing
+    EXPECT_EQ(rows[1].folder.name, "B");
+    EXPECT_EQ(rows[1].content, matched.content);
+    EXPECT_EQ(rows[2].content, other.content);
+}
+
 TEST(RecentFoldersAlternates, RecentAndUpToThreeWithEvidence) {
     const std::vector<std::string> evidence = {ReasonTexts::matches("x")};
     std::vector<Suggestion> list = {suggestion(letterFolder("P"), 0.9, evidence),

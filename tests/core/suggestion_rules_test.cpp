@@ -20,38 +20,6 @@ using TestSupport::letterFolder;
 using TestSupport::namesOf;
 using TestSupport::suggestion;
 
-Suggestion withFiled(Suggestion s, std::optional<TimePoint> filedAt) {
-    s.folder.lastFiledAt = filedAt;
-    return s;
-}
-
-TEST(SuggestionRulesSure, Boundaries) {
-    const TimePoint now = fixedNow();
-    const IndexedFolder a = letterFolder("a");
-    struct Case {
-        const char* what;
-        std::optional<Suggestion> s;
-        bool sure;
-    };
-    const Case cases[] = {
-        {"none", std::nullopt, false},
-        {"score exactly 0.34", suggestion(a, 0.34), true},
-        {"score 0.3399, no reason", suggestion(a, 0.3399), false},
-        {"last used 1800 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1800s),
-         true},
-        {"last used 1801 s ago", withFiled(suggestion(a, 0.3399, {"Last used"}), now - 1801s),
-         false},
-        {"last used in the future", withFiled(suggestion(a, 0.0, {"Last used"}), now + 1h), true},
-        {"last used never filed", suggestion(a, 0.1, {"Last used"}), false},
-        {"other letter case", withFiled(suggestion(a, 0.1, {"last used"}), now - 10s), false},
-        {"recent is not last used", withFiled(suggestion(a, 0.1, {"Recent"}), now - 10s), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(WhereItGoes::isSure(c.s, now), c.sure);
-    }
-}
-
 TEST(SuggestionRulesEvidence, ReasonTable) {
     struct Case {
         std::vector<std::string> reasons;

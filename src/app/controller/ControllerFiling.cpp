@@ -14,7 +14,7 @@
 #include "places/FolderIndexer.h"
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
-#include "ranking/WhereItGoes.h"
+#include "ranking/Sureness.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -110,8 +110,10 @@ void AppController::completeFiling(FilingRequest request) {
     if (request.filedTemp) desktop_.trash.moveToTrash(request.original);
     if (guess) {
         try {
-            store().recordGuess(event.id, guess->folder.id,
-                                WhereItGoes::isSure(guess, services_.clock->now()));
+            // As the Inbox judged it for the one file filed, with the history before this filing.
+            store().recordGuess(
+                event.id, guess->folder.id,
+                Sureness::isSure(guess, 1, Sureness::putBackFolders(recentEvents())));
         } catch (const std::exception&) {
             // What was guessed is only counted for the record; the filing stands.
         }

@@ -6,7 +6,6 @@
 
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
-#include "controller/MergedFeatures.h"
 #include "controller/PathText.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
@@ -61,10 +60,12 @@ void AppController::computeSuggestions() {
     work_->run(
         [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine] {
             Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
-            ranked.result = engine->suggest(
-                waiting.size() >= 2 ? MergedFeatures::merged(waiting, ranked.features, maxTextChars)
-                                    : ranked.features,
-                *candidates, suggestionLimit);
+            std::vector<FileFeatures> others;
+            for (const std::string& file : waiting) {
+                if (file != path) others.push_back(FeatureExtractor::features(file, maxTextChars));
+            }
+            ranked.result =
+                engine->suggestTogether(ranked.features, others, *candidates, suggestionLimit);
             return ranked;
         },
         [this, ticket](Ranked ranked) {

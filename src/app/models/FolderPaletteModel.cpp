@@ -4,7 +4,7 @@
 
 #include "controller/PathText.h"
 #include "models/PlaceList.h"
-#include "ranking/WhereItGoes.h"
+#include "ranking/Sureness.h"
 
 namespace qv {
 namespace {
@@ -40,9 +40,9 @@ void FolderPaletteModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
-        for (QAbstractItemModel* list : {controller_->displayResultsModel(),
-                                         controller_->everywhereModel(),
-                                         controller_->foldersAZModel(), controller_->rootsModel()})
+        for (QAbstractItemModel* list :
+             {controller_->displayResultsModel(), controller_->everywhereModel(),
+              controller_->foldersAZModel(), controller_->rootsModel(), controller_->eventsModel()})
             disconnect(list, nullptr, this, nullptr);
     }
     controller_ = controller;
@@ -59,6 +59,12 @@ void FolderPaletteModel::setController(AppController* controller) {
             connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::refresh);
         connect(controller_->everywhereModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::everywhereChanged);
+        // Whether the first row is sure also follows how many files one Return files and what
+        // was put back.
+        for (auto changed : {&AppController::queueChanged, &AppController::renameTextChanged})
+            connect(controller_, changed, this, &FolderPaletteModel::activeChanged);
+        connect(controller_->eventsModel(), &QAbstractItemModel::modelReset, this,
+                &FolderPaletteModel::activeChanged);
     }
     refresh();
 }
@@ -129,7 +135,9 @@ const FolderPaletteModel::Row* FolderPaletteModel::rowAt(int index) const {
 
 bool FolderPaletteModel::sure() const {
     if (!controller_ || suggestions_.empty()) return false;
-    return WhereItGoes::isSure(suggestions_.front(), controller_->clock().now());
+    const int filedByReturn = filesAll(*controller_) ? controller_->queueLength() : 1;
+    return Sureness::isSure(suggestions_.front(), static_cast<std::size_t>(filedByReturn),
+                            Sureness::putBackFolders(controller_->recentEvents()));
 }
 
 std::optional<int> FolderPaletteModel::activeIndex() const {

@@ -77,7 +77,8 @@ public:
     // The folder Return files into; none without an active row or when its folder is gone.
     std::optional<IndexedFolder> target() const;
     QString targetID() const;
-    // The first suggestion is sure at the controller's time now.
+    // The first suggestion is sure (Sureness::isSure) for what one Return files: every waiting
+    // file while `filesAll` holds, else the current one.
     bool sure() const;
 
     // "No folder by that name." / "Type any folder's name." and the line below each.

@@ -14,6 +14,7 @@
 
 #include "ranking/FolderMemo.h"
 #include "ranking/ReasonTexts.h"
+#include "ranking/Sureness.h"
 #include "support/Path.h"
 #include "support/Prefetch.h"
 #include "support/Text.h"
@@ -137,7 +138,26 @@ std::vector<LocalSuggester::Explained> LocalSuggester::explain(
 }
 
 std::vector<LocalSuggester::Explained> LocalSuggester::entries(
-    Ranking ranking, const std::vector<IndexedFolder>& among, std::size_t count) {
+    Ranking ranking, const std::vector<IndexedFolder>& among, std::size_t count) const {
+    // Each entry's lead is over the best content fit of every other candidate, not only of the
+    // entries returned: the two best fits of the whole ranking tell it.
+    const auto fitOf = [&](std::size_t index) {
+        const Breakdown& b = ranking.breakdowns[index];
+        return Sureness::contentFit(b.semantic, b.lexical, weights_);
+    };
+    double bestFit = 0.0, secondFit = 0.0;
+    std::size_t best = among.size();  // none while every fit is 0
+    for (std::size_t index = 0; index < ranking.breakdowns.size(); ++index) {
+        const double fit = fitOf(index);
+        if (fit > bestFit) {
+            secondFit = bestFit;
+            bestFit = fit;
+            best = index;
+        } else if (fit > secondFit) {
+            secondFit = fit;
+        }
+    }
+
     const auto& order = ranking.order;
     count = std::min(count, order.size());
     std::vector<Explained> result;
@@ -148,6 +168,10 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(
         Explained& entry = result.emplace_back();
         entry.folder = &among[index];
         entry.score = order[j].score;
+        const double fit = fitOf(index);
+        const double lead = fit - (index == best ? secondFit : bestFit);
+        // A document that fits no folder at all fits none best.
+        entry.content = {fit, lead, fit > 0.0 && lead >= 0.0 ? 1u : 0u};
         entry.breakdown = std::move(ranking.breakdowns[index]);
         entry.reasonKinds = kept.kinds;
         entry.reasonCount = kept.count;

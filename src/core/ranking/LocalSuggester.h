@@ -67,11 +67,13 @@ public:
         std::array<Reason, 2> reasonKinds{};  // the first `reasonCount` are set
         std::uint8_t reasonCount = 0;
         std::string matched;  // the capitalised word of a `matches` reason
+        // How the folder fits on content alone, and by how much it leads every other candidate.
+        ContentEvidence content;
 
         // The reason texts, at most two.
         std::vector<std::string> reasons() const;
-        // The owning value: a copy of the folder with its score and reason texts.
-        Suggestion suggestion() const { return {*folder, score, reasons()}; }
+        // The owning value: a copy of the folder with its score, reason texts and evidence.
+        Suggestion suggestion() const { return {*folder, score, reasons(), content}; }
     };
 
     // `embedder` must not be null (an embedder without models is fine); `clock` gives "now" for
@@ -122,8 +124,8 @@ private:
     Ranking rank(const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
                  const std::vector<IndexedFolder>& among) const;
     // The first `count` entries of the ranking.
-    static std::vector<Explained> entries(Ranking ranking, const std::vector<IndexedFolder>& among,
-                                          std::size_t count);
+    std::vector<Explained> entries(Ranking ranking, const std::vector<IndexedFolder>& among,
+                                   std::size_t count) const;
 
     std::shared_ptr<const Embedder> embedder_;
     RankingWeights weights_;

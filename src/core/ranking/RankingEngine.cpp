@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ranking/MergedFeatures.h"
+
 namespace qv {
 
 RankingEngine::RankingEngine(std::shared_ptr<const LocalSuggester> local,
@@ -30,6 +32,12 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
         for (std::size_t i = 0; i < count; ++i) candidates.push_back(ranked[i].folder);
         if (onHostedCall_) onHostedCall_();
         std::vector<Suggestion> answer = hosted_->suggest(features, fileVector, candidates, limit);
+        for (Suggestion& chosen : answer) {
+            const auto local = std::find_if(ranked.begin(), ranked.end(), [&](const Suggestion& s) {
+                return s.id() == chosen.id();
+            });
+            if (local != ranked.end()) chosen.content = local->content;
+        }
         if (!answer.empty()) return {std::move(answer), true, hosted_->name()};
     }
 
@@ -37,6 +45,43 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
         ranked.begin(),
         ranked.begin() + static_cast<std::ptrdiff_t>(std::min(limit, ranked.size())));
     return {std::move(top), false, local_->name()};
+}
+
+RankingEngine::Result RankingEngine::suggestTogether(const FileFeatures& current,
+                                                     const std::vector<FileFeatures>& others,
+                                                     const std::vector<IndexedFolder>& among,
+                                                     std::size_t limit) const {
+    if (others.empty()) return suggest(current, among, limit);
+    Result result = suggest(MergedFeatures::merged(current, others), among, limit);
+
+    // Each suggested folder's place among the candidates, so that the entries of each file's own
+    // ranking (which point into `among`) are found by address; and whether every file so far
+    // fits it best.
+    std::vector<const IndexedFolder*> places;
+    std::vector<bool> agreeing;
+    for (Suggestion& s : result.suggestions) {
+        const auto at = std::find_if(among.begin(), among.end(),
+                                     [&](const IndexedFolder& f) { return f.id == s.id(); });
+        places.push_back(at == among.end() ? nullptr : &*at);
+        agreeing.push_back(at != among.end());
+        if (s.content) s.content->filesFitBest = 0;
+    }
+    std::vector<const FileFeatures*> files{&current};
+    for (const FileFeatures& other : others) files.push_back(&other);
+    for (const FileFeatures* file : files) {
+        std::vector<bool> fitsBest(places.size(), false);
+        for (const LocalSuggester::Explained& entry : local_->explain(*file, std::nullopt, among)) {
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (entry.folder == places[i]) fitsBest[i] = entry.content.filesFitBest > 0;
+            }
+        }
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            agreeing[i] = agreeing[i] && fitsBest[i];
+            auto& content = result.suggestions[i].content;
+            if (agreeing[i] && content) ++content->filesFitBest;
+        }
+    }
+    return result;
 }
 
 void RankingEngine::warm(const std::vector<IndexedFolder>& among) const {

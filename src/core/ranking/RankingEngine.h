@@ -40,8 +40,18 @@ public:
     // allows asks the hosted ranker (counting the call first). The result holds at most `limit`
     // suggestions; a hosted answer may hold fewer. An empty or failed hosted answer gives the
     // local ranking.
+    // Every suggestion carries the on-device ranking's content evidence for its folder, also
+    // when the hosted ranker chose it.
     Result suggest(const FileFeatures& features, const std::vector<IndexedFolder>& among,
                    std::size_t limit) const;
+
+    // Ranks several waiting files together: `suggest` of their merged features (`current` first,
+    // then `others` in queue order; MergedFeatures::merged). Each suggestion's content evidence
+    // is that ranking's, except that it counts how many files, from `current` on, fit the folder
+    // best on content in their own on-device rankings. With no others, `suggest(current, among,
+    // limit)`.
+    Result suggestTogether(const FileFeatures& current, const std::vector<FileFeatures>& others,
+                           const std::vector<IndexedFolder>& among, std::size_t limit) const;
 
     // Ranks a document with no content over `among` on the device only (the gate is not asked
     // and nothing is sent), so that the per-folder work a first ranking would do (each folder's

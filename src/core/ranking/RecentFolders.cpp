@@ -29,6 +29,7 @@ std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
         Suggestion row{folder, 0.0, {}};
         if (match != matches.end()) {
             row.score = match->score;
+            row.content = match->content;
             if (i == 0) row.reasons.emplace_back(ReasonTexts::lastUsed);
             row.reasons.insert(row.reasons.end(), match->reasons.begin(), match->reasons.end());
         } else {

@@ -31,7 +31,8 @@ inline constexpr double batchWindow = 1800;
 inline constexpr std::string_view lastUsedLabel = ReasonTexts::lastUsed;
 
 // One row per recent folder (most recent first), then the other `matches` in order, with the
-// best match lifted to the top when the rules above say so.
+// best match lifted to the top when the rules above say so. A recent folder's row takes the
+// score, reasons and content evidence of its first match; without one it has none.
 std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
                                 const std::vector<Suggestion>& matches, TimePoint now);
 

@@ -63,16 +63,6 @@ bool isTimeReason(std::string_view reason) {
 
 }  // namespace
 
-bool isSure(const std::optional<Suggestion>& suggestion, TimePoint now) {
-    if (!suggestion) return false;
-    if (suggestion->score >= sureScore) return true;
-    const auto& reasonList = suggestion->reasons;
-    const bool lastUsed =
-        std::find(reasonList.begin(), reasonList.end(), ReasonTexts::lastUsed) != reasonList.end();
-    const auto& filedAt = suggestion->folder.lastFiledAt;
-    return lastUsed && filedAt && secondsBetween(*filedAt, now) <= lastUsedSureSeconds;
-}
-
 bool hasEvidence(const Suggestion& suggestion) {
     return std::any_of(suggestion.reasons.begin(), suggestion.reasons.end(),
                        [](const std::string& reason) {

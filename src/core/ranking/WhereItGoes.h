@@ -1,9 +1,9 @@
 #pragma once
-// The rules that judge and present ranked folder suggestions: whether a suggestion is sure enough
-// to be pre-selected, whether it carries evidence, the two palette groups, where a folder lives
-// in words, short phrases and sentences made from reason texts. The one ranking of folders by
-// how well their names match a typed query, `WhereItGoes::search`, is declared with folder search
-// (places/FolderNameRanking.h) and comes with this header.
+// The rules that judge and present ranked folder suggestions: whether a suggestion carries
+// evidence, the two palette groups, where a folder lives in words, short phrases and sentences
+// made from reason texts. Whether the first row is sure is the rule of ranking/Sureness.h. The one
+// ranking of folders by how well their names match a typed query, `WhereItGoes::search`, is
+// declared with folder search (places/FolderNameRanking.h) and comes with this header.
 //
 // Reason texts are read by exact equality or prefix against ranking/ReasonTexts.h.
 // Stateless and pure (no disk, no throw); safe from any thread.
@@ -22,22 +22,14 @@
 
 namespace qv::WhereItGoes {
 
-// A suggestion scoring at least this is sure.
-inline constexpr double sureScore = 0.34;
 // The size of each palette group.
 inline constexpr std::size_t groupLimit = 3;
-// How long after its last filing the last-used folder stays sure whatever its score, seconds.
-inline constexpr double lastUsedSureSeconds = 1800;
 
 struct Groups {
     std::vector<Suggestion> mightFit;  // suggestions with evidence, best first
     std::vector<Suggestion> recent;    // recently used folders not in mightFit, most recent first
     bool operator==(const Groups&) const = default;
 };
-
-// True for a suggestion scoring at least `sureScore`, or one carrying exactly "Last used" whose
-// folder was last filed into at most 1800 seconds before `now` (or after it). False for none.
-bool isSure(const std::optional<Suggestion>& suggestion, TimePoint now);
 
 // True when a reason quotes a matched word or a user keyword, is the shared-words reason, names
 // a source domain, or is the hosted model's choice mark.

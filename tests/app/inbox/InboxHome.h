@@ -22,8 +22,8 @@ protected:
 
     FolderPaletteModel& palette() { return *screen.palette(); }
 
-    // Files one document into `relative`, so that the next document's first suggestion is that
-    // folder, last used just now: a sure one.
+    // Files one document into `relative`, so that the next document's first row is that folder,
+    // last used just now (which alone does not make it sure).
     void fileOneInto(const std::string& relative) {
         arrive("earlier.txt", "earlier");
         c().fileCurrent(folder(relative));

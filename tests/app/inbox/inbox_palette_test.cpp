@@ -105,35 +105,11 @@ TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
     EXPECT_EQ(screen.primaryDetail(), "");
 }
 
-TEST_F(Palette, ASureFirstSuggestionIsActiveAndTheArrowsMoveWithoutWrapping) {
-    fileOneInto("Taxes");  // a recent folder: a second row
-    fileOneInto("Receipts");
-    arrive("note.txt", "x");
-    ASSERT_TRUE(h.settle());
-    ASSERT_TRUE(palette().sure());
-    ASSERT_GE(palette().rowCount(), 2);
-    EXPECT_EQ(rowFolders().front(), "Receipts");
-    EXPECT_EQ(palette().activeIndex(), 0);
-    EXPECT_EQ(palette().target()->id, inDocuments("Receipts"));
-    EXPECT_EQ(screen.primaryTitle(), "File it");
-
-    EXPECT_TRUE(palette().step(-1));  // no wrap-around at the top
-    EXPECT_EQ(palette().activeIndex(), 0);
-    EXPECT_TRUE(palette().step(1));
-    EXPECT_EQ(palette().activeIndex(), 1);
-    for (int i = 0; i < 10; ++i) palette().step(1);
-    EXPECT_EQ(palette().activeIndex(), palette().rowCount() - 1);  // nor at the bottom
-
-    // Return files into the row that is active.
-    const std::string into = palette().target()->path;
-    screen.fileToTarget();
-    EXPECT_TRUE(exists(into + "/note.txt"));
-}
-
 TEST_F(Palette, WhenTheFirstSuggestionIsNotSureNoRowIsActiveUntilAnArrowIsPressed) {
+    // The first row is the folder filed into a moment ago; that alone does not make it sure.
+    // (A sure first row and the arrows from it: inbox_sureness_test.)
     fileOneInto("Taxes");
     fileOneInto("Receipts");
-    h.clock->advance(2h);  // the last filing is long ago: no longer sure by itself
     arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
     ASSERT_FALSE(palette().sure());

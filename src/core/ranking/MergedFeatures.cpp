@@ -1,8 +1,7 @@
-#include "controller/MergedFeatures.h"
+#include "ranking/MergedFeatures.h"
 
 #include <unordered_set>
 
-#include "capture/FeatureExtractor.h"
 #include "support/Text.h"
 
 namespace qv::MergedFeatures {
@@ -20,12 +19,9 @@ std::vector<std::string> distinct(const std::vector<std::string>& words) {
 
 }  // namespace
 
-FileFeatures merged(const std::vector<std::string>& files, const FileFeatures& primary,
-                    std::size_t maxTextChars) {
+FileFeatures merged(const FileFeatures& primary, const std::vector<FileFeatures>& others) {
     FileFeatures result = primary;
-    for (const std::string& file : files) {
-        if (file == primary.path) continue;
-        const FileFeatures other = FeatureExtractor::features(file, maxTextChars);
+    for (const FileFeatures& other : others) {
         result.tokens.insert(result.tokens.end(), other.tokens.begin(), other.tokens.end());
         result.entities.insert(result.entities.end(), other.entities.begin(), other.entities.end());
         result.filename += " " + other.filename;

@@ -1,0 +1,224 @@
+// Which row the Inbox preselects, so that one Return files there, with the real word model over
+// a home like a new user's: a few folders, each holding a few documents. A plain case is
+// preselected and filed with one Return; after a filing and after a put-back, unrelated
+// downloads are not, alone or waiting together.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FilingHome.h"
+#include "WordVectorFixture.h"
+#include "core/features_fixtures.h"
+#include "core/packing_fixtures.h"
+#include "models/InboxScreenModel.h"
+#include "storage/Store.h"
+
+namespace qv::TestSupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Found before any test moves HOME and the cache folder into its temporary home.
+const std::optional<std::filesystem::path> wordVectorsFile = realWordVectors();
+
+// The folders, each with the names of the documents it holds.
+const std::vector<std::pair<std::string, std::vector<std::string>>> homeFolders{
+    {"Finance/Invoices",
+     {"Invoice 2025-014 Harbour Plumbing.txt", "Invoice 2025-022 Northside Electrical.txt",
+      "Invoice 2025-031 Acme Office Supplies.txt", "Tax invoice 2025-037 Bayside Printing.txt"}},
+    {"Finance/Taxes/2024",
+     {"Tax return 2024.txt", "Payment summary 2024.txt", "Notice of assessment 2024.txt"}},
+    {"Home/Electricity",
+     {"Electricity bill January.txt", "Electricity bill April.txt", "Energy usage summary.txt"}},
+    {"Travel/Tickets",
+     {"Boarding pass Sydney to Melbourne.txt", "Flight itinerary Qantas.txt",
+      "Train ticket Brisbane.txt"}},
+    {"Health", {"Pathology results.txt", "Dental treatment plan.txt", "Prescription.txt"}},
+    {"Work/Reports", {"Quarterly sales report.txt", "Project status report.txt"}},
+    {"Cooking", {"Lemon tart recipe.txt", "Slow cooked lamb recipe.txt"}},
+};
+
+std::string electricityBill() {
+    return pdfWithPages({{"Harbour Energy", "Electricity bill for March 2025",
+                          "Supply charge and usage 412 kWh", "Amount due 184.20"}});
+}
+
+std::string lemonTart() {
+    return pdfWithPages({{"Lemon tart", "Ingredients: 3 lemons, butter, sugar, eggs",
+                          "Bake for 25 minutes at 180 degrees"}});
+}
+
+std::string invoiceText() {
+    return pdfWithPages({{"TAX INVOICE", "Harbour Plumbing Pty Ltd",
+                          "Invoice number: 2025-044   Invoice date: 3 March 2025",
+                          "Bill to: Sam Taylor, 12 Beach Road",
+                          "Description: replace hot water system, labour and parts",
+                          "Subtotal 1,480.00   GST 148.00   Total due 1,628.00",
+                          "Payment terms: 14 days. Please pay by bank transfer."}});
+}
+
+class InboxSureness : public FilingHome {
+protected:
+    void SetUp() override {
+        if (!wordVectorsFile) {
+            // A continuous-integration run starts from a clean machine whose set-up must have
+            // prepared the model; anywhere else the set-up may have run without network access.
+            if (std::getenv("CI") != nullptr) FAIL() << "no converted word vectors";
+            GTEST_SKIP() << "no converted word vectors (scripts/setup.d/word-vectors.sh)";
+        }
+        h.embedder = std::make_shared<Embedder>(WordVectors::open(*wordVectorsFile));
+        std::vector<std::string> made;
+        for (const auto& [relative, held] : homeFolders) {
+            made.push_back(relative);
+            for (const std::string& document : held)
+                home.file("home/Documents/" + relative + "/" + document, document);
+        }
+        startWith(made);
+        screen.setController(&c());
+    }
+
+    FolderPaletteModel& palette() { return *screen.palette(); }
+
+    // The folder Return would file into now, below Documents; "" for none.
+    std::string target() {
+        const std::optional<IndexedFolder> folder = palette().target();
+        return folder ? folder->path.substr(documents.size() + 1) : "";
+    }
+
+    // A download handed to the queue, its suggestions arrived.
+    std::string land(const std::string& name, const std::string& content) {
+        const std::string path = arrive(name, content);
+        EXPECT_TRUE(h.settle());
+        return path;
+    }
+
+    // Files the current document into `relative` with a click, as one would without a
+    // preselection.
+    void fileInto(const std::string& relative) {
+        c().fileCurrent(folder(relative));
+        ASSERT_TRUE(h.settle());
+    }
+
+    // The first row of the Inbox's list, below Documents; "" for none.
+    std::string firstRow() {
+        const std::vector<Suggestion> rows = c().displayResults();
+        return rows.empty() ? "" : rows.front().folder.path.substr(documents.size() + 1);
+    }
+
+    static std::string taxReturn(const std::string& title) {
+        return pdfWithPages({{title, "Taxable income 84,210", "Tax withheld 19,870",
+                              "Medicare levy 1,684", "Refund 1,240"}});
+    }
+
+    // A tax return filed into the tax folder, then put back.
+    void putBackATaxReturn() {
+        land("Tax return.pdf", taxReturn("Individual tax return 2024"));
+        fileInto("Finance/Taxes/2024");
+        c().undo(c().recentEvents().front());
+        ASSERT_TRUE(h.settle());
+        ASSERT_EQ(c().recentEvents().front().action, FilingAction::undone);
+    }
+
+    InboxScreenModel screen;
+};
+
+TEST_F(InboxSureness, AnInvoiceBesideTheFolderOfInvoicesIsPreselectedAndFiledWithOneReturn) {
+    // A filing of something else two months ago: a recent folder that no longer matches, so the
+    // best match goes above it, and a second row.
+    land("Lemon tart.pdf", lemonTart());
+    fileInto("Cooking");
+    h.clock->advance(60 * 24h);
+    const Store::GuessRecord before = c().store().guessRecord();
+
+    const std::string invoice = land("Invoice 2025-044.pdf", invoiceText());
+    EXPECT_EQ(firstRow(), "Finance/Invoices");
+    ASSERT_TRUE(palette().sure());
+    ASSERT_GE(palette().rowCount(), 2);
+    EXPECT_EQ(palette().activeIndex(), 0);
+    EXPECT_EQ(target(), "Finance/Invoices");
+    EXPECT_EQ(screen.primaryTitle(), "File it");
+
+    EXPECT_TRUE(palette().step(-1));  // no wrap-around at the top
+    EXPECT_EQ(palette().activeIndex(), 0);
+    EXPECT_TRUE(palette().step(1));
+    EXPECT_EQ(palette().activeIndex(), 1);
+    for (int i = 0; i < 10; ++i) palette().step(1);
+    EXPECT_EQ(palette().activeIndex(), palette().rowCount() - 1);  // nor at the bottom
+    palette().escape();                                            // back to the preselection
+    EXPECT_EQ(target(), "Finance/Invoices");
+
+    screen.fileToTarget();  // Return
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Finance/Invoices/Invoice 2025-044.pdf")));
+    EXPECT_FALSE(exists(invoice));
+    // Recorded as a sure guess, and a right one.
+    const Store::GuessRecord after = c().store().guessRecord();
+    EXPECT_EQ(after.sure - before.sure, 1);
+    EXPECT_EQ(after.right - before.right, 1);
+}
+
+// The walk that made Return file where it should not: the folder just filed into (or just put
+// back from) stayed preselected for whatever landed next.
+TEST_F(InboxSureness, AfterAFilingAnUnrelatedDownloadIsNotPreselectedForTheLastFolder) {
+    land("Electricity bill March.pdf", electricityBill());
+    fileInto("Home/Electricity");
+
+    land("Boarding pass.pdf",
+         pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne",
+                        "Gate 12  Seat 14A  Boarding 7:25", "Passenger Sam Taylor"}}));
+    EXPECT_EQ(firstRow(), "Home/Electricity");  // the last-used folder still shows first
+    EXPECT_FALSE(palette().sure());
+    EXPECT_EQ(target(), "");
+}
+
+TEST_F(InboxSureness, AfterAPutBackFiveUnrelatedDownloadsAreNotPreselectedNorFiledByOneReturn) {
+    putBackATaxReturn();
+    const std::vector<std::string> waiting{
+        download("Lemon tart.pdf", lemonTart()),
+        download("IMG_2041.jpg", PackingFixtures::photoJpeg(640, 480, 80)),
+        download("Re: weekend plans.eml",
+                 "From: Alex <alex@example.com>\nSubject: Re: weekend plans\n\nSee you at the "
+                 "beach on Saturday, bring the kids and the dog.\n"),
+        download("Quarterly report.pdf",
+                 pdfWithPages({{"Quarterly sales report", "Revenue grew 8 percent"}})),
+        download("Water bill.pdf",
+                 pdfWithPages({{"City Water", "Water usage bill", "Amount due 96.40"}})),
+    };
+    c().enqueue(waiting, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c().queueLength(), 5);
+    EXPECT_TRUE(screen.filesAll());
+    EXPECT_FALSE(palette().sure());
+    EXPECT_EQ(target(), "");
+    EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
+    screen.fileToTarget();  // Return
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().queueLength(), 5);
+    for (const std::string& file : waiting) EXPECT_TRUE(exists(file)) << file;
+}
+
+// The filing that was put back taught its folder this very kind of document; that lesson is what
+// the user took back, so it makes nothing sure there.
+TEST_F(InboxSureness, AfterAPutBackTheNextDocumentIsNotPreselectedForTheFolderItLeft) {
+    putBackATaxReturn();
+    land("Tax return amended.pdf", taxReturn("Amended individual tax return 2024"));
+    EXPECT_EQ(firstRow(), "Finance/Taxes/2024");
+    EXPECT_FALSE(palette().sure());
+    EXPECT_EQ(target(), "");
+
+    // Filed there after all, the folder is sure again for the next one.
+    fileInto("Finance/Taxes/2024");
+    land("Tax return copy.pdf", taxReturn("Individual tax return 2024, copy"));
+    EXPECT_EQ(firstRow(), "Finance/Taxes/2024");
+    EXPECT_TRUE(palette().sure());
+}
+
+}  // namespace
+}  // namespace qv::TestSupport
