@@ -127,6 +127,7 @@ TEST_F(Palette, ASureFirstSuggestionIsActiveAndTheArrowsMoveWithoutWrapping) {
     // Return files into the row that is active.
     const std::string into = palette().target()->path;
     screen.fileToTarget();
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(into + "/note.txt"));
 }
 
@@ -227,6 +228,7 @@ TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
     EXPECT_TRUE(palette().step(1));
     EXPECT_EQ(palette().activeIndex(), 0);
     palette().fileToTarget();
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Clients/Acme/note.txt")));
 }
 
@@ -237,6 +239,7 @@ TEST_F(Palette, AClickFilesIntoItsOwnRowWhicheverIsActive) {
     ASSERT_EQ(palette().rowCount(), 2);
     ASSERT_EQ(palette().activeIndex(), 0);
     palette().fileRow(1);
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Clients/Acme Old/note.txt")));
     EXPECT_EQ(palette().query(), "");  // the next document starts afresh
 }
