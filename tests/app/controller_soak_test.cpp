@@ -231,7 +231,13 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     for (const std::string& path : live) {
         if (!contents.contains(contentHash(path))) ++shrunk;
     }
-    EXPECT_EQ(found.size(), expected.size() + unpackedItems + shrunk);
+    // A shrunk copy put back, caught again and shrunk once more is in the trash as the original
+    // of the newer copy.
+    std::size_t reshrunk = 0;
+    for (const std::string& file : filesBelow(home.path("trash-can"))) {
+        if (!contents.contains(contentHash(file))) ++reshrunk;
+    }
+    EXPECT_EQ(found.size(), expected.size() + unpackedItems + shrunk + reshrunk);
     // The run did all it is meant to.
     EXPECT_GT(shrunk, 0u);
     EXPECT_GT(unpackedItems, 0u);

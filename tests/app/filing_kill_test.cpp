@@ -57,7 +57,7 @@ public:
             PackingFixtures::writeZip(h.home.path("home/Downloads/parts.zip"), items);
             return;
         }
-        const int count = mode == "batch" ? 2 : 1;
+        const int count = mode == "batch" ? 4 : 1;
         for (int n = 0; n < count; ++n) {
             const std::string name = "scan-" + std::to_string(n + 1) + ".pdf";
             const std::string path = h.home.path("home/Downloads/" + name);
@@ -174,7 +174,7 @@ TEST_P(FilingKill, AKillAtAnyStepLeavesEachDocumentInOnePlace) {
         whole.startAndFileTheRest();
         whole.expectEachDocumentInOnePlace();
     }
-    ASSERT_GE(steps, 4);
+    ASSERT_GE(steps, 2);
 
     for (int killAt = 1; killAt <= steps; ++killAt) {
         SCOPED_TRACE("killed after step " + std::to_string(killAt) + " of " +
@@ -190,7 +190,8 @@ TEST_P(FilingKill, AKillAtAnyStepLeavesEachDocumentInOnePlace) {
 
 INSTANTIATE_TEST_SUITE_P(UnzipBatchAndSingle, FilingKill,
                          ::testing::Values(KillCase{"unzip", "same"}, KillCase{"unzip", "across"},
-                                           KillCase{"batch", "across"},
+                                           KillCase{"batch", "same"}, KillCase{"batch", "across"},
+                                           KillCase{"single", "same"},
                                            KillCase{"single", "across"}),
                          [](const ::testing::TestParamInfo<KillCase>& named) {
                              return std::string(named.param.mode) + "_" + named.param.fileSystems;

@@ -34,6 +34,7 @@ ZipOutcome unpackZip(const std::string& zip, const IndexedFolder& folder, FileMo
         ZipUnpacker::unpack(zip, folder, mover, outcome.progress);
     } catch (const std::exception& error) {
         outcome.error = error.what();
+        outcome.stillBeingWritten = FilingSteps::isStillBeingWritten(error);
     }
     return outcome;
 }

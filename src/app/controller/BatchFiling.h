@@ -24,6 +24,7 @@ namespace qv::BatchFiling {
 struct ZipOutcome {
     ZipUnpacker::Progress progress;    // what the attempt filed, and everything filed of the zip
     std::optional<std::string> error;  // why it stopped; none when every item is filed now
+    bool stillBeingWritten = false;    // it stopped because the zip is still being written
 };
 
 // Unpacks `zip` into `folder` through `mover`, skipping the items `progress` says were filed.

@@ -234,7 +234,14 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
     unpackMemory_.note(zip, !outcome.error);
     const std::vector<FilingEvent>& events = outcome.progress.events;
     if (outcome.error && events.empty()) {
-        reportProblem(text(*outcome.error));
+        if (outcome.stillBeingWritten) {
+            FilingRequest request;
+            request.source = request.original = zip;
+            request.into = folder;
+            waitToFile(request, text(*outcome.error));
+        } else {
+            reportProblem(text(*outcome.error));
+        }
         return;
     }
     if (!outcome.error) desktop_.trash.moveToTrash(zip);
