@@ -263,6 +263,10 @@ public:
     Q_INVOKABLE void fileSkippedAnyway(const QString& skippedID);
     Q_INVOKABLE void forgetSkipped(const QString& skippedID);
     Q_INVOKABLE void clearSkipped();
+    // Data dropped on the window: written to a new file of the inbox folder ("Dragged
+    // document.pdf" for "pdf", else "Dragged image.<extension>", numbered when taken), where it
+    // survives a restart, and queued as handed over. A failure to write it reaches the problem
+    // line and queues nothing.
     Q_INVOKABLE void enqueueDroppedData(const QByteArray& data, const QString& extension);
     Q_INVOKABLE void pickFilesManually();
     Q_INVOKABLE void trashCurrent();
@@ -379,7 +383,8 @@ public:
     // --- Put-back (ControllerPutBack.cpp) ---
 
     // Puts the filing back where its file came from (a document that came from one of the
-    // program's own temporary folders, dropped data or a zip's item, goes to Downloads instead;
+    // program's own temporary folders, data dropped by an earlier version or a zip's item, goes
+    // to Downloads instead; data dropped now waited in the inbox folder and goes back there;
     // a shrunk copy was recorded as the caught file, so it returns there) and records it. The
     // move runs off the main thread; the status then names the folder it went back to, or says
     // why it failed, and `done` (when given) hears the failure's text, or none on success. A file

@@ -14,9 +14,9 @@
 namespace qv {
 namespace {
 
-// True for a folder the program made for itself in the temporary folder (dropped data, an
-// unpacked zip): what came from there has no home there to go back to, so it goes to Downloads,
-// where the user looks for what they just got.
+// True for a folder the program made for itself in the temporary folder (an unpacked zip, or
+// data dropped by an earlier version): what came from there has no home there to go back to, so
+// it goes to Downloads, where the user looks for what they just got.
 bool isOwnTemporaryFolder(const std::string& folder) {
     const std::string name = Path::lastComponent(folder);
     if (!name.starts_with(ProductNames::dropFolderPrefix) &&
