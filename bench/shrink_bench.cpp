@@ -58,7 +58,7 @@ void report(benchmark::State& state, const std::string& source,
 }
 
 void removeCopy(const std::optional<std::string>& copy) {
-    if (copy) fs::remove(*copy);
+    if (copy) FileProcessor::release(*copy);
 }
 
 std::optional<std::int64_t> targetOf(const benchmark::State& state) {
@@ -104,7 +104,7 @@ BENCHMARK(PdfStep)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecon
 
 void CompressPdf(benchmark::State& state) {
     measureWhole(state, inputs().pdf, [&](const std::string& source) {
-        return FileProcessor::compressPDF(source, targetOf(state));
+        return FileProcessor::compressPDF(source, targetOf(state)).copy;
     });
 }
 BENCHMARK(CompressPdf)
@@ -129,7 +129,7 @@ BENCHMARK(JpegStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMilliseco
 
 void ResizeImage(benchmark::State& state) {
     measureWhole(state, inputs().jpeg, [&](const std::string& source) {
-        return FileProcessor::resizeImage(source, targetOf(state), 2200, 0.7);
+        return FileProcessor::resizeImage(source, targetOf(state), 2200, 0.7).copy;
     });
 }
 BENCHMARK(ResizeImage)

@@ -328,6 +328,7 @@ TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
     AppController& c = startWithFiling("March rent.pdf", filed);
     ASSERT_EQ(model.rowCount(), 2);
     model.undo(QString::fromStdString(filed.id));
+    ASSERT_TRUE(h.settle());
 
     EXPECT_TRUE(std::filesystem::exists(h.home.path("home/Downloads/March rent.pdf")));
     EXPECT_FALSE(std::filesystem::exists(filed.movedToPath));
@@ -350,6 +351,7 @@ TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
     AppController& c = startWithFiling("gone.pdf", filed);
     std::filesystem::remove(filed.movedToPath);
     model.undo(QString::fromStdString(filed.id));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c.recentEvents().size(), 1u);
     EXPECT_EQ(model.problem(), "Couldn't undo: The file no longer exists.");
     EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
@@ -381,7 +383,8 @@ TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
 
 TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     AppController& c = h.make();
-    const std::string source = h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n");
+    // From a folder nobody watches: the put-back does not bring it to the Inbox.
+    const std::string source = h.home.file("home/Papers/lease.pdf", "%PDF-1.4\n");
     IndexedFolder folder;
     folder.id = folder.path = h.home.folder("home/Documents/Home");
     folder.name = folder.displayPath = "Home";
@@ -392,6 +395,7 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     QQuickItem* undo = findItem(screen(), "undoButton");
     ASSERT_NE(undo, nullptr);
     QMetaObject::invokeMethod(undo, "clicked");
+    ASSERT_TRUE(h.settle());
     ASSERT_TRUE(rendered(window.get()));
     EXPECT_TRUE(std::filesystem::exists(source));
     EXPECT_FALSE(std::filesystem::exists(filed.movedToPath));

@@ -118,6 +118,8 @@ TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
     EXPECT_TRUE(c().queue().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "");
     EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
+    // Nothing is said to be waiting that is gone.
+    EXPECT_EQ(c().filingProblemText(), "2 files were no longer there, so they weren't filed.");
     EXPECT_EQ(folder("Taxes").filedCount, 0);
 }
 
@@ -293,6 +295,7 @@ TEST_F(NewFolders, MakingAndFilingAtOnce) {
     const std::string bill = arrive("bill.pdf");
     const auto made = c().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
     ASSERT_TRUE(made);
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
     EXPECT_TRUE(exists(inDocuments("Taxes/Garden/Bills/bill.pdf")));
     EXPECT_FALSE(exists(bill));

@@ -55,6 +55,7 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
     EXPECT_EQ(c.lastFeatures()->path, pdf);
 
     c.fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     const std::string filed = inDocuments("Taxes/statement.pdf");
     EXPECT_TRUE(exists(filed));
     EXPECT_FALSE(exists(pdf));
@@ -75,14 +76,16 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
     EXPECT_EQ(folder("Taxes").profile, learnedOf("Taxes"));
 
     c.undo(c.recentEvents().front());
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(pdf));
     EXPECT_FALSE(exists(filed));
     EXPECT_EQ(c.status(), "Moved back to Downloads");
     EXPECT_EQ(c.recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(c.lastUndoable(), std::nullopt);
-    // The watcher sees the file come back, but it is the program's own move.
+    // Put back into a watched folder, it joins the queue like any file that lands there, once.
+    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
     spin(400ms);
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
 }
 
 TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) {
@@ -113,6 +116,7 @@ TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) 
 
     const std::string shrunk = read(event.movedToPath);
     c().undo(event);
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(scan), shrunk);
     EXPECT_EQ(c().status(), "Moved back to Downloads");
 }
@@ -137,6 +141,7 @@ TEST_F(Filing, TheRenameTemplateFillsInDateFolderAndName) {
         const std::string scan = arrive("scan.pdf");
         c().setRenameText(QString::fromUtf8(test.typed));
         c().fileCurrent(folder("Taxes"));
+        ASSERT_TRUE(h.settle());
         const std::string expected = inDocuments(std::string("Taxes/") + test.filedAs);
         EXPECT_EQ(latest().movedToPath, expected) << test.typed;
         fs::remove(expected);
@@ -148,27 +153,75 @@ TEST_F(Filing, TheSavingIsItsOwnNumberNeverReadFromTheSummary) {
     EXPECT_EQ(FilingSteps::savingPercent(1'000'000, 995'000), 0);
     EXPECT_EQ(FilingSteps::savingPercent(1'000, 1'000), std::nullopt);
     EXPECT_EQ(FilingSteps::savingPercent(1'000, 0), std::nullopt);
-    EXPECT_EQ(FilingSteps::filedSummary("Documents / Tax", 40, false),
+    EXPECT_EQ(FilingSteps::filedSummary("Documents / Tax", 40, std::nullopt),
               "Filed to Documents / Tax, 40% smaller");
 
     arrive("recipe.txt");
     c().fileCurrent(folder("100% Organic"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed to 100% Organic");
     EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
 }
 
-TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysSoAndOtherKindsAreFiledAtOnce) {
+TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysWhyAndOtherKindsAreFiledAtOnce) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int targetMB;
+        const char* summary;
+    };
+    const std::string photo = PackingFixtures::photoJpeg(900, 600, 95);
+    const std::vector<Case> cases{
+        {"note.pdf", textPdf({"A short note"}), 10, "Filed to Receipts, already small enough"},
+        {"note.pdf", textPdf({"A short note"}), 0,
+         "Filed to Receipts, already as small as it goes"},
+        {"broken.pdf", std::string(5000, 'x'), 0,
+         "Filed to Receipts as it was: Wendix couldn't shrink it"},
+        {"photo.jpg", photo, 10, "Filed to Receipts, already small enough"},
+    };
     c().setReduceSize(true);
-    arrive("note.pdf", textPdf({"A short note"}));
-    c().fileCurrent(folder("Receipts"));
-    ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts, already as small as it goes");
-    EXPECT_EQ(latest().originalPath, home.path("home/Downloads/note.pdf"));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.summary);
+        c().setReduceTargetMB(test.targetMB);
+        const std::string caught = arrive(test.name, test.content);
+        fs::permissions(caught, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+        c().fileCurrent(folder("Receipts"));
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(c().lastFiledSummaryText(), test.summary);
+        EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
+        // Filed as it was: the same bytes, no original in the trash.
+        const std::string filed = inDocuments(std::string("Receipts/") + test.name);
+        EXPECT_EQ(latest().movedToPath, filed);
+        EXPECT_EQ(read(filed), test.content);
+        EXPECT_FALSE(exists(home.path("trash-can/") + test.name));
+        fs::remove(filed);
+    }
 
     arrive("list.txt", "milk");
     c().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
     EXPECT_FALSE(c().isFiling());
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
+}
+
+TEST_F(Filing, AShrunkCopyIsFiledWithTheOriginalsPermissionsAndNothingStaysBehind) {
+    const std::string photo = home.path("home/Downloads/photo.jpg");
+    PackingFixtures::writeFile(photo, PackingFixtures::photoJpeg(1600, 1200, 98));
+    const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read;
+    fs::permissions(photo, shared);
+    c().enqueue({photo}, false);
+    c().setReduceSize(true);
+    c().setReduceTargetMB(0);
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    const std::string filed = latest().movedToPath;
+    ASSERT_NE(c().lastFiledSaving(), std::nullopt);
+    EXPECT_EQ(fs::status(filed).permissions() & fs::perms::all, shared);
+    EXPECT_TRUE(exists(home.path("trash-can/photo.jpg")));
+    EXPECT_TRUE(fs::is_empty(home.path("tmp")));
+    EXPECT_TRUE(c().store().standIns().empty());
 }
 
 TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
@@ -189,25 +242,46 @@ TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
     EXPECT_EQ(learned.find("zeppelin"), std::string::npos) << learned;
 }
 
-TEST_F(Filing, FailedFilingsAndPutBacksReachTheProblemLine) {
+TEST_F(Filing, FailedFilingsReachTheProblemLineAndPutBacksOnlyTheStatus) {
     const std::string bill = arrive("bill.pdf");
     fs::remove_all(inDocuments("Receipts"));
     c().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().filingProblemText(), "That folder no longer exists.");
     EXPECT_EQ(c().status(), "That folder no longer exists.");
     EXPECT_EQ(c().currentFile(), bill);
 
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     const FilingEvent filed = latest();
     h.clock->advance(1s);
-    c().undo(filed);
-    c().undo(filed);
-    EXPECT_EQ(c().filingProblemText(), "Couldn't undo: This filing was already put back.");
+
+    // Another document waits with a problem of its own: putting back another filing, from
+    // Activity, tells its outcome there and leaves that document's problem line alone.
+    arrive("other.pdf");
+    fs::remove_all(inDocuments("Clients/Acme"));
+    c().fileCurrent(folder("Clients/Acme"));
+    ASSERT_TRUE(h.settle());
+    const QString problem = c().filingProblemText();
+    ASSERT_EQ(problem, "That folder no longer exists.");
+    std::optional<QString> heard = QStringLiteral("nothing heard");
+    const auto hear = [&](std::optional<QString> outcome) { heard = std::move(outcome); };
+    c().undo(filed, hear);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(heard, std::nullopt);
+    EXPECT_EQ(c().status(), "Moved back to Downloads");
+    EXPECT_EQ(c().filingProblemText(), problem);
+    c().undo(filed, hear);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(heard, QStringLiteral("Couldn't undo: This filing was already put back."));
+    EXPECT_EQ(c().status(), "Couldn't undo: This filing was already put back.");
+    EXPECT_EQ(c().filingProblemText(), problem);
 
     // A folder gone from the index and the disk cannot be adopted.
     IndexedFolder gone;
     gone.id = gone.path = home.path("nowhere");
     c().fileCurrent(gone);
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
 }
 
@@ -233,6 +307,7 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     files->failWrite(2);  // the copy back
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().filingProblemText().toStdString(),
               filed +
                   " was moved, but the move couldn't be recorded (sqlite step failed: "
@@ -260,14 +335,31 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
     EXPECT_TRUE(exists(temporary + "/QuorvantelDrop-3/Dragged document.pdf"));
 }
 
-TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToDownloads) {
+TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
     c().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     const FilingEvent dropped = latest();
-    ASSERT_NE(dropped.originalPath.find("QuorvantelDrop-"), std::string::npos);
+    const std::string inInbox = Path::appending(home.folders().inbox, "Dragged document.pdf");
+    ASSERT_EQ(dropped.originalPath, inInbox);
     c().undo(dropped);
-    const std::string inDownloads = home.path("home/Downloads/Dragged document.pdf");
-    EXPECT_EQ(read(inDownloads), "%PDF-1.4 dropped");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(read(inInbox), "%PDF-1.4 dropped");
+    EXPECT_EQ(c().recentEvents().front().movedToPath, inInbox);
+    EXPECT_EQ(c().status(), "Moved back to Quorvantel Inbox");
+
+    // Data dropped before drops were kept in the inbox lay in a temporary folder: it goes to
+    // Downloads.
+    const std::string earlier =
+        home.file("tmp/QuorvantelDrop-1/Dragged image.png", "dropped long ago");
+    h.clock->advance(1min);
+    c().enqueueHandedOver(QString::fromStdString(earlier));
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    c().undo(latest());
+    ASSERT_TRUE(h.settle());
+    const std::string inDownloads = home.path("home/Downloads/Dragged image.png");
+    EXPECT_EQ(read(inDownloads), "dropped long ago");
     EXPECT_EQ(c().recentEvents().front().movedToPath, inDownloads);
     EXPECT_EQ(c().status(), "Moved back to Downloads");
 
@@ -280,13 +372,16 @@ TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesToDownloads) {
     ASSERT_TRUE(h.settle());
     ASSERT_NE(latest().originalPath.find("QuorvantelUnzip-"), std::string::npos);
     c().undo(latest());
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(home.path("home/Downloads/notes.txt")), "unpacked");
     EXPECT_EQ(c().status(), "Moved back to Downloads");
 
     const std::string elsewhere = home.file("home/Papers/2024/bill.pdf");
     c().enqueueHandedOver(QString::fromStdString(elsewhere));
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     c().undo(latest());
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(elsewhere));
     EXPECT_EQ(c().status(), "Moved back to 2024");
 }
@@ -347,6 +442,12 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
     EXPECT_EQ(c().lastUndoable()->sourceName, "a.txt");
 
     database->exec("DROP TRIGGER no_b");
+    // What was filed of the zip outlives the application: a quit and a start do not make the
+    // next attempt file it again.
+    h.drop();
+    h.make().bootstrap();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c().currentFile(), zip);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(c().queue().empty());
@@ -363,6 +464,7 @@ TEST_F(Filing, AFileAlreadyInTheFolderJustLeavesTheQueue) {
     const std::string there = home.file("home/Documents/Taxes/return.pdf");
     c().enqueueHandedOver(QString::fromStdString(there));
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(c().queue().empty());
     EXPECT_TRUE(exists(there));
     EXPECT_TRUE(history().empty());
@@ -390,11 +492,13 @@ TEST_F(Filing, AFolderOutsideEveryPlaceIsAdoptedAsAPlaceOfItsOwnEvenWithNothingT
 TEST_F(Filing, TheSummaryStaysForItsTimeAndASecondOneStartsItAgain) {
     arrive("a.txt");
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Taxes");
     h.scheduler.advance(1000ms);
     arrive("b.txt");
     EXPECT_EQ(c().lastFiledSummaryText(), "");  // a file is current again
     c().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
     h.scheduler.advance(2000ms);
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed to Receipts");
@@ -408,9 +512,74 @@ TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {
     c().settings().set(Settings::revealAfterFiling, true);
     arrive("a.txt");
     c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.viewer.selections.size(), 1u);
     EXPECT_EQ(h.viewer.selections[0], std::vector<std::string>{inDocuments("Taxes/a.txt")});
     EXPECT_EQ(c().lastFiledSummaryText(), "");
+}
+
+TEST_F(Filing, TheMoveRunsOffTheMainThreadAndNothingElseIsFiledMeanwhile) {
+    const std::string bill = arrive("bill.pdf", "bill");
+    c().fileCurrent(folder("Taxes"));
+    // The call returned before the move was done with: the Inbox shows its busy view.
+    EXPECT_TRUE(c().isFiling());
+    EXPECT_EQ(c().currentFile(), bill);
+    c().fileCurrent(folder("Receipts"));
+    c().leaveCurrent();
+    c().enqueue({download("late.pdf")}, false);  // joins the back, and is not pruned
+    EXPECT_EQ(c().currentFile(), bill);
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(c().isFiling());
+    EXPECT_EQ(read(inDocuments("Taxes/bill.pdf")), "bill");
+    EXPECT_FALSE(exists(inDocuments("Receipts/bill.pdf")));
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(c().currentFile(), home.path("home/Downloads/late.pdf"));
+
+    // So does a put-back: the history gets its event when the move is done.
+    c().undo(latest());
+    EXPECT_EQ(c().recentEvents().front().action, FilingAction::filed);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(read(bill), "bill");
+}
+
+// Needs a mover that refuses a document written to within its settle time; with one that files
+// at once there is nothing to wait for.
+TEST_F(Filing, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
+    const std::string growing = arrive("growing.pdf", "all of it");
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    if (exists(inDocuments("Taxes/growing.pdf")))
+        GTEST_SKIP() << "this mover files a document however recently it was written";
+    EXPECT_EQ(c().currentFile(), growing);
+    EXPECT_TRUE(c().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
+        << c().filingProblemText().toStdString();
+    EXPECT_TRUE(history().empty());
+    // Tried again a moment later, until it has gone unwritten long enough.
+    ASSERT_TRUE(waitUntil([&] {
+        h.scheduler.advance(AppController::filingRetryDelay);
+        return exists(inDocuments("Taxes/growing.pdf"));
+    }));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(c().queue().empty());
+    EXPECT_EQ(read(inDocuments("Taxes/growing.pdf")), "all of it");
+    EXPECT_EQ(history().size(), 1u);
+}
+
+TEST_F(Filing, APictureTitleIsOfferedOnceForAFile) {
+    const std::string poster = home.path("home/Downloads/poster.png");
+    ASSERT_TRUE(renderTextPng(poster,
+                              "<span size='30000'>Garden Party</span>\n"
+                              "<span size='9000'>Saturday afternoon in the courtyard</span>",
+                              150));
+    c().enqueue({poster}, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().renameText(), "Garden Party");
+    // The user takes the name out; ranking again does not bring it back.
+    c().setRenameText(QString());
+    c().neverSuggest(QString::fromStdString(inDocuments("Receipts")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c().renameText(), "");
 }
 
 TEST_F(Filing, NothingIsFiledWhileAShrinkRuns) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -175,15 +178,43 @@ TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
     EXPECT_EQ(c.queue(), (std::vector<std::string>{a, d}));
     EXPECT_EQ(saved(), (std::vector<std::string>{a, d}));
 
-    // Restored files pass the capture filter again as found, not handed over.
+    // A file the user handed over stays handed over: a picture named like a mail signature is
+    // let through again at every start; one found by the system is set aside.
     const std::string picture = home.file("home/Pictures/image001.png");
     c.enqueueHandedOver(QString::fromStdString(picture));
     EXPECT_EQ(c.currentFile(), picture);
-    h.drop();
-    AppController& again = h.start();
-    EXPECT_EQ(again.queue(), (std::vector<std::string>{a, d}));
-    ASSERT_EQ(again.recentlySkipped().size(), 1u);
-    EXPECT_EQ(again.recentlySkipped()[0].path, picture);
+    const std::string found = download("image002.png");
+    c.enqueue({found}, false);
+    EXPECT_EQ(c.recentlySkipped().front().path, found);
+    for (int start = 0; start < 2; ++start) {
+        h.drop();
+        AppController& again = h.start();
+        EXPECT_EQ(again.queue(), (std::vector<std::string>{picture, a, d}));
+        EXPECT_TRUE(again.recentlySkipped().empty());
+    }
+    // The mark leaves with the file.
+    h.controller().leaveCurrent();
+    EXPECT_TRUE(h.controller().settings().get(Settings::handedOverQueuePaths).empty());
+}
+
+TEST_F(Queue, AVanishedCurrentFileTakesItsTypedNameAndSuggestionsWithIt) {
+    AppController& c = h.make();
+    const std::string a = download("a.txt", "tax return for the year");
+    const std::string b = download("b.txt", "holiday photos");
+    c.enqueue({a, b}, false);
+    ASSERT_TRUE(h.settle());
+    h.window.key = true;  // arrivals join the back
+    c.setRenameText(QStringLiteral("Tax return 2024"));
+    c.setSearchQuery(QStringLiteral("Receipts"));
+    ASSERT_EQ(c.lastFeatures()->path, a);
+    fs::remove(a);
+    c.enqueue({download("c.txt")}, false);
+    EXPECT_EQ(c.currentFile(), b);
+    EXPECT_EQ(c.renameText(), "");
+    EXPECT_EQ(c.searchQuery(), "");
+    EXPECT_EQ(c.lastFeatures(), std::nullopt);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c.lastFeatures()->path, b);
 }
 
 TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
@@ -276,19 +307,81 @@ TEST_F(Queue, TrashingReportsWhatStayed) {
     EXPECT_EQ(c.queue().size(), 1u);
 }
 
-TEST_F(Queue, DroppedDataIsWrittenToItsOwnFolderAndQueuedAsHandedOver) {
+TEST_F(Queue, DroppedDataWaitsInTheInboxFolderAcrossRestartsAndIsQueuedAsHandedOver) {
     AppController& c = h.make();
+    const std::string inbox = home.folders().inbox;
     c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     ASSERT_TRUE(c.currentFile());
     const std::string document = *c.currentFile();
-    EXPECT_EQ(Path::lastComponent(document), "Dragged document.pdf");
-    EXPECT_TRUE(Path::lastComponent(Path::parent(document)).starts_with("QuorvantelDrop-"));
+    EXPECT_EQ(document, Path::appending(inbox, "Dragged document.pdf"));
     EXPECT_EQ(readFile(document), "%PDF-1.4");
 
     c.enqueueDroppedData(QByteArray("png"), QStringLiteral("PDF"));
-    EXPECT_EQ(Path::lastComponent(*c.currentFile()), "Dragged image.PDF");
-    EXPECT_NE(Path::parent(*c.currentFile()), Path::parent(document));
+    EXPECT_EQ(*c.currentFile(), Path::appending(inbox, "Dragged image.PDF"));
+    // A second drop of the same kind never replaces the first.
+    c.enqueueDroppedData(QByteArray("%PDF-1.5"), QStringLiteral("pdf"));
+    EXPECT_EQ(*c.currentFile(), Path::appending(inbox, "Dragged document 2.pdf"));
+    EXPECT_EQ(readFile(document), "%PDF-1.4");
 
+    // The temporary folder is emptied at boot; the drops wait all the same.
+    const std::vector<std::string> waiting = c.queue();
+    h.drop();
+    fs::remove_all(home.path("tmp"));
+    fs::create_directories(home.path("tmp"));
+    EXPECT_EQ(h.start().queue(), waiting);
+}
+
+// The time a file was last read; set back to the start of 1970 by `forgetReads`.
+std::int64_t lastRead(const std::string& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_atim.tv_sec;
+}
+
+void forgetReads(const std::string& path) {
+    const timespec times[2] = {{1, 0}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
+    const std::string probe = download("probe.txt", "probe");
+    forgetReads(probe);
+    readFile(probe);
+    if (lastRead(probe) == 1) GTEST_SKIP() << "this file system does not keep read times";
+
+    AppController& c = h.make();
+    std::vector<std::string> left;
+    std::string kept;
+    {
+        WorkBlock block(c);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            left.push_back(download(name, "quarterly statement of the harbour fund"));
+            c.enqueue({left.back()}, false);
+            c.leaveCurrent();
+        }
+        kept = download("c.txt", "quarterly statement of the harbour fund");
+        c.enqueue({kept}, false);
+        for (const std::string& path : {left[0], left[1], kept}) forgetReads(path);
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(c.lastFeatures()->path, kept);
+    EXPECT_NE(lastRead(kept), 1);
+    for (const std::string& path : left) EXPECT_EQ(lastRead(path), 1) << path;
+}
+
+TEST_F(Queue, ADropThatCannotBeWrittenIsShownOnTheProblemLine) {
+    AppController& c = h.make();
+    const std::string waiting = download("waiting.pdf");
+    c.enqueue({waiting}, false);
+    fs::remove_all(home.folders().inbox);
+    home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
+    c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    EXPECT_EQ(c.queue(), std::vector<std::string>{waiting});
+    EXPECT_EQ(c.filingProblemText(), "Couldn't read the dropped item.");
+}
+
+TEST_F(Queue, PickedFilesAreHandedOverButNotFilesInsideAnApplicationPackage) {
+    AppController& c = h.make();
     // Picked files are handed over too: a signature-like image outside the inbox is accepted.
     h.picker.files = {home.file("home/Pictures/image002.png")};
     c.pickFilesManually();

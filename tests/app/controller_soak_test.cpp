@@ -173,6 +173,18 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
             itemByPath.erase(there);
         } else {
             ASSERT_EQ(event->action, FilingAction::filed) << "a put-back of nothing";
+            // A shrunk copy of another kind is recorded under its own extension; the item it
+            // stands in for (one put back and caught again) went to the trash.
+            const std::string stem = Path::removingExtension(event->originalPath);
+            if (const auto original = std::find_if(itemByPath.begin(), itemByPath.end(),
+                                                   [&](const auto& entry) {
+                                                       return Path::removingExtension(
+                                                                  entry.first) == stem;
+                                                   });
+                original != itemByPath.end()) {
+                itemAt[original->second].clear();
+                itemByPath.erase(original);
+            }
             itemAt.emplace_back();
         }
         itemAt[item] = event->movedToPath;
@@ -181,6 +193,7 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     }
     std::set<std::string> live;
     for (const std::string& path : itemAt) {
+        if (path.empty()) continue;  // in the trash
         EXPECT_TRUE(live.insert(path).second) << path;
         EXPECT_TRUE(fs::exists(path)) << path;
     }
@@ -218,7 +231,13 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     for (const std::string& path : live) {
         if (!contents.contains(contentHash(path))) ++shrunk;
     }
-    EXPECT_EQ(found.size(), expected.size() + unpackedItems + shrunk);
+    // A shrunk copy put back, caught again and shrunk once more is in the trash as the original
+    // of the newer copy.
+    std::size_t reshrunk = 0;
+    for (const std::string& file : filesBelow(home.path("trash-can"))) {
+        if (!contents.contains(contentHash(file))) ++reshrunk;
+    }
+    EXPECT_EQ(found.size(), expected.size() + unpackedItems + shrunk + reshrunk);
     // The run did all it is meant to.
     EXPECT_GT(shrunk, 0u);
     EXPECT_GT(unpackedItems, 0u);

@@ -274,6 +274,7 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
                 : std::map<std::string, std::string>{});
         c().enqueue({file}, false);
         c().fileCurrent(folder("Receipts"));
+        ASSERT_TRUE(h.settle());
         const auto rules = c().settings().get(Settings::sourceRules);
         const auto rule = rules.find("power.example");
         EXPECT_EQ(rule == rules.end() ? std::nullopt : std::optional<std::string>(rule->second),
@@ -285,6 +286,7 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
     c().settings().set(Settings::sourceRules, {{"power.example", inDocuments("Archive")}});
     arrive("plain.txt");
     c().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().settings().get(Settings::sourceRules).at("power.example"), inDocuments("Archive"));
 }
 

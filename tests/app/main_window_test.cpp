@@ -29,6 +29,7 @@
 #include "shell/WindowFrame.h"
 #include "storage/Preferences.h"
 #include "storage/Settings.h"
+#include "support/Path.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -471,8 +472,7 @@ TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     drop(window, pdf);
     ASSERT_EQ(c.queue().size(), 2u);
     const std::string dragged = c.currentFile().value_or("");
-    EXPECT_TRUE(dragged.ends_with("/Dragged document.pdf")) << dragged;
-    EXPECT_NE(dragged.find("QuorvantelDrop-"), std::string::npos);
+    EXPECT_EQ(dragged, Path::appending(h.home.folders().inbox, "Dragged document.pdf"));
     EXPECT_TRUE(warnings.isEmpty());
 }
 

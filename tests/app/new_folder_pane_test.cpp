@@ -227,6 +227,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     pane.setName(QStringLiteral("Kept/2024"));
     EXPECT_EQ(pane.problem(), "");
     ASSERT_TRUE(pane.create());
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Taxes/Kept/2024/bill.pdf")));
     EXPECT_EQ(c().newFolderProblem(), std::nullopt);
 }

@@ -8,55 +8,20 @@
 // (SIGKILL) right after the Nth step has landed. On a run to the end it prints the number of
 // steps taken.
 
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "StepKillingFileSystem.h"
 #include "capture/FileMover.h"
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/FilingJournal.h"
 #include "storage/Store.h"
 #include "support/Path.h"
-
-namespace {
-
-class StepKillingFileSystem final : public qv::FileSystem {
-public:
-    StepKillingFileSystem(bool across, int killAt) : across_(across), killAt_(killAt) {}
-    int steps() const { return steps_.load(); }
-
-protected:
-    std::error_code writeAll(int descriptor, std::string_view bytes) const override {
-        const std::error_code error = FileSystem::writeAll(descriptor, bytes);
-        step();
-        return error;
-    }
-    std::error_code renameNoReplace(const std::string& from, const std::string& to) const override {
-        const std::error_code error = across_ && qv::Path::parent(from) != qv::Path::parent(to)
-                                          ? std::make_error_code(std::errc::cross_device_link)
-                                          : FileSystem::renameNoReplace(from, to);
-        step();
-        return error;
-    }
-
-private:
-    void step() const {
-        if (++steps_ == killAt_) ::raise(SIGKILL);
-    }
-
-    const bool across_;
-    const int killAt_;
-    mutable std::atomic<int> steps_{0};
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 6) return 2;
@@ -67,8 +32,8 @@ int main(int argc, char** argv) {
     int killAt = 0;
     if (argc > 6)
         std::from_chars(argv[6], argv[6] + std::char_traits<char>::length(argv[6]), killAt);
-    auto files =
-        std::make_shared<StepKillingFileSystem>(std::string_view(argv[5]) == "across", killAt);
+    auto files = std::make_shared<qv::TestSupport::StepKillingFileSystem>(
+        std::string_view(argv[5]) == "across", killAt);
 
     auto store = std::make_shared<qv::Store>(std::make_shared<qv::Database>(database));
     qv::FileMover mover(store, std::make_shared<qv::FilingJournal>(journal, files),

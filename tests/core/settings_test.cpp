@@ -129,6 +129,8 @@ TEST_F(SettingsTest, EveryKeyReadsItsDefaultAndKeepsAValueOfItsKind) {
         row(Settings::watchFolderPaths, "watchFolderPaths", {}, Strings{"/w"}, "strings"),
         row(Settings::recentFolderIDs, "recentFolderIDs", {}, Strings{"r2", "r1"}, "strings"),
         row(Settings::pendingQueuePaths, "pendingQueuePaths", {}, Strings{"/q.pdf"}, "strings"),
+        row(Settings::handedOverQueuePaths, "handedOverQueuePaths", {}, Strings{"/q.pdf"},
+            "strings"),
         row(Settings::cloudScopes, "cloudScopes", {}, {{"gdrive", {"/g/Work"}}}, "dictionary"),
         row(Settings::learningSince, "learningSince", std::nullopt, TimePoint(1700000000s), "date"),
         row(Settings::declinedProposals, "declinedProposals", {}, Strings{"/F|tax"}, "strings"),

@@ -19,6 +19,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/GhostscriptPdfCompressor.h"
 #include "support/Path.h"
+#include "support/ProductNames.h"
 
 namespace qv {
 namespace {
@@ -32,6 +33,14 @@ protected:
     std::set<std::string> temporaryFiles() const {
         const std::vector<std::string> items = temporary_.items();
         return {items.begin(), items.end()};
+    }
+    // True when the temporary folder holds only the copy's private folder, and that only the
+    // copy.
+    bool onlyCopyLeft(const std::string& copy) const {
+        const std::string folder = Path::parent(copy);
+        return temporaryFiles() == std::set<std::string>{folder} &&
+               Path::lastComponent(folder).starts_with(ProductNames::shrinkFolderPrefix) &&
+               std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1;
     }
 
     ScratchFolder scratch_;
@@ -73,23 +82,24 @@ struct LadderCase {
     std::vector<int> stepSizes;  // fails, outOfTime, or the size of the step's copy
     int expectedCalls;
     char expectedStep;  // '1'..'5', or 0 for no copy
+    FileProcessor::Outcome outcome;
 };
 
 TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
     const LadderCase cases[] = {
-        {"already within the target", 1000, 1000, {10, 10, 10, 10, 10}, 0, 0},
-        {"first step fits", 1000, 500, {400, 300, 200, 100, 50}, 1, '1'},
-        {"third step fits", 1000, 500, {900, 800, 500, 100, 50}, 3, '3'},
-        {"failing steps are passed over", 1000, 500, {fails, fails, 450, 10, 10}, 3, '3'},
-        {"none fits: smallest, earlier on a tie", 1000, 100, {900, 700, 700, 800, 750}, 5, '2'},
-        {"none smaller than the source", 1000, 100, {1000, 1200, fails, 1000, 5000}, 5, 0},
-        {"empty copies never count", 1000, 100, {0, 0, 0, 0, 0}, 5, 0},
-        {"target of one byte runs every step", 1000, 1, {900, 300, 600, 200, 400}, 5, '4'},
-        {"no target: the preset's copy", 1000, std::nullopt, {600, 100, 10, 10, 10}, 1, '1'},
-        {"no target: preset fails, step 2", 1000, std::nullopt, {fails, 900, 10, 10, 10}, 2, '2'},
-        {"no target: preset not smaller", 1000, std::nullopt, {1000, 1100, 10, 10, 10}, 2, 0},
-        {"a step out of time ends the ladder", 1000, 500, {900, outOfTime, 10, 10, 10}, 2, '1'},
-        {"no target: preset late, no step 2", 1000, std::nullopt, {outOfTime, 900, 10}, 1, 0},
+        {"already within the target", 1000, 1000, {10, 10, 10, 10, 10}, 0, 0, FileProcessor::Outcome::fits},
+        {"first step fits", 1000, 500, {400, 300, 200, 100, 50}, 1, '1', FileProcessor::Outcome::smaller},
+        {"third step fits", 1000, 500, {900, 800, 500, 100, 50}, 3, '3', FileProcessor::Outcome::smaller},
+        {"failing steps are passed over", 1000, 500, {fails, fails, 450, 10, 10}, 3, '3', FileProcessor::Outcome::smaller},
+        {"none fits: smallest, earlier on a tie", 1000, 100, {900, 700, 700, 800, 750}, 5, '2', FileProcessor::Outcome::smaller},
+        {"none smaller than the source", 1000, 100, {1000, 1200, fails, 1000, 5000}, 5, 0, FileProcessor::Outcome::notSmaller},
+        {"empty copies never count", 1000, 100, {0, 0, 0, 0, 0}, 5, 0, FileProcessor::Outcome::notSmaller},
+        {"target of one byte runs every step", 1000, 1, {900, 300, 600, 200, 400}, 5, '4', FileProcessor::Outcome::smaller},
+        {"no target: the preset's copy", 1000, std::nullopt, {600, 100, 10, 10, 10}, 1, '1', FileProcessor::Outcome::smaller},
+        {"no target: preset fails, step 2", 1000, std::nullopt, {fails, 900, 10, 10, 10}, 2, '2', FileProcessor::Outcome::smaller},
+        {"no target: preset not smaller", 1000, std::nullopt, {1000, 1100, 10, 10, 10}, 2, 0, FileProcessor::Outcome::notSmaller},
+        {"a step out of time ends the ladder", 1000, 500, {900, outOfTime, 10, 10, 10}, 2, '1', FileProcessor::Outcome::smaller},
+        {"no target: preset late, no step 2", 1000, std::nullopt, {outOfTime, 900, 10}, 1, 0, FileProcessor::Outcome::failed},
     };
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,8 +108,9 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
                                    std::string(static_cast<std::size_t>(c.sourceSize), 's'));
         SizedCompressor compressor(c.stepSizes);
 
-        const std::optional<std::string> copy =
-            FileProcessor::compressPDF(source, c.target, compressor);
+        const FileProcessor::Shrunk shrunk = FileProcessor::compressPDF(source, c.target, compressor);
+        const std::optional<std::string>& copy = shrunk.copy;
+        EXPECT_EQ(shrunk.outcome, c.outcome);
 
         EXPECT_EQ(static_cast<int>(compressor.calls.size()), c.expectedCalls);
         if (c.expectedStep == 0) {
@@ -109,10 +120,12 @@ TEST_F(ShrinkTest, PdfLadderStopsAtTheFirstFitAndOtherwiseKeepsTheSmallest) {
             ASSERT_TRUE(copy.has_value());
             EXPECT_EQ(PackingFixtures::readFile(*copy).front(), c.expectedStep);
             EXPECT_EQ(Path::extension(*copy), "pdf");
-            EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
-            EXPECT_EQ(fs::status(*copy).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write);
-            fs::remove(*copy);
+            EXPECT_TRUE(onlyCopyLeft(*copy));
+            // The copy has the source's permission bits; its folder keeps it private.
+            EXPECT_EQ(fs::status(*copy).permissions(), fs::status(source).permissions());
+            EXPECT_EQ(fs::status(Path::parent(*copy)).permissions() & fs::perms::all,
+                      fs::perms::owner_all);
+            FileProcessor::release(*copy);
         }
         EXPECT_EQ(fs::file_size(source), static_cast<std::uintmax_t>(c.sourceSize));
     }
@@ -122,7 +135,7 @@ TEST_F(ShrinkTest, PdfLadderAsksForThePresetThenTheFourImageSettings) {
     const std::string source = scratch_.file("source.pdf");
     PackingFixtures::writeFile(source, std::string(1000, 's'));
     SizedCompressor compressor({fails, fails, fails, fails, fails});
-    EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).has_value());
+    EXPECT_FALSE(FileProcessor::compressPDF(source, 10, compressor).copy.has_value());
     const std::vector<PdfSettings> expected = {
         PresetPdfSettings{},
         ImagePdfSettings{0.6, 120, 2000},
@@ -145,12 +158,12 @@ TEST_F(ShrinkTest, GhostscriptShrinksAScannedPdfAndKeepsEveryPage) {
     PackingFixtures::writeScannedPdf(source, {page, page, page}, 1275, 1650, 3, 150);
     const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
 
-    const std::optional<std::string> copy = FileProcessor::compressPDF(source, std::nullopt);
+    const std::optional<std::string> copy = FileProcessor::compressPDF(source, std::nullopt).copy;
 
     ASSERT_TRUE(copy.has_value());
     EXPECT_LT(static_cast<std::int64_t>(fs::file_size(*copy)), sourceSize);
     EXPECT_EQ(pageCount(*copy), 3);
-    EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
+    EXPECT_TRUE(onlyCopyLeft(*copy));
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(source)), sourceSize);
 }
 
@@ -178,21 +191,30 @@ TEST_F(ShrinkTest, PdfWithoutPagesOrNotAPdfGivesNothing) {
     PackingFixtures::writeFile(text, std::string(50000, 'a'));
     for (const std::string& source : {empty, text, scratch_.file("missing.pdf")}) {
         SCOPED_TRACE(source);
-        EXPECT_FALSE(FileProcessor::compressPDF(source, 1).has_value());
-        EXPECT_FALSE(FileProcessor::compressPDF(source, std::nullopt).has_value());
+        EXPECT_FALSE(FileProcessor::compressPDF(source, 1).copy.has_value());
+        EXPECT_FALSE(FileProcessor::compressPDF(source, std::nullopt).copy.has_value());
     }
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
-TEST_F(ShrinkTest, PdfWithinTheTargetIsLeftAlone) {
-    const std::string source = scratch_.file("scan.pdf");
-    PackingFixtures::writeScannedPdf(source, {PackingFixtures::photoJpeg(600, 800, 95)}, 600, 800,
-                                     3, 100);
-    const std::string before = PackingFixtures::readFile(source);
-    EXPECT_FALSE(
-        FileProcessor::compressPDF(source, static_cast<std::int64_t>(before.size())).has_value());
-    EXPECT_EQ(PackingFixtures::readFile(source), before);
-    EXPECT_TRUE(temporaryFiles().empty());
+TEST_F(ShrinkTest, APdfOrPictureWithinTheTargetIsLeftAlone) {
+    const std::string pdf = scratch_.file("scan.pdf");
+    PackingFixtures::writeScannedPdf(pdf, {PackingFixtures::photoJpeg(600, 800, 95)}, 600, 800, 3,
+                                     100);
+    const std::string photo = scratch_.file("photo.jpg");
+    PackingFixtures::writeFile(photo, PackingFixtures::photoJpeg(1600, 1200, 98));
+    for (const std::string& source : {pdf, photo}) {
+        SCOPED_TRACE(source);
+        const std::string before = PackingFixtures::readFile(source);
+        const auto size = static_cast<std::int64_t>(before.size());
+        const FileProcessor::Shrunk shrunk = Path::extension(source) == "pdf"
+                                                 ? FileProcessor::compressPDF(source, size)
+                                                 : FileProcessor::resizeImage(source, size, 2200, 0.7);
+        EXPECT_EQ(shrunk.outcome, FileProcessor::Outcome::fits);
+        EXPECT_FALSE(shrunk.copy.has_value());
+        EXPECT_EQ(PackingFixtures::readFile(source), before);
+        EXPECT_TRUE(temporaryFiles().empty());
+    }
 }
 
 struct AlphaCase {
@@ -215,18 +237,18 @@ TEST_F(ShrinkTest, TransparencyBelowTwoHundredFiftyKeepsPng) {
         const std::string source = scratch_.file("picture.png");
         PackingFixtures::writeRgbaPng(source, 64, 48, c.alpha, c.cornerAlpha);
         const std::optional<std::string> copy =
-            FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
+            FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).copy;
         ASSERT_TRUE(copy.has_value());
         EXPECT_EQ(Path::extension(*copy), c.extension);
         EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{64, 48}));
-        fs::remove(*copy);
+        FileProcessor::release(*copy);
     }
 }
 
 TEST_F(ShrinkTest, OpaquePngBecomesJpeg) {
     const std::string source = scratch_.file("screen.png");
     PackingFixtures::writeOpaquePng(source, 300, 200);
-    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(Path::extension(*copy), "jpg");
 }
@@ -237,32 +259,32 @@ TEST_F(ShrinkTest, PhotoSteps) {
     const auto sourceSize = static_cast<std::int64_t>(fs::file_size(source));
 
     // No target: the first smaller copy, at full size.
-    std::optional<std::string> copy = FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7);
+    std::optional<std::string> copy = FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{3600, 2400}));
     const auto fullSize = static_cast<std::int64_t>(fs::file_size(*copy));
     EXPECT_LT(fullSize, sourceSize);
-    fs::remove(*copy);
+    FileProcessor::release(*copy);
 
     // Just under the full-size copy: a later step, scaled down, within the target.
-    copy = FileProcessor::resizeImage(source, fullSize - 1, 2200, 0.7);
+    copy = FileProcessor::resizeImage(source, fullSize - 1, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_LE(static_cast<std::int64_t>(fs::file_size(*copy)), fullSize - 1);
     EXPECT_EQ(PackingFixtures::imageSize(*copy).first, 3000);
-    fs::remove(*copy);
+    FileProcessor::release(*copy);
 
     // A target nothing meets: the smallest copy, from the last step.
-    copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    copy = FileProcessor::resizeImage(source, 1, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{1000, 667}));
-    EXPECT_EQ(temporaryFiles(), std::set<std::string>{*copy});
+    EXPECT_TRUE(onlyCopyLeft(*copy));
 }
 
 TEST_F(ShrinkTest, CopyIsUprightAndCarriesNoMetadata) {
     const std::string source = scratch_.file("portrait.jpg");
     PackingFixtures::writeFile(source, PackingFixtures::photoJpeg(120, 80, 100, 3, 6));
     ASSERT_TRUE(PackingFixtures::imageHasMetadata(source));
-    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7);
+    const std::optional<std::string> copy = FileProcessor::resizeImage(source, 1, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{80, 120}));
     EXPECT_FALSE(PackingFixtures::imageHasMetadata(*copy));
@@ -271,8 +293,8 @@ TEST_F(ShrinkTest, CopyIsUprightAndCarriesNoMetadata) {
 TEST_F(ShrinkTest, CopyNotSmallerThanTheSourceIsNeverReturned) {
     const std::string source = scratch_.file("small.jpg");
     PackingFixtures::writeFile(source, PackingFixtures::photoJpeg(200, 150, 20));
-    EXPECT_FALSE(FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).has_value());
-    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(source, std::nullopt, 2200, 0.7).copy.has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).copy.has_value());
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
@@ -284,23 +306,23 @@ TEST_F(ShrinkTest, ImagesWithSeveralFramesOrPagesAreNotShrunk) {
     const std::string singlePage = scratch_.file("page.tif");
     PackingFixtures::writeMultiPageTiff(singlePage, 200, 150, 1);
 
-    EXPECT_FALSE(FileProcessor::resizeImage(animation, 1, 2200, 0.7).has_value());
-    EXPECT_FALSE(FileProcessor::resizeImage(pages, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(animation, 1, 2200, 0.7).copy.has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(pages, 1, 2200, 0.7).copy.has_value());
     EXPECT_TRUE(temporaryFiles().empty());
     // The same kind of file with one page is shrunk.
-    EXPECT_TRUE(FileProcessor::resizeImage(singlePage, 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(FileProcessor::resizeImage(singlePage, 1, 2200, 0.7).copy.has_value());
 }
 
 TEST_F(ShrinkTest, UnreadableImageGivesNothing) {
     const std::string source = scratch_.file("broken.jpg");
     PackingFixtures::writeFile(source, std::string(4096, 'j'));
-    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value());
-    EXPECT_FALSE(FileProcessor::resizeImage(scratch_.file("none.jpg"), 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).copy.has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(scratch_.file("none.jpg"), 1, 2200, 0.7).copy.has_value());
     // A photo cut short: its header reads, its pixels do not all decode.
     const std::string photo = PackingFixtures::photoJpeg(800, 600, 98);
     const std::string truncated = scratch_.file("truncated.jpg");
     PackingFixtures::writeFile(truncated, photo.substr(0, photo.size() * 6 / 10));
-    EXPECT_FALSE(FileProcessor::resizeImage(truncated, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(truncated, 1, 2200, 0.7).copy.has_value());
     EXPECT_TRUE(temporaryFiles().empty());
 }
 
@@ -314,12 +336,12 @@ TEST_F(ShrinkTest, SpecialFilesNamedLikeDocumentsAreNeverShrunk) {
     for (const std::string& image : {pipePng, endlessPng}) {
         EXPECT_TRUE(TestSupport::returnsWithin(
             std::chrono::seconds(30),
-            [image] { EXPECT_FALSE(FileProcessor::resizeImage(image, 1, 2200, 0.7)); }, {image}))
+            [image] { EXPECT_FALSE(FileProcessor::resizeImage(image, 1, 2200, 0.7).copy); }, {image}))
             << image;
     }
     for (const std::string& pdf : {pipePdf, endlessPdf}) {
         EXPECT_TRUE(TestSupport::returnsWithin(
-            std::chrono::seconds(30), [pdf] { EXPECT_FALSE(FileProcessor::compressPDF(pdf, 1)); },
+            std::chrono::seconds(30), [pdf] { EXPECT_FALSE(FileProcessor::compressPDF(pdf, 1).copy); },
             {pdf}))
             << pdf;
     }
@@ -331,7 +353,7 @@ TEST_F(ShrinkTest, ANameEndingInBracketsIsTheFileItNames) {
     PackingFixtures::writeFile(scratch_.file("holiday.jpg"), PackingFixtures::photoJpeg(1200, 800, 95));
     const std::string bracketed = scratch_.file("holiday.jpg[1]");
     PackingFixtures::writeOpaquePng(bracketed, 320, 200);
-    const std::optional<std::string> copy = FileProcessor::resizeImage(bracketed, 1, 2200, 0.7);
+    const std::optional<std::string> copy = FileProcessor::resizeImage(bracketed, 1, 2200, 0.7).copy;
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(PackingFixtures::imageSize(*copy), (std::pair{320, 200}));
 }
@@ -348,20 +370,20 @@ TEST_F(ShrinkTest, OnlyPicturesThePictureDecodersReadAreShrunk) {
     const std::string document = scratch_.file("letter.png");
     PackingFixtures::writeScannedPdf(document, {PackingFixtures::photoJpeg(400, 300, 98)}, 400, 300, 3, 72);
     for (const std::string& source : {drawing, bitmap, document}) {
-        EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).has_value()) << source;
+        EXPECT_FALSE(FileProcessor::resizeImage(source, 1, 2200, 0.7).copy.has_value()) << source;
     }
     EXPECT_TRUE(temporaryFiles().empty());
     // The same pixels as a PNG are shrunk.
     const std::string picture = scratch_.file("scan.png");
     PackingFixtures::writeOpaquePng(picture, 400, 300);
-    EXPECT_TRUE(FileProcessor::resizeImage(picture, 1, 2200, 0.7).has_value());
+    EXPECT_TRUE(FileProcessor::resizeImage(picture, 1, 2200, 0.7).copy.has_value());
 }
 
 TEST_F(ShrinkTest, APictureDeclaringMorePixelsThanTheCapIsNotShrunk) {
     // 400 megapixels of one grey in a file of a few hundred kilobytes.
     const std::string bomb = scratch_.file("bomb.png");
     PackingFixtures::writeUniformPng(bomb, 20000, 20000);
-    EXPECT_FALSE(FileProcessor::resizeImage(bomb, 1, 2200, 0.7).has_value());
+    EXPECT_FALSE(FileProcessor::resizeImage(bomb, 1, 2200, 0.7).copy.has_value());
     EXPECT_TRUE(temporaryFiles().empty());
 }
 

@@ -124,6 +124,7 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
       queueModel_(queueRoles()),
       skippedModel_(skippedRoles()),
       eventsModel_(eventRoles()),
+      unpackMemory_(services_.store),
       rootsModel_(placeRoles()),
       unpluggedModel_(placeRoles()),
       foldersAZModel_(folderRoles()),

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "capture/DownloadsWatcher.h"
+#include "capture/FileProcessor.h"
 #include "controller/BatchFiling.h"
 #include "controller/Currency.h"
 #include "controller/DeferredFileIndex.h"
@@ -167,6 +169,8 @@ public:
     static constexpr std::size_t mostSearchRows = 8;
     static constexpr std::size_t mostOnDiskRows = 6;
     static constexpr std::chrono::milliseconds filedSummaryDuration{2800};
+    // How long a filing waits before it tries again a document that was still being written.
+    static constexpr std::chrono::milliseconds filingRetryDelay{2000};
 
     // Builds the controller over the engine services; starts nothing (see `bootstrap`).
     AppController(EngineServices services, ControllerEnvironment environment, Desktop desktop,
@@ -259,6 +263,10 @@ public:
     Q_INVOKABLE void fileSkippedAnyway(const QString& skippedID);
     Q_INVOKABLE void forgetSkipped(const QString& skippedID);
     Q_INVOKABLE void clearSkipped();
+    // Data dropped on the window: written to a new file of the inbox folder ("Dragged
+    // document.pdf" for "pdf", else "Dragged image.<extension>", numbered when taken), where it
+    // survives a restart, and queued as handed over. A failure to write it reaches the problem
+    // line and queues nothing.
     Q_INVOKABLE void enqueueDroppedData(const QByteArray& data, const QString& extension);
     Q_INVOKABLE void pickFilesManually();
     Q_INVOKABLE void trashCurrent();
@@ -351,10 +359,12 @@ public:
     // --- Filing one file (ControllerFiling.cpp) ---
 
     // Files the current file into `folder` (adopted into the index first): a zip is unpacked into
-    // it, anything else takes the typed name, is shrunk when asked and moved; then the history,
+    // it, anything else takes the typed name, is shrunk when asked and moved; the shrink, the
+    // unpacking and the move run off the main thread with `isFiling` set. Then the history,
     // counters, recent folders, source rule and the folder's profile follow, and the next file
     // becomes current. A file already in the folder just leaves the queue. Nothing while a
-    // shrink, an unpack or a batch runs; failures reach `filingProblem`.
+    // shrink, an unpack, a move or a batch runs; failures reach `filingProblem`. A document the
+    // mover finds still being written stays current and is filed again a moment later.
     void fileCurrent(const IndexedFolder& folder);
     // `fileCurrent` for a folder named by its path (indexed, found, or any folder on disk).
     Q_INVOKABLE void fileCurrentTo(const QString& folderPath);
@@ -373,10 +383,15 @@ public:
     // --- Put-back (ControllerPutBack.cpp) ---
 
     // Puts the filing back where its file came from (a document that came from one of the
-    // program's own temporary folders, dropped data or a zip's item, goes to Downloads instead;
-    // a shrunk copy was recorded as the caught file, so it returns there) and records it; the
-    // status names the folder it went back to. A failure reaches `filingProblem`.
-    void undo(FilingEvent event);
+    // program's own temporary folders, data dropped by an earlier version or a zip's item, goes
+    // to Downloads instead; data dropped now waited in the inbox folder and goes back there;
+    // a shrunk copy was recorded as the caught file, so it returns there) and records it. The
+    // move runs off the main thread; the status then names the folder it went back to, or says
+    // why it failed, and `done` (when given) hears the failure's text, or none on success. A file
+    // put back into a watched folder joins the queue like any file that lands there. The Inbox's
+    // problem line, which belongs to the current file, is left alone. A second put-back of a
+    // filing whose put-back is under way does nothing.
+    void undo(FilingEvent event, std::function<void(std::optional<QString>)> done = {});
     // `undo` for the filing with that id, looked up in the recent events, else in the history.
     Q_INVOKABLE void undoEvent(const QString& eventID);
 
@@ -581,6 +596,11 @@ private:
     }
 
     // Queue.
+    // `enqueue` with each file's own handed-over mark.
+    void enqueue(const std::vector<std::string>& paths,
+                 const std::function<bool(const std::string&)>& handedOver);
+    // True when files arriving now become current (see `enqueue`).
+    bool arrivalsGoToTheFront() const;
     void setQueue(std::vector<std::string> paths);
     bool pruneQueue();
     void catchNewFiles(std::vector<std::string> paths);
@@ -591,6 +611,9 @@ private:
     void setStatus(const QString& status);
 
     // Current file.
+    // Makes `path` the current subject: results of work asked for before are not published, and
+    // reads not started yet are skipped (`currentRevision_`).
+    void renewCurrentFile(std::string path);
     void rereadCurrentFile();
     void countZipEntries(const FileTicket& ticket);
     void retrySourceDomain(const std::string& path, int attempt);
@@ -634,11 +657,38 @@ private:
         IndexedFolder into;
         std::optional<std::string> renameTo;
         std::int64_t beforeSize = 0;
+        std::optional<FileProcessor::Outcome> shrink;  // what a shrink asked for gave
+        std::optional<Suggestion> guess;  // the first result row when the filing was asked for
+        std::optional<FileFeatures> features;  // the caught file's own, when read by then
+    };
+    // What a move off the main thread gave: the filing's event, or why there is none.
+    struct FilingMove {
+        std::optional<FilingEvent> event;
+        std::string problem;
+        bool stillBeingWritten = false;
+    };
+    // A filing that waits for its document to be written completely.
+    struct WaitingFiling {
+        std::string file;
+        IndexedFolder into;
     };
     void unzipCurrent(const std::string& zip, const IndexedFolder& folder);
     void finishUnzip(const std::string& zip, const IndexedFolder& folder,
                      const BatchFiling::ZipOutcome& outcome);
-    void completeFiling(FilingRequest request);
+    // Moves the request's file (or the shrunk copy standing in for it) off the main thread, the
+    // filing flag set meanwhile, then completes the filing.
+    void moveFiling(FilingRequest request);
+    void completeFiling(const FilingRequest& request, FilingMove move);
+    // The end of a shrunk filing (FilingSteps::fileStandIn): the original goes to the trash, then
+    // the note of the step is cleared and the copy given back. Returns the trash's message when
+    // it refused the original; the note then stays for the next start.
+    std::optional<std::string> finishStandIn(const std::string& original, const std::string& copy);
+    // The document was still being written: the problem line says so and the filing is tried
+    // again after `filingRetryDelay` (or when the watcher reports the file again) while the file
+    // is still current.
+    void waitToFile(const FilingRequest& request, const QString& reason);
+    void retryWaitingFiling();
+    void cancelFilingRetry();
     // The steps after filings into `folder`: its counters, the recent folders and the source rule.
     void noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at);
     void showFiledSummary(const QString& text, std::optional<int> saving = std::nullopt);
@@ -711,9 +761,11 @@ private:
 
     // Start-up.
     void seedRecentFolders();
-    // Removes what a run that stopped early left in the temporary folder, and finishes the moves
-    // it left under way; a move that still cannot be recorded is reported as the filing problem.
+    // Finishes the moves a run that stopped early left under way, and the shrunk filings it left
+    // between filing the copy and trashing the original; then removes what it left in the
+    // temporary folder. A move that still cannot be recorded is reported as the filing problem.
     void finishInterruptedWork();
+    void finishStandIns();
     void restoreWaitingFiles();
     void connectFileIndex();
 
@@ -733,6 +785,10 @@ private:
 
     ValueListModel<std::string> queueModel_;
     Currency<std::string> currentFile_;
+    // The revision of `currentFile_`'s ticket, for work on other threads to see that its file is
+    // no longer current before it starts reading it.
+    std::shared_ptr<std::atomic<std::uint64_t>> currentRevision_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
     ValueListModel<SkippedFile> skippedModel_;
     ValueListModel<FilingEvent> eventsModel_;
@@ -749,6 +805,12 @@ private:
     std::optional<QString> newFolderProblem_;
     bool usedHostedModel_ = false;
     UnpackMemory unpackMemory_;
+    std::optional<std::string> movingFile_;  // the caught file whose filing moves it now
+    std::set<std::string> handedOver_;       // the waiting files the user handed over
+    std::optional<std::string> titleOfferedFor_;  // the current file, once its title was read
+    std::optional<WaitingFiling> waitingFiling_;
+    std::optional<Scheduler::TaskID> filingRetry_;
+    std::set<std::string> putBacksUnderWay_;  // the ids of the filings being put back
     QString status_;
     QString renameText_;
     QString searchQuery_;

@@ -1,7 +1,6 @@
 #include "controller/BatchFiling.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "capture/FeatureExtractor.h"
 #include "controller/FilingSteps.h"
@@ -20,9 +19,10 @@ void appendWords(const FileFeatures& features, std::vector<std::string>& words) 
     words.insert(words.end(), features.tokens.begin(), features.tokens.end());
 }
 
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+// True when the mover failed because the file was gone.
+bool wasGone(const std::exception& error) {
+    const auto* moveError = dynamic_cast<const FileMover::MoveError*>(&error);
+    return moveError != nullptr && moveError->kind() == FileMover::MoveError::Kind::sourceMissing;
 }
 
 }  // namespace
@@ -34,11 +34,12 @@ ZipOutcome unpackZip(const std::string& zip, const IndexedFolder& folder, FileMo
         ZipUnpacker::unpack(zip, folder, mover, outcome.progress);
     } catch (const std::exception& error) {
         outcome.error = error.what();
+        outcome.stillBeingWritten = FilingSteps::isStillBeingWritten(error);
     }
     return outcome;
 }
 
-Outcome run(const Run& run, FileMover& mover) {
+Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock) {
     Outcome outcome;
     std::size_t documentsRead = 0;
     for (const std::string& file : run.files) {
@@ -69,29 +70,35 @@ Outcome run(const Run& run, FileMover& mover) {
             features = FeatureExtractor::features(file, run.maxTextChars);
         const std::int64_t before = FilingSteps::byteSize(file);
         const std::optional<std::string> copy =
-            run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes) : std::nullopt;
+            run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes).copy : std::nullopt;
         const std::string name = run.nameTemplate.empty()
                                      ? ownName
                                      : FilingSteps::nameFromTemplate(run.nameTemplate, run.date,
                                                                      run.destination.name, ownName);
         try {
-            const FilingEvent event = copy ? mover.file(*copy, run.destination, name,
-                                                        FilingSteps::standInOrigin(file, *copy))
-                                           : mover.file(file, run.destination, name);
+            const FilingEvent event =
+                copy ? FilingSteps::fileStandIn(mover, store, *copy, file, run.destination, name,
+                                                clock.now())
+                     : mover.file(file, run.destination, name);
             ++outcome.filed;
             outcome.bytesBefore += before;
             outcome.bytesAfter += FilingSteps::byteSize(event.movedToPath);
             outcome.lastMoved = event.movedToPath;
             outcome.handled.push_back(file);
             outcome.filedNames.push_back(ownName);
-            if (copy) outcome.toTrash.push_back(file);
+            if (copy) outcome.standIns.push_back({file, *copy});
             if (features) {
                 appendWords(*features, outcome.learnedTerms);
                 ++documentsRead;
             }
         } catch (const std::exception& error) {
-            if (copy) removeQuietly(*copy);
-            outcome.failedMoves.push_back({file, error.what()});
+            if (copy) FileProcessor::release(*copy);
+            if (wasGone(error)) {
+                outcome.vanished.push_back(file);
+                outcome.handled.push_back(file);
+            } else {
+                outcome.failedMoves.push_back({file, error.what()});
+            }
         }
     }
     return outcome;
@@ -115,6 +122,13 @@ std::optional<std::string> problem(const Outcome& outcome) {
     } else if (files > 1) {
         parts.push_back("Wendix couldn't move " + std::to_string(files) +
                         " files, so they're still waiting: " + outcome.failedMoves.front().reason);
+    }
+    const std::size_t gone = outcome.vanished.size();
+    if (gone == 1) {
+        parts.push_back(Path::lastComponent(outcome.vanished.front()) +
+                        " was no longer there, so it wasn't filed.");
+    } else if (gone > 1) {
+        parts.push_back(std::to_string(gone) + " files were no longer there, so they weren't filed.");
     }
     if (parts.empty()) return std::nullopt;
     return Text::joined(parts, " ");

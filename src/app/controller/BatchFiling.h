@@ -15,6 +15,8 @@
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
 #include "model/IndexedFolder.h"
+#include "storage/Store.h"
+#include "support/Clock.h"
 
 namespace qv::BatchFiling {
 
@@ -22,6 +24,7 @@ namespace qv::BatchFiling {
 struct ZipOutcome {
     ZipUnpacker::Progress progress;    // what the attempt filed, and everything filed of the zip
     std::optional<std::string> error;  // why it stopped; none when every item is filed now
+    bool stillBeingWritten = false;    // it stopped because the zip is still being written
 };
 
 // Unpacks `zip` into `folder` through `mover`, skipping the items `progress` says were filed.
@@ -47,6 +50,13 @@ struct Failure {
     std::string reason;
 };
 
+// A shrunk copy filed in place of a file of the batch: the original goes to the trash, then the
+// note of the step is cleared and the copy given back (FilingSteps::fileStandIn).
+struct StandInFiled {
+    std::string original;
+    std::string copy;
+};
+
 struct Outcome {
     std::size_t filed = 0;  // items filed: files, and the items unpacked from zips
     // The files that are done with and leave the queue: filed files and zips unpacked to the end.
@@ -57,17 +67,21 @@ struct Outcome {
     std::vector<std::string> learnedTerms;
     std::vector<Failure> failedMoves;
     std::vector<Failure> failedZips;
+    // The files that were gone when their turn came; they are not waiting any more.
+    std::vector<std::string> vanished;
     // What each zip of the batch has had filed, after the batch.
     std::map<std::string, ZipOutcome> zips;
-    // For the trash: the zips unpacked to the end and the originals of shrunk files.
+    // For the trash: the zips unpacked to the end.
     std::vector<std::string> toTrash;
+    std::vector<StandInFiled> standIns;
     std::int64_t bytesBefore = 0;  // of the filed files (zips not counted)
     std::int64_t bytesAfter = 0;
     std::optional<std::string> lastMoved;
 };
 
-// The Inbox's problem line for the files the batch left waiting (zips that could not be unpacked,
-// then files that could not be moved, with the first one's reason); none when it left none.
+// The Inbox's problem line for the files the batch did not file: zips that could not be
+// unpacked, files that could not be moved (with the first one's reason), both still waiting, and
+// files that were gone; none when it filed every file.
 std::optional<std::string> problem(const Outcome& outcome);
 
 // The most documents whose features are read for learning.
@@ -75,9 +89,10 @@ inline constexpr std::size_t mostDocumentsRead = 3;
 
 // Files every file of `run` in order: a zip is unpacked (name and shrink do not apply); any other
 // file takes the template's name (its own when there is none), is shrunk when asked, and is moved
-// (a shrunk copy is recorded as the original, which goes to the trash). A file whose move fails
-// stays where it was (a copy made for it is removed). Features are read, before their move, from
-// the first `mostDocumentsRead` files that are not zips and count only when the file was filed.
-Outcome run(const Run& run, FileMover& mover);
+// (a shrunk copy is filed as one step noted in `store` at `clock`'s time, recorded as the
+// original, which goes to the trash). A file whose move fails stays where it was (a copy made for
+// it is given back). Features are read, before their move, from the first `mostDocumentsRead`
+// files that are not zips and count only when the file was filed.
+Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock);
 
 }  // namespace qv::BatchFiling

@@ -45,7 +45,8 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     batchTotal_ = static_cast<int>(run.files.size());
     emit filingChanged();
     work_->run(
-        [run = std::move(run), mover = services_.mover] { return BatchFiling::run(run, *mover); },
+        [run = std::move(run), mover = services_.mover, store = services_.store,
+         clock = services_.clock] { return BatchFiling::run(run, *mover, *store, *clock); },
         [this, destination = *adopted](BatchFiling::Outcome outcome) {
             finishBatch(destination, std::move(outcome));
         });
@@ -54,9 +55,10 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
 void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
     isBatchFiling_ = false;
     emit filingChanged();
-    for (const auto& [zip, unpacked] : outcome.zips)
-        unpackMemory_.note(zip, unpacked.progress, !unpacked.error);
+    for (const auto& [zip, unpacked] : outcome.zips) unpackMemory_.note(zip, !unpacked.error);
     for (const std::string& done : outcome.toTrash) desktop_.trash.moveToTrash(done);
+    for (const BatchFiling::StandInFiled& filed : outcome.standIns)
+        finishStandIn(filed.original, filed.copy);
 
     const std::unordered_set<std::string> handled(outcome.handled.begin(), outcome.handled.end());
     std::vector<std::string> waiting = queue();

@@ -11,7 +11,9 @@ namespace qv {
 void AppController::onCurrentChanged(bool keepingWindowOpen) {
     pruneQueue();
     const auto current = currentFile();
-    currentFile_.renew(current.value_or(std::string()));
+    if (waitingFiling_ && current != waitingFiling_->file) cancelFilingRetry();
+    if (current != titleOfferedFor_) titleOfferedFor_.reset();
+    renewCurrentFile(current.value_or(std::string()));
     currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
     // Features belong to their file: learning must never take another file's.
     lastFeatures_.reset();
@@ -36,13 +38,18 @@ void AppController::rereadCurrentFile() {
     const auto current = currentFile();
     if (!current) return;
     // What was read from the earlier content must not be published.
-    currentFile_.renew(*current);
+    renewCurrentFile(*current);
     currentStamp_ = FileStamp::of(*current);
     lastFeatures_.reset();
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
     refreshRememberSourceRule();
     if (ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
     computeSuggestions();
+}
+
+void AppController::renewCurrentFile(std::string path) {
+    currentFile_.renew(std::move(path));
+    currentRevision_->store(currentFile_.ticket().revision);
 }
 
 void AppController::countZipEntries(const FileTicket& ticket) {

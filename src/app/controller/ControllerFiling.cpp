@@ -1,11 +1,13 @@
 // Filing the current file: adopting the destination into the index, unpacking a zip, naming and
-// shrinking a document, moving and recording it, and everything a filing changes afterwards (the
-// history, the folder's counters, the recent folders, the source rule, the folder's profile, the
-// queue, the filed summary).
+// shrinking a document, moving it off the main thread and recording it (waiting for a document
+// still being written), and everything a filing changes afterwards (the history, the folder's
+// counters, the recent folders, the source rule, the folder's profile, the queue, the filed
+// summary).
+
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 
 #include "capture/ZipUnpacker.h"
 #include "controller/AppController.h"
@@ -49,20 +51,29 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
     const std::optional<IndexedFolder> adopted = adoptDestination(folder);
     if (!adopted) return;
     if (isFiling_ || isBatchFiling_ || !current) return;
+    cancelFilingRetry();
     if (ZipUnpacker::isZip(*current)) {
         unzipCurrent(*current, *adopted);
         return;
     }
 
-    FilingRequest request{*current, *current,     false,
-                          *adopted, std::nullopt, FilingSteps::byteSize(*current)};
+    FilingRequest request;
+    request.source = request.original = *current;
+    request.into = *adopted;
+    request.beforeSize = FilingSteps::byteSize(*current);
     if (settings().get(Settings::renameEnabled) && !renameText_.isEmpty()) {
         request.renameTo = FilingSteps::nameFromTemplate(
             renameText_.toStdString(), FilingSteps::dateStamp(services_.clock->now()),
             adopted->name, stem(*current));
     }
+    // What the filing learns from and records is what the user saw when asking for it.
+    if (searchQuery_.isEmpty()) {
+        std::vector<Suggestion> rows = displayResults();
+        if (!rows.empty()) request.guess = std::move(rows.front());
+    }
+    if (lastFeatures_ && lastFeatures_->path == *current) request.features = lastFeatures_;
     if (!reduceSize_ || !FilingSteps::isShrinkable(*current)) {
-        completeFiling(std::move(request));
+        moveFiling(std::move(request));
         return;
     }
     setFilingFlags(true, true, false);
@@ -71,44 +82,58 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
         [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB_)] {
             return FilingSteps::shrunkCopy(path, target);
         },
-        [this, request = std::move(request)](std::optional<std::string> copy) {
+        [this, request = std::move(request)](FileProcessor::Shrunk shrunk) {
             FilingRequest filing = request;
-            if (copy) {
+            filing.shrink = shrunk.outcome;
+            if (shrunk.copy) {
                 // The copy has a made-up name; the filed document keeps the caught file's.
                 if (!filing.renameTo || filing.renameTo->empty())
                     filing.renameTo = stem(filing.original);
-                filing.source = std::move(*copy);
+                filing.source = std::move(*shrunk.copy);
                 filing.filedTemp = true;
             }
-            completeFiling(std::move(filing));
+            moveFiling(std::move(filing));
         });
 }
 
-void AppController::completeFiling(FilingRequest request) {
-    setFilingFlags(false, false, false);
-    std::optional<Suggestion> guess;
-    if (searchQuery_.isEmpty()) {
-        std::vector<Suggestion> rows = displayResults();
-        if (!rows.empty()) guess = std::move(rows.front());
-    }
+void AppController::moveFiling(FilingRequest request) {
+    setFilingFlags(true, false, false);
+    movingFile_ = request.original;
+    runInBackground(
+        [request, mover = services_.mover, store = services_.store, clock = services_.clock] {
+            FilingMove move;
+            try {
+                move.event = request.filedTemp
+                                 ? FilingSteps::fileStandIn(*mover, *store, request.source,
+                                                            request.original, request.into,
+                                                            request.renameTo, clock->now())
+                                 : mover->file(request.source, request.into, request.renameTo);
+            } catch (const std::exception& error) {
+                move.problem = error.what();
+                move.stillBeingWritten = FilingSteps::isStillBeingWritten(error);
+            }
+            return move;
+        },
+        [this, request](FilingMove move) { completeFiling(request, std::move(move)); });
+}
 
-    FilingEvent event;
-    try {
-        event = request.filedTemp
-                    ? mover().file(request.source, request.into, request.renameTo,
-                                   FilingSteps::standInOrigin(request.original, request.source))
-                    : mover().file(request.source, request.into, request.renameTo);
-    } catch (const std::exception& error) {
-        if (request.filedTemp) {
-            std::error_code ignored;
-            std::filesystem::remove(request.source, ignored);
+void AppController::completeFiling(const FilingRequest& request, FilingMove move) {
+    movingFile_.reset();
+    setFilingFlags(false, false, false);
+    if (!move.event) {
+        if (request.filedTemp) FileProcessor::release(request.source);
+        if (move.stillBeingWritten) {
+            waitToFile(request, QString::fromStdString(move.problem));
+        } else {
+            reportProblem(text(move.problem));
         }
-        reportProblem(text(error.what()));
         return;
     }
+    const FilingEvent& event = *move.event;
     // The filed copy stands in for the original, which goes to the trash, never away for good.
-    if (request.filedTemp) desktop_.trash.moveToTrash(request.original);
-    if (guess) {
+    std::optional<std::string> trashRefusal;
+    if (request.filedTemp) trashRefusal = finishStandIn(request.original, request.source);
+    if (const std::optional<Suggestion>& guess = request.guess) {
         try {
             // As the Inbox judged it for the one file filed, with the history before this filing.
             store().recordGuess(
@@ -127,22 +152,70 @@ void AppController::completeFiling(FilingRequest request) {
         request.filedTemp ? FilingSteps::savingPercent(request.beforeSize,
                                                        FilingSteps::byteSize(event.movedToPath))
                           : std::nullopt;
-    const QString summary = text(FilingSteps::filedSummary(
-        request.into.displayPath, saving,
-        !saving && reduceSize_ && FilingSteps::isShrinkable(request.original)));
+    const QString summary =
+        text(FilingSteps::filedSummary(request.into.displayPath, saving, request.shrink));
     setStatus(summary);
 
     noteFiledInto(request.into, 1, event.timestamp);
-    const bool featuresKnown = lastFeatures_ && lastFeatures_->path == request.original;
-    learnFromFiling(request.into.id, featuresKnown ? lastFeatures_ : std::nullopt,
-                    Path::lastComponent(request.original), {},
-                    featuresKnown ? std::nullopt : std::optional<std::string>(event.movedToPath));
+    learnFromFiling(request.into.id, request.features, Path::lastComponent(request.original), {},
+                    request.features ? std::nullopt
+                                     : std::optional<std::string>(event.movedToPath));
 
     std::vector<std::string> waiting = queue();
     std::erase(waiting, request.original);
     setQueue(std::move(waiting));
     if (!revealFiled({event.movedToPath}) && queue().empty()) showFiledSummary(summary, saving);
     onCurrentChanged(false);
+    // After the current-file change, which clears the problem line.
+    if (trashRefusal) {
+        reportProblem(QStringLiteral("Filed the smaller copy, but Wendix couldn't move %1 to the "
+                                     "Trash: %2")
+                          .arg(toQString(Path::lastComponent(request.original)),
+                               text(*trashRefusal)));
+    }
+}
+
+std::optional<std::string> AppController::finishStandIn(const std::string& original,
+                                                        const std::string& copy) {
+    if (FileChecks::exists(original)) {
+        if (std::optional<std::string> refused = desktop_.trash.moveToTrash(original)) {
+            // The note stays: the next start tries again.
+            FileProcessor::release(copy);
+            return refused;
+        }
+    }
+    try {
+        store().clearStandIn(copy);
+    } catch (const std::exception&) {
+        // The next start finds the original gone and drops the note.
+    }
+    FileProcessor::release(copy);
+    return std::nullopt;
+}
+
+void AppController::waitToFile(const FilingRequest& request, const QString& reason) {
+    waitingFiling_ = WaitingFiling{request.original, request.into};
+    reportProblem(QStringLiteral("%1 Wendix files it into %2 once it's complete.")
+                      .arg(reason, text(request.into.displayPath)));
+    filingRetry_ = environment_.scheduler.schedule(
+        filingRetryDelay, [guard = QPointer<AppController>(this)] {
+            if (!guard) return;
+            guard->filingRetry_.reset();
+            guard->retryWaitingFiling();
+        });
+}
+
+void AppController::retryWaitingFiling() {
+    if (!waitingFiling_ || isFiling_ || isBatchFiling_) return;
+    const WaitingFiling waiting = *waitingFiling_;
+    cancelFilingRetry();
+    if (currentFile() == waiting.file) fileCurrent(waiting.into);
+}
+
+void AppController::cancelFilingRetry() {
+    waitingFiling_.reset();
+    if (filingRetry_) environment_.scheduler.cancel(*filingRetry_);
+    filingRetry_.reset();
 }
 
 void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& folder) {
@@ -160,10 +233,17 @@ void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& fo
 void AppController::finishUnzip(const std::string& zip, const IndexedFolder& folder,
                                 const BatchFiling::ZipOutcome& outcome) {
     setFilingFlags(false, false, false);
-    unpackMemory_.note(zip, outcome.progress, !outcome.error);
+    unpackMemory_.note(zip, !outcome.error);
     const std::vector<FilingEvent>& events = outcome.progress.events;
     if (outcome.error && events.empty()) {
-        reportProblem(text(*outcome.error));
+        if (outcome.stillBeingWritten) {
+            FilingRequest request;
+            request.source = request.original = zip;
+            request.into = folder;
+            waitToFile(request, text(*outcome.error));
+        } else {
+            reportProblem(text(*outcome.error));
+        }
         return;
     }
     if (!outcome.error) desktop_.trash.moveToTrash(zip);

@@ -1,4 +1,5 @@
-// Put-back: a filing's file returns to where it came from, and the history records it.
+// Put-back: a filing's file returns to where it came from, moved off the main thread, and the
+// history records it.
 
 #include <algorithm>
 #include <exception>
@@ -13,9 +14,9 @@
 namespace qv {
 namespace {
 
-// True for a folder the program made for itself in the temporary folder (dropped data, an
-// unpacked zip): what came from there has no home there to go back to, so it goes to Downloads,
-// where the user looks for what they just got.
+// True for a folder the program made for itself in the temporary folder (an unpacked zip, or
+// data dropped by an earlier version): what came from there has no home there to go back to, so
+// it goes to Downloads, where the user looks for what they just got.
 bool isOwnTemporaryFolder(const std::string& folder) {
     const std::string name = Path::lastComponent(folder);
     if (!name.starts_with(ProductNames::dropFolderPrefix) &&
@@ -29,28 +30,53 @@ bool isOwnTemporaryFolder(const std::string& folder) {
 
 }  // namespace
 
-void AppController::undo(FilingEvent event) {
-    // `event` is a copy: the history it may have come from changes below.
+void AppController::undo(FilingEvent event, std::function<void(std::optional<QString>)> done) {
+    if (!putBacksUnderWay_.insert(event.id).second) return;
+    // `event` is a copy: the history it may have come from changes meanwhile.
     FilingEvent filed = event;
     if (isOwnTemporaryFolder(Path::parent(event.originalPath))) {
         filed.originalPath =
             Path::appending(environment_.folders.downloads, Path::lastComponent(event.originalPath));
     }
-    FilingEvent putBack;
-    try {
-        putBack = mover().undo(filed);
-    } catch (const std::exception& error) {
-        reportProblem(
-            QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
-        return;
-    }
-    std::vector<FilingEvent> events = recentEvents();
-    events.insert(events.begin(), putBack);
-    eventsModel_.reset(std::move(events));
-    setStatus(QStringLiteral("Moved back to %1")
-                  .arg(toQString(Path::lastComponent(Path::parent(putBack.movedToPath)))));
-    setFilingProblem(std::nullopt);
-    if (lastUndoable_ && lastUndoable_->id == event.id) setLastUndoable(std::nullopt);
+    struct PutBack {
+        std::optional<FilingEvent> event;
+        std::string problem;
+    };
+    runInBackground(
+        [filed, mover = services_.mover] {
+            PutBack putBack;
+            try {
+                putBack.event = mover->undo(filed);
+            } catch (const std::exception& error) {
+                putBack.problem = error.what();
+            }
+            return putBack;
+        },
+        [this, id = event.id, done = std::move(done)](PutBack putBack) {
+            putBacksUnderWay_.erase(id);
+            if (!putBack.event) {
+                const QString problem =
+                    QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(putBack.problem));
+                setStatus(problem);
+                if (done) done(problem);
+                return;
+            }
+            std::vector<FilingEvent> events = recentEvents();
+            events.insert(events.begin(), *putBack.event);
+            eventsModel_.reset(std::move(events));
+            const std::string& back = putBack.event->movedToPath;
+            setStatus(QStringLiteral("Moved back to %1")
+                          .arg(toQString(Path::lastComponent(Path::parent(back)))));
+            if (lastUndoable_ && lastUndoable_->id == id) setLastUndoable(std::nullopt);
+            if (done) done(std::nullopt);
+            // The watcher takes the file for the program's own move; it lands there all the same.
+            const std::vector<std::string> watched = watchedFolders();
+            if (isWatching() &&
+                std::any_of(watched.begin(), watched.end(), [&](const std::string& folder) {
+                    return Path::isInside(back, folder);
+                }))
+                enqueue({back}, false);
+        });
 }
 
 void AppController::undoEvent(const QString& eventID) {
@@ -72,8 +98,7 @@ void AppController::undoEvent(const QString& eventID) {
             }
         }
     } catch (const std::exception& error) {
-        reportProblem(
-            QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
+        setStatus(QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
     }
 }
 

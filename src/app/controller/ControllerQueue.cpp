@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <unordered_set>
 
 #include "capture/CaptureFilter.h"
 #include "controller/AppController.h"
+#include "controller/FilingSteps.h"
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
-#include "platform/TemporaryItems.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
-#include "support/ProductNames.h"
 #include "support/Uuid.h"
 
 namespace qv {
@@ -32,13 +31,19 @@ void AppController::setQueue(std::vector<std::string> paths) {
     const bool changed = paths != queue();
     if (changed) queueModel_.reset(std::move(paths));
     settings().set(Settings::pendingQueuePaths, queue());
+    // The handed-over mark is saved beside the queue, for the waiting files that have it.
+    std::erase_if(handedOver_, [this](const std::string& path) {
+        return std::find(queue().begin(), queue().end(), path) == queue().end();
+    });
+    settings().set(Settings::handedOverQueuePaths, {handedOver_.begin(), handedOver_.end()});
     if (changed) emit queueChanged();
 }
 
 bool AppController::pruneQueue() {
     std::vector<std::string> kept;
     for (const std::string& path : queue()) {
-        if (FileChecks::exists(path)) kept.push_back(path);
+        // The file a filing is moving is gone from its place only because it is on its way.
+        if (FileChecks::exists(path) || path == movingFile_) kept.push_back(path);
     }
     if (kept.size() == queue().size()) return false;
     setQueue(std::move(kept));
@@ -53,7 +58,15 @@ void AppController::catchNewFiles(std::vector<std::string> paths) {
 }
 
 void AppController::enqueue(const std::vector<std::string>& paths, bool handedOver) {
+    enqueue(paths, [handedOver](const std::string&) { return handedOver; });
+}
+
+void AppController::enqueue(const std::vector<std::string>& paths,
+                            const std::function<bool(const std::string&)>& handedOver) {
+    const auto before = currentFile();
     pruneQueue();
+    // A current file that vanished leaves its typed name and suggestions behind with it.
+    const bool currentVanished = currentFile() != before;
     const std::unordered_set<std::string> waiting(queue().begin(), queue().end());
     const auto current = currentFile();
     std::vector<std::string> accepted;
@@ -65,19 +78,30 @@ void AppController::enqueue(const std::vector<std::string>& paths, bool handedOv
                                (path == current && FileStamp::of(path) != currentStamp_);
             continue;
         }
-        if (auto reason = CaptureFilter::skipReason(path, handedOver, environment_.folders.inbox)) {
+        if (auto reason =
+                CaptureFilter::skipReason(path, handedOver(path), environment_.folders.inbox)) {
             noteSkipped(path, *reason);
         } else {
             accepted.push_back(path);
+            if (handedOver(path)) handedOver_.insert(path);
         }
     }
-    if (currentRewritten) rereadCurrentFile();
+    if (currentRewritten) {
+        rereadCurrentFile();
+        // A document reported again may be complete now.
+        retryWaitingFiling();
+    }
+    const bool atFront = !accepted.empty() && arrivalsGoToTheFront();
     if (!accepted.empty()) placeArrivals(accepted);
+    if (currentVanished && !atFront) onCurrentChanged(true);
+}
+
+bool AppController::arrivalsGoToTheFront() const {
+    return queue().empty() || !(isFiling_ || isBatchFiling_ || desktop_.window.isKey());
 }
 
 void AppController::placeArrivals(const std::vector<std::string>& paths) {
-    const bool atBack =
-        !queue().empty() && (isFiling_ || isBatchFiling_ || desktop_.window.isKey());
+    const bool atBack = !arrivalsGoToTheFront();
     std::vector<std::string> placed;
     if (atBack) {
         placed = queue();
@@ -182,21 +206,17 @@ void AppController::clearSkipped() {
 
 void AppController::enqueueDroppedData(const QByteArray& data, const QString& extension) {
     const std::string base = extension == QLatin1String("pdf") ? "Dragged document" : "Dragged image";
-    const auto folder = TemporaryItems::createPrivateFolder(
-        std::string(ProductNames::dropFolderPrefix) + makeUuid());
-    bool written = false;
-    std::string file;
-    if (folder) {
-        file = Path::appending(*folder, base + "." + toPath(extension));
-        std::ofstream out(file, std::ios::binary);
-        out.write(data.constData(), data.size());
-        written = static_cast<bool>(out.flush());
-    }
-    if (!written) {
-        setStatus(QStringLiteral("Couldn't read the dropped item."));
+    // Kept in the inbox folder, which outlives a restart, until it is filed.
+    const std::string& inbox = environment_.folders.inbox;
+    FileSystem::local()->makeFolders(inbox);
+    const std::optional<std::string> file =
+        FilingSteps::writeNewFile(inbox, base + "." + toPath(extension),
+                                  std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    if (!file) {
+        reportProblem(QStringLiteral("Couldn't read the dropped item."));
         return;
     }
-    enqueue({file}, true);
+    enqueue({*file}, true);
 }
 
 void AppController::pickFilesManually() {

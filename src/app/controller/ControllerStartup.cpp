@@ -9,9 +9,11 @@
 #include <unordered_set>
 
 #include "controller/AppController.h"
+#include "controller/PathText.h"
 #include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
+#include "support/Path.h"
 #include "support/ProductNames.h"
 
 namespace qv {
@@ -86,12 +88,49 @@ void AppController::seedRecentFolders() {
 }
 
 void AppController::finishInterruptedWork() {
-    for (const std::string_view prefix :
-         {ProductNames::unzipFolderPrefix, ProductNames::readingFolderPrefix})
-        TemporaryItems::removeLeftoverFolders(prefix);
     const FileMover::Recovery recovery = mover().finishInterrupted();
+    // After the mover: whether a shrunk copy was filed shows in where the copy is.
+    finishStandIns();
+    for (const std::string_view prefix : {ProductNames::unzipFolderPrefix,
+                                          ProductNames::readingFolderPrefix,
+                                          ProductNames::shrinkFolderPrefix})
+        TemporaryItems::removeLeftoverFolders(prefix);
     if (!recovery.unrecorded.empty())
         reportProblem(QString::fromStdString(recovery.unrecorded.front().what()));
+}
+
+void AppController::finishStandIns() {
+    std::vector<Store::StandIn> notes;
+    try {
+        notes = store().standIns();
+    } catch (const std::exception&) {
+        return;  // read again at the next start
+    }
+    for (const Store::StandIn& note : notes) {
+        bool filed = false;
+        try {
+            // A copy still in its folder was never filed; one that left it was filed only when
+            // its filing is recorded (a temporary folder emptied at boot also loses copies).
+            filed = !FileChecks::exists(note.copy) &&
+                    store().hasFilingFrom(note.recordedOrigin, note.notedAt);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!filed) {
+            try {
+                store().clearStandIn(note.copy);
+            } catch (const std::exception&) {
+                // Looked at again at the next start.
+            }
+            continue;
+        }
+        if (const auto refused = finishStandIn(note.original, note.copy)) {
+            reportProblem(QStringLiteral("Wendix filed a smaller copy of %1, but couldn't move "
+                                         "the original to the Trash: %2")
+                              .arg(toQString(Path::lastComponent(note.original)),
+                                   QString::fromStdString(*refused)));
+        }
+    }
 }
 
 void AppController::restoreWaitingFiles() {
@@ -99,7 +138,11 @@ void AppController::restoreWaitingFiles() {
     for (const std::string& path : settings().get(Settings::pendingQueuePaths)) {
         if (FileChecks::exists(path)) existing.push_back(path);
     }
-    if (!existing.empty()) enqueue(existing, false);
+    // Files the user handed over stay handed over: the capture filter lets them through again.
+    const std::vector<std::string> marked = settings().get(Settings::handedOverQueuePaths);
+    const std::unordered_set<std::string> handedOver(marked.begin(), marked.end());
+    if (!existing.empty())
+        enqueue(existing, [&](const std::string& path) { return handedOver.contains(path); });
 }
 
 void AppController::connectFileIndex() {

@@ -58,7 +58,10 @@ void AppController::computeSuggestions() {
     const std::vector<std::string> waiting(
         queue().begin(), queue().begin() + std::min(queue().size(), mergedQueuePrefix));
     work_->run(
-        [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine] {
+        [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine,
+         revision = currentRevision_, asked = ticket.revision]() -> std::optional<Ranked> {
+            // The user left the file before its turn came: nothing would be published.
+            if (revision->load() != asked) return std::nullopt;
             Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
             std::vector<FileFeatures> others;
             for (const std::string& file : waiting) {
@@ -68,8 +71,9 @@ void AppController::computeSuggestions() {
                 engine->suggestTogether(ranked.features, others, *candidates, suggestionLimit);
             return ranked;
         },
-        [this, ticket](Ranked ranked) {
-            if (!currentFile_.holds(ticket)) return;
+        [this, ticket](std::optional<Ranked> read) {
+            if (!read || !currentFile_.holds(ticket)) return;
+            Ranked& ranked = *read;
             usedHostedModel_ = ranked.result.usedHostedModel;
             setSuggestions(std::move(ranked.result.suggestions));
             lastFeatures_ = std::move(ranked.features);
@@ -80,16 +84,25 @@ void AppController::computeSuggestions() {
                 emit hostedStatusChanged();
             }
         });
-    if (settings().get(Settings::renameEnabled) && wantsTitle(*current)) readImageTitle(ticket);
+    if (settings().get(Settings::renameEnabled) && wantsTitle(*current) &&
+        titleOfferedFor_ != *current)
+        readImageTitle(ticket);
 }
 
 void AppController::readImageTitle(const FileTicket& ticket) {
     // Recognising the title takes long; it comes after the suggestions, not before them.
-    work_->run([path = ticket.key] { return FeatureExtractor::imageTitle(path); },
-               [this, ticket](std::optional<std::string> title) {
-                   if (currentFile_.holds(ticket) && title && renameText_.isEmpty())
-                       setRenameText(QString::fromStdString(*title));
-               });
+    work_->run(
+        [path = ticket.key, revision = currentRevision_,
+         asked = ticket.revision]() -> std::optional<std::optional<std::string>> {
+            if (revision->load() != asked) return std::nullopt;
+            return FeatureExtractor::imageTitle(path);
+        },
+        [this, ticket](std::optional<std::optional<std::string>> title) {
+            if (!title || !currentFile_.holds(ticket)) return;
+            // Offered once: a title the user took out again does not come back.
+            titleOfferedFor_ = ticket.key;
+            if (*title && renameText_.isEmpty()) setRenameText(QString::fromStdString(**title));
+        });
 }
 
 void AppController::setNeverSuggestPaths(const std::vector<std::string>& paths) {

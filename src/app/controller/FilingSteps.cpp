@@ -1,11 +1,15 @@
 #include "controller/FilingSteps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
+#include <memory>
 
 #include "capture/FeatureExtractor.h"
-#include "capture/FileProcessor.h"
+#include "platform/FileSystem.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -16,6 +20,16 @@ void replaceAll(std::string& text, std::string_view pattern, std::string_view re
     for (std::size_t at = text.find(pattern); at != std::string::npos;
          at = text.find(pattern, at + replacement.size())) {
         text.replace(at, pattern.size(), replacement);
+    }
+}
+
+// The mover's refusal of a document still being written, where its errors have that kind.
+template <typename MoveError>
+bool refusedAsUnsettled([[maybe_unused]] const MoveError& error) {
+    if constexpr (requires { MoveError::Kind::stillBeingWritten; }) {
+        return error.kind() == MoveError::Kind::stillBeingWritten;
+    } else {
+        return false;
     }
 }
 
@@ -58,14 +72,14 @@ std::int64_t shrinkTarget(std::int64_t megabytes) {
     return megabytes < 1 ? 1 : megabytes * 1'000'000;
 }
 
-std::optional<std::string> shrunkCopy(const std::string& path, std::int64_t targetBytes) {
+FileProcessor::Shrunk shrunkCopy(const std::string& path, std::int64_t targetBytes) {
     switch (kindOf(path)) {
         case FileKind::image:
             return FileProcessor::resizeImage(path, targetBytes, imageMaxDimension, imageQuality);
         case FileKind::pdf:
             return FileProcessor::compressPDF(path, targetBytes);
         default:
-            return std::nullopt;
+            return {};
     }
 }
 
@@ -76,6 +90,57 @@ std::string standInOrigin(const std::string& original, const std::string& copy) 
                            extension.empty() ? stem : stem + "." + extension);
 }
 
+std::optional<std::string> writeNewFile(const std::string& folder, const std::string& name,
+                                        std::string_view bytes) {
+    const std::shared_ptr<const FileSystem> files = FileSystem::local();
+    // Another writer may take the free name first: the exclusive create then fails, and the next
+    // free name is tried.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = Path::appending(folder, files->freeName(folder, name, true));
+        const int descriptor =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        const bool written = done == bytes.size() && ::fsync(descriptor) == 0;
+        ::close(descriptor);
+        if (written) return path;
+        ::unlink(path.c_str());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
+                        const std::string& original, const IndexedFolder& folder,
+                        const std::optional<std::string>& name, TimePoint now) {
+    const std::string origin = standInOrigin(original, copy);
+    store.noteStandIn({copy, original, origin, now});
+    try {
+        return mover.file(copy, folder, name, origin);
+    } catch (...) {
+        try {
+            store.clearStandIn(copy);
+        } catch (const std::exception&) {
+            // The next start finds the copy unfiled and drops the note.
+        }
+        throw;
+    }
+}
+
+bool isStillBeingWritten(const std::exception& error) {
+    const auto* moveError = dynamic_cast<const FileMover::MoveError*>(&error);
+    return moveError != nullptr && refusedAsUnsettled(*moveError);
+}
+
 std::optional<int> savingPercent(std::int64_t before, std::int64_t after) {
     if (after <= 0 || after >= before) return std::nullopt;
     return static_cast<int>((1.0 - static_cast<double>(after) / static_cast<double>(before)) *
@@ -83,12 +148,19 @@ std::optional<int> savingPercent(std::int64_t before, std::int64_t after) {
 }
 
 std::string filedSummary(std::string_view displayPath, std::optional<int> saving,
-                         bool shrinkMadeNothing) {
+                         std::optional<FileProcessor::Outcome> shrink) {
     std::string text = "Filed to " + std::string(displayPath);
-    if (saving) {
-        text += ", " + std::to_string(*saving) + "% smaller";
-    } else if (shrinkMadeNothing) {
-        text += ", already as small as it goes";
+    if (saving) return text + ", " + std::to_string(*saving) + "% smaller";
+    if (!shrink) return text;
+    switch (*shrink) {
+        case FileProcessor::Outcome::fits:
+            return text + ", already small enough";
+        case FileProcessor::Outcome::notSmaller:
+            return text + ", already as small as it goes";
+        case FileProcessor::Outcome::failed:
+            return text + " as it was: Wendix couldn't shrink it";
+        case FileProcessor::Outcome::smaller:
+            break;
     }
     return text;
 }

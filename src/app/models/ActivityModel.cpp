@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -249,12 +250,9 @@ void ActivityModel::undo(const QString& eventID) {
     if (!filing || filing->action != FilingAction::filed ||
         wasPutBack(*filing, controller_->recentEvents()))
         return;
-    const std::size_t before = controller_->recentEvents().size();
-    controller_->undo(*filing);
-    // The controller records every put-back it made at the front of its list.
-    const bool recorded = controller_->recentEvents().size() > before &&
-                          isPutBackOf(controller_->recentEvents().front(), *filing);
-    setProblem(recorded ? QString() : controller_->status());
+    controller_->undo(*filing, [guard = QPointer<ActivityModel>(this)](std::optional<QString> problem) {
+        if (guard) guard->setProblem(problem.value_or(QString()));
+    });
 }
 
 void ActivityModel::dismissProblem() { setProblem(QString()); }

@@ -123,7 +123,8 @@ public:
     // Shows the destination folder's contents, or the nearest existing folder above it.
     Q_INVOKABLE void showDestination(const QString& eventID);
     // Puts the filing back through the controller; nothing for a put-back or a filing put back
-    // already. When no put-back was recorded, `problem` becomes the controller's account of why.
+    // already. When the put-back ends, `problem` becomes the controller's account of why it
+    // failed, or is cleared when it succeeded.
     Q_INVOKABLE void undo(const QString& eventID);
     Q_INVOKABLE void dismissProblem();
 

@@ -92,8 +92,7 @@ std::optional<std::string> InboxScreenModel::currentFile() const {
 
 InboxScreenModel::State InboxScreenModel::state() const {
     if (!controller_) return State::empty;
-    if (controller_->isBatchFiling() || controller_->isReducing() || controller_->isUnzipping())
-        return State::busy;
+    if (controller_->isBatchFiling() || controller_->isFiling()) return State::busy;
     if (!currentFile()) {
         return controller_->lastFiledSummaryText().isEmpty() ? State::empty : State::filed;
     }
@@ -116,12 +115,12 @@ QString InboxScreenModel::busyTitle() const {
         return QStringLiteral("Filing %1 files…").arg(controller_->batchTotal());
     if (controller_->isReducing()) return QStringLiteral("Shrinking…");
     if (controller_->isUnzipping()) return QStringLiteral("Unzipping…");
+    if (controller_->isFiling()) return QStringLiteral("Filing…");
     return {};
 }
 
 QString InboxScreenModel::busyDetail() const {
-    if (!controller_ || controller_->isBatchFiling()) return {};
-    if (!controller_->isReducing() && !controller_->isUnzipping()) return {};
+    if (!controller_ || controller_->isBatchFiling() || !controller_->isFiling()) return {};
     const auto current = currentFile();
     return current ? toQString(Path::lastComponent(*current)) : QString();
 }

@@ -2,7 +2,7 @@
 // The Inbox screen's state, texts and actions; InboxScreen.qml and its pieces only lay them out.
 //
 // The screen shows exactly one of four things, tested in this order: a busy view while a batch
-// is filed, a file shrunk or a zip unpacked; the Filed screen while no file waits and the last
+// is filed, a file shrunk, moved or a zip unpacked; the Filed screen while no file waits and the last
 // filing's summary shows; the empty Inbox while no file waits; else the filing view, a header over
 // the document column and the mode column. The mode column shows the decision panel (the folder
 // palette and the action circles), the folder browser or the new-folder pane; the two panes come
@@ -97,9 +97,9 @@ public:
 
     State state() const;
     QString stateName() const;
-    // "Filing <n> files…", "Shrinking…" or "Unzipping…"; empty while not busy.
+    // "Filing <n> files…", "Shrinking…", "Unzipping…" or "Filing…"; empty while not busy.
     QString busyTitle() const;
-    // The current file's name while shrinking or unzipping; empty otherwise.
+    // The current file's name while shrinking, unzipping or moving it; empty otherwise.
     QString busyDetail() const;
 
     Mode mode() const { return mode_; }

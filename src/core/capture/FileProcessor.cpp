@@ -1,6 +1,7 @@
 #include "capture/FileProcessor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,7 +13,10 @@
 #include "platform/DocumentReading.h"
 #include "platform/FileChecks.h"
 #include "platform/GhostscriptPdfCompressor.h"
+#include "platform/FileSystem.h"
 #include "platform/TemporaryItems.h"
+#include "support/Path.h"
+#include "support/ProductNames.h"
 #include "support/Uuid.h"
 
 namespace qv::FileProcessor {
@@ -32,9 +36,31 @@ void removeQuietly(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
-std::optional<std::string> tempURL(const char* extension) {
-    return TemporaryItems::createPrivateFile(makeUuid() + "." + extension);
-}
+// The private folder one call works in: every copy is made in it, and it is removed with what is
+// left in it when the call ends, unless the copy it returns is kept in it.
+class Workspace {
+public:
+    Workspace()
+        : path_(TemporaryItems::createPrivateFolder(std::string(ProductNames::shrinkFolderPrefix) +
+                                                    makeUuid())) {}
+    ~Workspace() {
+        if (path_ && !kept_) FileSystem::local()->removeAll(*path_);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // A new empty file for a copy, or none when it cannot be made.
+    std::optional<std::string> newCopy(const char* extension) const {
+        if (!path_) return std::nullopt;
+        return TemporaryItems::createPrivateFile(*path_, makeUuid() + "." + extension);
+    }
+    // Leaves the folder in place for the copy returned from it.
+    void keep() { kept_ = true; }
+
+private:
+    std::optional<std::string> path_;
+    bool kept_ = false;
+};
 
 // The copy when it is above 0 bytes and below the source's size; otherwise it is removed.
 std::optional<std::string> smallerOrNil(const std::string& copy, const std::string& source) {
@@ -44,12 +70,16 @@ std::optional<std::string> smallerOrNil(const std::string& copy, const std::stri
     return std::nullopt;
 }
 
-// The copy once it is on disk: the caller deletes the source after filing the copy, so a crash
-// must not find both gone. A copy that cannot be flushed is removed and not given.
-std::optional<std::string> flushed(std::optional<std::string> copy) {
+// The copy once it has the source's permission bits and is on disk: the caller deletes the
+// source after filing the copy, so a crash must not find both gone. A copy that cannot be
+// finished so is removed and not given.
+std::optional<std::string> finished(std::optional<std::string> copy, const std::string& source) {
     if (!copy) return copy;
+    struct stat status {};
     const int descriptor = ::open(copy->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool onDisk = descriptor >= 0 && ::fsync(descriptor) == 0;
+    const bool onDisk = descriptor >= 0 && ::stat(source.c_str(), &status) == 0 &&
+                        ::fchmod(descriptor, status.st_mode & 0777) == 0 &&
+                        ::fsync(descriptor) == 0;
     if (descriptor >= 0) ::close(descriptor);
     if (onDisk) return copy;
     removeQuietly(*copy);
@@ -86,39 +116,57 @@ private:
     std::int64_t size_ = 0;
 };
 
-// What one step of a ladder gave: a copy or none, and whether the source ran out of time or
-// memory, in which case the later steps (the same work at other settings) are not tried.
+// What one step of a ladder gave: a smaller copy or none, whether it wrote a copy at all, and
+// whether the source ran out of time or memory, in which case the later steps (the same work at
+// other settings) are not tried.
 struct StepCopy {
     std::optional<std::string> copy;
+    bool written = false;
     bool stopsLadder = false;
+};
+
+// What a ladder gave: the copy it chose, and whether any step wrote a copy.
+struct LadderCopy {
+    std::optional<std::string> copy;
+    bool written = false;
 };
 
 // Runs `makeCopy(step)` for each step until a copy is within the target.
 template <typename Step, std::size_t N, typename MakeCopy>
-std::optional<std::string> runLadder(const std::array<Step, N>& steps, std::int64_t target,
-                                     MakeCopy makeCopy) {
+LadderCopy runLadder(const std::array<Step, N>& steps, std::int64_t target, MakeCopy makeCopy) {
     SmallestCopy best;
+    bool written = false;
     for (const Step& step : steps) {
         const StepCopy made = makeCopy(step);
+        written = written || made.written;
         if (made.copy) {
-            if (fileSize(*made.copy) <= target) return made.copy;
+            if (fileSize(*made.copy) <= target) return {made.copy, true};
             best.offer(*made.copy);
         }
         if (made.stopsLadder) break;
     }
-    return best.take();
+    return {best.take(), written};
+}
+
+// The outcome of a ladder whose copy, if any, is finished and kept in `workspace`.
+Shrunk outcomeOf(const LadderCopy& made, const std::string& source, Workspace& workspace) {
+    if (const std::optional<std::string> copy = finished(made.copy, source)) {
+        workspace.keep();
+        return {Outcome::smaller, copy};
+    }
+    return {made.written ? Outcome::notSmaller : Outcome::failed, std::nullopt};
 }
 
 StepCopy filterCompress(const std::string& source, const PdfSettings& settings,
-                        PdfCompressor& compressor) {
-    const std::optional<std::string> copy = tempURL("pdf");
+                        PdfCompressor& compressor, const Workspace& workspace) {
+    const std::optional<std::string> copy = workspace.newCopy("pdf");
     if (!copy) return {};
     const CompressOutcome outcome = compressor.compress(source, *copy, settings);
     if (outcome != CompressOutcome::written) {
         removeQuietly(*copy);
-        return {std::nullopt, outcome == CompressOutcome::stopped};
+        return {std::nullopt, false, outcome == CompressOutcome::stopped};
     }
-    return {smallerOrNil(*copy, source)};
+    return {smallerOrNil(*copy, source), true};
 }
 
 bool imageHasTransparency(const DocumentReading::ImageFacts& facts) {
@@ -127,17 +175,17 @@ bool imageHasTransparency(const DocumentReading::ImageFacts& facts) {
 }
 
 StepCopy encodeStep(const std::string& source, const ImageStep& step,
-                    ImageCodec::Encoding encoding) {
+                    ImageCodec::Encoding encoding, const Workspace& workspace) {
     const std::optional<std::string> copy =
-        tempURL(encoding == ImageCodec::Encoding::png ? "png" : "jpg");
+        workspace.newCopy(encoding == ImageCodec::Encoding::png ? "png" : "jpg");
     if (!copy) return {};
     const DocumentReading::Ending ending =
         DocumentReading::writeImageCopy(source, *copy, step.maxPixelSize, encoding, step.quality);
     if (ending != DocumentReading::Ending::finished) {
         removeQuietly(*copy);
-        return {std::nullopt, ending == DocumentReading::Ending::timedOut};
+        return {std::nullopt, false, ending == DocumentReading::Ending::timedOut};
     }
-    return {smallerOrNil(*copy, source)};
+    return {smallerOrNil(*copy, source), true};
 }
 
 }  // namespace
@@ -176,43 +224,57 @@ const std::array<ImageStep, 6>& jpegSteps() {
     return steps;
 }
 
-std::optional<std::string> compressPDF(const std::string& path,
-                                       std::optional<std::int64_t> targetBytes,
-                                       PdfCompressor& compressor) {
-    if (!FileChecks::isRegularFile(path)) return std::nullopt;
-    const auto step = [&](const PdfSettings& settings) {
-        return filterCompress(path, settings, compressor);
-    };
-    if (targetBytes) {
-        if (fileSize(path) <= *targetBytes) return std::nullopt;
-        return flushed(runLadder(pdfLadder(), *targetBytes, step));
-    }
-    StepCopy preset = step(pdfLadder()[0]);
-    if (preset.copy || preset.stopsLadder) return flushed(preset.copy);
-    return flushed(step(pdfLadder()[1]).copy);
+void release(const std::string& copy) {
+    const std::string folder = Path::parent(copy);
+    // Only a folder this module made: one of its names, directly in the temporary folder.
+    const std::string temporary = TemporaryItems::temporaryDirectory();
+    if (!Path::lastComponent(folder).starts_with(ProductNames::shrinkFolderPrefix) ||
+        Path::parent(folder) != FileChecks::resolved(temporary).value_or(temporary))
+        return;
+    FileSystem::local()->removeAll(folder);
 }
 
-std::optional<std::string> compressPDF(const std::string& path,
-                                       std::optional<std::int64_t> targetBytes) {
+Shrunk compressPDF(const std::string& path, std::optional<std::int64_t> targetBytes,
+                   PdfCompressor& compressor) {
+    if (!FileChecks::isRegularFile(path)) return {};
+    if (targetBytes && fileSize(path) <= *targetBytes) return {Outcome::fits, std::nullopt};
+    Workspace workspace;
+    const auto step = [&](const PdfSettings& settings) {
+        return filterCompress(path, settings, compressor, workspace);
+    };
+    if (targetBytes) return outcomeOf(runLadder(pdfLadder(), *targetBytes, step), path, workspace);
+    StepCopy made = step(pdfLadder()[0]);
+    if (!made.copy && !made.stopsLadder) {
+        const bool presetWritten = made.written;
+        made = step(pdfLadder()[1]);
+        made.written = made.written || presetWritten;
+    }
+    return outcomeOf({made.copy, made.written}, path, workspace);
+}
+
+Shrunk compressPDF(const std::string& path, std::optional<std::int64_t> targetBytes) {
     static GhostscriptPdfCompressor ghostscript;
     return compressPDF(path, targetBytes, ghostscript);
 }
 
-std::optional<std::string> resizeImage(const std::string& path,
-                                       std::optional<std::int64_t> targetBytes,
-                                       double /*maxDimension*/, double /*quality*/) {
+Shrunk resizeImage(const std::string& path, std::optional<std::int64_t> targetBytes,
+                   double /*maxDimension*/, double /*quality*/) {
+    if (!FileChecks::isRegularFile(path)) return {};
+    if (targetBytes && fileSize(path) <= *targetBytes) return {Outcome::fits, std::nullopt};
     const std::optional<DocumentReading::ImageFacts> facts =
         DocumentReading::imageFacts(path, transparencyProbeSize).value;
-    if (!facts || facts->header.imageCount > 1) return std::nullopt;
+    if (!facts) return {};
+    if (facts->header.imageCount > 1) return {Outcome::notSmaller, std::nullopt};
     const std::int64_t target = targetBytes.value_or(std::numeric_limits<std::int64_t>::max());
-    if (imageHasTransparency(*facts)) {
-        return flushed(runLadder(pngSteps(), target, [&](const ImageStep& step) {
-            return encodeStep(path, step, ImageCodec::Encoding::png);
-        }));
-    }
-    return flushed(runLadder(jpegSteps(), target, [&](const ImageStep& step) {
-        return encodeStep(path, step, ImageCodec::Encoding::jpeg);
-    }));
+    Workspace workspace;
+    const ImageCodec::Encoding encoding =
+        imageHasTransparency(*facts) ? ImageCodec::Encoding::png : ImageCodec::Encoding::jpeg;
+    const auto step = [&](const ImageStep& imageStep) {
+        return encodeStep(path, imageStep, encoding, workspace);
+    };
+    return outcomeOf(encoding == ImageCodec::Encoding::png ? runLadder(pngSteps(), target, step)
+                                                           : runLadder(jpegSteps(), target, step),
+                     path, workspace);
 }
 
 }  // namespace qv::FileProcessor

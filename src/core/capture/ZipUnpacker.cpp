@@ -245,6 +245,7 @@ void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& move
     std::sort(items->begin(), items->end(), byName);
     if (items->empty()) throw UnpackError(UnpackError::Reason::empty);
 
+    if (progress.beforeFiling) progress.beforeFiling(work.path());
     for (const DirectoryEntry& item : *items) {
         if (progress.filedItems.contains(item.name)) continue;
         progress.events.push_back(mover.file(Path::appending(work.path(), item.name), folder));

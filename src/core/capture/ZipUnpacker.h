@@ -10,6 +10,7 @@
 // several unpackings may run at once.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -95,6 +96,9 @@ struct Progress {
     std::set<std::string> filedItems;
     // The events of the latest attempt, in filing order.
     std::vector<FilingEvent> events;
+    // Told the work folder the archive was expanded into, before its first item is filed (each
+    // item's filing records it as lying there); what it throws ends the attempt, nothing filed.
+    std::function<void(const std::string& workFolder)> beforeFiling;
 };
 
 // `unpack` that picks up where an earlier attempt of the same archive stopped: items named in

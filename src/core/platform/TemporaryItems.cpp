@@ -41,8 +41,8 @@ std::optional<std::string> createPrivateFolder(std::string_view name) {
     return std::string(resolved);
 }
 
-std::optional<std::string> createPrivateFile(std::string_view name) {
-    const std::string location = Path::appending(temporaryDirectory(), name);
+std::optional<std::string> createPrivateFile(const std::string& folder, std::string_view name) {
+    const std::string location = Path::appending(folder, name);
     const int descriptor =
         ::open(location.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {

@@ -19,9 +19,10 @@ std::string temporaryDirectory();
 // something already exists at the name or the folder cannot be made.
 std::optional<std::string> createPrivateFolder(std::string_view name);
 
-// Creates the empty file `name` (mode 0600) directly inside the temporary folder and returns its
-// path, or nothing when something already exists at the name or the file cannot be made.
-std::optional<std::string> createPrivateFile(std::string_view name);
+// Creates the empty file `name` (mode 0600) directly inside `folder` (one made by
+// `createPrivateFolder`) and returns its path, or nothing when something already exists at the
+// name or the file cannot be made.
+std::optional<std::string> createPrivateFile(const std::string& folder, std::string_view name);
 
 // Removes, with everything in it, each folder of the current user directly inside the temporary
 // folder whose name starts with `namePrefix`: what a run of the program that stopped before

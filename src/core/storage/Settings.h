@@ -49,6 +49,8 @@ public:
     static constexpr SettingKey::StringList watchFolderPaths{"watchFolderPaths"};
     static constexpr SettingKey::StringList recentFolderIDs{"recentFolderIDs"};
     static constexpr SettingKey::StringList pendingQueuePaths{"pendingQueuePaths"};
+    // The waiting files of `pendingQueuePaths` the user handed over directly.
+    static constexpr SettingKey::StringList handedOverQueuePaths{"handedOverQueuePaths"};
     // Per place id, the sub-folder paths to index instead of the whole place.
     static constexpr SettingKey::StringListsByID cloudScopes{"cloudScopes"};
     static constexpr SettingKey::OptionalDate learningSince{"learningSince"};
@@ -91,7 +93,8 @@ public:
         &watchDownloads,      &useHostedLLM,      &maxIndexDepth,          &onboardingDone,
         &renameEnabled,       &sourceRules,       &hasOnboarded,           &hostedModel,
         &maxHostedCallsPerDay, &crashServiceBaseURL, &updateFeedURL,
-        &automaticallyChecksForUpdates, &lastUpdateCheck, &openWindowOnLanding};
+        &automaticallyChecksForUpdates, &lastUpdateCheck, &openWindowOnLanding,
+        &handedOverQueuePaths};
 
     // Settings kept in the preferences file at `filePath`; "today" for the hosted budget is the
     // local date of `clock`'s now.

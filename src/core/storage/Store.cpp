@@ -135,7 +135,20 @@ double sinceTime(const std::optional<TimePoint>& since) {
 
 }  // namespace
 
-Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {
+    db_->exec(
+        "CREATE TABLE IF NOT EXISTS stand_ins (\n"
+        "    copy_path       TEXT PRIMARY KEY,\n"
+        "    original_path   TEXT NOT NULL,\n"
+        "    recorded_origin TEXT NOT NULL,\n"
+        "    noted_at        REAL NOT NULL\n"
+        ");\n"
+        "CREATE TABLE IF NOT EXISTS unpackings (\n"
+        "    work_folder TEXT PRIMARY KEY,\n"
+        "    zip_path    TEXT NOT NULL,\n"
+        "    zip_stamp   TEXT NOT NULL\n"
+        ");");
+}
 
 std::string Store::defaultDatabaseURL() {
     const std::string folder = Path::appending(XdgFolders::dataHome(), ProductNames::onDisk);
@@ -236,6 +249,66 @@ std::unordered_map<std::string, Store::FolderHistory> Store::filingHistory(
     std::unordered_map<std::string, FolderHistory> history;
     for (const HistoryRow& row : rows) history.emplace(row.folderID, row.history);
     return history;
+}
+
+bool Store::hasFilingFrom(const std::string& originalPath, TimePoint since) {
+    return !db_->query("SELECT 1 FROM events WHERE action=? AND original_path=? AND ts>=?",
+                       {actionText(FilingAction::filed), originalPath,
+                        EpochSeconds::fromTime(since)},
+                       [](const Row& row) { return row.integer(0); })
+                .empty();
+}
+
+// --- Filings under way ---
+
+void Store::noteStandIn(const StandIn& standIn) {
+    db_->run(
+        "INSERT OR REPLACE INTO stand_ins (copy_path, original_path, recorded_origin, noted_at) "
+        "VALUES (?,?,?,?)",
+        {standIn.copy, standIn.original, standIn.recordedOrigin,
+         EpochSeconds::fromTime(standIn.notedAt)});
+}
+
+std::vector<Store::StandIn> Store::standIns() {
+    return db_->query(
+        "SELECT copy_path, original_path, recorded_origin, noted_at FROM stand_ins "
+        "ORDER BY noted_at",
+        {}, [](const Row& row) {
+            return StandIn{row.text(0), row.text(1), row.text(2),
+                           EpochSeconds::toTime(row.doubleValue(3))};
+        });
+}
+
+void Store::clearStandIn(const std::string& copy) {
+    db_->run("DELETE FROM stand_ins WHERE copy_path=?", {copy});
+}
+
+// --- Zips unpacked in parts ---
+
+void Store::noteUnpacking(const std::string& zip, const std::string& stamp,
+                          const std::string& workFolder) {
+    inTransaction([&] {
+        db_->run("DELETE FROM unpackings WHERE zip_path=? AND zip_stamp<>?", {zip, stamp});
+        db_->run("INSERT OR REPLACE INTO unpackings (work_folder, zip_path, zip_stamp) "
+                 "VALUES (?,?,?)",
+                 {workFolder, zip, stamp});
+    });
+}
+
+std::set<std::string> Store::unpackedItems(const std::string& zip, const std::string& stamp) {
+    // An item's filing records where it lay: directly in the work folder it was unpacked into.
+    const std::vector<std::string> origins = db_->query(
+        "SELECT e.original_path FROM events e JOIN unpackings u "
+        "ON substr(e.original_path, 1, length(u.work_folder) + 1) = u.work_folder || '/' "
+        "WHERE u.zip_path=? AND u.zip_stamp=? AND e.action=?",
+        {zip, stamp, actionText(FilingAction::filed)}, [](const Row& row) { return row.text(0); });
+    std::set<std::string> items;
+    for (const std::string& origin : origins) items.insert(Path::lastComponent(origin));
+    return items;
+}
+
+void Store::forgetUnpacking(const std::string& zip) {
+    db_->run("DELETE FROM unpackings WHERE zip_path=?", {zip});
 }
 
 // --- Folder index ---
@@ -348,7 +421,7 @@ void Store::forgetLearned(const std::vector<IndexedFolder>& folders) {
 void Store::clearEverything() {
     db_->exec(
         "DELETE FROM folders; DELETE FROM events; DELETE FROM guesses; DELETE FROM filing_words; "
-        "DELETE FROM filed_items;");
+        "DELETE FROM filed_items; DELETE FROM unpackings;");
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Every SQL statement of the application: the folder index, the filing history, the words of each
-// filing, what was suggested for each filing, and the two resets. Turns the model values into rows
+// filing, what was suggested for each filing, the filings under way that a shrunk copy stands in
+// for, what each zip has had unpacked, and the two resets. Turns the model values into rows
 // and back with fixed encodings:
 // - times are REAL seconds since 1970-01-01 UTC, with fractions;
 // - a vector is a blob of little-endian 32-bit floats without header; an absent vector is NULL,
@@ -59,6 +60,19 @@ public:
         bool operator==(const GuessRecord&) const = default;
     };
 
+    // A shrunk copy filed in place of the caught file: noted before the copy is moved and cleared
+    // once the original is in the trash, so that a start after a crash in between can finish
+    // the step (the copy was filed: the original goes to the trash) or drop it (it was not).
+    struct StandIn {
+        std::string copy;            // where the copy lay before it was filed
+        std::string original;        // the caught file
+        std::string recordedOrigin;  // what the filing records as the file's origin
+        TimePoint notedAt;
+        bool operator==(const StandIn&) const = default;
+    };
+
+    // Makes the store's own tables of work under way when they are missing (the filings a shrunk
+    // copy stands in for, the unpackings of zips).
     explicit Store(std::shared_ptr<Database> db);
 
     // The database file's path: $XDG_DATA_HOME (else ~/.local/share), then "Quorvantel", then
@@ -86,6 +100,31 @@ public:
     // Per destination folder, the filed events at or after `since` (all when absent): their
     // count and the latest time. Put-backs are not subtracted.
     std::unordered_map<std::string, FolderHistory> filingHistory(std::optional<TimePoint> since);
+
+    // True when a filing of an item recorded as coming from `originalPath` is stored at or
+    // after `since`.
+    bool hasFilingFrom(const std::string& originalPath, TimePoint since);
+
+    // --- Filings under way ---
+
+    // Notes the step (replacing a note for the same copy).
+    void noteStandIn(const StandIn& standIn);
+    // Every note left, oldest first.
+    std::vector<StandIn> standIns();
+    // Removes the note of the copy.
+    void clearStandIn(const std::string& copy);
+
+    // --- Zips unpacked in parts ---
+
+    // Records that the zip at `zip`, as `stamp` tells its version, is being unpacked through the
+    // work folder `workFolder`, whose items are filed from there; notes of the zip with another
+    // stamp are removed.
+    void noteUnpacking(const std::string& zip, const std::string& stamp,
+                       const std::string& workFolder);
+    // The names of the items filed from the work folders noted for the zip with that stamp.
+    std::set<std::string> unpackedItems(const std::string& zip, const std::string& stamp);
+    // Removes every note of the zip.
+    void forgetUnpacking(const std::string& zip);
 
     // --- Folder index ---
 
@@ -130,8 +169,8 @@ public:
     // upserts the given (already reset) folders, and empties the guesses and filing words. The
     // filing history stays. On a failure nothing of it remains and the failure is thrown.
     void forgetLearned(const std::vector<IndexedFolder>& folders);
-    // Empties every table, each delete committed on its own; a failure leaves the earlier
-    // deletes done.
+    // Empties every table but the notes of filings under way, each delete committed on its own;
+    // a failure leaves the earlier deletes done.
     void clearEverything();
 
 private:

@@ -12,11 +12,13 @@ inline constexpr std::string_view shown = "Wendix";
 inline constexpr std::string_view onDisk = "Quorvantel";
 
 // The names of its private temporary folders, each followed by a UUID: a zip being unpacked, a
-// document dropped on the window, and one job of the reading helper.
+// document dropped on the window (by earlier versions; drops are kept in the inbox folder now),
+// one job of the reading helper, and the smaller copies of one shrink.
 inline constexpr std::string_view unzipFolderPrefix = "QuorvantelUnzip-";
 inline constexpr std::string_view dropFolderPrefix = "QuorvantelDrop-";
 inline constexpr std::string_view readingFolderPrefix = "QuorvantelReading-";
+inline constexpr std::string_view shrinkFolderPrefix = "QuorvantelShrink-";
 static_assert(unzipFolderPrefix.starts_with(onDisk) && dropFolderPrefix.starts_with(onDisk) &&
-              readingFolderPrefix.starts_with(onDisk));
+              readingFolderPrefix.starts_with(onDisk) && shrinkFolderPrefix.starts_with(onDisk));
 
 }  // namespace qv::ProductNames

@@ -203,6 +203,7 @@ TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
     EXPECT_TRUE(palette().step(1));
     EXPECT_EQ(palette().activeIndex(), 0);
     palette().fileToTarget();
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Clients/Acme/note.txt")));
 }
 
@@ -213,6 +214,7 @@ TEST_F(Palette, AClickFilesIntoItsOwnRowWhicheverIsActive) {
     ASSERT_EQ(palette().rowCount(), 2);
     ASSERT_EQ(palette().activeIndex(), 0);
     palette().fileRow(1);
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Clients/Acme Old/note.txt")));
     EXPECT_EQ(palette().query(), "");  // the next document starts afresh
 }

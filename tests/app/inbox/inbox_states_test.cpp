@@ -171,7 +171,8 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     EXPECT_EQ(shown.value("folderName").toString(), "Taxes");
 
     screenAfter.undo();
-    EXPECT_TRUE(exists(download("bill.pdf")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(home.path("home/Downloads/bill.pdf")));
     EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(screenAfter.eventMap().value("sourceName").toString(), "bill.pdf");
 }
@@ -240,7 +241,8 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     fs::remove(inDocuments("Taxes/second.txt"));
     EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "first.txt");
     empty.undoLast();
-    EXPECT_TRUE(exists(download("first.txt")));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(home.path("home/Downloads/first.txt")));
     EXPECT_FALSE(empty.last());
     EXPECT_TRUE(empty.showsCard());  // the count stays: both were filed
 

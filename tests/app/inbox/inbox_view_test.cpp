@@ -89,6 +89,7 @@ TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
     EXPECT_TRUE(row->property("highlighted").toBool());
 
     QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(highlighted + "/invoice.pdf"));
     EXPECT_FALSE(fs::exists(pdf));
     ASSERT_TRUE(drawn());
