@@ -38,7 +38,8 @@ std::shared_ptr<const RankingEngine> makeEngine(std::shared_ptr<const LocalSugge
 EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
                                     std::shared_ptr<SecretStore> secrets,
                                     std::shared_ptr<const Clock> clock,
-                                    std::shared_ptr<const FileSystem> files) {
+                                    std::shared_ptr<const FileSystem> files,
+                                    std::chrono::milliseconds filingSettleTime) {
     EngineServices services;
     services.clock = std::move(clock);
     services.secrets = std::move(secrets);
@@ -49,7 +50,7 @@ EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
     services.store = std::make_shared<Store>(services.database);
     services.mover = std::make_shared<FileMover>(
         services.store, std::make_shared<FilingJournal>(FilingJournal::folderBeside(databasePath)),
-        services.clock, std::move(files));
+        services.clock, std::move(files), filingSettleTime);
     services.localRanker =
         std::make_shared<LocalSuggester>(services.embedder, RankingWeights{}, services.clock);
     services.engine = makeEngine(services.localRanker, services.settings, services.secrets);

@@ -4,6 +4,7 @@
 // on-device ranker and the ranking engine with its hosted gate. main() builds them once; the
 // tests build them the same way over a temporary home folder.
 
+#include <chrono>
 #include <memory>
 
 #include "capture/FileMover.h"
@@ -31,12 +32,14 @@ struct EngineServices {
 
     // Settings at `Settings::defaultSettingsPath()`, the database at `Store::defaultDatabaseURL()`
     // (created and migrated), and the services over them; the mover moves items through
-    // `files`. Throws Database::DBError when the database cannot be opened; the application
-    // cannot run without it.
-    static EngineServices open(std::shared_ptr<const Embedder> embedder,
-                               std::shared_ptr<SecretStore> secrets,
-                               std::shared_ptr<const Clock> clock,
-                               std::shared_ptr<const FileSystem> files = FileSystem::local());
+    // `files` and files a document once it has gone unwritten for `filingSettleTime`. Throws
+    // Database::DBError when the database cannot be opened; the application cannot run without
+    // it.
+    static EngineServices open(
+        std::shared_ptr<const Embedder> embedder, std::shared_ptr<SecretStore> secrets,
+        std::shared_ptr<const Clock> clock,
+        std::shared_ptr<const FileSystem> files = FileSystem::local(),
+        std::chrono::milliseconds filingSettleTime = FileMover::settleTime);
 };
 
 // True only when the environment variable WENDIX_HOSTED_RERANK is exactly "1"; read at each call.
