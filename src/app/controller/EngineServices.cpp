@@ -46,7 +46,13 @@ EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
     services.settings = std::make_shared<Settings>(Settings::defaultSettingsPath(), services.clock);
     services.embedder = std::move(embedder);
     const std::string databasePath = Store::defaultDatabaseURL();
-    services.database = std::make_shared<Database>(databasePath);
+    Database::Opened opened = Database::openSettingDamageAside(databasePath);
+    services.database = std::move(opened.database);
+    if (!opened.setAsideTo.empty()) {
+        services.startupProblem = "Wendix couldn't read its filing history, so it started a new one. "
+                                  "The old history was kept as " +
+                                  opened.setAsideTo + ".";
+    }
     services.store = std::make_shared<Store>(services.database);
     services.mover = std::make_shared<FileMover>(
         services.store, std::make_shared<FilingJournal>(FilingJournal::folderBeside(databasePath)),

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -53,8 +54,17 @@ int main(int argc, char* argv[]) {
             qv::Embedder::english(qv::Embedder::standardDataFolders()),
             std::make_shared<qv::LibsecretSecretStore>(), std::make_shared<qv::SystemClock>());
     } catch (const qv::DBError& error) {
+        // Nothing was changed: the history stays for a launch that can open it.
         std::fprintf(stderr, "Quorvantel cannot start: %s\n", error.what());
+        QMessageBox::critical(nullptr, QStringLiteral("Wendix"),
+                              QStringLiteral("Wendix can't start because it couldn't open its "
+                                             "filing history: %1")
+                                  .arg(QString::fromStdString(error.message())));
         return 1;
+    }
+    if (services.startupProblem) {
+        QMessageBox::warning(nullptr, QStringLiteral("Wendix"),
+                             QString::fromStdString(*services.startupProblem));
     }
     const std::shared_ptr<qv::Settings> settings = services.settings;
 
