@@ -6,6 +6,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 
 #include "controller/AppController.h"
@@ -33,6 +35,9 @@
 #include "storage/Settings.h"
 
 int main(int argc, char* argv[]) {
+    // Another process of the user (a document reader that a hostile file took over, say) can
+    // neither attach to this one nor read its memory or environment, which may hold a key.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // First of all, so that a crash anywhere after this leaves a report.
     qv::CrashReporter::install();
     qv::setApplicationIdentity();
