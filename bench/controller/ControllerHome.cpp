@@ -66,9 +66,10 @@ ControllerHome::~ControllerHome() {
 }
 
 std::unique_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock> clock) {
-    EngineServices services =
-        EngineServices::open(Embedder::english(Embedder::standardDataFolders()),
-                             std::make_shared<FakeSecretStore>(), std::move(clock));
+    // The documents are written just before they are filed: no settle time to wait out.
+    EngineServices services = EngineServices::open(
+        Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
+        std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
     return std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),

@@ -121,7 +121,8 @@ ControllerHarness::~ControllerHarness() {
 AppController& ControllerHarness::make() {
     controller_.reset();
     EngineServices services =
-        EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files);
+        EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
+                             filingSettleTime);
     controller_ = std::make_unique<AppController>(
         std::move(services),
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},

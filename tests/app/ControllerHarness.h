@@ -120,6 +120,9 @@ public:
     std::shared_ptr<const Embedder> embedder;
     // What the file mover moves items through; the machine's own unless a test sets another.
     std::shared_ptr<const FileSystem> files = FileSystem::local();
+    // How long a document must have gone unwritten before the mover files it. Tests write their
+    // documents just before filing them, so none unless a test sets one.
+    std::chrono::milliseconds filingSettleTime = std::chrono::milliseconds::zero();
     // Called on the work queue at start-up; none by default.
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 

@@ -6,7 +6,13 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ControllerHarness.h"
+#include "core/ScopedEnvironment.h"
 #include "core/features_fixtures.h"
 #include "shell/SingleInstance.h"
 #include "storage/Settings.h"
@@ -98,16 +104,81 @@ TEST(AppProcess, ASecondLaunchLeavesOneInstanceAndALockOfAKilledOneIsTakenOver) 
     EXPECT_TRUE(third.running());
 }
 
-TEST(SingleInstance, TheSecondClaimFailsAndAsksTheFirstToShowItsWindow) {
-    TemporaryHome home;
-    const QString socket = SingleInstance::defaultSocketPath();
-    EXPECT_TRUE(socket.startsWith(QString::fromStdString(home.path("run"))));
+// The first claim at `socket` succeeds; a second fails and asks the first to show its window.
+void expectOneInstance(const QString& socket) {
     SingleInstance first(socket);
     ASSERT_TRUE(first.claim());
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     SingleInstance second(socket);
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+}
+
+TEST(SingleInstance, TheSecondClaimFailsAndAsksTheFirstToShowItsWindow) {
+    TemporaryHome home;
+    const QString socket = SingleInstance::defaultSocketPath();
+    EXPECT_TRUE(socket.startsWith(QString::fromStdString(home.path("run"))));
+    expectOneInstance(socket);
+}
+
+// Without a runtime folder, the lock and the socket live in a private folder of the user's own,
+// not in the shared temporary folder; a lock file left empty, or by another user, is taken over.
+TEST(SingleInstance, WithoutARuntimeFolderAPrivateFolderOfTheUserHoldsTheLock) {
+    TemporaryHome home;
+    ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", nullptr);
+    const QString socket = SingleInstance::defaultSocketPath();
+    const QString folder = QString::fromStdString(home.path("home/.cache/Quorvantel/instance"));
+    EXPECT_EQ(socket, folder + QStringLiteral("/quorvantel.socket"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+
+    const std::string lock = (socket + QStringLiteral(".lock")).toStdString();
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "a lock file of another user" : "an empty lock file");
+        if (foreign && ::geteuid() != 0) continue;  // only root can give a file away
+        TempTree::writeFile(lock, "");
+        if (foreign) {
+            ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+        }
+        expectOneInstance(socket);
+    }
+}
+
+TEST(SingleInstance, AFolderOfAnotherUserOrOpenToOthersIsRefused) {
+    TemporaryHome home;
+    const auto folder = [&](const std::string& name, mode_t mode) {
+        const std::string path = home.folder(name);
+        ::chmod(path.c_str(), mode);
+        return QString::fromStdString(path);
+    };
+    const QString own = folder("own", 0700);
+    EXPECT_EQ(SingleInstance::privateFolder(own, false), own);
+    EXPECT_FALSE(SingleInstance::privateFolder(folder("open", 0755), false));
+    EXPECT_FALSE(SingleInstance::privateFolder(folder("group", 0770), false));
+    const std::string link = home.path("link");
+    std::filesystem::create_symlink(own.toStdString(), link);
+    EXPECT_FALSE(SingleInstance::privateFolder(QString::fromStdString(link), false));
+    EXPECT_FALSE(SingleInstance::privateFolder(QStringLiteral("relative"), true));
+    if (::geteuid() == 0) {
+        const QString theirs = folder("theirs", 0700);
+        ASSERT_EQ(::chown(theirs.toLocal8Bit().constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::privateFolder(theirs, false));
+        EXPECT_FALSE(SingleInstance::privateFolder(theirs, true));
+    }
+
+    // A runtime folder open to others is passed over for the user's own private folder; when
+    // that is open to others too, there is no place for the lock and every launch runs.
+    ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", folder("home/run", 0755).toStdString());
+    EXPECT_EQ(SingleInstance::defaultSocketPath(),
+              QString::fromStdString(home.path("home/.cache/Quorvantel/instance/quorvantel.socket")));
+    ::chmod(home.path("home/.cache/Quorvantel/instance").c_str(), 0755);
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().isEmpty());
+    SingleInstance unguarded{QString()};
+    EXPECT_TRUE(unguarded.claim());
 }
 
 }  // namespace

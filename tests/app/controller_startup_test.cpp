@@ -13,6 +13,7 @@
 #include "ControllerHarness.h"
 #include "core/features_fixtures.h"
 #include "fakes/FakeFolderNameQuery.h"
+#include "fakes/FakeSecretStore.h"
 #include "shell/LaunchSequence.h"
 #include "shell/TrayTexts.h"
 
@@ -316,6 +317,33 @@ TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
     c.requestDownloadsAccess([&](bool result) { listed = result; });
     ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }));
     EXPECT_FALSE(*listed);
+}
+
+// A history that cannot be read no longer keeps the application from starting: it is set aside,
+// a new one begins, and what happened is there to tell the user.
+TEST_F(Startup, ADamagedHistoryIsSetAsideAndANewOneBegins) {
+    const std::string database = Store::defaultDatabaseURL();
+    TempTree::writeFile(database, std::string(8192, 'x'));
+    AppController& c = h.start();
+    EXPECT_EQ(readFile(database + ".unreadable"), std::string(8192, 'x'));
+    EXPECT_TRUE(c.recentEvents().empty());
+    {
+        const EngineServices reopened =
+            EngineServices::open(h.embedder, std::make_shared<FakeSecretStore>(), h.clock);
+        EXPECT_FALSE(reopened.startupProblem.has_value());  // told once
+    }
+    h.drop();
+
+    TempTree::writeFile(database, "damaged again");
+    EngineServices services =
+        EngineServices::open(h.embedder, std::make_shared<FakeSecretStore>(), h.clock);
+    ASSERT_TRUE(services.startupProblem.has_value());
+    EXPECT_EQ(*services.startupProblem,
+              "Wendix couldn't read its filing history, so it started a new one. The old history "
+              "was kept as " + database + ".unreadable.2.");
+    EXPECT_EQ(readFile(database + ".unreadable"), std::string(8192, 'x'));
+    EXPECT_EQ(readFile(database + ".unreadable.2"), "damaged again");
+    EXPECT_NO_THROW(services.store->recentEvents(10));
 }
 
 TEST(TrayItem, TheTooltipTellsWhetherItWatchesAndHowManyWait) {

@@ -56,6 +56,27 @@ TEST(CrashText, FreeTextLosesPathsAndTheLoginName) {
     EXPECT_EQ(scrubbedText("ann and /a/b", ""), "ann and <path>");
 }
 
+TEST(CrashText, FreeTextLosesFileNamesAndQuotedText) {
+    const std::vector<Case> cases = {
+        {"cannot open report.pdf", "cannot open <name>"},
+        {"cannot open Tax Return 2024.pdf.", "cannot open Tax Return <name>."},
+        {"copy (scan.jpeg) failed: ann.docx", "copy (<name>) failed: <name>"},
+        {"renaming 'Bank statement' to \"Taxes 2024\" failed",
+         "renaming '<text>' to \"<text>\" failed"},
+        {"last read: `x`", "last read: `<text>`"},
+        {"host example.com refused", "host <name> refused"},
+        // Apostrophes close no quote; versions, libraries and error codes are no file names.
+        {"the user's file isn't there", "the user's file isn't there"},
+        {"'tis the user's", "'tis the user's"},
+        {"e.g. version 1.2.3 of libc.so.6: json.exception.parse_error.101",
+         "e.g. version 1.2.3 of libc.so.6: json.exception.parse_error.101"},
+        {".hidden and trailing. and x.averyverylongword", ".hidden and trailing. and x.averyverylongword"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scrubbedText(c.input, "ann"), c.expected) << c.input;
+    }
+}
+
 TEST(CrashText, StackLinesKeepTheModuleNameAndSymbol) {
     const std::vector<Case> cases = {
         {"/home/ann/bin/quorvantel(_ZN2qv4mainEv+0x1a)[0x55d1c0]",

@@ -117,6 +117,17 @@ TEST_F(CrashUpload, AReportThatKeepsFailingIsGivenUpAtTheThirdFailure) {
     EXPECT_TRUE(names().empty());
 }
 
+// A service answering without end is a failed send: the answer is abandoned once it is larger
+// than any answer of the service, the report stays for the next launch.
+TEST_F(CrashUpload, AnEndlessAnswerIsAbandonedAndTheReportStays) {
+    StubHttpServer server({200, std::string(65536, 'x'), "application/json", false, true});
+    const std::string path = report("1700000000-signal.crash", "report");
+    EXPECT_EQ(qv::CrashUploader::upload(path, server.baseAddress()), UploadResult::kept);
+    EXPECT_EQ(names(), std::vector<std::string>{"1700000000-signal.tried1.crash"});
+    // What reached the client before it hung up: its limit and what the connection buffers.
+    EXPECT_LT(server.bytesSent(), std::uint64_t{64} << 20);
+}
+
 TEST_F(CrashUpload, EmptyOrMissingReportsAreDeletedWithoutARequest) {
     StubHttpServer server({200, ""});
     EXPECT_EQ(qv::CrashUploader::upload(report("1-signal.crash", ""), server.baseAddress()),

@@ -84,6 +84,9 @@ TEST_F(UpdatesTest, FailuresAreReportedAndDoNotCountAsChecks) {
          "Wendix couldn't check for updates: the update feed's link is not a secure (https) address."},
         {{200, R"({"version": "soon", "url": "https://example.org/x"})"},
          "Wendix couldn't check for updates: the update feed names no version."},
+        {{200, std::string(65536, ' '), "application/json", false, /*endless=*/true},
+         "Wendix couldn't check for updates: the answer was larger than 64 KB and was "
+         "abandoned."},
     };
     for (const Case& c : cases) {
         StubHttpServer server(c.reply);

@@ -84,6 +84,18 @@ std::optional<Kind> moveErrorOf(Call&& call) {
     return std::nullopt;
 }
 
+// Expects `call` to refuse, nothing moved, the document `name` as still being written.
+void expectStillBeingWritten(const std::function<void()>& call, const std::string& name) {
+    try {
+        call();
+        ADD_FAILURE() << name << " was filed while it was still being written";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), Kind::stillBeingWritten);
+        EXPECT_EQ(std::string(error.what()),
+                  name + " is still being written, so it stays where it is until it is complete.");
+    }
+}
+
 TEST_F(FileMoverTest, FilesUnderAFreeName) {
     tree.file("Documents/Taxes/Invoice.pdf");
     tree.file("Documents/Taxes/Invoice 2.pdf");
@@ -112,6 +124,22 @@ TEST_F(FileMoverTest, FilesUnderAFreeName) {
     EXPECT_EQ(readFile(taxes.path + "/Invoice.pdf"), "x");  // never replaced
 }
 
+// A name as long as a folder allows still finds a free name beside its twin, cut short at a
+// character, its extension kept.
+TEST_F(FileMoverTest, ALongestNameIsFiledBesideItsTwin) {
+    std::string stem;
+    while (stem.size() + 2 <= Path::maxNameBytes - 4) stem += "\xC3\xA9";  // é
+    stem += "x";
+    const std::string name = stem + ".pdf";
+    ASSERT_EQ(name.size(), Path::maxNameBytes);
+    tree.file("Documents/Taxes/" + name, "theirs");
+    const FilingEvent event = mover.file(download(name, "mine"), taxes);
+    const std::string filed = Path::lastComponent(event.movedToPath);
+    EXPECT_EQ(filed, stem.substr(0, stem.size() - 3) + " 2.pdf");
+    EXPECT_EQ(readFile(event.movedToPath), "mine");
+    EXPECT_EQ(readFile(taxes.path + "/" + name), "theirs");
+}
+
 TEST_F(FileMoverTest, RenamesAreSanitisedAndKeepTheExtension) {
     struct Case {
         std::string item;
@@ -130,6 +158,13 @@ TEST_F(FileMoverTest, RenamesAreSanitisedAndKeepTheExtension) {
         {"h.pdf", "Tax\nReturn\x01 2024\x7F", "Tax Return  2024.pdf"},
         {"i.pdf", "Caf\xC3\xA9\xC2\x85 bill\xC2\xA0", "Caf\xC3\xA9  bill.pdf"},
         {"j.pdf", "..", "...pdf"},
+        // A name reversed by a direction control shows what it is once filed.
+        {"invoice\xE2\x80\xAE" "fdp.exe", std::nullopt, "invoicefdp.exe"},
+        {"k.\xE2\x80\xAE" "fdp", std::nullopt, "k.fdp"},
+        {"l.pdf", "Invoice \xE2\x81\xA6" "2024\xE2\x81\xA9", "Invoice 2024.pdf"},
+        {"\xE2\x80\xAE.pdf", std::nullopt, "\xE2\x80\xAE.pdf"},
+        // A rename longer than a folder allows is cut short, keeping the extension.
+        {"m.pdf", std::string(300, 'r'), std::string(251, 'r') + ".pdf"},
     };
     for (const auto& c : cases) {
         const FilingEvent event = mover.file(download(c.item), taxes, c.rename);
@@ -159,6 +194,12 @@ TEST(FileMoverSanitize, ReplacesForbiddenAndControlCharacters) {
         {"\tTax\n2024\x7F\xC2\x85 ", "Tax 2024"},
         {"\xC2\xA0name\xE1\x9A\x80", "name"},
         {"bad\xFF\xE2\x80", "bad\xFF\xE2\x80"},
+        // Every bidirectional control: ALM, LRM, RLM, LRE, RLE, PDF, LRO, RLO, LRI, RLI, FSI, PDI.
+        {"a\xD8\x9C" "b\xE2\x80\x8E" "c\xE2\x80\x8F" "d\xE2\x80\xAA" "e\xE2\x80\xAB"
+         "f\xE2\x80\xAC" "g\xE2\x80\xAD" "h\xE2\x80\xAE" "i\xE2\x81\xA6" "j\xE2\x81\xA7"
+         "k\xE2\x81\xA8" "l\xE2\x81\xA9" "m",
+         "abcdefghijklm"},
+        {"\xE2\x80\xAE fdp.exe \xE2\x81\xA9", "fdp.exe"},
         {"", ""},
     };
     for (const auto& [text, expected] : cases)
@@ -628,13 +669,163 @@ TEST_F(CopyingMoveTest, AFileThatReachesAFolderDuringItsCopyIsKept) {
     EXPECT_FALSE(exists(album + "/scans"));  // what the copy holds is gone from the source
 }
 
-TEST_F(CopyingMoveTest, AFileWrittenToDuringItsCopyStaysWhereItIs) {
-    const std::string video = download("video.mp4", std::string(3 << 20, 'v'));
-    files->afterWrite(1, [&] { std::ofstream(video, std::ios::binary | std::ios::app) << "end"; });
-    EXPECT_EQ(moveErrorOf([&] { copyingMover.file(video, taxes); }), Kind::copyFailed);
-    EXPECT_EQ(std::filesystem::file_size(video), (3U << 20) + 3);
+TEST_F(CopyingMoveTest, AFileChangedInAnyWayDuringItsCopyStaysWhereItIs) {
+    struct Case {
+        std::string what;
+        std::function<void(const std::string& path)> change;
+    };
+    const Case cases[] = {
+        {"written to",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << "end";
+         }},
+        // Neither its size nor its modification time tells these apart, only the change time.
+        {"rewritten in place with its old time",
+         [](const std::string& path) {
+             struct stat before {};
+             ::stat(path.c_str(), &before);
+             std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << "V";
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         }},
+        {"replaced by another file of the same size and time",
+         [](const std::string& path) {
+             struct stat before {};
+             ::stat(path.c_str(), &before);
+             TempTree::writeFile(path + ".new", std::string(3 << 20, 'w'));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, (path + ".new").c_str(), times, 0);
+             std::filesystem::rename(path + ".new", path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string video = download("video.mp4", std::string(3 << 20, 'v'));
+        const std::string original = readFile(video);
+        files->afterWrite(1, [&] { c.change(video); });
+        expectStillBeingWritten([&] { copyingMover.file(video, taxes); }, "video.mp4");
+        EXPECT_TRUE(exists(video));
+        EXPECT_NE(readFile(video), original) << "the change did not happen";
+        EXPECT_TRUE(namesIn(taxes.path).empty());  // no copy, complete or not
+        EXPECT_TRUE(history().empty());
+        EXPECT_TRUE(journal->pending().empty());
+        std::filesystem::remove(video);
+    }
+}
+
+// Appends to a file from a thread of its own, a block at a time, as a browser saving a download
+// does, until stopped.
+class GrowingFile {
+public:
+    explicit GrowingFile(std::string path) : path_(std::move(path)) {
+        TempTree::writeFile(path_, "%PDF-1.7\n");
+        writer_ = std::thread([this] {
+            while (!stop_) {
+                std::ofstream(path_, std::ios::binary | std::ios::app) << std::string(4096, 'g');
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~GrowingFile() { stop(); }
+    // Stops writing; the file's final size.
+    std::uintmax_t finish() {
+        stop();
+        return std::filesystem::file_size(path_);
+    }
+
+private:
+    void stop() {
+        stop_ = true;
+        if (writer_.joinable()) writer_.join();
+    }
+
+    std::string path_;
+    std::atomic<bool> stop_ = false;
+    std::thread writer_;
+};
+
+// Files `item` once it is complete: tries again while the mover says it is still being written,
+// for up to a minute.
+FilingEvent fileOnceComplete(FileMover& mover, const std::string& item,
+                             const IndexedFolder& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        try {
+            return mover.file(item, folder);
+        } catch (const FileMover::MoveError& error) {
+            if (error.kind() != Kind::stillBeingWritten ||
+                std::chrono::steady_clock::now() > deadline) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+// A document still being written is not filed, on one file system or across two, and is filed
+// whole once its writer is done with it.
+TEST_F(CrossDeviceTest, ADocumentStillBeingWrittenIsFiledOnlyOnceComplete) {
+    FileMover settling{store, journal, clock, FileSystem::local(), FileMover::settleTime};
+    std::size_t filed = 0;
+    for (const std::string& folder : {inbox, other}) {
+        SCOPED_TRACE(folder);
+        const std::string path = folder + "/scan.pdf";
+        GrowingFile growing(path);
+        expectStillBeingWritten([&] { settling.file(path, taxes); }, "scan.pdf");
+        EXPECT_TRUE(exists(path));
+        EXPECT_TRUE(namesIn(taxes.path).empty());
+        EXPECT_EQ(history().size(), filed);
+        EXPECT_TRUE(journal->pending().empty());
+
+        const std::uintmax_t size = growing.finish();
+        const FilingEvent event = fileOnceComplete(settling, path, taxes);
+        ++filed;
+        EXPECT_FALSE(exists(path));
+        EXPECT_EQ(std::filesystem::file_size(event.movedToPath), size);
+        std::filesystem::remove(event.movedToPath);
+    }
+}
+
+// A folder still being filled waits as a file does; a shrunk copy waits for the document it
+// stands in for, being complete only when that is.
+TEST_F(FileMoverTest, AFolderBeingFilledOrAStandInForAGrowingDocumentWaits) {
+    FileMover settling{store, journal, clock, FileSystem::local(), FileMover::settleTime};
+    const auto settle = [](const std::string& path) {
+        const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW);
+    };
+    const std::string album = tree.folder("Downloads/Album");
+    tree.folder("Downloads/Album/scans");
+    settle(album);
+    settle(tree.path("Downloads/Album/scans"));
+    {
+        GrowingFile growing(album + "/scans/3.jpg");
+        EXPECT_EQ(moveErrorOf([&] { settling.file(album, taxes); }), Kind::stillBeingWritten);
+    }
+    const std::string shrunk = tree.file("shrunk.pdf", "small");
+    settle(shrunk);
+    {
+        GrowingFile original(inbox + "/scan.pdf");
+        EXPECT_EQ(moveErrorOf([&] {
+                      settling.file(shrunk, taxes, std::nullopt, inbox + "/scan.pdf");
+                  }),
+                  Kind::stillBeingWritten);
+    }
     EXPECT_TRUE(namesIn(taxes.path).empty());
     EXPECT_TRUE(history().empty());
+
+    // Settled, both go; an item this application wrote itself goes at once.
+    for (const std::string& path : {album, album + "/scans", album + "/scans/3.jpg",
+                                    inbox + "/scan.pdf"}) {
+        settle(path);
+    }
+    EXPECT_NO_THROW(settling.file(album, taxes));
+    EXPECT_NO_THROW(settling.file(shrunk, taxes, std::nullopt, inbox + "/scan.pdf"));
+    const std::string fresh = download("unpacked.txt", "fresh");
+    EXPECT_NO_THROW(settling.file(fresh, taxes, std::nullopt, std::nullopt,
+                                  FileMover::SettleCheck::skipped));
+    EXPECT_EQ(namesIn(taxes.path),
+              (std::vector<std::string>{"Album", "shrunk.pdf", "unpacked.txt"}));
 }
 
 TEST_F(CopyingMoveTest, AWriteThatFailsLeavesNoPartialCopyAndSaysWhy) {

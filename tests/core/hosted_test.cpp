@@ -197,6 +197,48 @@ TEST(Http, ADeadlineOfZeroEndsAtOnce) {
     }
 }
 
+// An answer larger than the caller expects is abandoned as it arrives, whether its length is
+// announced or it never ends; one that fits is read whole.
+TEST(Http, AnAnswerOverItsLimitIsAbandoned) {
+    constexpr std::size_t limit = 64 * 1024;
+    struct Case {
+        const char* what;
+        StubHttpServer::Reply reply;
+        bool abandoned;
+    };
+    const Case cases[] = {
+        {"endless", {200, std::string(4096, 'x'), "text/plain", false, true}, true},
+        {"announced one byte over", {200, std::string(limit + 1, 'x'), "text/plain"}, true},
+        {"exactly the limit", {200, std::string(limit, 'x'), "text/plain"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StubHttpServer server(c.reply);
+        HttpRequest request;
+        request.url = server.baseAddress() + "/feed.json";
+        request.method = "GET";
+        request.deadline = std::chrono::seconds(60);
+        request.maxResponseBytes = limit;
+        try {
+            const HttpResponse response = Http::send(request);
+            EXPECT_FALSE(c.abandoned) << "read " << response.body.size() << " bytes";
+            EXPECT_EQ(response.body.size(), limit);
+        } catch (const HttpTransportError& error) {
+            EXPECT_TRUE(c.abandoned) << error.what();
+            EXPECT_TRUE(error.tooLarge());
+            EXPECT_FALSE(error.timedOut());
+            EXPECT_STREQ(error.what(), "the answer was larger than 64 KB and was abandoned");
+        }
+    }
+}
+
+TEST(AnthropicClient, AnEndlessAnswerIsATransportError) {
+    const AnthropicClient::ClientError error =
+        failure({200, std::string(65536, '{'), "application/json", false, true});
+    EXPECT_EQ(error.kind(), Kind::transport);
+    EXPECT_STREQ(error.what(), "Network error: the answer was larger than 1 MB and was abandoned");
+}
+
 // ---- The hosted suggester ----------------------------------------------------------------------
 
 TEST(HostedSuggester, RanksThroughTheService) {

@@ -1,18 +1,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "core/ProcessTree.h"
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
+#include "platform/ChildProcess.h"
 #include "platform/DocumentReading.h"
 #include "platform/ReaderProtocol.h"
 
@@ -71,21 +78,67 @@ TEST(ReaderProtocol, CutOrMalformedBytesGiveOnlyWhatIsWhole) {
 
 // --- the confinement ----------------------------------------------------------------------------
 
-// Runs a shell script in the reading process; its `name=value` lines.
-std::map<std::string, std::string> confinedShell(const TempTree& tree, const std::string& script,
-                                                 const Limits& limits) {
-    const std::string output = tree.path("shell-output.txt");
-    const DocumentReading::Read<int> run = DocumentReading::runProgram(
-        "/bin/bash", {"-c", "exec > \"$0\" 2>&1; " + script, output}, limits);
-    EXPECT_EQ(run.ending, Ending::finished);
-    EXPECT_EQ(run.value, 0);
+// The `name=value` lines of the file at `path`.
+std::map<std::string, std::string> valuesIn(const std::string& path) {
     std::map<std::string, std::string> values;
-    std::istringstream lines(TestSupport::readFile(output));
+    std::istringstream lines(TestSupport::readFile(path));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return values;
+}
+
+// Runs a shell script in the reading process, writing to the one file of the user's it may
+// write; its `name=value` lines.
+std::map<std::string, std::string> confinedShell(const TempTree& tree, const std::string& script,
+                                                 const Limits& limits) {
+    const std::string output = tree.path("shell-output.txt");
+    const DocumentReading::Read<int> run = DocumentReading::runProgram(
+        "/bin/bash", {"-c", "exec > \"$0\" 2>&1; " + script, output}, limits, {}, output);
+    EXPECT_EQ(run.ending, Ending::finished);
+    EXPECT_EQ(run.value, 0);
+    return valuesIn(output);
+}
+
+// Runs the probe (tests/core/confined_probe.cpp) with `actions` in the reading process; what
+// each action came to.
+std::map<std::string, std::string> probe(const TempTree& tree,
+                                         const std::vector<std::string>& actions) {
+    const std::string output = tree.path("probe-output.txt");
+    std::vector<std::string> arguments = {output};
+    arguments.insert(arguments.end(), actions.begin(), actions.end());
+    const DocumentReading::Read<int> run =
+        DocumentReading::runProgram(QV_CONFINED_PROBE, arguments, {30s, gibibyte}, {}, output);
+    EXPECT_EQ(run.ending, Ending::finished);
+    EXPECT_EQ(run.value, 0);
+    return valuesIn(output);
+}
+
+// True when the kernel confines file access (Landlock).
+bool fileAccessIsConfined() {
+    return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1;
+}
+
+// The processes of this process tree that are zombies: ended, not reaped by their parent.
+std::vector<pid_t> zombiesBelowThisProcess() {
+    const std::vector<pid_t> tree = TestSupport::thisProcessTree();
+    std::vector<pid_t> zombies;
+    for (const TestSupport::ProcessEntry& process : TestSupport::allProcesses()) {
+        if (process.state == 'Z' && std::ranges::find(tree, process.parent) != tree.end()) {
+            zombies.push_back(process.pid);
+        }
+    }
+    return zombies;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 TEST(ReadingProcess, AJobGetsACleanEnvironmentItsOwnFolderAndLimitsAndNoNetwork) {
@@ -132,13 +185,126 @@ TEST(ReadingProcess, AJobStillRunningAtItsDeadlineIsKilledWithItsFolder) {
     const DocumentReading::Read<int> run = DocumentReading::runProgram(
         "/bin/bash",
         {"-c", "echo \"$TMPDIR\" > \"$0\"; touch \"$TMPDIR/left\"; exec sleep 600", noted},
-        {300ms, gibibyte});
+        {300ms, gibibyte}, {}, noted);
     EXPECT_EQ(run.ending, Ending::timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
     std::string folder = TestSupport::readFile(noted);
     ASSERT_FALSE(folder.empty());
     folder.pop_back();
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+}
+
+// A parser taken over reaches nothing of the user's: no file outside what its job is given, no
+// socket to the session, no look into or signal to the application or the helper.
+TEST(ReadingProcess, AJobReachesNothingOfTheUsersButItsOwnFiles) {
+    TempTree tree;
+    // As the application makes itself.
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0), 0);
+    const std::string secret = tree.file("home/.ssh/id_rsa", "the key");
+    const std::string planted = tree.folder("home/Documents") + "/planted.pdf";
+    const std::string application = std::to_string(::getpid());
+    // The helper, started by the first job.
+    ASSERT_EQ(probe(tree, {"signal", "0"}).at("signal"), "ok");  // its own group
+    const std::vector<pid_t> helpers = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(helpers.size(), 1U);
+    std::filesystem::remove(tree.path("probe-output.txt"));
+
+    const std::map<std::string, std::string> seen =
+        probe(tree, {"read", secret, "write", planted, "write-private", "socket-unix",
+                     "socket-pair", "trace", application, "memory", application, "environment",
+                     application, "signal", std::to_string(helpers.front())});
+    EXPECT_EQ(seen.at("write-private"), "ok");
+    if (fileAccessIsConfined()) {
+        EXPECT_EQ(seen.at("read"), "EACCES");
+        EXPECT_EQ(seen.at("write"), "EACCES");
+        EXPECT_FALSE(std::filesystem::exists(planted));
+    }
+    EXPECT_EQ(seen.at("socket-unix"), "EACCES");
+    EXPECT_EQ(seen.at("socket-pair"), "EACCES");
+    EXPECT_EQ(seen.at("trace"), "EPERM");
+    EXPECT_EQ(seen.at("memory"), "EPERM");
+    EXPECT_NE(seen.at("environment"), "ok");
+    EXPECT_EQ(seen.at("signal"), "EPERM");
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+}
+
+// Everything a job started ends with it: at its deadline, and when the application ends.
+TEST(ReadingProcess, AJobsWholeProcessGroupIsKilledAtItsDeadline) {
+    TempTree tree;
+    const std::string noted = tree.path("pids.txt");
+    const DocumentReading::Read<int> run = DocumentReading::runProgram(
+        "/bin/bash",
+        {"-c", "sleep 600 & echo $! > \"$0\"; (sleep 600 & echo $! >> \"$0\"); exec sleep 600",
+         noted},
+        {1s, gibibyte}, {}, noted);
+    EXPECT_EQ(run.ending, Ending::timedOut);
+    std::istringstream pids(TestSupport::readFile(noted));
+    int count = 0;
+    for (pid_t pid = 0; pids >> pid; ++count) {
+        EXPECT_TRUE(TestSupport::processEnded(pid)) << pid << " outlived its job";
+    }
+    EXPECT_EQ(count, 2);
+}
+
+TEST(ReadingProcess, NothingAJobStartedOutlivesTheApplication) {
+    TempTree tree;
+    const std::string noted = tree.path("pids.txt");
+    ChildProcess::Request request;
+    request.program = QV_READING_JOB_CHILD;
+    // The job's folder, which the application killed cannot remove, lies in the test's own.
+    request.environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tree.folder("tmp")};
+    request.arguments = {"60000", noted, "/bin/bash", "-c",
+                         "sleep 600 & echo $! >> \"$0\"; (sleep 600 & echo $! >> \"$0\"); "
+                         "echo ready >> \"$0\"; exec sleep 600",
+                         noted};
+    const std::optional<pid_t> application = ChildProcess::start(request);
+    ASSERT_TRUE(application.has_value());
+    ASSERT_TRUE(waitUntil([&] {
+        return TestSupport::readFile(noted).find("ready") != std::string::npos;
+    }));
+    std::vector<pid_t> started;
+    std::istringstream pids(TestSupport::readFile(noted));
+    for (pid_t pid = 0; pids >> pid;) started.push_back(pid);
+    ASSERT_EQ(started.size(), 2U);
+    for (const pid_t helper : TestSupport::liveChildren(*application)) {
+        started.push_back(helper);
+        for (const pid_t worker : TestSupport::liveChildren(helper)) started.push_back(worker);
+    }
+    ::kill(*application, SIGKILL);
+    ::waitpid(*application, nullptr, 0);
+    for (const pid_t pid : started) EXPECT_TRUE(TestSupport::processEnded(pid)) << pid;
+}
+
+// A job that forks without end stops at its process limit. The system holds root to no such
+// limit, so as root the job runs as the user nobody.
+TEST(ReadingProcess, AJobThatForksWithoutEndStopsAtItsProcessLimit) {
+    TempTree tree;
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string output = tree.file("fork-output.txt", "");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
+    }
+    ChildProcess::Request request;
+    request.program = QV_READING_JOB_CHILD;
+    request.arguments = {"--as-nobody", "30000", output, QV_CONFINED_PROBE, output, "fork", "300"};
+    request.captureOutput = true;
+    const ChildProcess::Result ran = ChildProcess::run(request);
+    ASSERT_TRUE(ran.succeeded()) << ran.output;
+    EXPECT_EQ(ran.output, std::to_string(static_cast<int>(Ending::finished)) + " 0\n");
+    const std::string forked = valuesIn(output)["fork"];
+    ASSERT_FALSE(forked.empty()) << TestSupport::readFile(output);
+    EXPECT_GT(std::stoi(forked), 0);
+    EXPECT_LE(std::stoi(forked), 64);
+}
+
+// A finished worker is reaped at once, not when the next job comes.
+TEST(ReadingProcess, AFinishedWorkerLeavesNoZombie) {
+    TempTree tree;
+    const std::string letter =
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}}));
+    ASSERT_EQ(DocumentReading::pdfPageTexts(letter, 2, 2000).ending, Ending::finished);
+    EXPECT_TRUE(waitUntil([] { return zombiesBelowThisProcess().empty(); }))
+        << zombiesBelowThisProcess().size() << " zombies";
 }
 
 TEST(ReadingProcess, AWorkerKilledBySignalFailsOnlyItsOwnJob) {

@@ -3,16 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/TempTree.h"
+#include "core/Unprivileged.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 
@@ -280,6 +283,94 @@ TEST_F(DatabaseTest, AWriteWaitsForAnotherConnectionsLockInsteadOfFailing) {
     holder.join();
     sqlite3_close(other);
     EXPECT_EQ(countRows(db, "guesses"), 2);
+}
+
+// A damaged file is set aside with its log, never over an earlier one, and a new database made in
+// its place; a file that is only locked or unreadable is left as it is.
+TEST_F(DatabaseTest, ADamagedFileIsSetAsideAndANewOneMade) {
+    {
+        Database made(file());
+        made.run("INSERT INTO guesses VALUES ('e', 'f', 1)");
+    }
+    std::string pageOverwritten = TestSupport::readFile(file());
+    ASSERT_GT(pageOverwritten.size(), 4096U);
+    std::fill(pageOverwritten.begin() + 100, pageOverwritten.begin() + 4096, '\xFF');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string log;  // the "-wal" file left beside it, when not empty
+        std::string aside;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(8192, 'x'), "left-over log", "index.sqlite.unreadable"},
+        {"corrupt", pageOverwritten, "", "index.sqlite.unreadable.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempTree::writeFile(file(), c.bytes);
+        if (!c.log.empty()) TestSupport::TempTree::writeFile(file() + "-wal", c.log);
+        try {
+            Database plain(file());
+            ADD_FAILURE() << "a damaged file opened";
+        } catch (const DBError& error) {
+            EXPECT_TRUE(error.damaged()) << error.what();
+        }
+        const Database::Opened opened = Database::openSettingDamageAside(file());
+        EXPECT_EQ(opened.setAsideTo, tree.path(c.aside));
+        EXPECT_EQ(TestSupport::readFile(opened.setAsideTo), c.bytes);
+        if (!c.log.empty()) {
+            EXPECT_EQ(TestSupport::readFile(opened.setAsideTo + "-wal"), c.log);
+        }
+        ASSERT_TRUE(opened.database);
+        EXPECT_EQ(countRows(*opened.database, "guesses"), 0);
+        opened.database->run("INSERT INTO guesses VALUES ('new', 'f', 1)");
+        EXPECT_EQ(countRows(*opened.database, "guesses"), 1);
+    }
+    // The first one set aside is still there, as it was.
+    EXPECT_EQ(TestSupport::readFile(tree.path("index.sqlite.unreadable")), std::string(8192, 'x'));
+
+    // A sound file opens as it is.
+    const Database::Opened sound = Database::openSettingDamageAside(file());
+    EXPECT_TRUE(sound.setAsideTo.empty());
+    EXPECT_EQ(countRows(*sound.database, "guesses"), 1);
+}
+
+TEST_F(DatabaseTest, AFileThatIsOnlyLockedOrUnreadableIsLeftAsItIs) {
+    {
+        Database made(file());
+        made.run("INSERT INTO guesses VALUES ('kept', 'f', 1)");
+    }
+    const auto failureOf = [&] {
+        try {
+            Database::openSettingDamageAside(file());
+        } catch (const DBError& error) {
+            return std::optional<DBError>(error);
+        }
+        return std::optional<DBError>();
+    };
+    // Another program holds the file for itself past the wait for its lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const std::optional<DBError> locked = failureOf();
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(locked.has_value());
+    EXPECT_FALSE(locked->damaged()) << locked->what();
+
+    // A file this user may not read.
+    ::chmod(tree.root().c_str(), 0755);
+    ::chmod(file().c_str(), 0);
+    std::optional<DBError> unreadable;
+    TestSupport::runUnprivileged([&] { unreadable = failureOf(); });
+    ::chmod(file().c_str(), 0600);
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_FALSE(unreadable->damaged()) << unreadable->what();
+
+    EXPECT_FALSE(TestSupport::exists(file() + ".unreadable"));
+    EXPECT_EQ(countRows(*Database::openSettingDamageAside(file()).database, "guesses"), 1);
 }
 
 // --- Store: encodings ------------------------------------------------------------------------

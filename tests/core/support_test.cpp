@@ -65,6 +65,41 @@ TEST(Path, NumberedNames) {
     EXPECT_EQ(Path::numbered("Photos.v1", 2, false), "Photos.v1 2");
 }
 
+TEST(Path, NamesAreCutToFitAtACharacterBoundary) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        std::string name;
+        long long counter;  // 0: `fitted`
+        bool keepExtension;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // The longest name a folder takes, and its numbered forms.
+        {std::string(251, 'a') + ".pdf", 2, true, std::string(249, 'a') + " 2.pdf"},
+        {std::string(251, 'a') + ".pdf", 10, true, std::string(248, 'a') + " 10.pdf"},
+        {std::string(255, 'a'), 2, false, std::string(253, 'a') + " 2"},
+        // 124 whole characters fit where 124.5 would.
+        {repeated(e, 125) + ".pdf", 2, true, repeated(e, 124) + " 2.pdf"},
+        {std::string(100, 'a') + ".pdf", 2, true, std::string(100, 'a') + " 2.pdf"},
+        // An extension that leaves no room for the stem is cut with it.
+        {"a." + std::string(253, 'x'), 2, true, std::string("a.") + std::string(251, 'x') + " 2"},
+        {std::string(300, 'a') + ".pdf", 0, true, std::string(251, 'a') + ".pdf"},
+        {repeated(e, 200), 0, false, repeated(e, 127)},
+        {"Invoice.pdf", 0, true, "Invoice.pdf"},
+    };
+    for (const Case& c : cases) {
+        const std::string made = c.counter == 0 ? Path::fitted(c.name, c.keepExtension)
+                                                : Path::numbered(c.name, c.counter, c.keepExtension);
+        EXPECT_EQ(made, c.expected) << c.name.size() << " bytes, " << c.counter;
+        EXPECT_LE(made.size(), Path::maxNameBytes);
+    }
+}
+
 TEST(Path, StandardizedAndInside) {
     EXPECT_EQ(Path::standardized("/a/./b/../c/"), "/a/c");
     EXPECT_EQ(Path::standardized("/../a//b"), "/a/b");

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -340,6 +342,29 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     }
     EXPECT_TRUE(temporary_.items().empty());
     EXPECT_TRUE(fs::exists(zip));
+}
+
+// An archive still being downloaded is not unpacked; once it has settled, its entries, just
+// written by the unpacking itself, are filed at once.
+TEST_F(ZipUnpackerTest, AnArchiveStillBeingWrittenWaitsAndItsEntriesDoNot) {
+    FileMover settling(store_, std::make_shared<FilingJournal>(scratch_.file("settling-journal")),
+                       std::make_shared<SystemClock>(), FileSystem::local(),
+                       FileMover::settleTime);
+    const std::string zip = zipOf({{"a.txt", "a"}, {"Scans/", "", ZipItem::Kind::directory},
+                                   {"Scans/1.pdf", "1"}});
+    try {
+        ZipUnpacker::unpack(zip, destination_, settling);
+        ADD_FAILURE() << "an archive still being written was unpacked";
+    } catch (const FileMover::MoveError& error) {
+        EXPECT_EQ(error.kind(), FileMover::MoveError::Kind::stillBeingWritten);
+    }
+    EXPECT_TRUE(namesIn(destination_.path).empty());
+    EXPECT_TRUE(temporary_.items().empty());
+
+    const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, zip.c_str(), old, 0), 0);
+    EXPECT_EQ(ZipUnpacker::unpack(zip, destination_, settling).size(), 2u);
+    EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"Scans", "a.txt"}));
 }
 
 TEST_F(ZipUnpackerTest, ARetryFilesOnlyWhatTheFailedAttemptLeft) {

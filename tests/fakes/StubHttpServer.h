@@ -1,6 +1,7 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of HTTP clients. It answers every request with
-// one canned reply (or never answers), and records the raw requests it received.
+// one canned reply (or never answers, or answers without end), and records the raw requests it
+// received.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -25,6 +27,8 @@ public:
         std::string body;
         std::string contentType = "application/json";
         bool never = false;  // read the request, then hold the connection without answering
+        // Send the body again and again, with no length announced, until the client hangs up.
+        bool endless = false;
     };
 
     explicit StubHttpServer(Reply reply) : reply_(std::move(reply)) {
@@ -57,6 +61,9 @@ public:
     }
 
     std::string baseAddress() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // The bytes of answers written to clients so far.
+    std::uint64_t bytesSent() const { return bytesSent_; }
 
     std::vector<std::string> requests() const {
         const std::lock_guard lock(mutex_);
@@ -110,14 +117,30 @@ private:
         }
         std::string response = "HTTP/1.1 " + std::to_string(reply_.status) + " Stub\r\n";
         response += "Content-Type: " + reply_.contentType + "\r\n";
-        response += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n";
-        response += "Connection: close\r\n\r\n" + reply_.body;
-        for (std::size_t sent = 0; sent < response.size();) {
-            const ssize_t wrote =
-                ::write(connection, response.data() + sent, response.size() - sent);
-            if (wrote <= 0) return;
-            sent += static_cast<std::size_t>(wrote);
+        if (!reply_.endless) {
+            response += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n";
         }
+        response += "Connection: close\r\n\r\n" + reply_.body;
+        if (!sendAll(connection, response)) return;
+        while (reply_.endless && !stopping() && sendAll(connection, reply_.body)) {
+        }
+    }
+
+    // False when the client is gone.
+    bool sendAll(int connection, const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t wrote =
+                ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) return false;
+            sent += static_cast<std::size_t>(wrote);
+            bytesSent_ += static_cast<std::uint64_t>(wrote);
+        }
+        return true;
+    }
+
+    bool stopping() const {
+        pollfd stop{stop_, POLLIN, 0};
+        return ::poll(&stop, 1, 0) > 0;
     }
 
     Reply reply_;
@@ -125,6 +148,7 @@ private:
     int stop_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;
+    std::atomic<std::uint64_t> bytesSent_ = 0;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;  // guarded by mutex_
 };

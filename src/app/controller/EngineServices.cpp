@@ -38,18 +38,25 @@ std::shared_ptr<const RankingEngine> makeEngine(std::shared_ptr<const LocalSugge
 EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
                                     std::shared_ptr<SecretStore> secrets,
                                     std::shared_ptr<const Clock> clock,
-                                    std::shared_ptr<const FileSystem> files) {
+                                    std::shared_ptr<const FileSystem> files,
+                                    std::chrono::milliseconds filingSettleTime) {
     EngineServices services;
     services.clock = std::move(clock);
     services.secrets = std::move(secrets);
     services.settings = std::make_shared<Settings>(Settings::defaultSettingsPath(), services.clock);
     services.embedder = std::move(embedder);
     const std::string databasePath = Store::defaultDatabaseURL();
-    services.database = std::make_shared<Database>(databasePath);
+    Database::Opened opened = Database::openSettingDamageAside(databasePath);
+    services.database = std::move(opened.database);
+    if (!opened.setAsideTo.empty()) {
+        services.startupProblem = "Wendix couldn't read its filing history, so it started a new one. "
+                                  "The old history was kept as " +
+                                  opened.setAsideTo + ".";
+    }
     services.store = std::make_shared<Store>(services.database);
     services.mover = std::make_shared<FileMover>(
         services.store, std::make_shared<FilingJournal>(FilingJournal::folderBeside(databasePath)),
-        services.clock, std::move(files));
+        services.clock, std::move(files), filingSettleTime);
     services.localRanker =
         std::make_shared<LocalSuggester>(services.embedder, RankingWeights{}, services.clock);
     services.engine = makeEngine(services.localRanker, services.settings, services.secrets);

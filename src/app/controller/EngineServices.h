@@ -4,7 +4,10 @@
 // on-device ranker and the ranking engine with its hosted gate. main() builds them once; the
 // tests build them the same way over a temporary home folder.
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "capture/FileMover.h"
 #include "platform/SecretStore.h"
@@ -28,15 +31,21 @@ struct EngineServices {
     std::shared_ptr<const RankingEngine> engine;
     std::shared_ptr<SecretStore> secrets;
     std::shared_ptr<const Clock> clock;
+    // What opening had to do that the user must be told, once, as the application starts: the
+    // history that could not be read and was set aside. None when the database opened as it was.
+    std::optional<std::string> startupProblem;
 
     // Settings at `Settings::defaultSettingsPath()`, the database at `Store::defaultDatabaseURL()`
     // (created and migrated), and the services over them; the mover moves items through
-    // `files`. Throws Database::DBError when the database cannot be opened; the application
-    // cannot run without it.
-    static EngineServices open(std::shared_ptr<const Embedder> embedder,
-                               std::shared_ptr<SecretStore> secrets,
-                               std::shared_ptr<const Clock> clock,
-                               std::shared_ptr<const FileSystem> files = FileSystem::local());
+    // `files` and files a document once it has gone unwritten for `filingSettleTime`. A damaged
+    // database is set aside and a new one made (Database::openSettingDamageAside), which
+    // `startupProblem` tells. Throws Database::DBError when the database cannot be opened for
+    // any other reason (nothing of it is changed then); the application cannot run without it.
+    static EngineServices open(
+        std::shared_ptr<const Embedder> embedder, std::shared_ptr<SecretStore> secrets,
+        std::shared_ptr<const Clock> clock,
+        std::shared_ptr<const FileSystem> files = FileSystem::local(),
+        std::chrono::milliseconds filingSettleTime = FileMover::settleTime);
 };
 
 // True only when the environment variable WENDIX_HOSTED_RERANK is exactly "1"; read at each call.

@@ -1,6 +1,7 @@
 #include "crash/CrashText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qv::CrashText {
 namespace {
@@ -50,16 +51,56 @@ void putWithoutUserName(std::string_view text, std::string_view user, BoundedWri
     }
 }
 
-// The end of the quoted or bracketed run opened at `at`, when it closes on the same line and
-// holds a "/"; else npos.
-std::size_t quotedPathEnd(std::string_view text, std::size_t at) {
+bool isQuote(char c) {
+    return c == '"' || c == '\'' || c == '`';
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The end of the run opened at `at` that is scrubbed: a quoted run closed on the same line by a
+// quote that ends a word (the apostrophe in "user's" closes nothing), or a bracketed run closed
+// on the same line that holds a "/"; else npos.
+std::size_t scrubbedRunEnd(std::string_view text, std::size_t at) {
     const char closer = closers[openers.find(text[at])];
+    const bool quoted = isQuote(text[at]);
     for (std::size_t end = at + 1; end < text.size() && text[end] != '\n'; ++end) {
         if (text[end] != closer) continue;
+        if (quoted) {
+            if (end + 1 < text.size() && isWordByte(text[end + 1])) continue;
+            return end;
+        }
         const std::string_view inside = text.substr(at + 1, end - at - 1);
         return inside.find('/') != std::string_view::npos ? end : std::string_view::npos;
     }
     return std::string_view::npos;
+}
+
+// Where the file name in `word` (which holds no "/") begins and ends, leaving out the brackets
+// or quotes that open it and the punctuation that ends it; npos as the beginning when the word
+// is no file name.
+std::pair<std::size_t, std::size_t> fileNameIn(std::string_view word) {
+    constexpr auto none = std::pair{std::string_view::npos, std::string_view::npos};
+    std::size_t begin = 0;
+    while (begin < word.size() && openers.find(word[begin]) != std::string_view::npos) ++begin;
+    std::size_t end = word.size();
+    while (end > begin && trailingPunctuation.find(word[end - 1]) != std::string_view::npos) --end;
+    const std::string_view name = word.substr(begin, end - begin);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return none;
+    const std::string_view extension = name.substr(dot + 1);
+    if (extension.size() < 2 || extension.size() > 10) return none;
+    bool letter = false;
+    for (const char c : extension) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c)) return none;
+        letter = letter || isAsciiLetter(c);
+    }
+    return letter ? std::pair{begin, end} : none;
 }
 
 // Where the unquoted path-like run that starts at `at` ends: at the line's end or at the first
@@ -93,12 +134,14 @@ void scrubFreeText(std::string_view text, std::string_view userName, BoundedWrit
             continue;
         }
         if (openers.find(c) != std::string_view::npos) {
-            const std::size_t end = quotedPathEnd(text, i);
+            const std::size_t end = scrubbedRunEnd(text, i);
             out.put(c);
             if (end == std::string_view::npos) {
                 ++i;
             } else {
-                out.put(pathPlaceholder);
+                const std::string_view inside = text.substr(i + 1, end - i - 1);
+                out.put(inside.find('/') != std::string_view::npos ? pathPlaceholder
+                                                                   : textPlaceholder);
                 out.put(text[end]);
                 i = end + 1;
             }
@@ -108,7 +151,14 @@ void scrubFreeText(std::string_view text, std::string_view userName, BoundedWrit
         while (wordEnd < text.size() && !isSpace(text[wordEnd])) ++wordEnd;
         const std::string_view word = text.substr(i, wordEnd - i);
         if (word.find('/') == std::string_view::npos) {
-            putWithoutUserName(word, userName, out);
+            const auto [nameBegin, nameEnd] = fileNameIn(word);
+            if (nameBegin == std::string_view::npos) {
+                putWithoutUserName(word, userName, out);
+            } else {
+                out.put(word.substr(0, nameBegin));
+                out.put(namePlaceholder);
+                out.put(word.substr(nameEnd));
+            }
             i = wordEnd;
             continue;
         }

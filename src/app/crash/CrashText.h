@@ -30,6 +30,10 @@ private:
 
 // What a path-like run of free text is replaced with.
 inline constexpr std::string_view pathPlaceholder = "<path>";
+// What a file name standing on its own is replaced with.
+inline constexpr std::string_view namePlaceholder = "<name>";
+// What quoted text is replaced with.
+inline constexpr std::string_view textPlaceholder = "<text>";
 // What the user's login name is replaced with.
 inline constexpr std::string_view userPlaceholder = "<user>";
 
@@ -47,7 +51,12 @@ void scrubStackLine(std::string_view line, std::string_view userName, BoundedWri
 // - anything else from a space-delimited word holding a "/" up to the end of the line, or to
 //   the first ": " or "; " after it (file names hold spaces, so a path cannot be told to end at
 //   one); punctuation that ends the run stays.
-// The home folder is always path-like text.
+// The home folder is always path-like text. Messages quote what the user named, so any other
+// run in quotes (" ' or `, opened at the start of a word and closed at the end of one on the same
+// line) becomes `textPlaceholder`, the quotes staying. A word without "/" that ends in an
+// extension (a dot, then two to ten ASCII letters and digits, a letter among them, after a
+// non-empty stem) is a file name and becomes `namePlaceholder`; brackets or quotes opening it
+// and punctuation ending it stay. Of a name holding spaces only that word is found.
 void scrubFreeText(std::string_view text, std::string_view userName, BoundedWriter& out) noexcept;
 
 }  // namespace qv::CrashText

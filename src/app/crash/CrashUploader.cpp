@@ -102,6 +102,7 @@ UploadResult upload(const std::string& path, const std::string& serviceBaseURL) 
     request.headers = {{"Content-Type", "application/json"}};
     request.body = requestBody(CrashFiles::reportKind(Path::lastComponent(path)), *report);
     request.deadline = uploadTimeLimit;
+    request.maxResponseBytes = maxAnswerBytes;
 
     long status = 0;
     try {

@@ -10,9 +10,9 @@
 // What happens to a report:
 // - 2xx: sent, deleted;
 // - any other 4xx but 408 and 429: the service refuses it for good, deleted;
-// - no answer, or any other status: kept for the next launch, counted as a failed send in the
-//   file's name; at the `maxFailedSends`-th failure it is deleted, so the question does not come
-//   back forever;
+// - no answer, an answer larger than `maxAnswerBytes`, or any other status: kept for the next
+//   launch, counted as a failed send in the file's name; at the `maxFailedSends`-th failure it is
+//   deleted, so the question does not come back forever;
 // - unreadable or empty: deleted without a request.
 //
 // Thread rules: every function may run on any thread, but two threads must not work on the same
@@ -37,6 +37,8 @@ inline constexpr std::size_t maxReportBytes = 32768;
 inline constexpr int maxFailedSends = 3;
 // The whole exchange of one report, connecting included.
 inline constexpr std::chrono::seconds uploadTimeLimit{10};
+// Only the answer's status is used; its body is read no further than this.
+inline constexpr std::size_t maxAnswerBytes = 16 * 1024;
 
 // The crash files waiting in the crash folder (regular, non-hidden entries whose extension is
 // exactly "crash"), oldest first by modification time, at most `maxPendingReports`; older ones

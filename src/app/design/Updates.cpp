@@ -14,6 +14,9 @@ namespace {
 
 Updates* sharedUpdates = nullptr;
 
+// The feed names one version and its page: a few hundred bytes. A larger answer is not the feed.
+constexpr std::size_t maxFeedBytes = 64 * 1024;
+
 QString describeFailure(const QString& reason) {
     return QStringLiteral("Wendix couldn't check for updates: ") + reason + QLatin1Char('.');
 }
@@ -142,6 +145,7 @@ void Updates::check(bool byUser) {
     request.method = "GET";
     request.headers = {{"Accept", "application/json"}};
     request.deadline = std::chrono::seconds(20);
+    request.maxResponseBytes = maxFeedBytes;
     std::thread([mailbox = mailbox_, request = std::move(request), byUser] {
         Result result{byUser, std::nullopt, {}};
         try {

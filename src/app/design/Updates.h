@@ -8,7 +8,7 @@
 // check; a check that failed is tried again an hour later.
 //
 // A check fetches the feed with the engine's HTTP client on a thread of its own and publishes the
-// outcome on the main thread. One check runs at a time: `canCheck` is false from construction
+// outcome on the main thread; an answer larger than 64 KB is no feed and fails the check. One check runs at a time: `canCheck` is false from construction
 // until `start`, and while a check runs.
 //
 // Thread rules: main thread; the fetch runs on a worker thread and touches nothing of the object.

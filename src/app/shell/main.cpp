@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+
+#include <sys/prctl.h>
 
 #include <cstdio>
 
@@ -32,6 +35,9 @@
 #include "storage/Settings.h"
 
 int main(int argc, char* argv[]) {
+    // Another process of the user (a document reader that a hostile file took over, say) can
+    // neither attach to this one nor read its memory or environment, which may hold a key.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // First of all, so that a crash anywhere after this leaves a report.
     qv::CrashReporter::install();
     qv::setApplicationIdentity();
@@ -53,8 +59,17 @@ int main(int argc, char* argv[]) {
             qv::Embedder::english(qv::Embedder::standardDataFolders()),
             std::make_shared<qv::LibsecretSecretStore>(), std::make_shared<qv::SystemClock>());
     } catch (const qv::DBError& error) {
+        // Nothing was changed: the history stays for a launch that can open it.
         std::fprintf(stderr, "Quorvantel cannot start: %s\n", error.what());
+        QMessageBox::critical(nullptr, QStringLiteral("Wendix"),
+                              QStringLiteral("Wendix can't start because it couldn't open its "
+                                             "filing history: %1")
+                                  .arg(QString::fromStdString(error.message())));
         return 1;
+    }
+    if (services.startupProblem) {
+        QMessageBox::warning(nullptr, QStringLiteral("Wendix"),
+                             QString::fromStdString(*services.startupProblem));
     }
     const std::shared_ptr<qv::Settings> settings = services.settings;
 

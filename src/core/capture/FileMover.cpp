@@ -34,6 +34,9 @@ std::string describe(FileMover::MoveError::Kind kind, const std::string& systemM
         case Kind::notFiledItem:
             return path +
                    " isn't the item that was filed there any more, so it was left where it is.";
+        case Kind::stillBeingWritten:
+            return Path::lastComponent(path) +
+                   " is still being written, so it stays where it is until it is complete.";
     }
     return {};
 }
@@ -68,17 +71,44 @@ FileMover::MoveError::MoveError(Kind kind, const std::string& systemMessage, std
       path_(std::move(path)) {}
 
 FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJournal> journal,
-                     std::shared_ptr<const Clock> clock, std::shared_ptr<const FileSystem> files)
+                     std::shared_ptr<const Clock> clock, std::shared_ptr<const FileSystem> files,
+                     std::chrono::milliseconds settle)
     : store_(std::move(store)),
       journal_(std::move(journal)),
       clock_(std::move(clock)),
-      files_(std::move(files)) {}
+      files_(std::move(files)),
+      settle_(settle) {}
+
+void FileMover::requireSettled(const std::string& path) const {
+    if (settle_ <= std::chrono::milliseconds::zero()) return;
+    const std::optional<FileStatus> item = files_->status(path);
+    if (!item) return;
+    // File times are the system's wall clock, whatever clock the events are timed by.
+    const TimePoint now = std::chrono::system_clock::now();
+    const auto settled = [&](TimePoint written) {
+        const auto age = now - written;
+        return age >= settle_ || age <= -settle_;
+    };
+    bool recent = !settled(item->modified);
+    if (!recent && item->type == EntryType::folder) {
+        // A folder being filled changes below it: its own time, or that of a folder in it, or
+        // of a file written there.
+        files_->walk(path, [&](const std::string& inside, const DirectoryEntry&) {
+            const std::optional<FileStatus> found = files_->status(inside);
+            if (found && !settled(found->modified)) recent = true;
+            return WalkStep{false, !recent};
+        });
+    }
+    if (recent) throw MoveError(MoveError::Kind::stillBeingWritten, {}, path);
+}
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,
                             const std::optional<std::string>& renameTo,
-                            const std::optional<std::string>& recordedOrigin) {
+                            const std::optional<std::string>& recordedOrigin,
+                            SettleCheck settleCheck) {
     if (!FileChecks::exists(item)) throw MoveError(MoveError::Kind::sourceMissing);
     if (!FileChecks::isDirectory(folder.path)) throw MoveError(MoveError::Kind::destinationMissing);
+    if (settleCheck == SettleCheck::required) requireSettled(recordedOrigin.value_or(item));
 
     const std::string& origin = recordedOrigin.value_or(item);
     FilingJournal::Entry entry{.event = {.id = makeUuid(),
@@ -199,6 +229,10 @@ std::string FileMover::moveNoted(FilingJournal::Entry& entry, const std::string&
         });
     if (moved.error) {
         journal_->clear(entry.event.id);
+        // The item changed while it was copied to another file system (see moveNoReplace).
+        if (moved.error == std::errc::device_or_resource_busy) {
+            throw MoveError(MoveError::Kind::stillBeingWritten, {}, entry.item);
+        }
         throw MoveError(MoveError::Kind::copyFailed, moved.error.message());
     }
     // Remembered at once: a watcher may report the new path before the move is recorded.
@@ -294,9 +328,26 @@ std::string FileMover::chosenName(const std::string& item,
     // A rename that sanitises to nothing, or to a whole name meaning "this folder" or "the
     // folder above", keeps the item's own name.
     if (base.empty() || (extension.empty() && (base == "." || base == ".."))) {
-        base = folderItem ? ownName : Path::removingExtension(ownName);
+        const std::string own = folderItem ? ownName : Path::removingExtension(ownName);
+        base = withoutDirectionControls(own);
+        // Nothing left would hide the file behind its extension (".pdf"): the name stays.
+        if (base.empty()) base = own;
     }
-    return extension.empty() ? base : base + "." + extension;
+    const std::string shownExtension = withoutDirectionControls(extension);
+    return Path::fitted(shownExtension.empty() ? base : base + "." + shownExtension,
+                        !folderItem);
+}
+
+std::string FileMover::withoutDirectionControls(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Text::CodePoint point = Text::codePointAt(text, at);
+        at = point.end;
+        if (point.value >= 0 && u_hasBinaryProperty(point.value, UCHAR_BIDI_CONTROL)) continue;
+        result += text.substr(point.begin, point.end - point.begin);
+    }
+    return result;
 }
 
 std::string FileMover::sanitize(std::string_view input) {
@@ -306,6 +357,9 @@ std::string FileMover::sanitize(std::string_view input) {
     for (std::size_t at = 0; at < input.size();) {
         const Text::CodePoint point = Text::codePointAt(input, at);
         at = point.end;
+        if (point.value >= 0 && u_hasBinaryProperty(point.value, UCHAR_BIDI_CONTROL)) {
+            continue;
+        }
         if (point.value >= 0 && u_charType(point.value) == U_CONTROL_CHAR) {
             pieces.emplace_back(" ", true);  // C0, DEL and C1, line breaks and tabs included
         } else if (point.value >= 0 && point.value < 0x80 &&

@@ -18,6 +18,10 @@
 //   recorded wherever it was moved.
 // - A filing can be put back once, and only while the item it moved is still at its place (the
 //   same file system item and size, where the filing recorded them).
+// - A document still being written is never filed incomplete: a document written to within the
+//   settle time is not moved (`stillBeingWritten`), and a copy across file systems whose source
+//   changed in any way before the original was removed is dropped, the original kept whole
+//   (`stillBeingWritten` too). The caller files it again later.
 //
 // Threads: any thread; calls may run concurrently (the store orders its statements).
 
@@ -59,9 +63,14 @@ public:
             unrecorded,
             // "<path> isn't the item that was filed there any more, so it was left where it is."
             notFiledItem,
+            // "<name> is still being written, so it stays where it is until it is complete."
+            // Nothing moved; the same call succeeds once the item has been left alone for the
+            // settle time, so a caller waits and tries again.
+            stillBeingWritten,
         };
         // `systemMessage` is used by `copyFailed` and `unrecorded`, `path` (where the item is)
-        // by `unrecorded` and `notFiledItem`.
+        // by `unrecorded`, `notFiledItem` and `stillBeingWritten` (which names only its last
+        // component).
         explicit MoveError(Kind kind, const std::string& systemMessage = {}, std::string path = {});
         Kind kind() const { return kind_; }
         const std::string& path() const { return path_; }
@@ -83,11 +92,24 @@ public:
     // How long the mover remembers the paths it produced (see `producedRecently`).
     static constexpr std::chrono::seconds ownMovesMemory{10};
 
+    // How long a document must have gone unwritten before it is filed: a browser or a scanner
+    // writes a file it is saving at least this often, and a file it finished is not touched again.
+    static constexpr std::chrono::seconds settleTime{2};
+
+    // Whether `file` checks that the document has settled: a document from outside may still be
+    // being written; an item this application has just written whole itself (an entry of an
+    // unpacked archive) need not wait.
+    enum class SettleCheck : std::uint8_t { required, skipped };
+
     // `journal` notes the moves under way; `clock` gives the events' times and ages the memory
-    // of own moves; `files` looks at, names and moves the items.
+    // of own moves; `files` looks at, names and moves the items. `settle` is the time a document
+    // must have gone unwritten before it is filed (`settleTime` in the application; zero, for
+    // tools and tests that write the documents themselves, files at once). The file times it is
+    // compared with come from the system's wall clock, so it is measured on that clock too.
     FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJournal> journal,
               std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
-              std::shared_ptr<const FileSystem> files = FileSystem::local());
+              std::shared_ptr<const FileSystem> files = FileSystem::local(),
+              std::chrono::milliseconds settle = std::chrono::milliseconds::zero());
 
     // Moves the item at `item` into `folder.path` under `resolvedName(item, folder.path,
     // renameTo)`, then records a `filed` event (new UUID, the time after the move, the item's old
@@ -96,13 +118,24 @@ public:
     // `recordedOrigin`, when given, is recorded as the old full path (and its last component as
     // the old file name) in place of `item`'s: for an item that stands in for another, such as a
     // shrunk copy of a caught file, so that a put-back returns it where the other one was.
+    // With `settleCheck` required, the document must have settled (`requireSettled`): the one at
+    // `recordedOrigin` when given (a stand-in is as complete as the document it was made from),
+    // else `item`.
     // Throws MoveError: `sourceMissing` when nothing is at `item`; `destinationMissing` when
-    // `folder.path` is not a folder; `copyFailed` when the move, or noting it in the journal,
-    // fails (nothing moved); `unrecorded` when recording and moving back both failed. Throws the
-    // store's error when recording fails, after moving the item back to where `item` was.
+    // `folder.path` is not a folder; `stillBeingWritten` when the document has not settled, or
+    // changed while it was copied to another file system (nothing moved); `copyFailed` when the
+    // move, or noting it in the journal, fails (nothing moved); `unrecorded` when recording and
+    // moving back both failed. Throws the store's error when recording fails, after moving the
+    // item back to where `item` was.
     FilingEvent file(const std::string& item, const IndexedFolder& folder,
                      const std::optional<std::string>& renameTo = std::nullopt,
-                     const std::optional<std::string>& recordedOrigin = std::nullopt);
+                     const std::optional<std::string>& recordedOrigin = std::nullopt,
+                     SettleCheck settleCheck = SettleCheck::required);
+
+    // Returns when the item at `path` (for a folder: it and everything in it) was last written
+    // more than the settle time ago, or has a time too far in the future to tell. Throws
+    // MoveError `stillBeingWritten` naming `path` otherwise. Nothing is at `path`: returns.
+    void requireSettled(const std::string& path) const;
 
     // Moves the item filed by `event` (at `event.movedToPath`) back to `event.originalPath`, or
     // beside it under a free name when that name is taken, recreating missing folders on the way;
@@ -112,7 +145,8 @@ public:
     // Throws MoveError: `alreadyPutBack` when a later `undone` event came from
     // `event.movedToPath`; `sourceMissing` when nothing is at `event.movedToPath`;
     // `notFiledItem` when the item there is not the one the filing recorded (a filing recorded
-    // without its item's identity is put back whatever is there); `copyFailed` when the move, or
+    // without its item's identity is put back whatever is there); `stillBeingWritten` when it
+    // changed while it was copied to another file system; `copyFailed` when the move, or
     // noting it, fails; `unrecorded` when recording and moving back both failed. Throws the
     // store's error when recording fails, after moving the item again to where it was filed.
     FilingEvent undo(const FilingEvent& event);
@@ -136,14 +170,21 @@ public:
                              const std::optional<std::string>& renameTo) const;
 
     // A name safe for the file system: each of / \ : ? % * | " < > becomes "-", each control
-    // character (line breaks and tabs included) becomes a space, then spaces are trimmed from
-    // both ends. Nothing else changes. May be empty.
+    // character (line breaks and tabs included) becomes a space, each bidirectional control is
+    // removed (`withoutDirectionControls`), then spaces are trimmed from both ends. Nothing else
+    // changes. May be empty.
     static std::string sanitize(std::string_view text);
+
+    // `text` without the invisible characters that reorder the text around them (U+061C,
+    // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069): in a name they can make
+    // "invoice<U+202E>fdp.exe" show as "invoiceexe.pdf", hiding what the file is.
+    static std::string withoutDirectionControls(std::string_view text);
 
 private:
     // Moves `entry.item` into `folder` under a free form of `name`, noting the move (with
     // `entry.event.movedToPath` set to the chosen path) before it starts. Returns the target.
-    // Throws MoveError `copyFailed` when it did not happen; the note is then cleared.
+    // Throws MoveError `stillBeingWritten` when the item changed while it was copied, else
+    // `copyFailed`, when it did not happen; the note is then cleared.
     std::string moveNoted(FilingJournal::Entry& entry, const std::string& folder,
                           const std::string& name);
     // Stores `entry.event` (with the identity of the item at its target when filed) and clears
@@ -163,7 +204,8 @@ private:
 
     // The name `item` is filed under before it is made free: the sanitised rename text (when
     // given and not empty after sanitising, else the item's own name without its extension)
-    // followed by the item's extension (none for a folder).
+    // followed by the item's extension (none for a folder), without direction controls (an own
+    // name that is nothing else keeps them), cut to fit a folder (Path::fitted).
     std::string chosenName(const std::string& item,
                            const std::optional<std::string>& renameTo) const;
 
@@ -175,6 +217,7 @@ private:
     const std::shared_ptr<const FilingJournal> journal_;
     const std::shared_ptr<const Clock> clock_;
     const std::shared_ptr<const FileSystem> files_;
+    const std::chrono::milliseconds settle_;
     mutable std::mutex ownMovesMutex_;
     mutable std::deque<std::pair<TimePoint, std::string>> ownMoves_;  // guarded by ownMovesMutex_
 };

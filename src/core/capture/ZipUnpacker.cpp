@@ -231,6 +231,8 @@ std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& fol
 void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& mover,
             Progress& progress, const Limits& limits) {
     progress.events.clear();
+    // An archive still being downloaded would unpack to what has arrived so far.
+    mover.requireSettled(zip);
     const WorkFolder work;
     const std::optional<FileStatus> archive = files().status(zip);
     Expansion expansion(work.path(), limits, archive ? archive->size : 0);
@@ -248,7 +250,10 @@ void unpack(const std::string& zip, const IndexedFolder& folder, FileMover& move
     if (progress.beforeFiling) progress.beforeFiling(work.path());
     for (const DirectoryEntry& item : *items) {
         if (progress.filedItems.contains(item.name)) continue;
-        progress.events.push_back(mover.file(Path::appending(work.path(), item.name), folder));
+        // Written whole by the expansion above: nothing else writes in the work folder.
+        progress.events.push_back(mover.file(Path::appending(work.path(), item.name), folder,
+                                             std::nullopt, std::nullopt,
+                                             FileMover::SettleCheck::skipped));
         progress.filedItems.insert(item.name);
     }
 }

@@ -78,14 +78,16 @@ std::optional<int> fileCount(const std::string& zip);
 
 // Unpacks `zip` and files each top-level item into `folder` through `mover`, in order of their
 // names by code point (no locale, no numeric order), returning the events in filing order.
-// Throws UnpackError (couldNotOpen when the archive cannot be read, empty when nothing is left
-// to file, one of the limit reasons past `limits`, nameClash when an entry needs a folder where
-// another entry is a file), std::system_error when the work folder cannot be made or listed, or
-// the first error of the mover. An entry never replaces another: one whose name is taken takes
-// the next free name ("report 2.pdf"). An archive found inside is expanded into a folder of its
-// name without the extension, made free by FileSystem::freeName. The whole archive is expanded
-// and checked before anything is filed, so an UnpackError files nothing; items filed before an
-// error of the mover stay filed. The work folder is removed whatever the outcome.
+// Throws FileMover::MoveError `stillBeingWritten` (nothing unpacked) when the archive itself has
+// not settled (FileMover::requireSettled), UnpackError (couldNotOpen when the archive cannot be
+// read, empty when nothing is left to file, one of the limit reasons past `limits`, nameClash
+// when an entry needs a folder where another entry is a file), std::system_error when the work
+// folder cannot be made or listed, or the first error of the mover. An entry never replaces
+// another: one whose name is taken takes the next free name ("report 2.pdf"). An archive found
+// inside is expanded into a folder of its name without the extension, made free by
+// FileSystem::freeName. The whole archive is expanded and checked before anything is filed, so
+// an UnpackError files nothing; items filed before an error of the mover stay filed. The work
+// folder is removed whatever the outcome.
 std::vector<FilingEvent> unpack(const std::string& zip, const IndexedFolder& folder,
                                 FileMover& mover, const Limits& limits = {});
 

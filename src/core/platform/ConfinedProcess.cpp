@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/ChildProcess.h"
@@ -79,8 +80,36 @@ std::vector<std::string> helperEnvironment() {
     return environment;
 }
 
+#ifndef PIDFD_SIGNAL_PROCESS_GROUP
+constexpr unsigned int PIDFD_SIGNAL_PROCESS_GROUP = 1U << 2;  // Linux 6.9
+#endif
+
 void killProcess(int handle) {
     ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+}
+
+// The number of the process behind `handle`; none once it has been reaped.
+std::optional<pid_t> processNumber(int handle) {
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(handle));
+    for (std::string line; std::getline(info, line);) {
+        if (!line.starts_with("Pid:")) continue;
+        const long number = std::strtol(line.c_str() + 4, nullptr, 10);
+        return number > 0 ? std::optional<pid_t>(static_cast<pid_t>(number)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Kills the job's worker and every process of its group: what the job started too. The helper
+// kills the group as soon as the worker has ended, so a worker already reaped has none left.
+void killJob(int worker) {
+    if (::syscall(SYS_pidfd_send_signal, worker, SIGKILL, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) ==
+        0) {
+        return;
+    }
+    // A kernel before 6.9, or a worker that ended before its group: the group by its number,
+    // which stays taken while the worker is not reaped or anything of the group runs.
+    if (const std::optional<pid_t> leader = processNumber(worker)) ::kill(-*leader, SIGKILL);
+    killProcess(worker);
 }
 
 // The helper that forks the workers, started on first use and again after it died.
@@ -189,7 +218,7 @@ Reading readAnswer(int pipe, int worker, Clock::time_point deadline, std::string
     Reading reading = Reading::complete;
     bool killed = false;
     const auto stop = [&](Reading why) {
-        killProcess(worker);
+        killJob(worker);
         killed = true;
         reading = why;
         deadline = Clock::now() + endTimeout;
@@ -258,8 +287,15 @@ Answer run(const Job& job) {
     FileDescriptor replyWrite(ends[1]);
 
     std::vector<int> descriptors = {replyWrite.get()};
-    if (job.input >= 0) descriptors.push_back(job.input);
-    if (job.input >= 0 && job.output >= 0) descriptors.push_back(job.output);
+    // The output comes third: a job that writes without reading reads the null device.
+    FileDescriptor nothingToRead;
+    if (job.input < 0 && job.output >= 0) {
+        nothingToRead.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!nothingToRead.valid()) return answer;
+    }
+    const int input = job.input >= 0 ? job.input : nothingToRead.get();
+    if (input >= 0) descriptors.push_back(input);
+    if (input >= 0 && job.output >= 0) descriptors.push_back(job.output);
     const ReaderProtocol::Job message{std::string(job.operation), job.limits.addressSpaceBytes,
                                       cpuSeconds(job.limits.deadline), *folder, job.arguments};
     const FileDescriptor worker =

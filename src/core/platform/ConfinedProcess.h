@@ -6,13 +6,20 @@
 // Each job runs in a process of its own that the application never forks itself (it has many
 // threads): the helper program `quorvantel-reader` is started once, on first use, with a clean
 // environment and no inherited descriptors, and forks a worker for every job. A worker
-//   - has an address-space limit and a processor-time limit (a backstop to the deadline),
-//     cannot open network sockets, cannot gain privileges, writes no core file;
+//   - has an address-space limit and a processor-time limit (a backstop to the deadline), and
+//     can start only a few processes (not under root, which the system does not hold to it);
+//     writes no core file; cannot gain privileges and holds no capabilities;
+//   - cannot open a socket of any family, trace or look into another process, or signal anything
+//     outside its job;
+//   - reads only the system's files (and its job's), and writes only its job's files and its
+//     private folder, where the kernel has Landlock (see reader/FileAccess.h);
 //   - holds only the descriptors of its job: the reply pipe and the one file it reads (opened
 //     here, refused unless it is a regular file, never waited on) and the file it writes;
 //   - has a private temporary folder as $TMPDIR and working folder, removed with everything in
 //     it when the job ends, however it ends;
-//   - is killed at the job's deadline, and dies with the helper.
+//   - leads a process group that holds everything the job starts: the whole group is killed at
+//     the job's deadline, when the worker ends, and when the helper ends, which it does when the
+//     application ends, however it ends.
 // A helper that dies is started again for the next job. The messages are in ReaderProtocol.h.
 // Needs Linux 5.3 or later (process descriptors); on older kernels every job fails.
 //
@@ -56,7 +63,7 @@ struct Job {
     std::string_view operation;  // one of ReaderProtocol.h
     std::vector<std::string> arguments;
     int input = -1;   // the descriptor of the regular file the job reads, or -1
-    int output = -1;  // the descriptor of the file the job writes (needs an input), or -1
+    int output = -1;  // the descriptor of the file the job writes, or -1
     Limits limits;
 };
 

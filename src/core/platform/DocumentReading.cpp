@@ -1,6 +1,7 @@
 #include "platform/DocumentReading.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/FileChecks.h"
 #include "support/FileDescriptor.h"
@@ -164,14 +165,28 @@ Ending writeImageCopy(const std::string& source, const std::string& destination,
 }
 
 Read<int> runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const Limits& limits) {
+                     const Limits& limits, const std::string& readable,
+                     const std::string& writable) {
+    Read<int> read;
+    read.value = -1;
+    FileDescriptor input;
+    FileDescriptor output;
+    if (!readable.empty()) {
+        input = FileChecks::openRegularFile(readable);
+        if (!input.valid()) return read;
+    }
+    if (!writable.empty()) {
+        output.reset(::open(writable.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        struct stat status {};
+        if (!output.valid() || ::fstat(output.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return read;
+        }
+    }
     std::vector<std::string> fields = {program};
     fields.insert(fields.end(), arguments.begin(), arguments.end());
-    const ConfinedProcess::Answer answer =
-        ConfinedProcess::run({protocol::runProgram, std::move(fields), -1, -1, limits});
-    Read<int> read;
+    const ConfinedProcess::Answer answer = ConfinedProcess::run(
+        {protocol::runProgram, std::move(fields), input.get(), output.get(), limits});
     read.ending = answer.ending;
-    read.value = -1;
     const auto frames = valueFrames(answer);
     if (answer.ending == Ending::finished && frames.size() == 1 && frames.front().size() == 1) {
         read.value = integerField(frames.front().front()).value_or(-1);

@@ -91,8 +91,12 @@ Ending writeImageCopy(const std::string& source, const std::string& destination,
 
 // Runs `program` (a path, or a name looked up in the standard folders) with `arguments` under
 // the reading process's confinement, with the limits given; its exit status, or 128 plus the
-// signal that ended it. The program reads and writes files by the names it is given.
+// signal that ended it. The program reads and writes files by the names it is given; of the
+// user's files it may read only the regular file `readable` and write only `writable` (made,
+// readable by its owner only, when it is not there), when given. A failed read, without running,
+// when either is not a regular file.
 Read<int> runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const Limits& limits);
+                     const Limits& limits, const std::string& readable = {},
+                     const std::string& writable = {});
 
 }  // namespace qv::DocumentReading

@@ -47,7 +47,8 @@ FileStatus statusOf(const struct stat& info) {
                       static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino),
                       timeOf(info.st_atim),
-                      timeOf(info.st_mtim)};
+                      timeOf(info.st_mtim),
+                      timeOf(info.st_ctim)};
 }
 
 // The type a folder's listing records for an entry; absent where it records none.
@@ -93,11 +94,28 @@ void setTimes(const std::string& path, const FileStatus& status) {
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// True when `now` is the item `then` describes, unchanged: a write changes its size or times,
+// and a change of its attributes its change time, which nothing can set back.
+bool sameUnchanged(const FileStatus& now, const FileStatus& then) {
+    return now.inode == then.inode && now.device == then.device && now.size == then.size &&
+           now.modified == then.modified && now.changed == then.changed;
+}
+
 // True when the item at `path` is still the one `then` describes, unchanged.
 bool unchangedSince(const std::string& path, const FileStatus& then, const FileSystem& files) {
     const std::optional<FileStatus> now = files.status(path);
-    return now && now->inode == then.inode && now->device == then.device &&
-           now->size == then.size && now->modified == then.modified;
+    return now && sameUnchanged(*now, then);
+}
+
+// The open file as it is now; absent when it cannot be looked at.
+std::optional<FileStatus> openStatus(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return std::nullopt;
+    return statusOf(info);
+}
+
+std::error_code changedError() {
+    return std::make_error_code(std::errc::device_or_resource_busy);
 }
 
 }  // namespace
@@ -333,6 +351,12 @@ std::error_code FileSystem::copyFile(const std::string& from, const std::string&
                                      const FileStatus& status) const {
     const FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!source.valid()) return lastError();
+    // The file opened must be the one looked at, as it was then; the same holds once it is read.
+    const auto unchanged = [&] {
+        const std::optional<FileStatus> now = openStatus(source.get());
+        return now && sameUnchanged(*now, status);
+    };
+    if (!unchanged()) return changedError();
     const FileDescriptor target(
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.permissions));
     if (!target.valid()) return lastError();
@@ -350,6 +374,7 @@ std::error_code FileSystem::copyFile(const std::string& from, const std::string&
         }
     }
     copyUserAttributes(source.get(), target.get());
+    if (!unchanged()) return changedError();
     if (::fchmod(target.get(), status.permissions) != 0) return lastError();
     // The source is removed once the copy is in place, so the copy must be on disk first.
     if (::fsync(target.get()) != 0) return lastError();
@@ -417,11 +442,18 @@ std::error_code FileSystem::moveAcrossFileSystems(const std::string& from,
         removeAll(temporary);
         return error;
     }
+    // A file written to since its copy began stays, whole, where it is: the copy is dropped
+    // before it takes the target's name, and again should the file change after that.
+    const bool singleFile = copied.back().status.type != EntryType::folder;
+    if (singleFile && !unchangedSince(from, copied.back().status, *this)) {
+        removeAll(temporary);
+        return changedError();
+    }
     if (auto error = renameNoReplace(temporary, to)) {
         removeAll(temporary);
         return error;
     }
-    if (copied.back().status.type == EntryType::folder) {
+    if (!singleFile) {
         // Whatever reached the folder while it was being copied is not in the copy: it stays,
         // with the folders around it. The items inside a folder come before the folder.
         for (const CopiedItem& copy : copied) {
@@ -433,10 +465,9 @@ std::error_code FileSystem::moveAcrossFileSystems(const std::string& from,
         }
         return {};
     }
-    // A file written to while it was copied is not moved: it stays, complete, where it is.
     std::error_code error;
     if (!unchangedSince(from, copied.back().status, *this)) {
-        error = std::make_error_code(std::errc::device_or_resource_busy);
+        error = changedError();
     } else if (::unlink(from.c_str()) != 0) {
         error = lastError();
     }

@@ -56,6 +56,7 @@ struct FileStatus {
     std::uint64_t inode = 0;
     TimePoint accessed;
     TimePoint modified;
+    TimePoint changed;  // the last change of content or attributes (ctime); never set by hand
 
     bool operator==(const FileStatus&) const = default;
 };
@@ -148,8 +149,9 @@ public:
     // is copied (content, permissions, times, user extended attributes; links as links) under a
     // hidden temporary name inside the folder of `to`, flushed to disk, renamed to `to` without
     // replacing, and only then removed at `from`; on any failure the partial copy is removed. A
-    // file that changed while it was copied is not moved: the copy is removed and EBUSY
-    // returned. Of a moved folder only what the copy holds is removed at `from`: an item that was
+    // file that changed in any way (size, content or attribute times, or another file put in its
+    // place) between its copy being opened and the original being removed is not moved: the copy
+    // is removed, the original stays, and EBUSY is returned. Of a moved folder only what the copy holds is removed at `from`: an item that was
     // added or changed there during the copy, or that cannot be removed, stays at `from` with the
     // folders around it (nothing is lost; no error is returned).
     std::error_code moveNoReplace(const std::string& from, const std::string& to) const;

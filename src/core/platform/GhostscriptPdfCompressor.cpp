@@ -110,8 +110,9 @@ CompressOutcome GhostscriptPdfCompressor::compress(const std::string& source,
     }
     arguments.push_back("-f");
     arguments.push_back(input);
-    const DocumentReading::Read<int> run =
-        DocumentReading::runProgram(program_, arguments, {timeout_, addressSpaceBytes});
+    // Ghostscript may read the source and write the copy, nothing else of the user's.
+    const DocumentReading::Read<int> run = DocumentReading::runProgram(
+        program_, arguments, {timeout_, addressSpaceBytes}, input, output);
     if (run.ending == DocumentReading::Ending::timedOut) return CompressOutcome::stopped;
     const bool written = run.ending == DocumentReading::Ending::finished && run.value == 0;
     return written ? CompressOutcome::written : CompressOutcome::failed;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -15,15 +16,38 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Called by libcurl, so nothing may be thrown out of it: a body that cannot be held ends the
-// transfer with a write error instead.
+// Where the body goes as it arrives, and how much of it may come.
+struct BodySink {
+    std::string& body;
+    std::size_t limit;
+    bool exceeded = false;
+};
+
+// Called by libcurl, so nothing may be thrown out of it: a body that cannot be held, or that
+// grows past its limit, ends the transfer with a write error instead.
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) noexcept {
+    auto& sink = *static_cast<BodySink*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > sink.limit - std::min(sink.limit, sink.body.size())) {
+        sink.exceeded = true;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(target)->append(data, size * count);
+        sink.body.append(data, bytes);
     } catch (...) {
         return 0;
     }
-    return size * count;
+    return bytes;
+}
+
+// "64 KB", "1 MB", or a count of bytes.
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t kilo = 1024;
+    if (bytes >= kilo * kilo && bytes % (kilo * kilo) == 0) {
+        return std::to_string(bytes / (kilo * kilo)) + " MB";
+    }
+    if (bytes >= kilo && bytes % kilo == 0) return std::to_string(bytes / kilo) + " KB";
+    return std::to_string(bytes) + " bytes";
 }
 
 struct EasyDeleter {
@@ -78,11 +102,23 @@ HttpResponse send(const HttpRequest& request) {
                          static_cast<curl_off_t>(request.body.size()));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    BodySink sink{response.body, request.maxResponseBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    // An answer announcing a larger body is refused before any of it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::size_t>(request.maxResponseBytes,
+                                                                   INT64_MAX)));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
     const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && sink.exceeded)) {
+        response.body.clear();
+        throw HttpTransportError(
+            "the answer was larger than " + sizeText(request.maxResponseBytes) +
+                " and was abandoned",
+            false, true);
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) throw HttpTransportError("timed out", true);
     if (code != CURLE_OK) {
         throw HttpTransportError(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code),

@@ -61,6 +61,7 @@ std::string AnthropicClient::send(const json& body) const {
     request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     const double seconds = std::isfinite(config_.timeout) ? std::max(config_.timeout, 0.0) : 0.0;
     request.deadline = std::chrono::milliseconds(static_cast<long long>((seconds + 2.0) * 1000.0));
+    request.maxResponseBytes = maxAnswerBytes;
 
     HttpResponse response;
     try {

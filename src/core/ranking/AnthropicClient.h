@@ -6,6 +6,7 @@
 // thread) until the answer arrives or `config.timeout` + 2 seconds have passed.
 
 #include <nlohmann/json.hpp>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace qv {
 class AnthropicClient final {
 public:
     static constexpr std::string_view defaultBaseAddress = "https://api.anthropic.com";
+    // The largest answer read: a forced tool call within its token limit, or a failure's
+    // message, is a few kilobytes; anything past this is abandoned as a transport failure.
+    static constexpr std::size_t maxAnswerBytes = std::size_t{1} << 20;
 
     struct Config {
         std::string apiKey;  // sent as "x-api-key"; never logged
@@ -58,7 +62,7 @@ public:
 
     // Sends the system prompt, the user message and the tool (forced) with the answer's token
     // limit; returns the input of the first "tool_use" block whose input is an object. Throws
-    // ClientError, or nlohmann::json::exception when the answer is not JSON or nests deeper than
+    // ClientError (`transport` also for an answer over `maxAnswerBytes`), or nlohmann::json::exception when the answer is not JSON or nests deeper than
     // JsonReading::maxDepth.
     nlohmann::json callTool(const std::string& system, const std::string& user, const Tool& tool,
                             int maxTokens) const;

@@ -7,6 +7,11 @@
 // is forked ahead of the next job and touches the memory a job needs while nothing waits for it:
 // a job then starts without paying for the fork and for its first page faults. The helper answers
 // each job with its worker's process handle.
+//
+// Each worker leads a process group of its own, which every process of its job stays in. The
+// moment a worker ends (its job done, or killed at its deadline) the helper kills what is left of
+// its group and reaps it; when the engine goes away (its socket closes, however it ended) the
+// helper kills every group before it ends itself, so nothing a job started outlives it.
 
 #include <malloc.h>
 #include <poll.h>
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -26,6 +32,7 @@
 #include "platform/DescriptorPassing.h"
 #include "platform/ReaderProtocol.h"
 #include "reader/Confinement.h"
+#include "reader/FileAccess.h"
 #include "reader/Operations.h"
 
 namespace {
@@ -39,6 +46,27 @@ constexpr std::size_t maxJobDescriptors = 3;
 // The heap a spare worker touches before its job: what reading a usual document allocates.
 constexpr std::size_t preparedHeapBytes = std::size_t{4} << 20;
 constexpr std::size_t preparedStackBytes = std::size_t{256} << 10;
+// The processes and threads a job may start: the one program it runs and that program's own
+// few; a job that forks without end stops here.
+constexpr std::uint32_t jobProcesses = 64;
+
+// Confines this worker to its job (see Confinement.h and FileAccess.h); false when it could not
+// be, and the job must not run.
+bool confine(const ReaderProtocol::Job& job, const ReaderOperations::Descriptors& own) {
+    if (!Confinement::limitResources(job.addressSpaceBytes, job.cpuSeconds) ||
+        !Confinement::limitProcesses(jobProcesses) ||
+        ::setenv("TMPDIR", job.temporaryFolder.c_str(), 1) != 0 ||
+        ::chdir(job.temporaryFolder.c_str()) != 0 || !Confinement::dropCapabilities()) {
+        return false;
+    }
+    FileAccess::Job reach{job.temporaryFolder, own.input, own.output, {}};
+    if (job.operation == ReaderProtocol::runProgram && !job.arguments.empty()) {
+        reach.program = job.arguments.front();
+    }
+    // A kernel without Landlock confines no file access; everything else still holds.
+    return FileAccess::confine(reach) != FileAccess::Outcome::failed &&
+           Confinement::confineJob(::getpid());
+}
 
 [[noreturn]] void work(const ReaderProtocol::Job& job,
                        const std::vector<FileDescriptor>& descriptors) {
@@ -47,11 +75,7 @@ constexpr std::size_t preparedStackBytes = std::size_t{256} << 10;
     if (descriptors.size() > 1) own.input = descriptors[1].get();
     if (descriptors.size() > 2) own.output = descriptors[2].get();
     Confinement::keepOnlyDescriptors({own.reply, own.input, own.output});
-    if (!Confinement::limitResources(job.addressSpaceBytes, job.cpuSeconds) ||
-        ::setenv("TMPDIR", job.temporaryFolder.c_str(), 1) != 0 ||
-        ::chdir(job.temporaryFolder.c_str()) != 0) {
-        ::_exit(1);
-    }
+    if (!confine(job, own)) ::_exit(1);
     const bool ran = ReaderOperations::run(job, own) &&
                      ReaderOperations::writeFrame(own.reply, ReaderProtocol::Tag::done, {});
     // The answer is complete: the engine need not wait while this process's memory is torn
@@ -92,54 +116,118 @@ void touchMemory(int channel) {
     work(*job, received->descriptors);
 }
 
-// A worker forked ahead of its job: the socket its job goes to and its process handle.
-struct Spare {
-    FileDescriptor channel;
-    FileDescriptor handle;
+// The workers alive, each with its process handle, which becomes readable when it ends.
+class Workers {
+public:
+    // Forks a worker, the leader of a new process group; in the worker, runs `body` (which never
+    // returns). Its handle, or none when it could not be started.
+    template <typename Body>
+    std::optional<int> fork(Body body) {
+        const pid_t helper = ::getpid();
+        const pid_t worker = ::fork();
+        if (worker == 0) {
+            if (::setpgid(0, 0) != 0 || !Confinement::dieWithParent(helper)) ::_exit(1);
+            body();
+        }
+        if (worker < 0) return std::nullopt;
+        // Also here, so that the group is there before anyone is told of the worker.
+        ::setpgid(worker, worker);
+        // Not reaped before its handle is readable, so the number cannot name another process.
+        FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, worker, 0)));
+        if (!handle.valid()) {
+            ::kill(-worker, SIGKILL);
+            ::waitpid(worker, nullptr, 0);
+            return std::nullopt;
+        }
+        const int value = handle.get();
+        live_.push_back({worker, std::move(handle)});
+        return value;
+    }
+
+    // The handles to wait on, after `first`.
+    std::vector<pollfd> pollSet(int first) const {
+        std::vector<pollfd> set = {{first, POLLIN, 0}};
+        for (const Worker& worker : live_) set.push_back({worker.handle.get(), POLLIN, 0});
+        return set;
+    }
+
+    // Ends what is left of the group of each worker whose handle `ready` reports readable (it
+    // has ended), then reaps it: its number stays taken until then, so the group killed is its
+    // own.
+    void reapEnded(const std::vector<pollfd>& ready) {
+        for (const pollfd& entry : ready) {
+            if ((entry.revents & (POLLIN | POLLHUP)) == 0) continue;
+            const auto ended = std::find_if(live_.begin(), live_.end(), [&](const Worker& worker) {
+                return worker.handle.get() == entry.fd;
+            });
+            if (ended == live_.end()) continue;
+            ::kill(-ended->pid, SIGKILL);
+            while (::waitpid(ended->pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            live_.erase(ended);
+        }
+    }
+
+    // Kills every worker's group; nothing of any job is left.
+    void killAll() const {
+        for (const Worker& worker : live_) ::kill(-worker.pid, SIGKILL);
+    }
+
+private:
+    struct Worker {
+        pid_t pid;
+        FileDescriptor handle;
+    };
+    std::vector<Worker> live_;
 };
 
-// Forks a worker; in the worker, runs `body` (which never returns). The worker's handle in this
-// process, or an invalid one.
-template <typename Body>
-FileDescriptor forkWorker(pid_t helper, Body body) {
-    const pid_t worker = ::fork();
-    if (worker == 0) {
-        if (!Confinement::dieWithParent(helper)) ::_exit(1);
-        body();
-    }
-    if (worker < 0) return FileDescriptor();
-    // Not reaped before the next job, so the number cannot name another process yet.
-    FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, worker, 0)));
-    if (!handle.valid()) ::kill(worker, SIGKILL);
-    return handle;
-}
+// The socket a spare takes its job from, and its process handle (owned by `Workers`).
+struct Spare {
+    FileDescriptor channel;
+    int handle = -1;
+};
 
-std::optional<Spare> forkSpare(pid_t helper) {
+std::optional<Spare> forkSpare(Workers& workers) {
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return std::nullopt;
-    Spare made{FileDescriptor(ends[0]), FileDescriptor()};
+    Spare made{FileDescriptor(ends[0]), -1};
     const FileDescriptor theirs(ends[1]);
-    made.handle = forkWorker(helper, [&] {
+    const std::optional<int> handle = workers.fork([&] {
         made.channel.reset();
         spare(theirs.get());
     });
-    if (!made.handle.valid()) return std::nullopt;
+    if (!handle) return std::nullopt;
+    made.handle = *handle;
     return made;
 }
 
 // The process handle of the worker that takes the job: the spare when it is there to take it,
-// else a worker forked for it; invalid when none could.
-FileDescriptor handOver(std::optional<Spare>& ready, const ReaderProtocol::Job& job,
-                        const DescriptorPassing::Received& received, pid_t helper) {
+// else a worker forked for it; none when none could.
+std::optional<int> handOver(std::optional<Spare>& ready, const ReaderProtocol::Job& job,
+                            const DescriptorPassing::Received& received, Workers& workers) {
     std::vector<int> descriptors;
     for (const FileDescriptor& descriptor : received.descriptors) {
         descriptors.push_back(descriptor.get());
     }
     std::optional<Spare> taken = std::exchange(ready, std::nullopt);
     if (taken && DescriptorPassing::send(taken->channel.get(), received.bytes, descriptors)) {
-        return std::move(taken->handle);
+        return taken->handle;
     }
-    return forkWorker(helper, [&] { work(job, received.descriptors); });
+    return workers.fork([&] { work(job, received.descriptors); });
+}
+
+// Waits until the engine sends something or a worker ends, reaping every worker that ended.
+// False when waiting failed.
+bool awaitControl(Workers& workers) {
+    for (;;) {
+        std::vector<pollfd> waiting = workers.pollSet(controlSocket);
+        if (::poll(waiting.data(), waiting.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        workers.reapEnded(waiting);
+        if (waiting.front().revents != 0) return true;
+    }
 }
 
 }  // namespace
@@ -153,24 +241,30 @@ int main() {
     // of their own, and freed memory is not handed back to the system.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    const pid_t self = ::getpid();
-    std::optional<Spare> ready = forkSpare(self);
+    Workers workers;
+    std::optional<Spare> ready = forkSpare(workers);
     for (;;) {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        std::optional<DescriptorPassing::Received> received;
+        if (awaitControl(workers)) {
+            received = DescriptorPassing::receive(controlSocket, maxJobBytes, maxJobDescriptors);
         }
-        std::optional<DescriptorPassing::Received> received =
-            DescriptorPassing::receive(controlSocket, maxJobBytes, maxJobDescriptors);
-        if (!received) return EXIT_SUCCESS;  // the engine is gone
+        if (!received) {
+            // The engine is gone: so is everything its jobs started.
+            workers.killAll();
+            return EXIT_SUCCESS;
+        }
         const std::optional<ReaderProtocol::Job> job = ReaderProtocol::decodeJob(received->bytes);
-        FileDescriptor worker;
+        std::optional<int> worker;
         if (job && !received->descriptors.empty()) {
-            worker = handOver(ready, *job, *received, self);
+            worker = handOver(ready, *job, *received, workers);
         }
         received->descriptors.clear();
-        const bool answered = worker.valid()
-                                  ? DescriptorPassing::send(controlSocket, "1", {worker.get()})
-                                  : DescriptorPassing::send(controlSocket, "0", {});
-        if (!answered) return EXIT_FAILURE;
-        if (!ready) ready = forkSpare(self);
+        const bool answered = worker ? DescriptorPassing::send(controlSocket, "1", {*worker})
+                                     : DescriptorPassing::send(controlSocket, "0", {});
+        if (!answered) {
+            workers.killAll();
+            return EXIT_FAILURE;
+        }
+        if (!ready) ready = forkSpare(workers);
     }
 }

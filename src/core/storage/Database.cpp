@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+
+#include "platform/FileSystem.h"
 
 namespace qv {
 namespace {
@@ -71,8 +74,16 @@ std::string currentMessage(sqlite3* handle) {
 
 }  // namespace
 
-Database::DBError::DBError(Kind kind, std::string message)
-    : std::runtime_error(prefix(kind) + message), kind_(kind), message_(std::move(message)) {}
+Database::DBError::DBError(Kind kind, std::string message, int resultCode)
+    : std::runtime_error(prefix(kind) + message),
+      kind_(kind),
+      message_(std::move(message)),
+      resultCode_(resultCode) {}
+
+bool Database::DBError::damaged() const {
+    const int primary = resultCode_ & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 // --- Row ---
 
@@ -120,12 +131,16 @@ Database::Database(const std::string& path) {
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (result != SQLITE_OK) {
             DBError error(DBError::Kind::open,
-                          handle_ ? currentMessage(handle_) : std::string(sqlite3_errstr(result)));
+                          handle_ ? currentMessage(handle_) : std::string(sqlite3_errstr(result)),
+                          result);
             sqlite3_close_v2(handle_);
             handle_ = nullptr;
             throw error;
         }
         sqlite3_busy_timeout(handle_, busyTimeoutMilliseconds);
+        // Until the file has proved readable, closing leaves it and its log as they are: a
+        // damaged file is set aside whole (see openSettingDamageAside).
+        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // A file that cannot switch to write-ahead logging is used in the mode it has.
         sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
@@ -136,6 +151,39 @@ Database::Database(const std::string& path) {
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
         throw;
+    }
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+Database::Opened Database::openSettingDamageAside(const std::string& path) {
+    try {
+        return {std::make_shared<Database>(path), {}};
+    } catch (const DBError& error) {
+        if (!error.damaged()) throw;
+        const FileSystem& files = *FileSystem::local();
+        std::string aside;
+        for (int number = 1; aside.empty(); ++number) {
+            std::string candidate =
+                path + ".unreadable" + (number == 1 ? std::string() : "." + std::to_string(number));
+            if (!files.exists(candidate) && !files.exists(candidate + "-wal") &&
+                !files.exists(candidate + "-shm")) {
+                aside = std::move(candidate);
+            }
+        }
+        if (files.moveNoReplace(path, aside)) throw;
+        // A log left beside the new file would be played into it: it goes with its database,
+        // or the database goes back.
+        const std::string log = path + "-wal";
+        if (files.exists(log) && files.moveNoReplace(log, aside + "-wal")) {
+            files.moveNoReplace(aside, path);
+            throw;
+        }
+        // The log's shared index is made again from the log; it goes along where it can.
+        const std::string index = path + "-shm";
+        if (files.exists(index) && files.moveNoReplace(index, aside + "-shm")) {
+            files.removeAll(index);
+        }
+        return {std::make_shared<Database>(path), aside};
     }
 }
 
@@ -154,7 +202,7 @@ void Database::exec(const std::string& sql) {
     if (result == SQLITE_OK) return;
     std::string message = handedBack ? std::string(handedBack) : currentMessage(handle_);
     sqlite3_free(handedBack);
-    throw DBError(DBError::Kind::step, std::move(message));
+    throw DBError(DBError::Kind::step, std::move(message), result);
 }
 
 std::int64_t Database::run(const std::string& sql, const std::vector<Value>& values) {
@@ -203,9 +251,10 @@ void Database::eachRow(const std::string& sql, const std::vector<Value>& values,
 
 sqlite3_stmt* Database::prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (const int result = sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr);
+        result != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw DBError(DBError::Kind::prepare, currentMessage(handle_));
+        throw DBError(DBError::Kind::prepare, currentMessage(handle_), result);
     }
     if (!stmt) {
         // Text holding no statement at all (blank or only a comment) compiles to nothing.
@@ -242,10 +291,11 @@ void Database::bind(sqlite3_stmt* stmt, const std::vector<Value>& values) {
 }
 
 void Database::failWithStatement(sqlite3_stmt* stmt) {
-    // The connection's message is read before finalizing, which may reset it.
+    // The connection's message and code are read before finalizing, which may reset them.
     std::string message = currentMessage(handle_);
+    const int result = sqlite3_extended_errcode(handle_);
     sqlite3_finalize(stmt);
-    throw DBError(DBError::Kind::step, std::move(message));
+    throw DBError(DBError::Kind::step, std::move(message), result);
 }
 
 void Database::migrate() {

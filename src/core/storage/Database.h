@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -40,14 +41,28 @@ public:
             prepare,  // "sqlite prepare failed: "
             step,     // "sqlite step failed: "
         };
-        DBError(Kind kind, std::string message);
+        // `resultCode` is SQLite's result code for the failure, when there is one.
+        DBError(Kind kind, std::string message, int resultCode = 0);
         Kind kind() const { return kind_; }
         // SQLite's message alone, without the prefix.
         const std::string& message() const { return message_; }
+        // True when SQLite found the file damaged: corrupt, or not a database at all. Every other
+        // failure (a file or folder that cannot be written, a lock held elsewhere, a full disk)
+        // says nothing about what the file holds.
+        bool damaged() const;
 
     private:
         Kind kind_;
         std::string message_;
+        int resultCode_;
+    };
+
+    // What `openSettingDamageAside` found.
+    struct Opened {
+        std::shared_ptr<Database> database;
+        // Where a damaged file was moved before a new one was made at its place; empty when the
+        // file opened as it was.
+        std::string setAsideTo;
     };
 
     // A value bound to a statement parameter: null, text, 64-bit integer, double or blob.
@@ -100,6 +115,15 @@ public:
     // Throws DBError: `open` when the file cannot be opened or created, `step` when the schema
     // script or the column addition fails, `prepare` when the column query cannot compile.
     explicit Database(const std::string& path);
+
+    // The database at `path` as the constructor opens it; but when the file is damaged
+    // (DBError::damaged), it is moved aside, with the journal files SQLite keeps beside it
+    // ("-wal", "-shm"), to `path` + ".unreadable" (+ "-wal", "-shm"), or when that name is taken
+    // to ".unreadable.2", ".unreadable.3", ... (an earlier damaged file is never replaced), and a
+    // new database is made at `path`. Throws the DBError of any other failure, with nothing
+    // moved, and when the new database cannot be made either; should moving aside fail, the
+    // damage's DBError is thrown with the file left at `path`.
+    static Opened openSettingDamageAside(const std::string& path);
     // Closes the connection (deferred close, so nothing still open is lost).
     ~Database();
     Database(const Database&) = delete;

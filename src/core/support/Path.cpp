@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -43,12 +44,38 @@ std::string removingExtension(std::string_view path) {
     return std::string(trimmed);
 }
 
-std::string numbered(std::string_view name, long long counter, bool keepExtension) {
-    const std::string ext = keepExtension ? extension(name) : std::string();
-    std::string out = (ext.empty() ? std::string(name) : removingExtension(name)) + " " +
-                      std::to_string(counter);
+namespace {
+
+// `text` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+std::string_view cutAtCharacter(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    // A continuation byte (10xxxxxx) never starts a character.
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
+// "stem" + `suffix` + ".ext" (no dot without an extension), the stem cut so that the whole fits
+// in `maxNameBytes`; with an extension too long for that, the whole name is cut instead.
+std::string joinedToFit(std::string_view name, std::string_view suffix, bool keepExtension) {
+    std::string ext = keepExtension ? extension(name) : std::string();
+    if (!ext.empty() && ext.size() + 1 + suffix.size() >= maxNameBytes) ext.clear();
+    const std::string stem = ext.empty() ? std::string(name) : removingExtension(name);
+    const std::size_t tail = suffix.size() + (ext.empty() ? 0 : ext.size() + 1);
+    std::string out(cutAtCharacter(stem, maxNameBytes - std::min(tail, maxNameBytes)));
+    out += suffix;
     if (!ext.empty()) out += "." + ext;
-    return out;
+    return std::string(cutAtCharacter(out, maxNameBytes));
+}
+
+}  // namespace
+
+std::string fitted(std::string_view name, bool keepExtension) {
+    if (name.size() <= maxNameBytes) return std::string(name);
+    return joinedToFit(name, {}, keepExtension);
+}
+
+std::string numbered(std::string_view name, long long counter, bool keepExtension) {
+    return joinedToFit(name, " " + std::to_string(counter), keepExtension);
 }
 
 std::string appending(std::string_view directory, std::string_view name) {

@@ -3,6 +3,7 @@
 // never touch the file system (except `homeDirectory`). File names are raw bytes on Linux, so
 // nothing here normalises or re-encodes a path.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,19 @@ std::string extension(std::string_view path);
 // `extension` is empty.
 std::string removingExtension(std::string_view path);
 
+// The most bytes a name in a folder may have (NAME_MAX on Linux).
+inline constexpr std::size_t maxNameBytes = 255;
+
+// `name` when it fits in `maxNameBytes`; else `name` with its stem cut short at a character
+// boundary (a UTF-8 sequence is never split) so that it fits, where with `keepExtension` the stem
+// is the name without its last extension, which stays whole, otherwise the whole name. An
+// extension too long to leave room for a stem is cut with the rest.
+std::string fitted(std::string_view name, bool keepExtension);
+
 // The name a search for a free name tries at `counter` (2, 3, ...): "stem <counter>.ext", where
 // with `keepExtension` the stem is the name without its last extension, otherwise the whole name
 // (and no extension). "Invoice.pdf", 2 -> "Invoice 2.pdf"; "Photos", 3, false -> "Photos 3".
+// The stem is cut short as by `fitted` so that the whole name fits in `maxNameBytes`.
 std::string numbered(std::string_view name, long long counter, bool keepExtension);
 
 // The path without its trailing "/" characters, though "/" itself stays: "/a/b//" -> "/a/b".
