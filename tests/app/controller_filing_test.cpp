@@ -543,14 +543,21 @@ TEST_F(Filing, TheMoveRunsOffTheMainThreadAndNothingElseIsFiledMeanwhile) {
     EXPECT_EQ(read(bill), "bill");
 }
 
-// Needs a mover that refuses a document written to within its settle time; with one that files
-// at once there is nothing to wait for.
-TEST_F(Filing, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
+// A mover that files a document only once it has gone unwritten for a while, as the
+// application's does.
+class FilingSettled : public Filing {
+protected:
+    void SetUp() override {
+        h.filingSettleTime = std::chrono::seconds(1);
+        start();
+    }
+};
+
+TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
     const std::string growing = arrive("growing.pdf", "all of it");
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    if (exists(inDocuments("Taxes/growing.pdf")))
-        GTEST_SKIP() << "this mover files a document however recently it was written";
+    ASSERT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
     EXPECT_EQ(c().currentFile(), growing);
     EXPECT_TRUE(c().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
         << c().filingProblemText().toStdString();

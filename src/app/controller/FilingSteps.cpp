@@ -23,16 +23,6 @@ void replaceAll(std::string& text, std::string_view pattern, std::string_view re
     }
 }
 
-// The mover's refusal of a document still being written, where its errors have that kind.
-template <typename MoveError>
-bool refusedAsUnsettled([[maybe_unused]] const MoveError& error) {
-    if constexpr (requires { MoveError::Kind::stillBeingWritten; }) {
-        return error.kind() == MoveError::Kind::stillBeingWritten;
-    } else {
-        return false;
-    }
-}
-
 FileKind kindOf(const std::string& path) {
     return FeatureExtractor::kind(Text::lowercased(Path::extension(path)), path);
 }
@@ -138,7 +128,7 @@ FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
 
 bool isStillBeingWritten(const std::exception& error) {
     const auto* moveError = dynamic_cast<const FileMover::MoveError*>(&error);
-    return moveError != nullptr && refusedAsUnsettled(*moveError);
+    return moveError != nullptr && moveError->kind() == FileMover::MoveError::Kind::stillBeingWritten;
 }
 
 std::optional<int> savingPercent(std::int64_t before, std::int64_t after) {

@@ -69,8 +69,7 @@ FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
                         const std::optional<std::string>& name, TimePoint now);
 
 // True when `error` is the mover's refusal of a document that is still being written (its
-// `stillBeingWritten` kind): the filing waits and tries again. False for every other error, and
-// always while the mover has no such refusal.
+// `stillBeingWritten` kind): the filing waits and tries again. False for every other error.
 bool isStillBeingWritten(const std::exception& error);
 
 // The saving of a shrink from `before` to `after` bytes in whole percent, rounded down; none
