@@ -213,7 +213,7 @@ TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
     EXPECT_TRUE(hostedRerankAvailable());
 }
 
-TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
+TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTheQueue) {
     const std::string a = home.file("home/Downloads/a.pdf"), b = home.file("home/Downloads/b.pdf");
     {
         AppController& c = h.make();
@@ -224,18 +224,26 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsFromThenOn) {
     FakeBadge badge;
     runLaunchSequence(c, badge);
     EXPECT_EQ(c.queue(), std::vector<std::string>{a});
-    EXPECT_TRUE(badge.counts.empty());  // the restored file set no count
+    EXPECT_EQ(badge.counts, std::vector<int>{1});  // the restored file is counted at once
     EXPECT_TRUE(h.tray.installed);
     EXPECT_EQ(h.window.presentedActivating.back(), true);
 
     h.window.key = false;
     const std::string d = home.file("home/Downloads/d.pdf");
     c.enqueue({b, d}, false);
-    EXPECT_EQ(badge.counts, std::vector<int>{3});
+    EXPECT_EQ(badge.counts.back(), 3);
     ASSERT_FALSE(h.tray.states.empty());
     EXPECT_EQ(h.tray.states.back().waiting, 3);
     EXPECT_TRUE(h.tray.states.back().watching);
-    for (int i = 0; i < 3; ++i) c.leaveCurrent();
+    // A file joining the back of the queue changes no current file; the badge keeps up with the
+    // tray all the same.
+    h.window.key = true;
+    const std::string current = c.currentFile().value();
+    c.enqueue({home.file("home/Downloads/e.pdf")}, false);
+    EXPECT_EQ(c.currentFile(), current);
+    EXPECT_EQ(h.tray.states.back().waiting, 4);
+    EXPECT_EQ(badge.counts.back(), 4);
+    for (int i = 0; i < 4; ++i) c.leaveCurrent();
     EXPECT_EQ(badge.counts.back(), 0);
 
     // With the item switched off in the settings, none is installed.

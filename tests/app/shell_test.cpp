@@ -14,6 +14,7 @@
 #include "models/DropIntake.h"
 #include "models/Sections.h"
 #include "models/SidebarModel.h"
+#include "shell/SystemTrayItem.h"
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
@@ -60,6 +61,14 @@ TEST(TrayTexts, AmpersandsInMenuTitlesAreNoMnemonics) {
               QStringLiteral("Tax && Bills"));
     EXPECT_EQ(trayTexts::menu({0, false, QStringLiteral("A&B")}).front().title,
               QStringLiteral("A&&B"));
+}
+
+TEST(TrayItem, AClickOnTheIconOpensTheWindowItsMenuClickDoesNot) {
+    EXPECT_TRUE(SystemTrayItem::opensWindow(QSystemTrayIcon::Trigger));
+    EXPECT_TRUE(SystemTrayItem::opensWindow(QSystemTrayIcon::DoubleClick));
+    EXPECT_FALSE(SystemTrayItem::opensWindow(QSystemTrayIcon::Context));
+    EXPECT_FALSE(SystemTrayItem::opensWindow(QSystemTrayIcon::MiddleClick));
+    EXPECT_FALSE(SystemTrayItem::opensWindow(QSystemTrayIcon::Unknown));
 }
 
 // --- the tray glyph ---------------------------------------------------------------------------

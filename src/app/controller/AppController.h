@@ -192,8 +192,6 @@ public:
     void requestDownloadsAccess(std::function<void(bool)> done);
     // Shows the tray item (when the desktop has a tray) with the current state.
     void installTrayItem();
-    // Told the queue length at every change of the current file (the launcher badge).
-    void setQueueLengthObserver(std::function<void(int)> observer);
 
     // --- Engine services and published state (AppController.cpp) ---
 
@@ -642,8 +640,13 @@ private:
 
     // Result list and folder search.
     bool inDriveFilter(const IndexedFolder& folder) const;
+    // The recently used folders the result list offers, most recent first.
+    std::vector<IndexedFolder> offeredRecentFolders() const;
     void scheduleDisplayResultsRefresh();
     void refreshDisplayResults();
+    // The rows depend on the time through the recent folders' arrangement: the moment its rule
+    // changes its answer gets a refresh of its own.
+    void scheduleResultsExpiry();
     void setLiveMatches(std::vector<IndexedFolder> matches);
     void mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query);
     // A folder named by its path: the index's row, a found row, or a provisional row.
@@ -781,7 +784,6 @@ private:
     bool isReducing_ = false;
     bool isUnzipping_ = false;
     int batchTotal_ = 0;
-    std::function<void(int)> queueLengthObserver_;
 
     ValueListModel<std::string> queueModel_;
     Currency<std::string> currentFile_;
@@ -857,6 +859,7 @@ private:
     std::optional<Scheduler::TaskID> liveScanItem_;
     ValueListModel<ResultRow> displayResultsModel_;
     bool displayResultsRefreshQueued_ = false;
+    std::optional<Scheduler::TaskID> resultsExpiryItem_;
     ValueListModel<IndexedFolder> everywhereModel_;
     std::string everywhereQuery_;
     std::optional<Scheduler::TaskID> cloudScanItem_;

@@ -29,7 +29,6 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     if (!currentSourceDomain_ && current) retrySourceDomain(*current, 0);
     if (current) computeSuggestions();
     refreshTray();
-    if (queueLengthObserver_) queueLengthObserver_(queueLength());
     setQueue(queue());
     syncFilingWindow(keepingWindowOpen);
 }

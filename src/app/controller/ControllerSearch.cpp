@@ -60,6 +60,19 @@ std::vector<Suggestion> AppController::displayResults() const {
             }
         }
     }
+    std::vector<Suggestion> matches;
+    std::copy_if(suggestions_.begin(), suggestions_.end(), std::back_inserter(matches),
+                 [this](const Suggestion& s) { return inDriveFilter(s.folder); });
+    for (Suggestion& row :
+         RecentFolders::arrange(offeredRecentFolders(), matches, services_.clock->now())) {
+        if (shown.insert(row.folder.id).second) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<IndexedFolder> AppController::offeredRecentFolders() const {
+    std::unordered_map<std::string, const IndexedFolder*> byID;
+    for (const IndexedFolder& folder : folders_) byID.try_emplace(folder.id, &folder);
     const std::set<std::string> watched = watchedPaths();
     std::vector<IndexedFolder> recent;
     for (const std::string& id : settings().get(Settings::recentFolderIDs)) {
@@ -70,13 +83,7 @@ std::vector<Suggestion> AppController::displayResults() const {
             !watched.contains(known.path))
             recent.push_back(known);
     }
-    std::vector<Suggestion> matches;
-    std::copy_if(suggestions_.begin(), suggestions_.end(), std::back_inserter(matches),
-                 [this](const Suggestion& s) { return inDriveFilter(s.folder); });
-    for (Suggestion& row : RecentFolders::arrange(recent, matches, services_.clock->now())) {
-        if (shown.insert(row.folder.id).second) rows.push_back(std::move(row));
-    }
-    return rows;
+    return recent;
 }
 
 std::vector<Suggestion> AppController::searchResults() const {
@@ -121,6 +128,31 @@ void AppController::refreshDisplayResults() {
         rows.push_back({std::move(suggestion), std::move(where)});
     }
     if (rows != displayResultsModel_.rows()) displayResultsModel_.reset(std::move(rows));
+    scheduleResultsExpiry();
+}
+
+void AppController::scheduleResultsExpiry() {
+    if (resultsExpiryItem_) environment_.scheduler.cancel(*resultsExpiryItem_);
+    resultsExpiryItem_.reset();
+    if (!searchQuery_.isEmpty()) return;
+    // The one rule that reads the time: the last-used folder gives way to a better match once
+    // half an hour has passed since its last filing.
+    const std::vector<IndexedFolder> recent = offeredRecentFolders();
+    if (recent.empty() || !recent.front().lastFiledAt) return;
+    const TimePoint now = services_.clock->now();
+    const TimePoint expiry = *recent.front().lastFiledAt +
+                             std::chrono::duration_cast<TimePoint::duration>(
+                                 std::chrono::duration<double>(RecentFolders::batchWindow));
+    if (expiry < now) return;
+    // A moment past the limit, when the rule's answer has changed.
+    const auto delay =
+        std::chrono::ceil<std::chrono::milliseconds>(expiry - now) + std::chrono::milliseconds(1);
+    resultsExpiryItem_ = environment_.scheduler.schedule(
+        delay, [guard = QPointer<AppController>(this)] {
+            if (!guard) return;
+            guard->resultsExpiryItem_.reset();
+            guard->refreshDisplayResults();
+        });
 }
 
 void AppController::setLiveMatches(std::vector<IndexedFolder> matches) {

@@ -183,8 +183,4 @@ void AppController::installTrayItem() {
     if (desktop_.tray.install()) refreshTray();
 }
 
-void AppController::setQueueLengthObserver(std::function<void(int)> observer) {
-    queueLengthObserver_ = std::move(observer);
-}
-
 }  // namespace qv

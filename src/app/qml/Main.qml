@@ -24,9 +24,10 @@ ApplicationWindow {
     }
 
     // The window is only hidden when closed; quitting is the application menu's job on other
-    // systems, and here the same keys end the application from the window.
+    // systems, and here Ctrl+Q ends the application from the window (named as such: the
+    // platform's standard Quit keys are none on some desktops).
     Shortcut {
-        sequence: StandardKey.Quit
+        sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }

@@ -24,6 +24,9 @@ void setApplicationIdentity() {
 
 void registerAppModule(QQmlEngine& engine) {
     registerDesignModule(engine);
+    // Qt.quit() only announces the wish; the application ends once the event loop is back.
+    QObject::connect(&engine, &QQmlEngine::quit, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     static const bool registered = [] {
         qml_register_types_Quorvantel();
         return true;

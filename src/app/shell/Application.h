@@ -13,7 +13,8 @@ namespace qv {
 // style. Call before the QGuiApplication is constructed.
 void setApplicationIdentity();
 
-// Makes the application's QML module (Quorvantel) and the design system's usable by `engine`.
+// Makes the application's QML module (Quorvantel) and the design system's usable by `engine`, and
+// lets its QML end the application (Qt.quit(), as the windows' Quit keys call it).
 void registerAppModule(QQmlEngine& engine);
 
 // The QML roots of the two windows.

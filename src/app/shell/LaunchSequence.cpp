@@ -10,7 +10,11 @@ void runLaunchSequence(AppController& controller, Badge& badge) {
     } else {
         controller.presentMainWindow();
     }
-    controller.setQueueLengthObserver([&badge](int count) { badge.setCount(count); });
+    // The badge tells the number of waiting files from now on, at every change of it (a file
+    // joining the back of the queue changes no current file).
+    badge.setCount(controller.queueLength());
+    QObject::connect(&controller, &AppController::queueChanged, &controller,
+                     [&controller, &badge] { badge.setCount(controller.queueLength()); });
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // What happens once the application object runs, in order: the controller starts up, the tray
 // item is installed when the setting asks for it, onboarding or the main window is shown, and
-// from then on the launcher badge follows the number of waiting files (changes made during
-// start-up set none). Main thread only.
+// the launcher badge tells the number of waiting files, then follows every change of it. The
+// badge must outlive the controller. Main thread only.
 
 #include "controller/AppController.h"
 #include "controller/Desktop.h"

@@ -29,9 +29,17 @@ bool SystemTrayItem::install() {
     QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, icon_.get(), [this] {
         if (noticeClicked_) noticeClicked_();
     });
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (opensWindow(reason) && actions_.open) actions_.open();
+                     });
     refresh(state_);
     icon_->show();
     return true;
+}
+
+bool SystemTrayItem::opensWindow(QSystemTrayIcon::ActivationReason reason) {
+    return reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
 }
 
 void SystemTrayItem::remove() {

@@ -1,8 +1,8 @@
 #pragma once
 // The tray item: a status-notifier icon showing the brand glyph in its three looks, a tooltip that
 // tells whether watching runs and how many files wait, and a menu rebuilt at each opening (see
-// TrayTexts). Absent on desktops without a tray. Main thread only; needs a QApplication (the menu
-// is a widget).
+// TrayTexts); a click on the icon opens the window, as the tooltip suggests. Absent on desktops
+// without a tray. Main thread only; needs a QApplication (the menu is a widget).
 
 #include <QIcon>
 #include <QMenu>
@@ -32,6 +32,10 @@ public:
     // Shows a short desktop notice from the item; a click on it runs `clicked` (may be empty).
     // Nothing while the item is not shown.
     void notify(const QString& title, const QString& text, std::function<void()> clicked);
+
+    // Whether the icon activated this way opens the window: a click or a double click does; the
+    // menu's own click and a middle click do not.
+    static bool opensWindow(QSystemTrayIcon::ActivationReason reason);
 
 private:
     void rebuildMenu();
