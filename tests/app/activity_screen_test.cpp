@@ -19,8 +19,10 @@
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
 #include "fakes/RecordingRevealDesktop.h"
+#include "design/Palette.h"
 #include "models/ActivityModel.h"
 #include "models/DateTexts.h"
+#include "models/IsolatedName.h"
 #include "shell/Application.h"
 #include "storage/Database.h"
 
@@ -238,8 +240,8 @@ TEST_F(Activity, RowsSayWhereTheFileWentAndAFilingPutBackOffersNoUndo) {
     EXPECT_EQ(text(3, ActivityModel::eventIDRole), "kept");
     EXPECT_TRUE(at(3, ActivityModel::undoOfferedRole).toBool());
     EXPECT_EQ(text(3, ActivityModel::statusRole), "");
-    EXPECT_EQ(text(3, ActivityModel::nameRole), "b & c.pdf");
-    EXPECT_EQ(text(3, ActivityModel::openTipRole), "Open b & c.pdf");
+    EXPECT_EQ(text(3, ActivityModel::nameRole), isolatedName("b & c.pdf"));
+    EXPECT_EQ(text(3, ActivityModel::openTipRole), "Open " + isolatedName("b & c.pdf"));
     EXPECT_EQ(text(3, ActivityModel::destinationTipRole), "Open Documents / Taxes in Files");
     EXPECT_EQ(text(3, ActivityModel::timeRole), "8:55 AM");
 }
@@ -407,6 +409,44 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(model->data(model->index(1), ActivityModel::putBackRole).toBool());
     EXPECT_EQ(model->data(model->index(2), ActivityModel::statusRole).toString(), "put back");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// The faults this guards against: in Light the rows had no card (the row's own colours hid the
+// card's), and the time stood 4 pixels further left on a row with the Undo pill than on the rows
+// without it.
+TEST_P(ActivityQml, EveryRowIsACardInTheLiveColoursWithItsTimeInOneColumn) {
+    AppController& c = h.make();
+    IndexedFolder folder;
+    folder.id = folder.path = h.home.folder("home/Documents/Home");
+    folder.name = folder.displayPath = "Home";
+    const FilingEvent first = c.mover().file(h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n"), folder);
+    c.mover().file(h.home.file("home/Downloads/deed.pdf", "%PDF-1.4\n"), folder);
+    c.bootstrap();
+    c.undo(first);  // a put-back row, a filing that was put back, a filing with Undo
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
+
+    const Palette& live = std::string(GetParam()) == "light" ? Palette::light()
+                          : std::string(GetParam()) == "dark" ? Palette::dark()
+                                                              : Palette::dusk();
+    const QList<QQuickItem*> rows = findItems(screen(), QStringLiteral("eventRow"));
+    ASSERT_EQ(rows.size(), 3);
+    QList<double> timeRights;
+    for (QQuickItem* row : rows) {
+        EXPECT_EQ(row->property("color").value<QColor>(), live.glass);
+        EXPECT_EQ(row->property("border").value<QObject*>()->property("color").value<QColor>(),
+                  live.glassEdge);
+        QQuickItem* time = findItem(row, QStringLiteral("timeText"));
+        ASSERT_NE(time, nullptr);
+        timeRights.append(time->mapToItem(row, QPointF(time->width(), 0)).x());
+    }
+    int pills = 0;
+    for (QQuickItem* undo : findItems(screen(), QStringLiteral("undoButton")))
+        pills += undo->isVisible() ? 1 : 0;
+    EXPECT_EQ(pills, 1);
+    EXPECT_EQ(timeRights[0], timeRights[1]);
+    EXPECT_EQ(timeRights[1], timeRights[2]);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

@@ -130,6 +130,31 @@ TEST_P(BrowserViews, ANewNestedFolderTakesTheDocument) {
     EXPECT_FALSE(exists(bill));
 }
 
+// The fault this guards against: the list kept its place by its first row, so the "This folder"
+// row and the "Inside …" caption that appear with an open folder stood above the view.
+TEST_P(BrowserViews, AnOpenedFolderShowsItsOwnRowAndCaptionAtTheTop) {
+    arrive("bill.pdf");
+    show("browsing");
+    QQuickItem* list = item("browserList");
+    ASSERT_NE(list, nullptr);
+    for (const char* name : {"Documents", "Work"}) {
+        QQuickItem* folder = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (folder = row(QString::fromLatin1(name))) != nullptr; }))
+            << name;
+        click(findItem(folder, QStringLiteral("openButton")));
+        ASSERT_TRUE(waitUntil([&] { return item("thisFolderRow")->isVisible(); })) << name;
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        ASSERT_TRUE(waitUntil([&] { return frames.count() >= 1; }));
+        for (const char* shown : {"thisFolderRow", "insideCaption"}) {
+            QQuickItem* top = item(shown);
+            ASSERT_TRUE(top->isVisible()) << shown;
+            EXPECT_GE(top->mapToItem(list, QPointF(0, 0)).y(), 0) << shown << " in " << name;
+            EXPECT_LE(top->mapToItem(list, QPointF(0, top->height())).y(), list->height()) << shown;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, BrowserViews, ::testing::Values("dusk", "light", "dark"));
 
 }  // namespace

@@ -14,7 +14,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "ControllerHarness.h"
@@ -218,62 +222,85 @@ TEST_F(Shell, SidebarBadgesCountWaitingAndSetAsideFilesAndVanishAtZero) {
     QSignalSpy changed(&sidebar, &SidebarModel::badgesChanged);
     EXPECT_TRUE(sidebar.badges().isEmpty());
 
-    const Palette& p = Palette::dusk();
     c.enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_EQ(sidebar.badges(), (QVariantMap{{"inbox", "1"}}));
-    EXPECT_EQ(sidebar.iconColor(p, "setAside", false), p.inkFaint);
 
     c.setAsideCurrent();
     EXPECT_EQ(sidebar.badges(), (QVariantMap{{"setAside", "1"}}));
     EXPECT_GE(changed.count(), 2);
-    // Amber whether selected or not, while the badge shows.
-    EXPECT_EQ(sidebar.iconColor(p, "setAside", false), p.amber);
-    EXPECT_EQ(sidebar.iconColor(p, "setAside", true), p.amber);
-    EXPECT_EQ(sidebar.iconColor(p, "activity", true), p.accent);
-    EXPECT_EQ(sidebar.iconColor(p, "inbox", false), p.inkFaint);
 
     c.clearSkipped();
     EXPECT_TRUE(sidebar.badges().isEmpty());
-    EXPECT_EQ(sidebar.iconColor(p, "setAside", true), p.accent);
+}
+
+TEST(SidebarColours, TheSetAsideIconIsAmberWithItsBadgeAndTheDotAmberWhileNotWatching) {
+    const Palette& p = Palette::dusk();
+    const struct {
+        const char* section;
+        bool selected;
+        bool hasBadge;
+        QColor icon;
+    } icons[] = {
+        {"setAside", false, true, p.amber},  {"setAside", true, true, p.amber},
+        {"setAside", false, false, p.inkFaint}, {"setAside", true, false, p.accent},
+        {"activity", true, false, p.accent}, {"inbox", false, true, p.inkFaint},
+        {"inbox", true, true, p.accent},
+    };
+    for (const auto& row : icons) {
+        EXPECT_EQ(SidebarModel::iconColor(p, row.section, row.selected, row.hasBadge), row.icon)
+            << row.section << row.selected << row.hasBadge;
+    }
+    EXPECT_EQ(SidebarModel::statusDotColor(p, true), p.green);
+    EXPECT_EQ(SidebarModel::statusDotColor(p, false), p.amber);
 }
 
 TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
     AppController& c = h.start();
     SidebarModel sidebar;
     sidebar.setController(&c);
-    std::vector<QUrl> opened;
-    sidebar.setUrlOpener([&](const QUrl& url) { opened.push_back(url); });
-    const Palette& p = Palette::light();
+    QSignalSpy watchingChanged(&sidebar, &SidebarModel::watchingChanged);
+    QSignalSpy reasonsWanted(&sidebar, &SidebarModel::reasonsWanted);
 
     ASSERT_TRUE(sidebar.watching());
     EXPECT_EQ(sidebar.watchingLine(), "Watching Downloads +1");
-    EXPECT_EQ(sidebar.statusDotColor(p), p.green);
     EXPECT_EQ(sidebar.statusTooltip(), "");
     sidebar.fixWatching();  // disabled while watching: nothing happens
     EXPECT_TRUE(c.isWatching());
 
+    // Pausing tells the footer, whose dot follows `watching`.
     c.toggleWatching();
+    EXPECT_GE(watchingChanged.count(), 1);
+    EXPECT_FALSE(sidebar.watching());
     EXPECT_EQ(sidebar.watchingLine(), "Paused");
-    EXPECT_EQ(sidebar.statusDotColor(p), p.amber);
     EXPECT_EQ(sidebar.statusTooltip(), "Fix it");
     sidebar.fixWatching();
     EXPECT_TRUE(c.isWatching());
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(reasonsWanted.count(), 0);
 
-    // Without access to Downloads the fix opens the place where access is granted and leaves the
-    // watcher as it was.
+    // No folder to watch at all (each is a file now): the line says what is true here, the fix
+    // tries again, and what still fails asks for Settings, which tells why.
     c.toggleWatching();
-    std::filesystem::permissions(home.path("home/Downloads"), std::filesystem::perms::none);
-    c.toggleWatching();
-    std::filesystem::permissions(home.path("home/Downloads"), std::filesystem::perms::owner_all);
-    if (c.watcher() && !c.watcher()->failedPaths().empty()) {
-        EXPECT_EQ(sidebar.watchingLine(), "Needs Full Disk Access");
-        const DownloadsWatcher* before = c.watcher();
-        sidebar.fixWatching();
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].scheme(), "file");
-        EXPECT_EQ(c.watcher(), before);
+    const char* watched[] = {"home/Downloads", "home/Quorvantel Inbox"};
+    for (const char* folder : watched) {
+        std::filesystem::remove_all(home.path(folder));
+        home.file(folder, "not a folder");
     }
+    c.toggleWatching();
+    ASSERT_TRUE(c.watcher());
+    ASSERT_FALSE(c.watcher()->failedPaths().empty());
+    EXPECT_EQ(sidebar.watchingLine(), "Can't watch Downloads");
+    EXPECT_EQ(sidebar.statusTooltip(), "Fix it");
+    sidebar.fixWatching();
+    EXPECT_FALSE(c.isWatching());
+    EXPECT_EQ(reasonsWanted.count(), 1);
+
+    for (const char* folder : watched) {
+        std::filesystem::remove(home.path(folder));
+        home.folder(folder);
+    }
+    sidebar.fixWatching();
+    EXPECT_TRUE(c.isWatching());
+    EXPECT_EQ(reasonsWanted.count(), 1);
 }
 
 // --- the real QML -------------------------------------------------------------------------------
@@ -336,6 +363,91 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+TEST_F(QmlTest, CtrlQInTheMainWindowEndsTheApplication) {
+    h.start();
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(rendered(window));
+    QTimer::singleShot(0, window, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    // The event loop ends with the application's own quit (0), else at the deadline (1).
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(std::chrono::seconds(20));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The faults this guards against: the paused line was a 0-pixel button whose dot stayed green,
+// and the Set aside icon stayed grey beside its amber badge (both read state a binding did not
+// follow).
+TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
+    AppController& c = h.start();
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(rendered(window));
+    const Palette& p = Palette::dusk();
+    QQuickItem* status = findItem(window, "watchingStatus");
+    QQuickItem* dot = findItem(window, "watchingDot");
+    QQuickItem* text = findItem(window, "statusText");
+    ASSERT_TRUE(status && dot && text);
+    ASSERT_TRUE(c.isWatching());
+    EXPECT_EQ(dot->property("color").value<QColor>(), p.green);
+
+    c.toggleWatching();
+    ASSERT_TRUE(rendered(window));
+    EXPECT_EQ(dot->property("color").value<QColor>(), p.amber);
+    EXPECT_EQ(text->property("text").toString(), "Paused");
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_GE(status->width(), std::ceil(text->mapToItem(status, QPointF(text->width(), 0)).x()));
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      status->mapToScene(QPointF(status->width() / 2, status->height() / 2)).toPoint());
+    EXPECT_TRUE(c.isWatching());
+    ASSERT_TRUE(rendered(window));
+    EXPECT_EQ(dot->property("color").value<QColor>(), p.green);
+
+    QQuickItem* setAside = findItem(window, "navRow-setAside");
+    ASSERT_NE(setAside, nullptr);
+    QQuickItem* icon = findItem(setAside, QStringLiteral("navIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->property("color").value<QColor>(), p.inkFaint);
+    c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
+    c.setAsideCurrent();
+    ASSERT_TRUE(rendered(window));
+    EXPECT_EQ(icon->property("color").value<QColor>(), p.amber);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// Tab shows where the keyboard is: the control it reaches draws its focus ring, and no control
+// draws one before.
+TEST_F(QmlTest, TabShowsTheFocusRingOfTheControlItReaches) {
+    h.start();
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(rendered(window));
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    const auto ringsShown = [&] {
+        int shown = 0;
+        for (QQuickItem* ring : findItems(window->contentItem(), QStringLiteral("focusRing")))
+            shown += ring->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(ringsShown(), 0);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem* focused = window->activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->property("visualFocus").toBool());
+    QQuickItem* ring = findItem(focused->property("focusFrame").value<QQuickItem*>(),
+                                QStringLiteral("focusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ringsShown(), 1);
+    // A 2-pixel ring in the accent colour, 3 pixels outside the control.
+    EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>(),
+              Palette::dusk().accent);
+    EXPECT_DOUBLE_EQ(ring->width(), focused->property("focusFrame").value<QQuickItem*>()->width() + 6);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(QmlTest, TheEmptyInboxShowsTheMarkAtItsFullHeight) {
     h.start();
     QQuickWindow* window = load(mainWindowUrl);
@@ -366,6 +478,63 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
+
+// The visible items at or below `root` that reach past `right` or `bottom` (in the window's
+// coordinates), named by their type and name; below a scrolling view only the right edge counts
+// (its content scrolls up and down). Glows and shadows are drawn by shader effects larger than
+// what they show, and are left out.
+QStringList cutOff(QQuickItem* root, double right, double bottom) {
+    QStringList found;
+    if (!root->isVisible() || root->opacity() == 0 || root->inherits("QQuickShaderEffect"))
+        return found;
+    const QRectF box = root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
+    if (box.width() > 0 && box.height() > 0 && (box.right() > right + 0.5 || box.bottom() > bottom + 0.5)) {
+        found.append(QStringLiteral("%1 '%2' %3")
+                         .arg(QString::fromLatin1(root->metaObject()->className()),
+                              root->objectName(),
+                              QStringLiteral("right %1 bottom %2").arg(box.right()).arg(box.bottom())));
+    }
+    const double below =
+        root->inherits("QQuickFlickable") ? std::numeric_limits<double>::infinity() : bottom;
+    for (QQuickItem* child : root->childItems()) found += cutOff(child, right, below);
+    return found;
+}
+
+// The fault this guards against: at the smallest window the application allows, the Inbox's
+// action circles and the Settings sections ran past the window's right edge.
+TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
+    AppController& c = h.start();
+    c.setAppearance(QString::fromLatin1(GetParam()));
+    c.settings().set(Settings::renameEnabled, true);
+    c.enqueue({h.home.file("home/Downloads/a long name for a scanned letter.pdf", "%PDF-1.4\n"),
+               h.home.file("home/Downloads/b.pdf", "%PDF-1.4\n")},
+              false);
+    QQuickWindow* window = load(mainWindowUrl);
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(rendered(window));
+    const auto drawn = [window] {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        return waitUntil([&] { return frames.count() >= 1; }, std::chrono::seconds(10));
+    };
+    for (const char* section : {"inbox", "activity", "setAside", "settings"}) {
+        if (std::string(section) == "settings") {
+            QMetaObject::invokeMethod(findItem(window, "settingsButton"), "clicked");
+        } else {
+            QMetaObject::invokeMethod(findItem(window, (std::string("navRow-") + section).c_str()),
+                                      "clicked");
+        }
+        QQuickItem* screen = window->findChild<QQuickItem*>("screen");
+        ASSERT_TRUE(waitUntil([&] { return screen->property("item").value<QQuickItem*>() != nullptr; }));
+        ASSERT_TRUE(h.settle());
+        ASSERT_TRUE(drawn());
+        const QStringList past = cutOff(screen->property("item").value<QQuickItem*>(),
+                                        window->width(), window->height());
+        EXPECT_TRUE(past.isEmpty()) << section << ": " << past.join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
 
 // --- the window hosts over the real windows -----------------------------------------------------
 

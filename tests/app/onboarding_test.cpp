@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 #include <atomic>
@@ -65,24 +66,34 @@ TEST_F(Onboarding, EachFlagShowsItsHeadlineStepsAndButtons) {
     auto model = present();
     EXPECT_FALSE(model->granted());
     Shown s = shown(*model);
-    EXPECT_EQ(s.headline, "One switch, and it can file anywhere.");
-    EXPECT_EQ(s.done, (std::vector<bool>{false, false}));
+    EXPECT_EQ(s.headline, "It can't read your folders yet.");
+    EXPECT_EQ(s.done, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(s.downloads, "Just Downloads");
-    EXPECT_EQ(s.settings, "Open Settings");
+    EXPECT_EQ(s.settings, "Open home folder");
     const QVariantMap first = model->steps().front().toMap();
     EXPECT_EQ(first.value("number").toInt(), 1);
-    EXPECT_EQ(first.value("title").toString(), "It opens the right page in Settings");
-    EXPECT_EQ(model->steps().back().toMap().value("detail").toString(),
-              "If the system offers to quit and reopen Wendix, say yes. That's normal.");
+    EXPECT_EQ(first.value("title").toString(), "Open your home folder");
+    EXPECT_EQ(model->steps().back().toMap().value("title").toString(),
+              "Come back. Wendix notices by itself");
     EXPECT_EQ(model->caption(), "Welcome to Wendix");
-    EXPECT_TRUE(model->explanation().contains("The system keeps that behind one switch"));
+    EXPECT_TRUE(model->explanation().contains("reads your home folder and Downloads"));
     EXPECT_TRUE(model->privacyLine().endsWith("nothing leaves this computer."));
+    // Linux has no such permission or settings page: nothing here names them.
+    for (const QVariant& step : model->steps()) {
+        const QVariantMap fields = step.toMap();
+        for (const QString& text : {fields.value("title").toString(), fields.value("detail").toString()}) {
+            EXPECT_FALSE(text.contains("Full Disk Access")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Privacy")) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(model->explanation().contains("Full Disk Access"));
 
-    // Opening the settings checks the first step; every press opens them again.
+    // Opening the home folder checks the first step; every press opens it again, and so does
+    // Return.
     model->openSettings();
-    model->openSettings();
+    model->pressDefault();
     s = shown(*model);
-    EXPECT_EQ(s.done, (std::vector<bool>{true, false}));
+    EXPECT_EQ(s.done, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(s.settings, "Open it again");
     const QUrl settings(QString::fromStdString(DiskAccess::settingsURL()));
     EXPECT_EQ(opened, (std::vector<QUrl>{settings, settings}));
@@ -101,7 +112,11 @@ TEST_F(Onboarding, AccessSeenByTheTimerTurnsTheViewGrantedForGood) {
     ASSERT_TRUE(waitUntil([&] { return model->granted(); }));
     const Shown s = shown(*model);
     EXPECT_EQ(s.headline, "That's it. It can file anywhere.");
-    EXPECT_EQ(s.done, (std::vector<bool>{true, true}));
+    // One step, the fact that was checked; nothing that opened nothing is ticked.
+    EXPECT_EQ(s.done, (std::vector<bool>{true}));
+    EXPECT_EQ(model->steps().front().toMap().value("title").toString(),
+              "It can read your home folder and Downloads");
+    EXPECT_TRUE(model->explanation().endsWith("and it can."));
     access = false;  // withdrawn after it was seen
     model->poll();
     EXPECT_TRUE(model->granted());
@@ -242,10 +257,10 @@ TEST_P(OnboardingWindow, StartInTheFooterFinishesOnce) {
     EXPECT_TRUE(start->isVisible());  // nothing stands in the way here
     EXPECT_FALSE(findItem(window, "settingsButton")->isVisible());
     EXPECT_EQ(findItems(window->contentItem(), "step-1").size(), 1);
-    EXPECT_EQ(findItems(window->contentItem(), "step-2").size(), 1);
-    EXPECT_TRUE(findItems(window->contentItem(), "step-3").isEmpty());
+    EXPECT_TRUE(findItems(window->contentItem(), "step-2").isEmpty());
 
-    QMetaObject::invokeMethod(start, "clicked");
+    // Return presses Start, with no click first.
+    QTest::keyClick(window, Qt::Key_Return);
     spin(std::chrono::milliseconds(100));
     EXPECT_EQ(host->window(), nullptr);
     EXPECT_FALSE(h.controller().onboardingActive());

@@ -15,6 +15,7 @@
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
 #include "fakes/RecordingRevealDesktop.h"
+#include "models/IsolatedName.h"
 #include "models/SetAsideModel.h"
 #include "shell/Application.h"
 
@@ -57,7 +58,7 @@ TEST(SetAsideTexts, TheSubtitleCountsFilesWithTheSameWordsForOne) {
     EXPECT_EQ(SetAsideModel::subtitleFor(0), "");
     EXPECT_EQ(SetAsideModel::subtitleFor(1), "1 files · nothing was moved");
     EXPECT_EQ(SetAsideModel::subtitleFor(14), "14 files · nothing was moved");
-    EXPECT_EQ(SetAsideModel::openTip("a & b.sh"), "Open a & b.sh");
+    EXPECT_EQ(SetAsideModel::openTip("a & b.sh"), "Open " + isolatedName("a & b.sh"));
     EXPECT_EQ(SetAsideModel::emptyTitle(), "Nothing set aside.");
     EXPECT_TRUE(SetAsideModel::explanation().startsWith("Two kinds of thing end up here"));
 }

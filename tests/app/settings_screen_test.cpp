@@ -362,8 +362,8 @@ TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
     SettingsScreenModel& m = open();
     AppController& c = h.controller();
     EXPECT_FALSE(m.fullDiskAccess());
-    EXPECT_EQ(m.fullDiskAccessDetail(),
-              "Off, so the system asks the first time Wendix files somewhere new.");
+    EXPECT_EQ(m.fullDiskAccessDetail(), "It can't read your home folder or Downloads. Check that "
+                                        "both are yours and can be opened.");
 
     m.applicationBecameActive();  // still no access: nothing seeded
     EXPECT_TRUE(c.settings().get(Settings::localFolderPaths).empty());
@@ -371,7 +371,8 @@ TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
     diskAccess = true;
     m.applicationBecameActive();
     EXPECT_TRUE(m.fullDiskAccess());
-    EXPECT_EQ(m.fullDiskAccessDetail(), "On, so it can file into any folder without asking.");
+    EXPECT_EQ(m.fullDiskAccessDetail(), "It can read your home folder and Downloads, so it can "
+                                        "file into any of your folders.");
     const auto seeded = c.settings().get(Settings::localFolderPaths);
     EXPECT_EQ(seeded, (std::vector<std::string>{home.path("home/Documents"),
                                                 home.path("home/Desktop")}));

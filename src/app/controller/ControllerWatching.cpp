@@ -107,7 +107,7 @@ QString AppController::watchingLine() const {
         return QStringLiteral("Watching Downloads +%1")
             .arg(settings().get(Settings::watchFolderPaths).size() + 1);
     }
-    if (watcher_ && !watcher_->failedPaths().empty()) return QStringLiteral("Needs Full Disk Access");
+    if (watcher_ && !watcher_->failedPaths().empty()) return QStringLiteral("Can't watch Downloads");
     return QStringLiteral("Paused");
 }
 

@@ -10,7 +10,6 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property string symbol
     property string title
     property string detail
@@ -20,6 +19,9 @@ PressableButton {
 
     pressScale: look.pressScale
     topPadding: look.topSpace
+    // The ring goes round the circle, not the caption.
+    focusFrame: circleLayer
+    focusRadius: look.diameter / 2
     implicitWidth: Math.max(look.diameter, captions.implicitWidth)
     implicitHeight: topPadding + look.diameter + 8 + captions.implicitHeight
     Accessible.name: title

@@ -78,6 +78,8 @@ T.Popup {
             }
             PressableButton {
                 objectName: alert.namePrefix + "Confirm"
+                colors: alert.colors
+                focusRadius: height / 2
                 implicitHeight: 36
                 implicitWidth: confirmLabel.implicitWidth + 36
                 Accessible.name: confirmLabel.text

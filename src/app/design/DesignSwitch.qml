@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Quorvantel.Design
 
-// A small switch, tinted with the palette's accent fill while on.
+// A small switch, tinted with the palette's accent fill while on; reached with Tab, it draws the
+// focus ring.
 T.Switch {
     id: control
 
@@ -17,6 +18,13 @@ T.Switch {
         width: control.width
         height: control.height
         radius: height / 2
+
+        FocusRing {
+            objectName: "focusRing"
+            colors: control.colors
+            shapeRadius: parent.radius
+            shown: control.visualFocus
+        }
         color: Looks.switchTrack(control.colors, control.checked)
         opacity: control.enabled ? 1 : 0.5
 

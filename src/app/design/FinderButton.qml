@@ -6,13 +6,13 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property string help
     property bool shown: true
     property real size: 24
 
     implicitWidth: size
     implicitHeight: size
+    focusRadius: size / 2
     opacity: shown ? Looks.pressOpacity(down, Motion.reduceMotion) : 0
     enabled: shown
     Accessible.name: help

@@ -5,12 +5,12 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property bool small: false
     property string title
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    focusRadius: 3
     Accessible.name: title
 
     contentItem: Text {

@@ -7,7 +7,6 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property string title
     property string symbol
     property bool prominent: false
@@ -16,6 +15,7 @@ PressableButton {
 
     implicitHeight: 36
     implicitWidth: row.implicitWidth + 2 * look.sidePadding
+    focusRadius: height / 2
     Accessible.name: title
 
     background: Item {

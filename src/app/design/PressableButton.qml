@@ -4,12 +4,23 @@ import Quorvantel.Design
 
 // The press style every clickable control shares: while pressed the control shrinks to
 // `pressScale`, or, under Reduce Motion, keeps its size and dims; both on the shared curve.
-// Content and background come from the control built on it.
+// Content and background come from the control built on it. Reached with Tab, it draws the focus
+// ring around `focusFrame` (the control itself unless it names the part that looks like the
+// button), whose corner radius is `focusRadius`.
 T.AbstractButton {
     id: control
 
+    property var colors: Palettes.dusk
     property real pressScale: 0.97
+    property Item focusFrame: control
+    property real focusRadius: 6
 
+    // As large as its content, in whole pixels: a layout rounds a fractional width down and would
+    // cut a text short.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            Math.ceil(implicitContentWidth) + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     scale: Looks.pressScale(control.down, Motion.reduceMotion, control.pressScale)
@@ -20,5 +31,13 @@ T.AbstractButton {
     }
     Behavior on opacity {
         NumberAnimation { duration: Motion.pressDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+    }
+
+    FocusRing {
+        objectName: "focusRing"
+        parent: control.focusFrame
+        colors: control.colors
+        shapeRadius: control.focusRadius
+        shown: control.visualFocus
     }
 }

@@ -1,26 +1,33 @@
 import QtQuick
 import Quorvantel.Design
 
-// A 6-pixel dot in `color` beside a small faint caption.
-Row {
+// A 6-pixel dot in `color` beside a small faint caption. Its implicit width holds the caption
+// whole (text widths are fractional; a layout rounds them), so a layout never cuts it short.
+Item {
+    id: dot
+
     property var colors: Palettes.dusk
     property color color: colors.green
     property string text
 
-    spacing: 7
+    implicitWidth: 6 + 7 + Math.ceil(caption.implicitWidth)
+    implicitHeight: Math.max(6, caption.implicitHeight)
 
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 6
         height: 6
         radius: 3
-        color: parent.color
+        color: dot.color
     }
     Text {
+        id: caption
+        objectName: "statusText"
+        x: 13
         anchors.verticalCenter: parent.verticalCenter
-        text: parent.text
+        text: dot.text
         textFormat: Text.PlainText
         font: Face.micro
-        color: parent.colors.inkFaint
+        color: dot.colors.inkFaint
     }
 }

@@ -11,6 +11,7 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "models/DateTexts.h"
+#include "models/IsolatedName.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -294,7 +295,7 @@ QVariant ActivityModel::eventData(const Row& row, int role) const {
         case eventIDRole:
             return QString::fromStdString(event.id);
         case nameRole:
-            return toQString(event.sourceName);
+            return isolatedName(toQString(event.sourceName));
         case filePathRole:
             return toQString(event.movedToPath);
         case putBackRole:
@@ -309,7 +310,7 @@ QVariant ActivityModel::eventData(const Row& row, int role) const {
             if (event.action == FilingAction::undone) return QStringLiteral("undone");
             return row.undoOffered ? QString() : QStringLiteral("put back");
         case openTipRole:
-            return QStringLiteral("Open ") + toQString(event.sourceName);
+            return QStringLiteral("Open ") + isolatedName(toQString(event.sourceName));
         case destinationTipRole:
             return QStringLiteral("Open %1 in Files").arg(QString::fromStdString(event.destinationPath));
         default:

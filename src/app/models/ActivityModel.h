@@ -69,7 +69,7 @@ public:
         titleRole,                // day: its title
         firstDayRole,             // day: true for the first one (no space above it)
         eventIDRole,
-        nameRole,             // the file's name before it was filed
+        nameRole,             // the file's name before it was filed, isolated (IsolatedName)
         filePathRole,         // where this event left the file
         putBackRole,          // the event is a put-back
         detailRole,           // "into <destination>" or "put back into <folder>"

@@ -1,22 +1,20 @@
 #include "models/EmptyInboxModel.h"
 
-#include <QDesktopServices>
 #include <QLocale>
 
 #include <exception>
 
 #include "models/FilingEventMap.h"
+#include "models/IsolatedName.h"
 #include "models/ListChanges.h"
 #include "models/PlaceList.h"
-#include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
 #include "controller/PathText.h"
 
 namespace qv {
 
-EmptyInboxModel::EmptyInboxModel(QObject* parent)
-    : QObject(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {}
 
 void EmptyInboxModel::setController(AppController* controller) {
     if (controller_ == controller) return;
@@ -34,9 +32,6 @@ void EmptyInboxModel::setController(AppController* controller) {
     emit cardChanged();
 }
 
-void EmptyInboxModel::setUrlOpener(std::function<void(const QUrl&)> opener) {
-    openUrl_ = std::move(opener);
-}
 
 EmptyInboxModel::Banner EmptyInboxModel::banner() const {
     if (!controller_) return Banner::none;
@@ -47,7 +42,7 @@ EmptyInboxModel::Banner EmptyInboxModel::banner() const {
 
 QString EmptyInboxModel::bannerTitle() const {
     switch (banner()) {
-    case Banner::access: return QStringLiteral("Wendix can't see your downloads");
+    case Banner::access: return QStringLiteral("Wendix can't watch Downloads");
     case Banner::paused: return QStringLiteral("Wendix is paused");
     case Banner::none: break;
     }
@@ -58,8 +53,8 @@ QString EmptyInboxModel::bannerDetail() const {
     switch (banner()) {
     case Banner::access:
         return QStringLiteral(
-            "The system isn't letting it read Downloads. Turn on Full Disk Access and it can see "
-            "everything it needs.");
+            "Downloads can't be read, or the system's limit on watched folders is reached. "
+            "Settings shows why; once that's mended, try again.");
     case Banner::paused:
         return QStringLiteral(
             "Nothing new is being caught. Resume, and downloads turn up here again.");
@@ -70,7 +65,7 @@ QString EmptyInboxModel::bannerDetail() const {
 
 QString EmptyInboxModel::bannerLink() const {
     switch (banner()) {
-    case Banner::access: return QStringLiteral("Open Settings");
+    case Banner::access: return QStringLiteral("Try again");
     case Banner::paused: return QStringLiteral("Resume");
     case Banner::none: break;
     }
@@ -78,13 +73,8 @@ QString EmptyInboxModel::bannerLink() const {
 }
 
 void EmptyInboxModel::runBannerAction() {
-    switch (banner()) {
-    case Banner::access:
-        openUrl_(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
-        break;
-    case Banner::paused: controller_->toggleWatching(); break;
-    case Banner::none: break;
-    }
+    // Both remedies start watching afresh: a folder that could not be watched may be readable now.
+    if (banner() != Banner::none) controller_->toggleWatching();
 }
 
 std::optional<std::int64_t> EmptyInboxModel::filedCount() const {
@@ -123,7 +113,8 @@ QVariantMap EmptyInboxModel::lastMap() const {
 QString EmptyInboxModel::lastLine() const {
     const auto event = last();
     if (!event) return {};
-    return QStringLiteral("last one, ") + toQString(event->sourceName) + QStringLiteral(", ") +
+    return QStringLiteral("last one, ") + isolatedName(toQString(event->sourceName)) +
+           QStringLiteral(", ") +
            QString::fromStdString(
                WhereItGoes::filedAgo(event->timestamp, controller_->clock().now()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The empty Inbox: what it says when nothing waits, a warning with a one-click remedy when
-// downloads are not being caught (no access to them, or watching paused), and the record card:
+// downloads are not being caught (watching could not start, or is paused), and the record card:
 // how many files were filed so far and the latest filing that still stands, with Undo.
 //
 // Everything is read afresh on every read: the watcher's state, the history's count from the
@@ -12,11 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 #include "controller/AppController.h"
@@ -46,17 +44,16 @@ public:
 
     AppController* controller() const { return controller_; }
     void setController(AppController* controller);
-    // Replaces how addresses are opened (the desktop's default handler).
-    void setUrlOpener(std::function<void(const QUrl&)> opener);
 
     // None while a watcher watches; the access warning when the last start of the watcher failed
-    // for some folders; the paused warning otherwise (also when there is no watcher at all).
+    // for its folders (unreadable, missing, or over the system's limit on watched folders); the
+    // paused warning otherwise (also when there is no watcher at all).
     Banner banner() const;
     bool showsBanner() const { return banner() != Banner::none; }
     QString bannerTitle() const;
     QString bannerDetail() const;
     QString bannerLink() const;
-    // The banner's link: the place where access is granted, or watching resumes.
+    // The banner's link, "Try again" or "Resume": watching starts afresh.
     Q_INVOKABLE void runBannerAction();
 
     // At least one filing is recorded (and the store could count them).
@@ -82,7 +79,6 @@ private:
     std::optional<std::int64_t> filedCount() const;
 
     QPointer<AppController> controller_;
-    std::function<void(const QUrl&)> openUrl_;
 };
 
 }  // namespace qv

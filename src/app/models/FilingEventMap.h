@@ -1,7 +1,8 @@
 #pragma once
 // A filing of the history as the Inbox's views show it: a map with `eventID`, `sourceName`,
-// `destinationPath` (the readable path), `movedToPath`, `folderPath` (the destination folder's
-// path) and `folderName` (its last component). Pure; main thread (Qt values).
+// `shownName` (the source name as a text shows it, IsolatedName), `destinationPath` (the
+// readable path), `movedToPath`, `folderPath` (the destination folder's path) and `folderName`
+// (its last component). Pure; main thread (Qt values).
 
 #include <QVariantMap>
 

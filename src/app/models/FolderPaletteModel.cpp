@@ -1,6 +1,7 @@
 #include "models/FolderPaletteModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controller/PathText.h"
 #include "models/PlaceList.h"
@@ -53,10 +54,10 @@ void FolderPaletteModel::setController(AppController* controller) {
                              &AppController::filingChoicesChanged,
                              &AppController::currentSourceDomainChanged,
                              &AppController::selectedRootIDChanged})
-            connect(controller_, changed, this, &FolderPaletteModel::refresh);
+            connect(controller_, changed, this, &FolderPaletteModel::listsChanged);
         for (QAbstractItemModel* list : {controller_->displayResultsModel(),
                                          controller_->foldersAZModel(), controller_->rootsModel()})
-            connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::refresh);
+            connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
         connect(controller_->everywhereModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::everywhereChanged);
         // Whether the first row is sure also follows how many files one Return files and what
@@ -113,7 +114,43 @@ void FolderPaletteModel::refresh() {
     emit activeChanged();
 }
 
+int FolderPaletteModel::roomForRows() const {
+    return static_cast<int>(searching() ? PaletteRows::mostFoundRows
+                                        : PaletteRows::mostSuggestedRows);
+}
+
+void FolderPaletteModel::holdRows(bool held) {
+    if (rowsHeld_ == held) return;
+    rowsHeld_ = held;
+    emit rowsHeldChanged();
+    if (!held) {
+        QMetaObject::invokeMethod(this, &FolderPaletteModel::applyHeldChanges,
+                                  Qt::QueuedConnection);
+    }
+}
+
+void FolderPaletteModel::applyHeldChanges() {
+    if (rowsHeld_) return;
+    switch (std::exchange(heldChange_, HeldChange::none)) {
+    case HeldChange::none: break;
+    case HeldChange::lists: refresh(); break;
+    case HeldChange::everywhere: everywhereChanged(); break;
+    }
+}
+
+void FolderPaletteModel::listsChanged() {
+    if (rowsHeld_) {
+        heldChange_ = std::max(heldChange_, HeldChange::lists);
+        return;
+    }
+    refresh();
+}
+
 void FolderPaletteModel::everywhereChanged() {
+    if (rowsHeld_) {
+        heldChange_ = HeldChange::everywhere;
+        return;
+    }
     refresh();
     // Results arriving from beyond the index make the first row active, unless one is already.
     if (searching() && !highlight_ && !rows().empty()) highlightRow(0);

@@ -10,7 +10,10 @@
 // there is no target until the user moves again (from where the highlight was).
 //
 // The rows follow the controller's suggestions, recent folders, folder list, places and the
-// folders found beyond the index as they change. The Inbox screen owns the model and tells it
+// folders found beyond the index as they change, except while a row is pressed (`holdRows`):
+// then they wait until the press ends, so that no row moves or changes under a pressing pointer.
+// The view keeps room for as many rows as the palette can show (`roomForRows`), so that rows
+// arriving late move nothing below the palette. The Inbox screen owns the model and tells it
 // when another file becomes current (`resetForNewFile`).
 //
 // Thread rules: main thread only.
@@ -40,6 +43,8 @@ class FolderPaletteModel : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rowsModel CONSTANT)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY rowsChanged)
+    Q_PROPERTY(int roomForRows READ roomForRows NOTIFY queryChanged)
+    Q_PROPERTY(bool rowsHeld READ rowsHeld WRITE holdRows NOTIFY rowsHeldChanged)
     Q_PROPERTY(int targetIndex READ targetIndexValue NOTIFY activeChanged)
     Q_PROPERTY(QString targetID READ targetID NOTIFY activeChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
@@ -68,6 +73,14 @@ public:
     const std::vector<Row>& rows() const { return rows_.rows(); }
     QAbstractItemModel* rowsModel() { return &rows_; }
     int rowCount() const { return static_cast<int>(rows().size()); }
+    // The most rows the palette shows now: four suggestions, or seven search hits.
+    int roomForRows() const;
+
+    // While held, changes of the controller's lists leave the rows as they are; releasing applies
+    // them on the next turn of the event loop, after the click that ended the press was handled
+    // on the rows it was aimed at. Typing and a new file change the rows at once, held or not.
+    bool rowsHeld() const { return rowsHeld_; }
+    void holdRows(bool held);
     // The active row: the one moved to (kept on its folder), else row 0 when not searching and
     // the first suggestion is sure; may lie outside the rows, whose folder then is gone.
     std::optional<int> activeIndex() const;
@@ -113,6 +126,7 @@ signals:
     void queryChanged();
     void rowsChanged();
     void activeChanged();
+    void rowsHeldChanged();
 
 private:
     // A row the user moved to: where it was, and whose folder it holds.
@@ -122,6 +136,9 @@ private:
     };
 
     void refresh();
+    // A list the rows are made from changed: refresh now, or once the rows are released.
+    void listsChanged();
+    void applyHeldChanges();
     void everywhereChanged();
     void highlightRow(std::optional<int> index);
     void fileInto(const IndexedFolder& folder);
@@ -133,6 +150,10 @@ private:
     // The suggestions the suggestion rows were made from, best first.
     std::vector<Suggestion> suggestions_;
     ValueListModel<Row> rows_;
+    // What changed while the rows were held; the later kinds include the earlier.
+    enum class HeldChange { none, lists, everywhere };
+    bool rowsHeld_ = false;
+    HeldChange heldChange_ = HeldChange::none;
 };
 
 }  // namespace qv

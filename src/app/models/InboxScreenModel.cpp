@@ -27,8 +27,12 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
         if (!renaming()) emit focusSearch();
     });
     connect(&palette_, &FolderPaletteModel::activeChanged, this, &InboxScreenModel::actionsChanged);
-    connect(&subject_, &SubjectNameModel::editingChanged, this,
-            &InboxScreenModel::renamingChanged);
+    connect(&subject_, &SubjectNameModel::editingChanged, this, [this] {
+        // The editor's field leaves with the editor; the keyboard goes back to the search, so
+        // that Return files and typing searches without a click.
+        if (!renaming()) requestSearchFocus();
+        emit renamingChanged();
+    });
 }
 
 void InboxScreenModel::setController(AppController* controller) {

@@ -10,7 +10,9 @@
 //
 // When another file becomes current (not for the file current when the model got its
 // controller), the per-file state starts afresh: deciding, the rename editor closed, no start
-// folders, the palette's text and highlight cleared, and the search field asks for the focus.
+// folders, the palette's text and highlight cleared, and the search field asks for the focus. It
+// asks for it too whenever the rename editor closes (a name used, Cancel, Escape), so that the
+// keyboard never stays with a field that is gone.
 //
 // Thread rules: main thread only.
 

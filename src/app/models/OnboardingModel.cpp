@@ -63,22 +63,33 @@ QString OnboardingModel::caption() { return QStringLiteral("Welcome to Wendix");
 
 QString OnboardingModel::headline() const {
     return granted_ ? QStringLiteral("That's it. It can file anywhere.")
-                    : QStringLiteral("One switch, and it can file anywhere.");
+                    : QStringLiteral("It can't read your folders yet.");
 }
 
-QString OnboardingModel::explanation() {
-    return QStringLiteral(
-        "Wendix files into any folder on your computer, your clouds and your drives. The system "
-        "keeps that behind one switch called Full Disk Access. You turn it on once, and it never "
-        "asks again.");
+QString OnboardingModel::explanation() const {
+    return granted_
+               ? QStringLiteral(
+                     "Wendix files into any folder on your computer, your clouds and your drives. "
+                     "All it needs is to read your home folder and Downloads, and it can.")
+               : QStringLiteral(
+                     "Wendix files into any folder on your computer, your clouds and your drives. "
+                     "For that it reads your home folder and Downloads, and one of them can't be "
+                     "read now.");
 }
 
 QVariantList OnboardingModel::steps() const {
+    if (granted_) {
+        return {step(1, "It can read your home folder and Downloads",
+                     "Linux asks no permission for your own folders, so there is nothing to turn "
+                     "on.",
+                     true)};
+    }
     return {
-        step(1, "It opens the right page in Settings", "Privacy & Security, Full Disk Access",
-             openedSettings_ || granted_),
-        step(2, "Come back. Wendix notices by itself",
-             "If the system offers to quit and reopen Wendix, say yes. That's normal.", granted_),
+        step(1, "Open your home folder", "The button below shows it in Files.", openedSettings_),
+        step(2, "Make sure it and Downloads are yours and readable",
+             "A folder's properties in Files show its owner and permissions.", false),
+        step(3, "Come back. Wendix notices by itself",
+             "It looks again every second while this window is open.", false),
     };
 }
 
@@ -95,7 +106,7 @@ QString OnboardingModel::downloadsTitle() const {
 }
 
 QString OnboardingModel::settingsTitle() const {
-    return openedSettings_ ? QStringLiteral("Open it again") : QStringLiteral("Open Settings");
+    return openedSettings_ ? QStringLiteral("Open it again") : QStringLiteral("Open home folder");
 }
 
 void OnboardingModel::start() {
@@ -123,6 +134,14 @@ void OnboardingModel::openSettings() {
         emit stateChanged();
     }
     openUrl_(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
+}
+
+void OnboardingModel::pressDefault() {
+    if (granted_) {
+        start();
+    } else if (!ended_) {
+        openSettings();
+    }
 }
 
 void OnboardingModel::setAsking(bool asking) {

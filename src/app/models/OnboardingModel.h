@@ -1,9 +1,10 @@
 #pragma once
 // The onboarding view's state and actions. It tests once at creation, and then every second
-// until it sees it, whether the program may read the user's files; once seen, the view stays in
-// its granted state for its whole life. Linux has no permission to grant beyond the folders'
-// own, so on a normal home the granted state is there at once; the steps only explain what was
-// needed, and there is no step of dragging the program anywhere.
+// until it sees it, whether the program may read the user's files (the home folder and Downloads
+// can be listed); once seen, the view stays in its granted state for its whole life. Linux has
+// no permission to grant beyond the folders' own, so on a normal home the granted state is there
+// at once and says only that; otherwise the steps say what to check and the footer opens the
+// home folder in the file manager.
 //
 // The footer ends onboarding: "Start" adds Documents and Desktop as places and finishes;
 // "Just Downloads" lists Downloads once and finishes when that answers, whatever the answer, but
@@ -36,7 +37,7 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool asking READ asking NOTIFY stateChanged)
     Q_PROPERTY(QString caption READ caption CONSTANT)
     Q_PROPERTY(QString headline READ headline NOTIFY stateChanged)
-    Q_PROPERTY(QString explanation READ explanation CONSTANT)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY stateChanged)
     Q_PROPERTY(QVariantList steps READ steps NOTIFY stateChanged)
     Q_PROPERTY(QString privacyLine READ privacyLine CONSTANT)
     Q_PROPERTY(QString startTitle READ startTitle CONSTANT)
@@ -63,14 +64,16 @@ public:
 
     static QString caption();
     QString headline() const;
-    static QString explanation();
-    // {number, title, detail, done} for each step, in order.
+    QString explanation() const;
+    // {number, title, detail, done} for each step, in order: once access is seen, the one fact
+    // that it is; before, opening the home folder (done once opened), what to check, and coming
+    // back.
     QVariantList steps() const;
     static QString privacyLine();
     static QString startTitle();
     // "Waiting for the system…" while asking (the button is disabled then), else "Just Downloads".
     QString downloadsTitle() const;
-    // "Open it again" once pressed, else "Open Settings".
+    // "Open it again" once pressed, else "Open home folder".
     QString settingsTitle() const;
 
     // One tick of the timer: tests access again unless it was seen already.
@@ -81,7 +84,11 @@ public:
     Q_INVOKABLE void start();
     // Nothing while a request is under way.
     Q_INVOKABLE void justDownloads();
+    // Opens the home folder in the file manager.
     Q_INVOKABLE void openSettings();
+    // Return: the prominent button, "Start" once access is seen, else the one that opens the
+    // home folder.
+    Q_INVOKABLE void pressDefault();
 
     // How addresses are opened (the desktop's default handler unless a test sets another).
     void setUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }

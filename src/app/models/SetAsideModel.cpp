@@ -6,6 +6,7 @@
 
 #include "controller/AppController.h"
 #include "controller/PathText.h"
+#include "models/IsolatedName.h"
 
 namespace qv {
 
@@ -65,7 +66,11 @@ QString SetAsideModel::emptyDetail() {
         "stay exactly where they landed.");
 }
 
-QString SetAsideModel::openTip(const QString& name) { return QStringLiteral("Open ") + name; }
+QString SetAsideModel::shownName(const QString& name) { return isolatedName(name); }
+
+QString SetAsideModel::openTip(const QString& name) {
+    return QStringLiteral("Open ") + isolatedName(name);
+}
 
 std::optional<QString> SetAsideModel::pathOf(const QString& skippedID) const {
     if (!controller_) return std::nullopt;

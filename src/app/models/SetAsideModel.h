@@ -62,6 +62,8 @@ public:
     static QString showFileTip() { return QStringLiteral("Show this file in Files"); }
     static QString fileAnywayTitle() { return QStringLiteral("File it anyway"); }
     static QString forgetTitle() { return QStringLiteral("Forget it"); }
+    // The row's name as it is shown, isolated (IsolatedName).
+    Q_INVOKABLE static QString shownName(const QString& name);
     // The name button's tooltip: "Open <name>".
     Q_INVOKABLE static QString openTip(const QString& name);
 

@@ -102,8 +102,11 @@ void SettingsScreenModel::toggleWatching() {
 }
 
 QString SettingsScreenModel::fullDiskAccessDetail() const {
-    if (fullDiskAccess_) return QStringLiteral("On, so it can file into any folder without asking.");
-    return QStringLiteral("Off, so the system asks the first time Wendix files somewhere new.");
+    if (fullDiskAccess_)
+        return QStringLiteral("It can read your home folder and Downloads, so it can file into any "
+                              "of your folders.");
+    return QStringLiteral("It can't read your home folder or Downloads. Check that both are yours "
+                          "and can be opened.");
 }
 
 void SettingsScreenModel::turnOnDiskAccess() const {

@@ -1,12 +1,10 @@
 #include "models/SidebarModel.h"
 
 #include <QAbstractItemModel>
-#include <QDesktopServices>
 
 #include "controller/AppController.h"
 #include "design/Face.h"
 #include "models/Sections.h"
-#include "places/DiskAccess.h"
 
 namespace qv {
 namespace {
@@ -21,8 +19,7 @@ bool is(const QString& raw, Section section) {
 
 }  // namespace
 
-SidebarModel::SidebarModel(QObject* parent)
-    : QObject(parent), openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+SidebarModel::SidebarModel(QObject* parent) : QObject(parent) {}
 
 AppController* SidebarModel::controller() const { return controller_; }
 
@@ -86,9 +83,9 @@ BadgeLook SidebarModel::badgeLook(const Palette& palette, const QString& tone) {
     return {false, QColor(Qt::transparent), palette.inkFaint, Face::micro()};
 }
 
-QColor SidebarModel::iconColor(const Palette& palette, const QString& section,
-                               bool selected) const {
-    if (is(section, Section::setAside) && badges().contains(section)) return palette.amber;
+QColor SidebarModel::iconColor(const Palette& palette, const QString& section, bool selected,
+                               bool hasBadge) {
+    if (is(section, Section::setAside) && hasBadge) return palette.amber;
     return selected ? palette.accent : palette.inkFaint;
 }
 
@@ -106,27 +103,25 @@ QColor SidebarModel::rowBorder(const Palette& palette, bool selected) {
     return selected ? palette.accentSoftEdge : QColor(Qt::transparent);
 }
 
-QColor SidebarModel::statusDotColor(const Palette& palette) const {
-    return watching() ? palette.green : palette.amber;
+QColor SidebarModel::statusDotColor(const Palette& palette, bool watching) {
+    return watching ? palette.green : palette.amber;
 }
 
 QColor SidebarModel::gearColor(const Palette& palette, const QString& shown) {
     return is(shown, Section::settings) ? palette.accent : palette.inkFaint;
 }
 
-bool SidebarModel::lacksAccess() const {
+bool SidebarModel::watchCouldNotStart() const {
     const DownloadsWatcher* watcher = controller_->watcher();
-    return watcher && !watcher->failedPaths().empty();
+    return watcher && !watcher->isWatching() && !watcher->failedPaths().empty();
 }
 
 void SidebarModel::fixWatching() {
     // The status button is disabled while watching; nothing needs fixing then.
     if (!controller_ || watching()) return;
-    if (lacksAccess()) {
-        openUrl_(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
-    } else {
-        controller_->toggleWatching();
-    }
+    // A folder that could not be watched may be readable by now: trying again is the fix.
+    controller_->toggleWatching();
+    if (watchCouldNotStart()) emit reasonsWanted();
 }
 
 }  // namespace qv

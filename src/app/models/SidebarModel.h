@@ -1,7 +1,9 @@
 #pragma once
 // The sidebar's state and looks: the badge of each navigation row (the number of waiting files on
 // the Inbox, of set-aside files on Set aside, none at zero and none on Activity), each row's
-// colours, the footer's watching status with its one-click fix, and the gear's colour.
+// colours, the footer's watching status with its one-click fix, and the gear's colour. The colour
+// rules take the state they depend on as arguments, so that a view binding them to the
+// properties here is redrawn when that state changes.
 //
 // Thread rules: main thread.
 
@@ -10,11 +12,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 #include "design/Palette.h"
 
@@ -70,33 +69,34 @@ public:
     // For a section's raw value.
     Q_INVOKABLE static QString badgeTone(const QString& section);  // "accent", "amber", "quiet"
     Q_INVOKABLE static qv::BadgeLook badgeLook(const qv::Palette& palette, const QString& tone);
-    Q_INVOKABLE QColor iconColor(const qv::Palette& palette, const QString& section,
-                                 bool selected) const;
+    // Amber on the Set aside row while it shows a badge, selected or not; else the accent when
+    // selected and faint ink when not.
+    Q_INVOKABLE static QColor iconColor(const qv::Palette& palette, const QString& section,
+                                        bool selected, bool hasBadge);
     Q_INVOKABLE static QColor titleColor(const qv::Palette& palette, bool selected);
     // The row's background: the soft accent when selected, glass when only hovered, else none.
     Q_INVOKABLE static QColor rowFill(const qv::Palette& palette, bool selected, bool hovering);
     Q_INVOKABLE static QColor rowBorder(const qv::Palette& palette, bool selected);
-    Q_INVOKABLE QColor statusDotColor(const qv::Palette& palette) const;
+    // Green while watching, amber otherwise.
+    Q_INVOKABLE static QColor statusDotColor(const qv::Palette& palette, bool watching);
     // `shown`: the section the window shows.
     Q_INVOKABLE static QColor gearColor(const qv::Palette& palette, const QString& shown);
 
-    // Without access to a watched folder, opens the place where access is granted and leaves the
-    // watcher alone; otherwise starts watching afresh.
+    // Starts watching afresh (nothing while watching). When watching still cannot start, for
+    // want of its folders (unreadable, missing, or the system's limit on watched folders),
+    // `reasonsWanted` asks for the Settings screen, which tells folder by folder why.
     Q_INVOKABLE void fixWatching();
-
-    // How addresses are opened (the desktop's default handler unless a test sets another).
-    void setUrlOpener(std::function<void(const QUrl&)> open) { openUrl_ = std::move(open); }
 
 signals:
     void controllerChanged();
     void badgesChanged();
     void watchingChanged();
+    void reasonsWanted();
 
 private:
-    bool lacksAccess() const;
+    bool watchCouldNotStart() const;
 
     QPointer<AppController> controller_;
-    std::function<void(const QUrl&)> openUrl_;
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "controller/PathText.h"
+#include "models/IsolatedName.h"
 #include "places/FolderSearch.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -81,16 +82,17 @@ QString SubjectNameModel::suffix() const {
 }
 
 QString SubjectNameModel::shownName() const {
-    if (const auto name = pending()) return *name + suffix();
-    return fileName();
+    if (const auto name = pending()) return isolatedName(*name + suffix());
+    return isolatedName(fileName());
 }
 
 QString SubjectNameModel::tooltip() const {
-    return canRename() ? QStringLiteral("Rename this document") : fileName();
+    return canRename() ? QStringLiteral("Rename this document") : isolatedName(fileName());
 }
 
 QString SubjectNameModel::pendingLine() const {
-    return pending() ? QStringLiteral("it will file as this, was ") + fileName() : QString();
+    return pending() ? QStringLiteral("it will file as this, was ") + isolatedName(fileName())
+                     : QString();
 }
 
 QString SubjectNameModel::hint() const {

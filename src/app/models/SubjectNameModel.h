@@ -61,7 +61,8 @@ public:
     // The pending new name without blanks around it; none when nothing but blanks is pending.
     std::optional<QString> pending() const;
     // The name the file will be filed under: the pending name with the file's extension, else
-    // the file's own name.
+    // the file's own name; isolated for showing (IsolatedName), as are the names in `tooltip`
+    // and `pendingLine`.
     QString shownName() const;
     // The current file's own name; empty without one.
     QString fileName() const;

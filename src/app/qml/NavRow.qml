@@ -8,7 +8,6 @@ import Quorvantel.Design
 PressableButton {
     id: row
 
-    property var colors: Palettes.dusk
     property SidebarModel sidebarModel
     property string section
     property bool selected: false
@@ -17,6 +16,7 @@ PressableButton {
 
     implicitHeight: 36
     pressScale: 0.985
+    focusRadius: 9
     leftPadding: 11
     rightPadding: 11
     Accessible.name: Sections.title(section)
@@ -47,10 +47,11 @@ PressableButton {
             Layout.preferredWidth: 16
             Layout.fillHeight: true
             Symbol {
+                objectName: "navIcon"
                 anchors.centerIn: parent
                 name: Sections.symbol(row.section)
                 size: 13
-                color: row.sidebarModel.iconColor(row.colors, row.section, row.selected)
+                color: row.sidebarModel.iconColor(row.colors, row.section, row.selected, row.badge !== "")
             }
         }
         Text {

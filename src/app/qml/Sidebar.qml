@@ -24,6 +24,8 @@ Rectangle {
     SidebarModel {
         id: model
         controller: sidebar.controller
+        // Settings tells folder by folder why watching could not start.
+        onReasonsWanted: sidebar.sectionPicked("settings")
     }
 
     // The line along the trailing edge.
@@ -102,6 +104,8 @@ Rectangle {
                 PressableButton {
                     id: status
                     objectName: "watchingStatus"
+                    colors: sidebar.colors
+                    focusRadius: 4
                     Layout.minimumWidth: 0
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
@@ -109,8 +113,9 @@ Rectangle {
                     enabled: !model.watching
                     Accessible.name: model.watchingLine
                     contentItem: StatusDot {
+                        objectName: "watchingDot"
                         colors: sidebar.colors
-                        color: model.statusDotColor(sidebar.colors)
+                        color: model.statusDotColor(sidebar.colors, model.watching)
                         text: model.watchingLine
                     }
                     background: null
@@ -131,6 +136,8 @@ Rectangle {
                 PressableButton {
                     id: gear
                     objectName: "settingsButton"
+                    colors: sidebar.colors
+                    focusRadius: 11
                     implicitWidth: 22
                     implicitHeight: 22
                     pressScale: 1

@@ -103,8 +103,8 @@ Window {
                         Layout.fillWidth: true
                         colors: window.colors
                         tone: "amber"
-                        title: "Closing the window will quit Wendix"
-                        detail: "With no tray item there is no way back to a hidden app, so closing has to quit rather than leave it running invisibly."
+                        title: "Closing the window hides Wendix"
+                        detail: "It keeps catching files with no window and no menu bar item to show for it. To bring the window back, open Wendix again from your applications."
                     }
                     Banner { Layout.fillWidth: true; colors: window.colors; tone: "red"; title: "Wendix couldn't move a & b.pdf to the Trash"; actionLabel: "Try again"; action: function() {} }
                     Banner { Layout.fillWidth: true; colors: window.colors; tone: "green"; title: "Filed into Taxes 2024" }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "InboxHome.h"
@@ -268,6 +271,84 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     EXPECT_EQ(role(0, "neverSuggestTitle"), "");
     palette().neverSuggestRow(0);  // a search hit has no such item
     EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 1u);
+}
+
+// Rows arriving late must move nothing below the palette: the view keeps room for the most rows
+// it can show, four suggestions or seven search hits.
+TEST_F(Palette, TheRoomKeptForRowsIsTheMostThePaletteShows) {
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(palette().roomForRows(), 4);
+    palette().setQuery(QStringLiteral("acme"));
+    EXPECT_EQ(palette().roomForRows(), 7);
+    palette().setQuery(QStringLiteral("  "));
+    EXPECT_EQ(palette().roomForRows(), 4);
+}
+
+// While a row is pressed the rows stay as they are, whatever the index says meanwhile; the
+// click that ends the press files into the folder that was pressed, and what changed arrives
+// after it.
+TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
+    fs::remove_all(inDocuments("Clients/Acme"));
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme Old"});
+
+    palette().holdRows(true);
+    // A folder named exactly so joins the index and would rank above the pressed row.
+    home.folder("home/Documents/Clients/Acme");
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme Old"});
+    palette().holdRows(false);
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme Old"});
+    palette().fileRow(0);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Clients/Acme Old/note.txt")));
+
+    // Released, the rows catch up with what changed under the press.
+    arrive("memo.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(rowFolders().size(), 2u);
+    palette().holdRows(true);
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(rowFolders().size(), 2u);
+    palette().holdRows(false);
+    EXPECT_TRUE(waitUntil([&] { return rowFolders() == std::vector<std::string>{"Clients/Acme"}; }));
+}
+
+// The arrangement of the recent folders reads the time: the last-used folder leads for half an
+// hour after its filing, then, when the document matched it not at all, the best match goes above
+// it. While the document stays open, the rows are made again when that half hour runs out, with
+// nothing else happening.
+TEST_F(Palette, TheBestMatchGoesAboveTheLastUsedFolderWhenItsHalfHourRunsOutWhileTheDocumentWaits) {
+    // Four folders that match the document better than the last-used one, which so is no
+    // suggestion at all.
+    for (const char* name : {"Insurance", "Papers", "Pension"})
+        home.folder(std::string("home/Documents/") + name);
+    c().reindex();
+    ASSERT_TRUE(h.settle());
+    fileOneInto("Receipts");
+    arrive("letter.txt", "Insurance, invoices, pension and taxes: the year's papers.");
+    ASSERT_TRUE(h.settle());
+    const std::vector<std::string> before = rowFolders();
+    ASSERT_EQ(before.front(), "Receipts");
+
+    h.scheduler.advance(1min);  // what else was waiting runs first
+    h.clock->advance(25min);
+    h.scheduler.advance(25min);
+    EXPECT_EQ(rowFolders(), before);  // nothing ran out yet
+    h.clock->advance(5min + 1s);
+    h.scheduler.advance(5min + 1s);
+    const std::vector<std::string> after = rowFolders();
+    EXPECT_NE(after.front(), "Receipts");
+    EXPECT_EQ(after.front(), c().suggestions().front().folder.name);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <filesystem>
 
 #include "InboxHome.h"
@@ -231,6 +233,30 @@ TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
         ASSERT_TRUE(waitUntil([&] { return !screen.zipText().isEmpty(); }));
         EXPECT_EQ(screen.zipText(), text);
         c().leaveCurrent();
+    }
+}
+
+// The fault this guards against: the editor's field left with the editor and took the keyboard
+// with it, so Return did not file and typing went nowhere until a click.
+TEST_F(Screen, ClosingTheRenameEditorGivesTheKeyboardBackToTheSearch) {
+    c().settings().set(Settings::renameEnabled, true);
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    QSignalSpy focus(&screen, &InboxScreenModel::focusSearch);
+    ASSERT_TRUE(waitUntil([&] { return focus.count() == 1; }));  // asked for by the new file
+
+    const struct {
+        const char* how;
+        void (SubjectNameModel::*close)();
+    } closings[] = {{"a name used", &SubjectNameModel::commit},
+                    {"Cancel or Escape", &SubjectNameModel::cancel}};
+    for (const auto& closing : closings) {
+        focus.clear();
+        screen.rename();
+        ASSERT_TRUE(screen.renaming());
+        (screen.subject()->*closing.close)();
+        EXPECT_FALSE(screen.renaming());
+        EXPECT_TRUE(waitUntil([&] { return focus.count() == 1; })) << closing.how;
     }
 }
 

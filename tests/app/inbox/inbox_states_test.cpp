@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QUrl>
-
 #include <filesystem>
 
 #include "InboxHome.h"
 #include "models/EmptyInboxModel.h"
 #include "models/FiledScreenModel.h"
+#include "models/IsolatedName.h"
 #include "packing_fixtures.h"
 
 namespace qv::TestSupport {
@@ -30,7 +29,7 @@ protected:
 TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     arrive("Rent-Invoice.pdf");
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+    EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
     EXPECT_EQ(name().tooltip(), "Rename this document");
     EXPECT_EQ(name().pendingLine(), "");
 
@@ -55,8 +54,8 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     }
 
     c().setRenameText(QStringLiteral("March rent"));
-    EXPECT_EQ(name().shownName(), "March rent.pdf");
-    EXPECT_EQ(name().pendingLine(), "it will file as this, was Rent-Invoice.pdf");
+    EXPECT_EQ(name().shownName(), isolatedName("March rent.pdf"));
+    EXPECT_EQ(name().pendingLine(), "it will file as this, was " + isolatedName("Rent-Invoice.pdf"));
     name().click();
     EXPECT_EQ(name().draft(), "March rent");  // the pending name, without the extension
 
@@ -68,11 +67,11 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
 
     name().putBack();
     EXPECT_EQ(c().renameText(), "");
-    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+    EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
 
     // Blanks only are no pending name.
     c().setRenameText(QStringLiteral(" \t "));
-    EXPECT_EQ(name().shownName(), "Rent-Invoice.pdf");
+    EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
     EXPECT_EQ(name().pendingLine(), "");
 }
 
@@ -80,18 +79,18 @@ TEST_F(Renaming, ANameWithoutExtensionAndRenamingSwitchedOff) {
     arrive("README");
     ASSERT_TRUE(h.settle());
     c().setRenameText(QStringLiteral("Notes"));
-    EXPECT_EQ(name().shownName(), "Notes");
+    EXPECT_EQ(name().shownName(), isolatedName("Notes"));
     EXPECT_EQ(name().suffix(), "");
     EXPECT_EQ(name().hint(), "The new name is used when it files.");
 
     c().settings().set(Settings::renameEnabled, false);
     EXPECT_FALSE(name().canRename());
-    EXPECT_EQ(name().tooltip(), "README");
+    EXPECT_EQ(name().tooltip(), isolatedName("README"));
     name().click();
     EXPECT_FALSE(name().editing());
     screen.setRenaming(true);
     EXPECT_FALSE(name().editorShown());       // wanted, but not possible
-    EXPECT_EQ(name().pendingLine(), "it will file as this, was README");  // still shown
+    EXPECT_EQ(name().pendingLine(), "it will file as this, was " + isolatedName("README"));  // still shown
 }
 
 TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
@@ -182,10 +181,8 @@ protected:
     void SetUp() override {
         InboxHome::SetUp();
         empty.setController(&c());
-        empty.setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
     }
     EmptyInboxModel empty;
-    std::vector<QUrl> opened;
 };
 
 TEST_F(EmptyInbox, WithoutAWatcherItSaysPausedAndResumeStartsWatching) {
@@ -199,12 +196,12 @@ TEST_F(EmptyInbox, WithoutAWatcherItSaysPausedAndResumeStartsWatching) {
     ASSERT_TRUE(c().watcher());
     EXPECT_TRUE(c().watcher()->isWatching());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::none);
-    EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(EmptyInbox, AWatcherThatCouldNotReadDownloadsAsksForAccess) {
+TEST_F(EmptyInbox, AWatcherThatCouldNotStartSaysSoAndTriesAgain) {
     // Every watched folder is a file by now, so no stream starts.
-    for (const char* folder : {"home/Downloads", "home/Quorvantel Inbox"}) {
+    const char* watched[] = {"home/Downloads", "home/Quorvantel Inbox"};
+    for (const char* folder : watched) {
         fs::remove_all(home.path(folder));
         home.file(folder, "not a folder");
     }
@@ -212,11 +209,22 @@ TEST_F(EmptyInbox, AWatcherThatCouldNotReadDownloadsAsksForAccess) {
     ASSERT_TRUE(c().watcher());
     ASSERT_FALSE(c().watcher()->isWatching());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::access);
-    EXPECT_EQ(empty.bannerTitle(), "Wendix can't see your downloads");
-    EXPECT_EQ(empty.bannerLink(), "Open Settings");
+    EXPECT_EQ(empty.bannerTitle(), "Wendix can't watch Downloads");
+    // Nothing about a permission this system does not have.
+    EXPECT_FALSE(empty.bannerDetail().contains("Full Disk Access"));
+    EXPECT_EQ(empty.bannerLink(), "Try again");
     empty.runBannerAction();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_FALSE(c().watcher()->isWatching());  // the controller is not touched
+    EXPECT_FALSE(c().watcher()->isWatching());  // still no folder to watch
+    EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::access);
+
+    // Once the folders are back, trying again watches.
+    for (const char* folder : watched) {
+        fs::remove(home.path(folder));
+        home.folder(folder);
+    }
+    empty.runBannerAction();
+    EXPECT_TRUE(c().watcher()->isWatching());
+    EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::none);
 }
 
 TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
@@ -233,9 +241,9 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     EXPECT_EQ(empty.countText(), "2");
     ASSERT_TRUE(empty.last());
     EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "second.txt");
-    EXPECT_EQ(empty.lastLine(), "last one, second.txt, just now");
+    EXPECT_EQ(empty.lastLine(), "last one, " + isolatedName("second.txt") + ", just now");
     h.clock->advance(3h);
-    EXPECT_EQ(empty.lastLine(), "last one, second.txt, 3 hours ago");
+    EXPECT_EQ(empty.lastLine(), "last one, " + isolatedName("second.txt") + ", 3 hours ago");
 
     // The latest one moved away by hand: the one before stands.
     fs::remove(inDocuments("Taxes/second.txt"));

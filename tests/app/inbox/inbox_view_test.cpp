@@ -17,6 +17,7 @@
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
+#include "models/IsolatedName.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -100,7 +101,125 @@ TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
               "Filed to " + toQString(fs::path(highlighted).filename().string()));
     QQuickItem* name = findItem(screen(), "filedName");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("text").toString(), "invoice.pdf");
+    EXPECT_EQ(name->property("text").toString(), isolatedName("invoice.pdf"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// The walk of a keyboard user: the name typed in the rename editor, Return to use it, then Down
+// and Return in the search with no click between; Escape out of the editor as well.
+TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
+    AppController& c = start();
+    c.settings().set(Settings::renameEnabled, true);
+    const std::string first = h.home.file("home/Downloads/scan.pdf", "%PDF-1.4\n%%EOF\n");
+    const std::string second = h.home.file("home/Downloads/later.pdf", "%PDF-1.4\n%%EOF\n");
+    c.enqueue({first}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* search = findItem(screen(), "searchField");
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
+
+    const auto renameWith = [&](const char* typed, Qt::Key closing) {
+        model()->rename();
+        QQuickItem* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            field = findItem(screen(), "renameField");
+            return field && field->hasActiveFocus();
+        }));
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const char* letter = typed; *letter != '\0'; ++letter)
+            QTest::keyClick(window.get(), *letter);
+        QTest::keyClick(window.get(), closing);
+        ASSERT_FALSE(model()->renaming());
+        ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
+    };
+    renameWith("Tax letter", Qt::Key_Return);
+    EXPECT_EQ(c.renameText(), "Tax letter");
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    ASSERT_TRUE(model()->palette()->target());
+    const std::string into = model()->palette()->target()->path;
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(fs::exists(into + "/Tax letter.pdf"));
+
+    c.enqueue({second}, false);
+    ASSERT_TRUE(h.settle());
+    // The filing view is made afresh for it.
+    ASSERT_TRUE(waitUntil([&] {
+        search = findItem(screen(), "searchField");
+        return search && search->hasActiveFocus();
+    }));
+    renameWith("Never used", Qt::Key_Escape);
+    EXPECT_EQ(c.renameText(), "");
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    ASSERT_TRUE(model()->palette()->target());
+    const std::string again = model()->palette()->target()->path;
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(fs::exists(again + "/later.pdf"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// Rows arriving or leaving after the document shows move nothing below the palette, and a row
+// that is pressed holds the rows until the click that files into it.
+TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
+    AppController& c = start();
+    const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
+    c.enqueue({pdf}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* column = findItem(screen(), "modeColumn");
+    QQuickItem* actions = findItem(screen(), "actions");
+    ASSERT_TRUE(column && actions);
+    // The decision panel has come in (it grows from a touch smaller).
+    ASSERT_TRUE(waitUntil([&] { return column->scale() == 1; }));
+    const int rows = model()->palette()->rowCount();
+    ASSERT_GE(rows, 2);
+    const QPointF before = actions->mapToScene(QPointF(0, 0));
+
+    model()->palette()->neverSuggestRow(0);
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(drawn());
+    ASSERT_EQ(model()->palette()->rowCount(), rows - 1);
+    EXPECT_EQ(actions->mapToScene(QPointF(0, 0)), before);
+
+    QQuickItem* row = findItem(screen(), "paletteRow-0");
+    ASSERT_NE(row, nullptr);
+    const std::string pressed = model()->palette()->rows()[0].item.folder.path;
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(model()->palette()->rowsHeld());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(model()->palette()->rowsHeld());
+    EXPECT_TRUE(fs::exists(pressed + "/invoice.pdf"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// The faults this guards against: the paused banner was drawn over the mark and left a hole once
+// watching resumed, and the record card's Undo stood at the card's far edge, away from its line.
+TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
+    AppController& c = start();  // two filings, and no watcher: paused
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_EQ(state(), "empty");
+    QQuickItem* mark = findItem(screen(), "emptyInboxMark");
+    QQuickItem* choose = findItem(screen(), "chooseFile");
+    QQuickItem* banner = findItem(screen(), "watchBanner");
+    QQuickItem* card = findItem(screen(), "statsCard");
+    QQuickItem* line = findItem(screen(), "lastLine");
+    QQuickItem* undo = findItem(screen(), "undoLast");
+    ASSERT_TRUE(mark && choose && banner && card && line && undo);
+    const auto top = [&](QQuickItem* item) { return item->mapToItem(screen(), QPointF(0, 0)).y(); };
+    const auto bottom = [&](QQuickItem* item) { return top(item) + item->height(); };
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_GT(top(banner), bottom(mark));
+    EXPECT_NEAR(top(banner), bottom(choose) + 28, 1);
+    EXPECT_NEAR(top(card), bottom(banner) + 40, 1);
+    const double lineEnd = line->mapToItem(card, QPointF(line->width(), 0)).x();
+    EXPECT_NEAR(undo->mapToItem(card, QPointF(0, 0)).x(), lineEnd + 6, 1);
+    EXPECT_FALSE(line->property("truncated").toBool());
+
+    c.toggleWatching();  // "Resume"
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_NEAR(top(card), bottom(choose) + 40, 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
@@ -131,7 +250,8 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     // The pane takes the whole room beside the document column (at most 680), not a share of it.
     QQuickItem* column = findItem(screen(), "modeColumn");
     ASSERT_NE(column, nullptr);
-    const double room = column->parentItem()->width() - 300 - 2 * 36;
+    EXPECT_DOUBLE_EQ(findItem(screen(), "documentColumn")->width(), 300);
+    const double room = column->parentItem()->width() - 300 - 36;
     EXPECT_DOUBLE_EQ(column->width(), std::min(680.0, room));
     EXPECT_DOUBLE_EQ(findItem(screen(), "browsePane")->width(), column->width());
     model()->newFolder();

@@ -119,6 +119,7 @@ Item {
                     id: eventRow
 
                     EventRow {
+                        objectName: "eventRow"
                         colors: screen.colors
                         activity: activityModel
                         eventID: entry.eventID

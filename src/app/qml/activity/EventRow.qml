@@ -6,11 +6,11 @@ import Quorvantel.Design
 // One filing or put-back in the Activity list: the file's icon, its name (opens it) over where it
 // went (a filing's destination opens that folder), the time, a button that shows the file in the
 // file manager while the pointer is over the row, and "Undo" for a filing that can still be put
-// back. Right-clicking offers the file menu.
+// back. Right-clicking offers the file menu. The card takes its colours from GlassCard's
+// `colors`, which the list sets.
 GlassCard {
     id: row
 
-    property var colors: Palettes.dusk
     property ActivityModel activity
     property string eventID
     property string name
@@ -57,18 +57,18 @@ GlassCard {
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 0
             spacing: 2
 
             PressableButton {
                 id: nameButton
                 objectName: "nameButton"
+                colors: row.colors
+                focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
-                implicitWidth: implicitContentWidth
-                implicitHeight: implicitContentHeight
                 Accessible.name: row.openTip
                 contentItem: Text {
                     text: row.name
@@ -103,12 +103,12 @@ GlassCard {
             PressableButton {
                 id: destinationButton
                 objectName: "destinationButton"
+                colors: row.colors
+                focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
                 visible: !row.putBack
-                implicitWidth: implicitContentWidth
-                implicitHeight: implicitContentHeight
                 Accessible.name: row.destinationTip
                 contentItem: RowLayout {
                     spacing: 4
@@ -155,6 +155,7 @@ GlassCard {
         }
 
         Text {
+            objectName: "timeText"
             Layout.preferredWidth: 62
             horizontalAlignment: Text.AlignRight
             text: row.time
@@ -176,22 +177,33 @@ GlassCard {
             }
         }
 
-        Text {
-            Layout.preferredWidth: 60
-            visible: !row.undoOffered
-            horizontalAlignment: Text.AlignRight
-            text: row.status
-            textFormat: Text.PlainText
-            font: Face.micro
-            color: row.colors.inkFaint
-        }
+        // "undone" or the Undo pill, in one slot as wide as the wider of the two, so that the
+        // time column stands in the same place on every row.
+        Item {
+            Layout.preferredWidth: Math.max(60, Math.ceil(undoButton.implicitWidth))
+            Layout.fillHeight: true
 
-        PillButton {
-            objectName: "undoButton"
-            visible: row.undoOffered
-            colors: row.colors
-            title: row.activity.undoTitle
-            onClicked: row.activity.undo(row.eventID)
+            Text {
+                objectName: "statusText"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !row.undoOffered
+                horizontalAlignment: Text.AlignRight
+                text: row.status
+                textFormat: Text.PlainText
+                font: Face.micro
+                color: row.colors.inkFaint
+            }
+            PillButton {
+                id: undoButton
+                objectName: "undoButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.undoOffered
+                colors: row.colors
+                title: row.activity.undoTitle
+                onClicked: row.activity.undo(row.eventID)
+            }
         }
     }
 }

@@ -7,7 +7,6 @@ import Quorvantel.Design
 PressableButton {
     id: pill
 
-    property var colors: Palettes.dusk
     property string label
     property color fill
     property color ink
@@ -15,6 +14,7 @@ PressableButton {
 
     implicitWidth: text.implicitWidth + 26
     implicitHeight: text.implicitHeight + 10
+    focusRadius: height / 2
     Accessible.name: label
 
     background: Rectangle {

@@ -9,8 +9,7 @@ PressableButton {
     property color textColor
     property bool current: false
 
-    implicitWidth: implicitContentWidth
-    implicitHeight: implicitContentHeight
+    focusRadius: 3
     Accessible.name: title
     background: null
     contentItem: Text {

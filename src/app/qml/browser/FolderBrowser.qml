@@ -61,6 +61,8 @@ Item {
                 }
                 PressableButton {
                     objectName: "clearButton"
+                    colors: pane.colors
+                    focusRadius: width / 2
                     visible: browser.query !== ""
                     implicitWidth: 14
                     implicitHeight: 14
@@ -102,6 +104,7 @@ Item {
 
                 CrumbButton {
                     objectName: "allFoldersCrumb"
+                    colors: pane.colors
                     title: "All folders"
                     textColor: browser.hasOpenFolder ? pane.colors.inkDim : pane.colors.ink
                     onClicked: browser.goToTop()
@@ -122,6 +125,7 @@ Item {
                         }
                         CrumbButton {
                             objectName: "crumb"
+                            colors: pane.colors
                             title: modelData.name
                             current: modelData.isOpen
                             textColor: modelData.isOpen ? pane.colors.ink : pane.colors.inkDim
@@ -142,6 +146,20 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: browser.rows
             T.ScrollBar.vertical: ListScrollBar { colors: pane.colors }
+
+            // A folder opened, or a new search, shows from its top: the list keeps its place by
+            // its first row, which would leave the "This folder" row and the caption above the
+            // view once they appear. On the next turn, when the header has its new height.
+            Connections {
+                target: browser
+                function onOpenFolderChanged() { toTop.restart() }
+                function onQueryChanged() { toTop.restart() }
+            }
+            Timer {
+                id: toTop
+                interval: 0
+                onTriggered: list.positionViewAtBeginning()
+            }
 
             header: Column {
                 width: ListView.view.width

@@ -22,6 +22,8 @@ ColumnLayout {
 
     PressableButton {
         objectName: "parentMenuButton"
+        colors: picker.colors
+        focusRadius: 9
         Layout.fillWidth: true
         implicitHeight: 34
         pressScale: 1
@@ -155,6 +157,7 @@ ColumnLayout {
                     required property string path
                     required property string displayPath
                     objectName: "parentMatch"
+                    colors: picker.colors
                     width: matchColumn.width
                     implicitHeight: 28
                     Accessible.name: displayPath

@@ -103,6 +103,8 @@ Rectangle {
         PressableButton {
             id: fileButton
             objectName: "fileHereButton"
+            colors: row.colors
+            focusRadius: height / 2
             implicitHeight: 28
             implicitWidth: fileTitle.implicitWidth + 26
             Accessible.name: fileTitle.text
@@ -126,6 +128,8 @@ Rectangle {
         PressableButton {
             id: chevron
             objectName: "openButton"
+            colors: row.colors
+            focusRadius: width / 2
             implicitWidth: 28
             implicitHeight: 28
             Accessible.name: row.openTip

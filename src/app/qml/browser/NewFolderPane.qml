@@ -98,6 +98,8 @@ Item {
                         required property string modelData
                         readonly property bool selected: naming.name === modelData
                         objectName: "nameChip"
+                        colors: pane.colors
+                        focusRadius: height / 2
                         implicitWidth: chipText.implicitWidth + 24
                         implicitHeight: chipText.implicitHeight + 10
                         Accessible.name: modelData
@@ -171,6 +173,8 @@ Item {
         PressableButton {
             id: fileToo
             objectName: "fileItTooBox"
+            colors: pane.colors
+            focusRadius: 4
             implicitWidth: boxRow.implicitWidth
             implicitHeight: boxRow.implicitHeight
             pressScale: 1

@@ -59,7 +59,8 @@ Rectangle {
                 Text {
                     objectName: "thisFolderTitle"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: a layout rounds a fractional width down and would cut it.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.minimumWidth: 0
                     text: row.title
                     textFormat: Text.PlainText

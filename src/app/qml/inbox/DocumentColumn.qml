@@ -48,6 +48,7 @@ Item {
 
         PressableButton {
             objectName: "documentButton"
+            colors: column.colors
             Layout.alignment: Qt.AlignHCenter
             pressScale: 0.99
             implicitWidth: stack.implicitWidth
@@ -60,8 +61,9 @@ Item {
                 colors: column.colors
                 path: column.path
                 queueDepth: column.model.queueDepth
-                pageWidth: 274
-                pageHeight: 344
+                // 274 by 344 in the column's full 300; narrower in a narrow window.
+                pageWidth: Math.max(174, column.width - 26)
+                pageHeight: Math.round(pageWidth * 344 / 274)
             }
             DesignToolTip {
                 colors: column.colors

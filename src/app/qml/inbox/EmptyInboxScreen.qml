@@ -20,178 +20,190 @@ Item {
         controller: screen.controller
     }
 
+    ScreenHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 34  // the title sits level with the sidebar's wordmark
+        colors: screen.colors
+        title: "Inbox"
+        subtitle: "everything is filed"
+    }
+
+    // A layout of its own, not one inside another: in a nested layout Qt 6.4 stops placing the
+    // items again once the inner layout is left marked as changed, so a banner coming or going
+    // was drawn over the mark or left a hole.
     ColumnLayout {
-        anchors.fill: parent
+        objectName: "emptyInboxContent"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 30
+        anchors.rightMargin: 30
+        anchors.bottomMargin: 30
         spacing: 0
 
-        ScreenHeader {
-            Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
+        BrandMark {
+            objectName: "emptyInboxMark"
+            // A layout sizes its items from their implicit size.
+            implicitHeight: 52
+            color: Qt.rgba(screen.colors.ink.r, screen.colors.ink.g, screen.colors.ink.b, 0.13)
+        }
+        Text {
+            objectName: "nothingWaiting"
+            Layout.topMargin: 22
+            text: "Nothing waiting."
+            textFormat: Text.PlainText
+            font: Face.tracked(Face.system(34, Font.DemiBold), -0.8)
+            color: screen.colors.ink
+        }
+        Text {
+            Layout.topMargin: 8
+            Layout.preferredWidth: 440
+            text: "Download anything and it turns up here, with the folder it belongs in already picked. Or hand it a file now, or drop one on this window."
+            textFormat: Text.PlainText
+            font: Face.system(14)
+            color: screen.colors.inkDim
+            wrapMode: Text.Wrap
+        }
+        Row {
+            Layout.topMargin: 26
+            spacing: 9
+            PillButton {
+                objectName: "chooseFile"
+                colors: screen.colors
+                prominent: true
+                title: "Choose a file…"
+                onClicked: model.chooseFile()
+            }
+        }
+        Banner {
+            objectName: "watchBanner"
+            Layout.topMargin: 28
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            visible: model.showsBanner
             colors: screen.colors
-            title: "Inbox"
-            subtitle: "everything is filed"
+            tone: "amber"
+            title: model.bannerTitle
+            detail: model.bannerDetail
+            actionLabel: model.bannerLink
+            action: () => model.runBannerAction()
         }
 
-        ColumnLayout {
+        GlassCard {
+            objectName: "statsCard"
+            Layout.topMargin: 40
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.leftMargin: 30
-            Layout.rightMargin: 30
-            Layout.bottomMargin: 30
-            spacing: 0
+            Layout.maximumWidth: 560
+            Layout.preferredHeight: stats.implicitHeight + 36
+            visible: model.showsCard
+            radius: 16
+            colors: screen.colors
 
-            BrandMark {
-                objectName: "emptyInboxMark"
-                // A layout sizes its items from their implicit size.
-                implicitHeight: 52
-                color: Qt.rgba(screen.colors.ink.r, screen.colors.ink.g, screen.colors.ink.b, 0.13)
-            }
-            Text {
-                objectName: "nothingWaiting"
-                Layout.topMargin: 22
-                text: "Nothing waiting."
-                textFormat: Text.PlainText
-                font: Face.tracked(Face.system(34, Font.DemiBold), -0.8)
-                color: screen.colors.ink
-            }
-            Text {
-                Layout.topMargin: 8
-                Layout.preferredWidth: 440
-                text: "Download anything and it turns up here, with the folder it belongs in already picked. Or hand it a file now, or drop one on this window."
-                textFormat: Text.PlainText
-                font: Face.system(14)
-                color: screen.colors.inkDim
-                wrapMode: Text.Wrap
-            }
-            Row {
-                Layout.topMargin: 26
-                spacing: 9
-                PillButton {
-                    objectName: "chooseFile"
-                    colors: screen.colors
-                    prominent: true
-                    title: "Choose a file…"
-                    onClicked: model.chooseFile()
-                }
-            }
-            Banner {
-                objectName: "watchBanner"
-                Layout.topMargin: 28
-                Layout.fillWidth: true
-                Layout.maximumWidth: 560
-                visible: model.showsBanner
-                colors: screen.colors
-                tone: "amber"
-                title: model.bannerTitle
-                detail: model.bannerDetail
-                actionLabel: model.bannerLink
-                action: () => model.runBannerAction()
-            }
+            RowLayout {
+                id: stats
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                anchors.topMargin: 18
+                anchors.bottomMargin: 18
+                spacing: 24
 
-            GlassCard {
-                objectName: "statsCard"
-                Layout.topMargin: 40
-                Layout.fillWidth: true
-                Layout.maximumWidth: 560
-                Layout.preferredHeight: stats.implicitHeight + 36
-                visible: model.showsCard
-                radius: 16
-                colors: screen.colors
-
-                RowLayout {
-                    id: stats
-                    anchors.fill: parent
-                    anchors.leftMargin: 20
-                    anchors.rightMargin: 20
-                    anchors.topMargin: 18
-                    anchors.bottomMargin: 18
-                    spacing: 24
-
+                ColumnLayout {
+                    spacing: 12
+                    CapsLabel {
+                        colors: screen.colors
+                        caption: "So far"
+                    }
                     ColumnLayout {
-                        spacing: 12
-                        CapsLabel {
+                        spacing: 3
+                        Text {
+                            objectName: "filedCount"
+                            text: model.countText
+                            textFormat: Text.PlainText
+                            font: Face.tracked(Face.system(24, Font.DemiBold), -0.4)
+                            color: screen.colors.ink
+                        }
+                        Text {
+                            text: "filed for you"
+                            textFormat: Text.PlainText
+                            font: Face.micro
+                            color: screen.colors.inkFaint
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: screen.last.eventID !== undefined
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 44
+                    color: screen.colors.divider
+                }
+                ColumnLayout {
+                    objectName: "lastFiling"
+                    visible: screen.last.eventID !== undefined
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    spacing: 4
+
+                    RowLayout {
+                        spacing: 8
+                        FolderGlyph {
                             colors: screen.colors
-                            caption: "So far"
+                            path: screen.last.folderPath || ""
+                            roots: model.places
+                            size: 13
+                            symbol: "folder.fill"
+                            tint: screen.colors.accent
                         }
-                        ColumnLayout {
-                            spacing: 3
-                            Text {
-                                objectName: "filedCount"
-                                text: model.countText
-                                textFormat: Text.PlainText
-                                font: Face.tracked(Face.system(24, Font.DemiBold), -0.4)
-                                color: screen.colors.ink
-                            }
-                            Text {
-                                text: "filed for you"
-                                textFormat: Text.PlainText
-                                font: Face.micro
-                                color: screen.colors.inkFaint
-                            }
+                        Text {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            text: screen.last.folderName || ""
+                            textFormat: Text.PlainText
+                            font: Face.system(14, Font.DemiBold)
+                            color: screen.colors.ink
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
                         }
                     }
-                    Rectangle {
-                        visible: screen.last.eventID !== undefined
-                        Layout.preferredWidth: 1
-                        Layout.preferredHeight: 44
-                        color: screen.colors.divider
-                    }
-                    ColumnLayout {
-                        objectName: "lastFiling"
-                        visible: screen.last.eventID !== undefined
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        spacing: 4
-
-                        RowLayout {
-                            spacing: 8
-                            FolderGlyph {
-                                colors: screen.colors
-                                path: screen.last.folderPath || ""
-                                roots: model.places
-                                size: 13
-                                symbol: "folder.fill"
-                                tint: screen.colors.accent
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                text: screen.last.folderName || ""
-                                textFormat: Text.PlainText
-                                font: Face.system(14, Font.DemiBold)
-                                color: screen.colors.ink
-                                elide: Text.ElideMiddle
-                                maximumLineCount: 1
-                            }
+                    // The line as wide as its text (cut in the middle when the card is too
+                    // narrow), with Undo right after it.
+                    RowLayout {
+                        spacing: 6
+                        Text {
+                            objectName: "lastLine"
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
+                            text: model.lastLine
+                            textFormat: Text.PlainText
+                            font: Face.micro
+                            color: screen.colors.inkFaint
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
                         }
-                        RowLayout {
-                            spacing: 6
-                            Text {
-                                objectName: "lastLine"
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                text: model.lastLine
-                                textFormat: Text.PlainText
-                                font: Face.micro
-                                color: screen.colors.inkFaint
-                                elide: Text.ElideMiddle
-                                maximumLineCount: 1
-                            }
-                            LinkButton {
-                                objectName: "undoLast"
-                                colors: screen.colors
-                                small: true
-                                title: "Undo"
-                                onClicked: model.undoLast()
-                            }
+                        LinkButton {
+                            objectName: "undoLast"
+                            colors: screen.colors
+                            small: true
+                            title: "Undo"
+                            onClicked: model.undoLast()
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
                         }
                     }
                 }
             }
+        }
 
-            Item {
-                Layout.fillHeight: true
-                Layout.minimumHeight: 0
-            }
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
         }
     }
 }

@@ -133,7 +133,7 @@ Item {
                         Text {
                             objectName: "filedName"
                             Layout.fillWidth: true
-                            text: screen.filing.sourceName || ""
+                            text: screen.filing.shownName || ""
                             textFormat: Text.PlainText
                             font: Face.system(15, Font.DemiBold)
                             color: "white"
@@ -153,11 +153,13 @@ Item {
                     }
                     HeroPill {
                         objectName: "showFiled"
+                        colors: screen.colors
                         title: "Show in Files"
                         onClicked: Reveal.file(screen.filing.movedToPath)
                     }
                     HeroPill {
                         objectName: "undoFiled"
+                        colors: screen.colors
                         title: "Undo"
                         onClicked: model.undo()
                     }

@@ -13,6 +13,7 @@ Item {
     property var colors: Palettes.dusk
 
     readonly property var palette: model.palette
+    readonly property int rowHeight: 38
 
     implicitHeight: column.implicitHeight
 
@@ -80,6 +81,8 @@ Item {
                 }
                 PressableButton {
                     objectName: "clearButton"
+                    colors: card.colors
+                    focusRadius: width / 2
                     visible: card.palette.searching
                     implicitWidth: 16
                     implicitHeight: 16
@@ -105,58 +108,63 @@ Item {
             color: card.colors.divider
         }
 
-        // The rows, or what to do without any. A positioner, not a layout: the rows are replaced
-        // while the user types, and a layout must never hold on to a row that is gone.
+        // The rows, or what to do without any, in room kept for as many rows as the palette can
+        // show: rows arriving or leaving after the document shows move nothing below the card.
+        // The rows stand in a positioner, not a layout: they are replaced while the user types,
+        // and a layout must never hold on to a row that is gone.
         Item {
+            objectName: "paletteList"
             Layout.fillWidth: true
-            Layout.margins: 8
-            Layout.preferredHeight: rowColumn.implicitHeight
-            visible: card.palette.rowCount > 0
+            Layout.preferredHeight: 2 * 8 + card.rowHeight * card.palette.roomForRows
 
             Column {
                 id: rowColumn
                 objectName: "paletteRows"
-                width: parent.width
+                x: 8
+                y: 8
+                width: parent.width - 16
                 spacing: 0
+                visible: card.palette.rowCount > 0
 
                 Repeater {
                     model: card.palette.rows
                     PaletteRow {
                         objectName: "paletteRow-" + index
                         width: rowColumn.width
+                        implicitHeight: card.rowHeight
                         colors: card.colors
                         places: card.palette.places
                         highlighted: index === card.palette.targetIndex
                         onClicked: card.palette.fileRow(index)
                         onNeverSuggest: card.palette.neverSuggestRow(index)
+                        // No row changes under a pointer that is pressing one.
+                        onPressedChanged: card.palette.rowsHeld = pressed
                     }
                 }
             }
-        }
-        ColumnLayout {
-            objectName: "paletteEmpty"
-            Layout.fillWidth: true
-            Layout.leftMargin: 18
-            Layout.rightMargin: 18
-            Layout.topMargin: 14
-            Layout.bottomMargin: 14
-            visible: card.palette.rowCount === 0
-            spacing: 4
+            ColumnLayout {
+                objectName: "paletteEmpty"
+                x: 18
+                y: 14
+                width: parent.width - 36
+                visible: card.palette.rowCount === 0
+                spacing: 4
 
-            Text {
-                Layout.fillWidth: true
-                text: card.palette.emptyTitle
-                textFormat: Text.PlainText
-                font: Face.row
-                color: card.colors.ink
-            }
-            Text {
-                Layout.fillWidth: true
-                text: card.palette.emptyDetail
-                textFormat: Text.PlainText
-                font: Face.body
-                color: card.colors.inkFaint
-                wrapMode: Text.Wrap
+                Text {
+                    Layout.fillWidth: true
+                    text: card.palette.emptyTitle
+                    textFormat: Text.PlainText
+                    font: Face.row
+                    color: card.colors.ink
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: card.palette.emptyDetail
+                    textFormat: Text.PlainText
+                    font: Face.body
+                    color: card.colors.inkFaint
+                    wrapMode: Text.Wrap
+                }
             }
         }
 

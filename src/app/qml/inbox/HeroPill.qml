@@ -10,6 +10,7 @@ PressableButton {
 
     implicitHeight: 32
     implicitWidth: label.implicitWidth + 28
+    focusRadius: height / 2
     Accessible.name: title
 
     background: Rectangle {

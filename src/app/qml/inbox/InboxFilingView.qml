@@ -6,11 +6,17 @@ import Quorvantel.Design
 // The filing view: the header over the document column (300 wide) and the mode column (at most
 // 680 wide), which shows the decision panel, the folder browser or the new-folder pane. A change
 // of mode brings the new column in from a touch smaller, fading in, on the interactive curve.
+// In a narrow window the document column gives up width (down to 200) before the mode column
+// is narrower than its row of action circles, so that nothing is cut off at the smallest window.
 Item {
     id: view
 
     required property var model
     property var colors: Palettes.dusk
+
+    // 300, or less (down to 200) where the window leaves the mode column less than the 420 its
+    // widest row of action circles needs; the row's insets are 30 and its spacing 36.
+    readonly property real documentWidth: Math.max(200, Math.min(300, width - 2 * 30 - 36 - 420))
 
     ColumnLayout {
         anchors.fill: parent
@@ -34,6 +40,7 @@ Item {
         }
 
         RowLayout {
+            id: columns
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 30
@@ -45,8 +52,8 @@ Item {
             DocumentColumn {
                 objectName: "documentColumn"
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 300
-                Layout.maximumWidth: 300
+                Layout.preferredWidth: view.documentWidth
+                Layout.maximumWidth: view.documentWidth
                 model: view.model
                 colors: view.colors
             }
@@ -54,10 +61,10 @@ Item {
             Loader {
                 id: modeColumn
                 objectName: "modeColumn"
+                // All the room left, up to 680; beyond that its cell grows and the column keeps
+                // to its left edge.
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Layout.fillWidth: true
-                // Asks for its full width so that the spacer beside it only takes what is left
-                // over 680; sharing the space evenly left the panes too narrow for their rows.
                 Layout.preferredWidth: 680
                 Layout.maximumWidth: 680
                 Layout.fillHeight: true
@@ -77,11 +84,6 @@ Item {
                         duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve
                     }
                 }
-            }
-
-            Item {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
             }
         }
     }

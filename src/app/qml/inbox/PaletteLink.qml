@@ -5,12 +5,12 @@ import Quorvantel.Design
 PressableButton {
     id: link
 
-    property var colors: Palettes.dusk
     property string title
     property string symbol
 
     implicitHeight: 28
     implicitWidth: row.implicitWidth + 16
+    focusRadius: 7
     Accessible.name: title
 
     contentItem: Item {

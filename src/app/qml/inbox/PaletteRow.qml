@@ -5,7 +5,8 @@ import Quorvantel.Design
 // One row of the folder palette: the folder's icon, its name, where it lives (losing its start
 // when space runs out) and, on the active row only, the Return key hint. The active row is tinted
 // in the accent; a hovered row gets the glass fill. Its menu shows the folder and, for a
-// suggested folder, stops suggesting it. The row's values come from the palette's rows.
+// suggested folder, stops suggesting it. The row's values come from the palette's rows; its
+// height is the palette's.
 PressableButton {
     id: row
 
@@ -16,14 +17,13 @@ PressableButton {
     required property string tooltip
     required property string neverSuggestTitle
 
-    property var colors: Palettes.dusk
     property var places: []
     property bool highlighted: false
 
     signal neverSuggest()
 
     pressScale: 0.995
-    implicitHeight: 38
+    focusRadius: 9
     leftPadding: 10
     rightPadding: 10
     Accessible.name: name
@@ -53,10 +53,12 @@ PressableButton {
             }
         }
         // The name keeps its width (up to most of the row); the location takes what is left.
+        // Whole pixels: a layout rounds a fractional width down and would cut the name.
         Text {
-            Layout.preferredWidth: implicitWidth
-            Layout.minimumWidth: Math.min(implicitWidth, row.width * 0.6)
-            Layout.maximumWidth: implicitWidth
+            objectName: "folderName"
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), row.width * 0.6)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: row.name
             textFormat: Text.PlainText
             font: Face.system(13, Font.DemiBold)

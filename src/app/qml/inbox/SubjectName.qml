@@ -30,6 +30,7 @@ Item {
         PressableButton {
             id: nameButton
             objectName: "nameButton"
+            colors: name.colors
             Layout.fillWidth: true
             pressScale: 0.97
             enabled: name.subject.canRename

@@ -19,6 +19,12 @@ Item {
     implicitWidth: 720
     implicitHeight: 560
 
+    // Return presses the prominent button ("Start" once access is seen), whatever has the focus
+    // below.
+    focus: true
+    Keys.onReturnPressed: onboarding.pressDefault()
+    Keys.onEnterPressed: onboarding.pressDefault()
+
     OnboardingModel {
         id: onboarding
         objectName: "onboardingModel"

@@ -50,21 +50,21 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 0
             spacing: 3
 
             PressableButton {
                 id: nameButton
                 objectName: "nameButton"
+                colors: row.colors
+                focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 0
-                implicitWidth: implicitContentWidth
-                implicitHeight: implicitContentHeight
                 Accessible.name: row.setAside.openTip(row.name)
                 contentItem: Text {
-                    text: row.name
+                    text: row.setAside.shownName(row.name)
                     textFormat: Text.PlainText
                     font: Face.row
                     color: row.colors.ink

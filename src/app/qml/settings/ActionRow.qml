@@ -6,7 +6,6 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property string symbol
     property string title
 

@@ -2,16 +2,22 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvantel.Design
 
-// Appearance: a card per look, and the switch that hands Light and Dark to the system.
+// Appearance: a card per look, and the switch that hands Light and Dark to the system; where the
+// cards leave the switch too little room (the smallest window), it goes under them.
 SectionColumn {
     id: section
 
     heading: "Appearance"
     Layout.fillWidth: true
 
-    RowLayout {
+    GridLayout {
+        id: looks
+        objectName: "looks"
         Layout.fillWidth: true
-        spacing: 12
+        columnSpacing: 12
+        rowSpacing: 12
+        // Three cards of 186 and the switch's column of at least 190 beside them.
+        columns: width >= 3 * 186 + 3 * 12 + 8 + 190 ? 4 : 3
 
         Repeater {
             model: section.model.themeCards
@@ -28,6 +34,7 @@ SectionColumn {
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
+            Layout.columnSpan: looks.columns === 4 ? 1 : 3
             Layout.leftMargin: 8
             Layout.topMargin: 6
             spacing: 7

@@ -15,11 +15,11 @@ SectionColumn {
         DetailRow {
             objectName: "fullDiskAccessRow"
             colors: section.colors
-            title: "Full Disk Access"
+            title: "Reading your folders"
             detail: section.model.fullDiskAccessDetail
 
             Text {
-                text: section.model.fullDiskAccess ? "On" : "Off"
+                text: section.model.fullDiskAccess ? "Yes" : "No"
                 textFormat: Text.PlainText
                 font: Face.label
                 color: section.model.fullDiskAccess ? section.colors.green : section.colors.amber
@@ -28,7 +28,7 @@ SectionColumn {
                 visible: !section.model.fullDiskAccess
                 colors: section.colors
                 small: true
-                title: "Turn on…"
+                title: "Open home folder"
                 onClicked: section.model.turnOnDiskAccess()
             }
         }

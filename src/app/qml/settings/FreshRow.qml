@@ -50,6 +50,8 @@ Item {
         }
         PressableButton {
             objectName: "button"
+            colors: row.colors
+            focusRadius: height / 2
             Layout.leftMargin: 8 + parent.spacing  // a spacer of at least 8 between two gaps
             implicitHeight: 32
             implicitWidth: label.implicitWidth + 28

@@ -7,7 +7,6 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var colors: Palettes.dusk
     property var entries: []
     property int value: 0
     property string label
@@ -16,6 +15,7 @@ PressableButton {
 
     implicitHeight: 24
     implicitWidth: row.implicitWidth + 20
+    focusRadius: 6
     Accessible.name: label
     onClicked: menu.popup(control, 0, control.height + 4)
 

@@ -104,6 +104,8 @@ T.Popup {
             }
             PressableButton {
                 objectName: "startOverConfirm"
+                colors: sheet.colors
+                focusRadius: height / 2
                 implicitHeight: 36
                 implicitWidth: confirmLabel.implicitWidth + 36
                 Accessible.name: confirmLabel.text

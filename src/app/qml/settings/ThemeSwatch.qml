@@ -9,13 +9,13 @@ import Quorvantel.Design
 PressableButton {
     id: swatch
 
-    property var colors: Palettes.dusk
     property var card: ({ option: "dusk", name: "Dusk", selected: false, caption: "", captionAccent: false })
 
     readonly property var own: Palettes.of(card.option)
     readonly property bool selected: card.selected
 
     implicitWidth: 186
+    focusRadius: 16
     implicitHeight: content.implicitHeight + 24
     Accessible.name: card.name
     Accessible.checked: selected

@@ -1,0 +1,18 @@
+#pragma once
+// A file's name as a text on screen shows it: laid out left to right as one unit, whatever its
+// script. A name written right to left keeps its extension at its end (".pdf" last, not first),
+// a text that is only the name is laid out and aligned left to right, and a name inside a
+// sentence moves none of the words around it. Only for showing: never for a name that is edited,
+// compared or used as a path. Pure; safe from any thread.
+
+#include <QString>
+
+namespace qv {
+
+// `name` after a left-to-right mark and inside a left-to-right isolate (U+200E, then
+// U+2066 … U+2069).
+inline QString isolatedName(const QString& name) {
+    return QStringLiteral(u"\u200E\u2066") + name + QStringLiteral(u"\u2069");
+}
+
+}  // namespace qv
