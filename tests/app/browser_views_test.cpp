@@ -130,28 +130,37 @@ TEST_P(BrowserViews, ANewNestedFolderTakesTheDocument) {
     EXPECT_FALSE(exists(bill));
 }
 
-// The fault this guards against: the list kept its place by its first row, so the "This folder"
-// row and the "Inside …" caption that appear with an open folder stood above the view.
+// The fault this guards against: the list kept its place, so the "This folder" row and the
+// "Inside …" caption of a folder opened from further down the list stood above the view.
 TEST_P(BrowserViews, AnOpenedFolderShowsItsOwnRowAndCaptionAtTheTop) {
+    for (int i = 1; i <= 30; ++i) {
+        const std::string name = (i < 10 ? "Folder 0" : "Folder ") + std::to_string(i);
+        home.folder("home/Documents/Many/" + name);
+        home.folder("home/Documents/Many/Folder 30/Inner " + std::to_string(i));
+    }
+    c().reindex();
+    ASSERT_TRUE(h.settle());
     arrive("bill.pdf");
-    show("browsing");
+    show("browsing", inDocuments("Many"));
     QQuickItem* list = item("browserList");
     ASSERT_NE(list, nullptr);
-    for (const char* name : {"Documents", "Work"}) {
-        QQuickItem* folder = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (folder = row(QString::fromLatin1(name))) != nullptr; }))
-            << name;
-        click(findItem(folder, QStringLiteral("openButton")));
-        ASSERT_TRUE(waitUntil([&] { return item("thisFolderRow")->isVisible(); })) << name;
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        window->update();
-        ASSERT_TRUE(waitUntil([&] { return frames.count() >= 1; }));
-        for (const char* shown : {"thisFolderRow", "insideCaption"}) {
-            QQuickItem* top = item(shown);
-            ASSERT_TRUE(top->isVisible()) << shown;
-            EXPECT_GE(top->mapToItem(list, QPointF(0, 0)).y(), 0) << shown << " in " << name;
-            EXPECT_LE(top->mapToItem(list, QPointF(0, top->height())).y(), list->height()) << shown;
-        }
+    ASSERT_TRUE(waitUntil([&] { return item("thisFolderRow")->isVisible(); }));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QQuickItem* last = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (last = row(QStringLiteral("Folder 30"))) != nullptr; }));
+    ASSERT_TRUE(rendered(window));
+    click(findItem(last, QStringLiteral("openButton")));
+    ASSERT_TRUE(waitUntil([&] {
+        return item("thisFolderRow")->property("title").toString() == QStringLiteral("Folder 30");
+    }));
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 1; }));
+    for (const char* shown : {"thisFolderRow", "insideCaption"}) {
+        QQuickItem* top = item(shown);
+        ASSERT_TRUE(top->isVisible()) << shown;
+        EXPECT_GE(top->mapToItem(list, QPointF(0, 0)).y(), 0) << shown;
+        EXPECT_LE(top->mapToItem(list, QPointF(0, top->height())).y(), list->height()) << shown;
     }
 }
 

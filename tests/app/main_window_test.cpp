@@ -529,6 +529,10 @@ TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
         ASSERT_TRUE(waitUntil([&] { return screen->property("item").value<QQuickItem*>() != nullptr; }));
         ASSERT_TRUE(h.settle());
         ASSERT_TRUE(drawn());
+        // The Inbox's mode column comes in from transparent and a touch smaller.
+        if (QQuickItem* column = findItem(window, "modeColumn")) {
+            ASSERT_TRUE(waitUntil([&] { return column->opacity() == 1 && column->scale() == 1; }));
+        }
         const QStringList past = cutOff(screen->property("item").value<QQuickItem*>(),
                                         window->width(), window->height());
         EXPECT_TRUE(past.isEmpty()) << section << ": " << past.join(QStringLiteral("; ")).toStdString();
