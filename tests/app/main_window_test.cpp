@@ -536,6 +536,17 @@ TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
         const QStringList past = cutOff(screen->property("item").value<QQuickItem*>(),
                                         window->width(), window->height());
         EXPECT_TRUE(past.isEmpty()) << section << ": " << past.join(QStringLiteral("; ")).toStdString();
+        if (std::string(section) != "inbox") continue;
+        // Searching, the palette shows more rows: those that fit, the rest scroll.
+        QQuickItem* search = findItem(window, "searchField");
+        ASSERT_NE(search, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
+        QTest::keyClick(window, Qt::Key_A);
+        ASSERT_TRUE(h.settle());
+        ASSERT_TRUE(drawn());
+        const QStringList searching = cutOff(screen->property("item").value<QQuickItem*>(),
+                                             window->width(), window->height());
+        EXPECT_TRUE(searching.isEmpty()) << "searching: " << searching.join(QStringLiteral("; ")).toStdString();
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }

@@ -13,6 +13,18 @@ Item {
 
     implicitHeight: column.implicitHeight
 
+    // The palette's rows that fit in the panel's height beside everything else it shows (the
+    // notice, the question, the card's search row and footer, the action circles, the link),
+    // read from the parts' own heights so that it does not depend on the rows.
+    readonly property int rowsThatFit: {
+        const others = (problem.visible ? problem.implicitHeight + 16 : 0)
+                     + question.implicitHeight + 16
+                     + card.chromeHeight
+                     + 26 + actions.implicitHeight
+                     + (deleteAll.visible ? 22 + deleteAll.implicitHeight : 0)
+        return Math.floor((height - others) / card.rowHeight)
+    }
+
     Component.onCompleted: panel.model.requestSearchFocus()
 
     ColumnLayout {
@@ -23,6 +35,7 @@ Item {
         spacing: 0
 
         Banner {
+            id: problem
             objectName: "problemBanner"
             Layout.fillWidth: true
             Layout.bottomMargin: 16
@@ -33,6 +46,7 @@ Item {
             detail: panel.model.problem
         }
         Text {
+            id: question
             objectName: "question"
             Layout.fillWidth: true
             Layout.bottomMargin: 16
@@ -43,12 +57,16 @@ Item {
             wrapMode: Text.Wrap
         }
         FolderPalette {
+            id: card
             objectName: "folderPalette"
             Layout.fillWidth: true
             model: panel.model
             colors: panel.colors
+            // As many rows as the palette shows, or as fit when the window is short.
+            rowsShown: Math.max(1, Math.min(card.palette.roomForRows, panel.rowsThatFit))
         }
         InboxActions {
+            id: actions
             objectName: "actions"
             Layout.topMargin: 26
             Layout.leftMargin: 6
@@ -57,6 +75,7 @@ Item {
             colors: panel.colors
         }
         LinkButton {
+            id: deleteAll
             objectName: "deleteAllLink"
             Layout.topMargin: 22
             Layout.leftMargin: 14

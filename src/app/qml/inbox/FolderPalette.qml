@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
+import Quorvantel
 import Quorvantel.Design
 
 // The folder palette: a card holding the search field, the rows (or what to do without any) and
@@ -14,6 +16,13 @@ Item {
 
     readonly property var palette: model.palette
     readonly property int rowHeight: 38
+    // How many rows the card has room for: as many as the palette can show, unless the panel
+    // holding it sets fewer.
+    property int rowsShown: palette.roomForRows
+    readonly property int searchRowHeight: 54
+    readonly property int footerHeight: 40
+    // The card without its rows: the search row, two dividers, the footer and the rows' padding.
+    readonly property int chromeHeight: searchRowHeight + 1 + 2 * 8 + 1 + footerHeight
 
     implicitHeight: column.implicitHeight
 
@@ -41,7 +50,7 @@ Item {
         // The search row: a click anywhere on it puts the focus in the field.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 54
+            Layout.preferredHeight: card.searchRowHeight
 
             MouseArea {
                 anchors.fill: parent
@@ -109,37 +118,45 @@ Item {
         }
 
         // The rows, or what to do without any, in room kept for as many rows as the palette can
-        // show: rows arriving or leaving after the document shows move nothing below the card.
-        // The rows stand in a positioner, not a layout: they are replaced while the user types,
-        // and a layout must never hold on to a row that is gone.
+        // show (or as fit, when the window is short; the rest scroll): rows arriving or leaving
+        // after the document shows move nothing below the card.
         Item {
             objectName: "paletteList"
             Layout.fillWidth: true
-            Layout.preferredHeight: 2 * 8 + card.rowHeight * card.palette.roomForRows
+            Layout.preferredHeight: 2 * 8 + card.rowHeight * card.rowsShown
 
-            Column {
-                id: rowColumn
+            ListView {
+                id: rowList
                 objectName: "paletteRows"
-                x: 8
-                y: 8
-                width: parent.width - 16
-                spacing: 0
+                anchors.fill: parent
+                anchors.margins: 8
                 visible: card.palette.rowCount > 0
+                clip: true
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                model: card.palette.rows
+                T.ScrollBar.vertical: ListScrollBar { colors: card.colors }
 
-                Repeater {
-                    model: card.palette.rows
-                    PaletteRow {
-                        objectName: "paletteRow-" + index
-                        width: rowColumn.width
-                        implicitHeight: card.rowHeight
-                        colors: card.colors
-                        places: card.palette.places
-                        highlighted: index === card.palette.targetIndex
-                        onClicked: card.palette.fileRow(index)
-                        onNeverSuggest: card.palette.neverSuggestRow(index)
-                        // No row changes under a pointer that is pressing one.
-                        onPressedChanged: card.palette.rowsHeld = pressed
+                // The active row stays in view as the arrow keys move it.
+                Connections {
+                    target: card.palette
+                    function onActiveChanged() {
+                        if (card.palette.targetIndex >= 0)
+                            rowList.positionViewAtIndex(card.palette.targetIndex, ListView.Contain)
                     }
+                }
+
+                delegate: PaletteRow {
+                    objectName: "paletteRow-" + index
+                    width: rowList.width
+                    implicitHeight: card.rowHeight
+                    colors: card.colors
+                    places: card.palette.places
+                    highlighted: index === card.palette.targetIndex
+                    onClicked: card.palette.fileRow(index)
+                    onNeverSuggest: card.palette.neverSuggestRow(index)
+                    // No row changes under a pointer that is pressing one.
+                    onPressedChanged: card.palette.rowsHeld = pressed
                 }
             }
             ColumnLayout {
@@ -176,7 +193,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.preferredHeight: 40
+            Layout.preferredHeight: card.footerHeight
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 14
