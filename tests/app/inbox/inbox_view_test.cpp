@@ -139,6 +139,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     ASSERT_TRUE(model()->palette()->target());
     const std::string into = model()->palette()->target()->path;
     QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(into + "/Tax letter.pdf"));
 
     c.enqueue({second}, false);
@@ -154,6 +155,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     ASSERT_TRUE(model()->palette()->target());
     const std::string again = model()->palette()->target()->path;
     QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(again + "/later.pdf"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
@@ -189,6 +191,7 @@ TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
     EXPECT_TRUE(model()->palette()->rowsHeld());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(model()->palette()->rowsHeld());
+    ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(pressed + "/invoice.pdf"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
