@@ -128,6 +128,9 @@ Database::Database(const std::string& path) {
         sqlite3_busy_timeout(handle_, busyTimeoutMilliseconds);
         // A file that cannot switch to write-ahead logging is used in the mode it has.
         sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        const std::string limit =
+            "PRAGMA journal_size_limit=" + std::to_string(walSizeLimit) + ";";
+        sqlite3_exec(handle_, limit.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     }
     try {
@@ -141,6 +144,11 @@ Database::Database(const std::string& path) {
 
 Database::~Database() {
     if (handle_) sqlite3_close_v2(handle_);
+}
+
+void Database::checkpoint() {
+    const std::lock_guard guard(mutex_);
+    sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 std::unique_lock<std::recursive_mutex> Database::lock() const {
