@@ -14,9 +14,10 @@ For each home (the empty one first, then one per size) it:
        with Down and Return into the first row, as a user filing with the keyboard (the main
        thread's own CPU, /proc/<pid>/task/<pid>/stat, over all of them, less what it uses idle,
        divided by their number: landing, reading and ranking included);
-     - CPU per single folder change (the whole process, all threads): a folder made or removed
-       three levels down in Documents, until the index holds the change and the process is idle,
-       less what the idle process uses meanwhile (10 changes; median and largest);
+     - CPU per single folder change (the whole process, all threads): a folder the index holds,
+       three or more levels down in Documents, renamed, then renamed back, until the index holds the change and
+       the process is idle, less what the idle process uses meanwhile (10 changes; median and
+       largest);
      - CPU of a burst inside node_modules and .git (200 folders), over the time a re-read would
        take to start and end;
      - inotify watches (from /proc/<pid>/fdinfo) and the database and its WAL on disk.
@@ -240,10 +241,16 @@ def file_all(app, home, count):
         if not wait_for(lambda: main_window() is not None, 30, step=0.1):
             print("    the window did not show for a landing; %d filed" % filed, file=sys.stderr)
             break
-        wait_idle(app.pid, quiet=0.3)
-        subprocess.run(["xdotool", "windowfocus", "--sync", main_window() or "", "key", "Down",
-                        "Return"], capture_output=True)
-        if not wait_for(lambda: not os.path.exists(landed), 30):
+        # Pressed again when the first press came before the suggestions did.
+        gone = False
+        for _ in range(3):
+            wait_idle(app.pid, quiet=0.3)
+            subprocess.run(["xdotool", "windowfocus", "--sync", main_window() or "", "key",
+                            "Down", "Return"], capture_output=True)
+            gone = wait_for(lambda: not os.path.exists(landed), 10)
+            if gone:
+                break
+        if not gone:
             print("    a filing did not happen; %d filed" % filed, file=sys.stderr)
             break
         filed += 1
@@ -260,35 +267,36 @@ def idle_rate(pid, seconds=3.0, tid=None):
 
 
 def folder_changes(app, home, count):
-    """CPU of single folder changes, each from the change to the index holding it."""
+    """CPU of single folder changes, each from the change to the index holding it: a folder without
+    subfolders that the index holds, three or more levels down in Documents, renamed and renamed
+    back (a folder gone and one made, without adding to an index at its cap)."""
     documents = os.path.join(home, "Documents")
-    # A folder three levels down where one exists, else one of the filing destinations.
-    parent = os.path.join(documents, "Work")
-    for dirpath, dirnames, _ in os.walk(documents):
-        depth = dirpath[len(documents):].count(os.sep)
-        dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "node_modules"]
-        if depth == 3:
-            parent = dirpath
+    leaf = os.path.join(documents, "Work", "Invoices")
+    db = os.path.join(home, ".local/share/Quorvantel/index.sqlite")
+    connection = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
+    held = [row[0] for row in connection.execute(
+        "SELECT path FROM folders WHERE root_id=? AND depth>=3 ORDER BY depth DESC, path LIMIT 500",
+        (documents,))]
+    connection.close()
+    for path in held:
+        if not any(entry.is_dir() for entry in os.scandir(path)):
+            leaf = path
             break
+    renamed = leaf + " renamed"
     rate = idle_rate(app.pid)
     costs = []
     seen = 0
     for i in range(count):
-        path = os.path.join(parent, "Brand new %d" % (i // 2))
-        making = i % 2 == 0
+        source, target = (leaf, renamed) if i % 2 == 0 else (renamed, leaf)
         before, began = cpu_ticks(app.pid), time.monotonic()
-        if making:
-            os.mkdir(path)
-        else:
-            os.rmdir(path)
-        # The change reaches the index after the watcher's gathering (3 s) and the debounce
-        # (2 s); an index at its cap may not take a new folder at all.
-        held = wait_for(lambda: stored_folder_count(home, "id=?", (path,)) == (1 if making else 0),
-                        12, step=0.1)
+        os.rename(source, target)
+        # The change reaches the index after the watcher's gathering (3 s) and the debounce (2 s).
+        held = wait_for(lambda: stored_folder_count(home, "id=?", (target,)) == 1, 30, step=0.1)
         seen += held
         wait_idle(app.pid)
         used = (cpu_ticks(app.pid) - before) / TICK - rate * (time.monotonic() - began)
         costs.append(max(used, 0.0) * 1000)
+    print("    folder changes, ms: %s" % " ".join("%.0f" % c for c in costs), file=sys.stderr)
     return costs, seen
 
 
@@ -320,10 +328,8 @@ def measure(binary, folders, filings, changes, keep):
         with open(os.path.join(work, "run.log"), "ab") as log:
             first = App(binary, env, log)
             wait_for(lambda: main_window() is not None, 120)
-            began = time.monotonic()
             wait_for(lambda: stored_folder_count(home) > 0, 600, step=0.2)
             wait_idle(first.pid, quiet=2.0)
-            result["first read s"] = time.monotonic() - began
             result["stored"] = stored_folder_count(home)
             first.end()
 
@@ -357,7 +363,6 @@ def measure(binary, folders, filings, changes, keep):
 ROWS = [
     ("folders made (+ skipped)", lambda r: "%d (+%d)" % (r["folders"], r["skipped"])),
     ("rows stored after the first read", lambda r: "%d" % r["stored"]),
-    ("first read of the index, s", lambda r: "%.1f" % r["first read s"]),
     ("start to window, s", lambda r: "%.2f" % r["window s"]),
     ("memory after start-up, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss start"], r["pss start"])),
     ("memory after filings, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss filed"], r["pss filed"])),

@@ -303,9 +303,8 @@ TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
     QObject::connect(&c, &AppController::watchingChanged, &c,
                      [&] { lines.push_back(c.watchingLine()); });
     std::filesystem::remove_all(downloads);
-    ASSERT_TRUE(waitUntil([&] {
-        return !lines.empty() && lines.back() == "Waiting for Downloads to come back";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !lines.empty() && lines.back() == "Waiting for Downloads to come back"; }));
     EXPECT_TRUE(c.isWatching());
 
     home.folder("home/Downloads");

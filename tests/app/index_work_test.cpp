@@ -41,7 +41,9 @@ protected:
         read.budget = budget;
         return IndexWork::readFolders(read, embedder, *database, store);
     }
-    bool stored(const std::string& relative) { return store.folder(disk.path(relative)).has_value(); }
+    bool stored(const std::string& relative) {
+        return store.folder(disk.path(relative)).has_value();
+    }
     void learn(const std::string& relative, const std::string& terms) {
         IndexedFolder folder = *store.folder(disk.path(relative));
         folder.profile += " . " + terms;
@@ -107,7 +109,8 @@ TEST_F(IndexWorkTest, AFolderThatCannotBeListedKeepsItsStoredSubtree) {
     TestSupport::runUnprivileged([&] { result = readPlace(); });
     fs::permissions(disk.path("P/Locked"), fs::perms(0755));
 
-    for (const char* kept : {"P/Locked", "P/Locked/Inner", "P/Locked/Inner/Deep", "P/Open", "P/Open/X"})
+    for (const char* kept :
+         {"P/Locked", "P/Locked/Inner", "P/Locked/Inner/Deep", "P/Open", "P/Open/X"})
         EXPECT_TRUE(stored(kept)) << kept;
     EXPECT_TRUE(knows("P/Locked/Inner", "harbour"));
     EXPECT_FALSE(stored("P/Gone"));
@@ -127,7 +130,7 @@ TEST_F(IndexWorkTest, ReadingFoldersAgainTouchesOnlyTheirSubtrees) {
     std::vector<std::string> ids;
     for (const IndexedFolder& row : result.rows) ids.push_back(row.id);
     EXPECT_THAT(ids, ::testing::UnorderedElementsAre(disk.path("P/A"), disk.path("P/A/B"),
-                                                      disk.path("P/A/B/New")));
+                                                     disk.path("P/A/B/New")));
     EXPECT_TRUE(result.removedIDs.empty());
     EXPECT_TRUE(stored("P/A/B/New"));
     EXPECT_TRUE(knows("P/A/B", "harbour"));
@@ -156,7 +159,8 @@ TEST_F(IndexWorkTest, AFolderReadKeepsToItsBudget) {
 // A read that writes many rows leaves the database's log empty behind it.
 TEST_F(IndexWorkTest, ALargeReadLeavesNoLargeLog) {
     for (int i = 0; i < 40; ++i) {
-        for (int j = 0; j < 30; ++j) disk.folder("P/f" + std::to_string(i) + "/g" + std::to_string(j));
+        for (int j = 0; j < 30; ++j)
+            disk.folder("P/f" + std::to_string(i) + "/g" + std::to_string(j));
     }
     const auto result = readPlace();
     ASSERT_GE(result.rows.size(), IndexWork::largeWrite);
@@ -193,10 +197,8 @@ TEST(PlacesCutByCap, ThePlaceWhereTheCountReachesTheCapAndEveryLaterOne) {
         std::size_t cap;
         std::unordered_set<std::string> cut;
     };
-    for (const Case& c : std::vector<Case>{{8, {}},
-                                           {7, {"/b", "/c"}},
-                                           {5, {"/b", "/c"}},
-                                           {3, {"/a", "/b", "/c"}}}) {
+    for (const Case& c : std::vector<Case>{
+             {8, {}}, {7, {"/b", "/c"}}, {5, {"/b", "/c"}}, {3, {"/a", "/b", "/c"}}}) {
         EXPECT_EQ(IndexWork::placesCutByCap(folders, enabled, c.cap), c.cut) << c.cap;
     }
 }

@@ -640,7 +640,8 @@ TEST(FileEventStream, QueueOverflowIsReportedAsMustScan) {
 std::vector<std::string> watchedBelow(WatchSeam& seam, const TempTree& tree) {
     std::vector<std::string> watched;
     for (const auto& call : seam.calls()) {
-        if (call.folder != tree.root()) watched.push_back(call.folder.substr(tree.root().size() + 1));
+        if (call.folder != tree.root())
+            watched.push_back(call.folder.substr(tree.root().size() + 1));
     }
     std::sort(watched.begin(), watched.end());
     return watched;

@@ -273,9 +273,10 @@ TEST_F(IndexerTest, AFolderThatCannotBeListedIsNamedAndMakesThePlaceIncomplete) 
     TestSupport::runUnprivileged([&] { result = indexer().index({p, q}, {}); });
     std::filesystem::permissions(tree.path("P/Locked"), std::filesystem::perms(0755));
     EXPECT_THAT(names(result.folders), ElementsAre("Open", "Inner", "Fine"));
-    EXPECT_THAT(result.places,
-                ElementsAre(FolderIndexer::PlaceReport{p.id, false, false, {tree.path("P/Locked")}, true},
-                            FolderIndexer::PlaceReport{q.id, true, false, {}, true}));
+    EXPECT_THAT(
+        result.places,
+        ElementsAre(FolderIndexer::PlaceReport{p.id, false, false, {tree.path("P/Locked")}, true},
+                    FolderIndexer::PlaceReport{q.id, true, false, {}, true}));
 }
 
 // Reading folders of a place again reads them and what lies below them, within the place's depth
@@ -303,8 +304,8 @@ TEST_F(IndexerTest, ReadingFoldersAgainReadsOnlyTheirSubtrees) {
     EXPECT_EQ(result.folders[0].depth, 2);
     EXPECT_EQ(result.folders[0].displayPath, "A / B");
     EXPECT_EQ(result.folders[1].displayPath, "A / B / C");
-    EXPECT_THAT(result.places,
-                ElementsAre(FolderIndexer::PlaceReport{p.id, false, false, {tree.path("P/Locked")}, true}));
+    EXPECT_THAT(result.places, ElementsAre(FolderIndexer::PlaceReport{
+                                   p.id, false, false, {tree.path("P/Locked")}, true}));
 
     // The budget bounds the rows; a place that is gone is not listed.
     const auto bounded = indexer().indexFolders(p, {tree.path("P/A")}, 2);
@@ -312,7 +313,8 @@ TEST_F(IndexerTest, ReadingFoldersAgainReadsOnlyTheirSubtrees) {
     EXPECT_EQ(bounded.folders.front().name, "A");
     EXPECT_TRUE(bounded.places.front().cutByCap);
     const CloudRoot gone = place("Unplugged", "Stick");
-    EXPECT_FALSE(indexer().indexFolders(gone, {tree.path("Unplugged/A")}, 10).places.front().listed);
+    EXPECT_FALSE(
+        indexer().indexFolders(gone, {tree.path("Unplugged/A")}, 10).places.front().listed);
 }
 
 TEST_F(IndexerTest, ProgressEveryFiftyRowsAndAtTheEnd) {

@@ -292,9 +292,9 @@ TEST(IndexedFolder, ShownNameFallsBackToDisplayPath) {
 TEST(FolderRules, WhichFolderNamesTheIndexEnters) {
     for (const char* name : {"Taxes", "2024", "Library Books", "node", "git", "x.y"})
         EXPECT_TRUE(FolderRules::entersFolder(name)) << name;
-    for (const char* name : {".git", ".hidden", "node_modules", "NODE_MODULES", "__pycache__",
-                             "Library", "library", ".cache", "$RECYCLE.BIN", "Tool.app",
-                             "Installer.PKG", ""})
+    for (const char* name :
+         {".git", ".hidden", "node_modules", "NODE_MODULES", "__pycache__", "Library", "library",
+          ".cache", "$RECYCLE.BIN", "Tool.app", "Installer.PKG", ""})
         EXPECT_FALSE(FolderRules::entersFolder(name)) << name;
 }
 

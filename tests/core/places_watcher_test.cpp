@@ -60,9 +60,7 @@ TEST(PlacesChanged, WhichEventsChangeWhichFolders) {
           {"/home/x/Documents/Code/node_modules", newFolder}},
          {}},
         {"inside a package", {{"/home/x/Documents/Tool.app/Contents", newFolder}}, {}},
-        {"deeper than the index reads",
-         {{"/home/x/Documents/1/2/3/4/5/6/7", newFolder}},
-         {}},
+        {"deeper than the index reads", {{"/home/x/Documents/1/2/3/4/5/6/7", newFolder}}, {}},
         {"as deep as the index reads",
          {{"/home/x/Documents/1/2/3/4/5/6", newFolder}},
          {{"docs", {"/home/x/Documents/1/2/3/4/5/6"}}}},
@@ -223,7 +221,8 @@ TEST(PlacesWatcher, PlainFilesAndHiddenFoldersAreNotReported) {
 // reports nothing: the folder made after it is reported alone.
 TEST(PlacesWatcher, ABurstInsideSkippedFoldersIsNotReported) {
     TempTree tree;
-    for (const char* folder : {"Docs/Code/node_modules/pkg", "Docs/Code/.git/objects", "Docs/.hidden"})
+    for (const char* folder :
+         {"Docs/Code/node_modules/pkg", "Docs/Code/.git/objects", "Docs/.hidden"})
         tree.folder(folder);
     Reports reports;
     PlacesWatcher watcher({{"docs", tree.path("Docs")}}, reports.callback(), gather,
@@ -252,7 +251,8 @@ std::multiset<unsigned long> watchedInodes() {
         while (std::getline(info, line)) {
             if (!line.starts_with("inotify wd:")) continue;
             const std::size_t at = line.find(" ino:");
-            if (at != std::string::npos) inodes.insert(std::stoul(line.substr(at + 5), nullptr, 16));
+            if (at != std::string::npos)
+                inodes.insert(std::stoul(line.substr(at + 5), nullptr, 16));
         }
     }
     return inodes;
@@ -281,7 +281,8 @@ TEST(PlacesWatcher, WatchesStayWithinTheCapAndOutOfSkippedFolders) {
     // Two places and at most three folders below them, never the skipped ones nor "deep",
     // whose folders lie beyond the depth limit.
     EXPECT_EQ(watched.size(), 2u + 3u);
-    for (const char* folder : {"One", "Two"}) EXPECT_EQ(watched.count(inodeOf(tree.path(folder))), 1u);
+    for (const char* folder : {"One", "Two"})
+        EXPECT_EQ(watched.count(inodeOf(tree.path(folder))), 1u);
     for (const char* skipped : {"One/node_modules", "One/node_modules/pkg", "One/.git",
                                 "One/.git/objects", "One/a/deep", "One/a/deep/deeper"})
         EXPECT_EQ(watched.count(inodeOf(tree.path(skipped))), 0u) << skipped;

@@ -139,8 +139,9 @@ TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {
 // a large write does not leave a log as large as itself.
 TEST_F(DatabaseTest, TheWriteAheadLogStaysSmall) {
     Database db(file());
-    EXPECT_EQ(db.query("PRAGMA journal_size_limit", {}, [](const Row& row) { return row.integer(0); }),
-              std::vector<std::int64_t>{Database::walSizeLimit});
+    EXPECT_EQ(
+        db.query("PRAGMA journal_size_limit", {}, [](const Row& row) { return row.integer(0); }),
+        std::vector<std::int64_t>{Database::walSizeLimit});
     db.exec("CREATE TABLE bulk (data BLOB)");
     db.exec("BEGIN");
     const Database::Blob block(4096, 7);
@@ -151,8 +152,9 @@ TEST_F(DatabaseTest, TheWriteAheadLogStaysSmall) {
     db.checkpoint();
     EXPECT_EQ(std::filesystem::file_size(log), 0u);
     EXPECT_GT(std::filesystem::file_size(file()), 8'000'000u);
-    EXPECT_EQ(db.query("SELECT count(*) FROM bulk", {}, [](const Row& row) { return row.integer(0); }),
-              std::vector<std::int64_t>{2000});
+    EXPECT_EQ(
+        db.query("SELECT count(*) FROM bulk", {}, [](const Row& row) { return row.integer(0); }),
+        std::vector<std::int64_t>{2000});
 }
 
 TEST_F(DatabaseTest, AFileThatCannotBeCreatedFailsWithTheOpenError) {

@@ -714,6 +714,10 @@ private:
     // same id where they stand and the new ones are appended. Nothing changes when nothing
     // differs.
     void applyFolderRead(IndexWork::PlaceReadResult result);
+    // After a read's rows were taken in: the index state tells the folders' number (unless a
+    // read that shows progress is under way and will tell it), and a waiting file is ranked
+    // again.
+    void finishRead(bool showedProgress);
     // Recomputes which places the folder cap cuts short; tells when that changed.
     void refreshCutByCap();
     void indexRoot(const CloudRoot& place);

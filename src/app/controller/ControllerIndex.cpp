@@ -147,13 +147,7 @@ void AppController::readPlaces(std::vector<CloudRoot> places, bool showProgress)
             merged.insert(merged.end(), std::make_move_iterator(result.rows.begin()),
                           std::make_move_iterator(result.rows.end()));
             setFolders(std::move(merged));
-            if (showProgress || indexState_.kind != IndexStateKind::indexing) {
-                setIndexState(folders_.empty()
-                                  ? IndexState{IndexStateKind::empty, {}, 0}
-                                  : IndexState{IndexStateKind::ready, {},
-                                               static_cast<std::int64_t>(folders_.size())});
-            }
-            if (currentFile()) computeSuggestions();
+            finishRead(showProgress);
         });
 }
 
@@ -219,10 +213,14 @@ void AppController::applyFolderRead(IndexWork::PlaceReadResult result) {
     }
     if (!changed) return;
     setFolders(std::move(merged));
-    if (indexState_.kind != IndexStateKind::indexing) {
-        setIndexState(folders_.empty() ? IndexState{IndexStateKind::empty, {}, 0}
-                                       : IndexState{IndexStateKind::ready, {},
-                                                    static_cast<std::int64_t>(folders_.size())});
+    finishRead(false);
+}
+
+void AppController::finishRead(bool showedProgress) {
+    if (showedProgress || indexState_.kind != IndexStateKind::indexing) {
+        const auto count = static_cast<std::int64_t>(folders_.size());
+        setIndexState(count == 0 ? IndexState{IndexStateKind::empty, {}, 0}
+                                 : IndexState{IndexStateKind::ready, {}, count});
     }
     if (currentFile()) computeSuggestions();
 }

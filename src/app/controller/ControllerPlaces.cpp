@@ -130,7 +130,8 @@ std::vector<std::string> AppController::placeFolders() const {
         folders.push_back(custom.path);
     for (const CloudRoot& place : roots()) folders.push_back(place.path);
     if (!environment_.layout.cloudStorage.empty())
-        folders.push_back(Path::appending(environment_.folders.home, environment_.layout.cloudStorage));
+        folders.push_back(
+            Path::appending(environment_.folders.home, environment_.layout.cloudStorage));
     return folders;
 }
 

@@ -157,7 +157,8 @@ PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Data
         if (read.prune) {
             std::vector<std::string> gone;
             for (const FolderIndexer::PlaceReport& report : walked.places) {
-                const std::vector<std::string> ofPlace = goneRows(before[report.rootID], rows, report);
+                const std::vector<std::string> ofPlace =
+                    goneRows(before[report.rootID], rows, report);
                 gone.insert(gone.end(), ofPlace.begin(), ofPlace.end());
             }
             result.removedIDs = removeRows(store, gone);
@@ -171,7 +172,8 @@ PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Data
 PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Database& database,
                             Store& store) {
     std::unordered_set<std::string> before;
-    for (const std::string& folder : read.folders) before.merge(storedIDs(store, read.place.id, folder));
+    for (const std::string& folder : read.folders)
+        before.merge(storedIDs(store, read.place.id, folder));
 
     const FolderIndexer indexer(embedder, read.maxDepth, FolderIndexer::sampleSize, folderCap);
     FolderIndexer::Result walked = indexer.indexFolders(read.place, read.folders, read.budget);

@@ -10,8 +10,7 @@
 namespace qv {
 
 DownloadsWatcher::DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                                   MainQueue mainQueue, std::function<void()> onGaps,
-                                   int maxDepth)
+                                   MainQueue mainQueue, std::function<void()> onGaps, int maxDepth)
     : paths_(std::move(paths)),
       onNewFiles_(std::move(onNewFiles)),
       mainQueue_(std::move(mainQueue)),

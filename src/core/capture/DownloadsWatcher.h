@@ -27,10 +27,11 @@
 // `missingPaths` may tell something new.
 //
 // Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
-// (main) thread; `gapsOf` and `missingPaths` on any thread. Batches of all streams are handled one at a time on the streams' threads; each
-// non-empty result is handed to `mainQueue` as a task that holds the callback and the list (not
-// the watcher), in the order the batches were handled. When `stop()` returns, no batch is being
-// handled and none will be; a task already handed to `mainQueue` still runs.
+// (main) thread; `gapsOf` and `missingPaths` on any thread. Batches of all streams are handled one
+// at a time on the streams' threads; each non-empty result is handed to `mainQueue` as a task that
+// holds the callback and the list (not the watcher), in the order the batches were handled. When
+// `stop()` returns, no batch is being handled and none will be; a task already handed to
+// `mainQueue` still runs.
 
 #include <chrono>
 #include <functional>

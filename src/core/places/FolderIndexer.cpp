@@ -203,8 +203,8 @@ FolderIndexer::Result FolderIndexer::index(
         } else {
             starts.push_back(Start{root.path, {}, 0, 0});
         }
-        std::vector<IndexedFolder> rows = indexRoot(root, starts, folderCap_ - result.folders.size(),
-                                                    onProgress, result.places[i]);
+        std::vector<IndexedFolder> rows = indexRoot(
+            root, starts, folderCap_ - result.folders.size(), onProgress, result.places[i]);
         result.folders.insert(result.folders.end(), std::make_move_iterator(rows.begin()),
                               std::make_move_iterator(rows.end()));
     }
@@ -268,7 +268,8 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         const std::size_t ticket = visits.add(Start{path, shown, depth, from});
         queue.push_back(QueueEntry{std::move(path), std::move(shown), depth, from, ticket});
     };
-    for (const Start& start : starts) enqueue(start.path, start.displayPath, start.depth, start.from);
+    for (const Start& start : starts)
+        enqueue(start.path, start.displayPath, start.depth, start.from);
 
     // With several starting points one folder can be reached more than once: it gets one row,
     // and is walked again only when the later visit may read deeper below it.

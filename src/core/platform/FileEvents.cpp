@@ -155,9 +155,8 @@ struct FileEventStream::Impl {
 
     // Watches the root (following a link there); false, with `errno` set, when it cannot be.
     bool watchRoot() {
-        const int descriptor =
-            addRawWatch(root, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF |
-                                  IN_MOVE_SELF);
+        const int descriptor = addRawWatch(
+            root, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF | IN_MOVE_SELF);
         if (descriptor < 0) return false;
         rootWatch = descriptor;
         folders[descriptor] = Watched{root, 0};
@@ -307,8 +306,8 @@ struct FileEventStream::Impl {
         do {
             if (folder == "/") return;  // nothing above to wait on: the stream stays idle
             folder = Path::parent(folder);
-            aboveWatch = addRawWatch(folder, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR |
-                                                 IN_DELETE_SELF | IN_MOVE_SELF);
+            aboveWatch = addRawWatch(
+                folder, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF);
         } while (aboveWatch < 0);
         above = folder;
         // The root may have appeared before that watch was in place.

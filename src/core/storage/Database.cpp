@@ -128,8 +128,7 @@ Database::Database(const std::string& path) {
         sqlite3_busy_timeout(handle_, busyTimeoutMilliseconds);
         // A file that cannot switch to write-ahead logging is used in the mode it has.
         sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-        const std::string limit =
-            "PRAGMA journal_size_limit=" + std::to_string(walSizeLimit) + ";";
+        const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(walSizeLimit) + ";";
         sqlite3_exec(handle_, limit.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     }

@@ -12,8 +12,8 @@
 //
 // Errors: every operation passes the database's DBError on unchanged, unless it says otherwise.
 // Thread safety: any thread. Single operations are ordered by the database's lock; the
-// transactions (`appendEvent`, `upsertFolders`, `removeFolders`, `forgetLearned`) hold that lock from BEGIN to
-// COMMIT or ROLLBACK, so no statement of another thread lands inside them.
+// transactions (`appendEvent`, `upsertFolders`, `removeFolders`, `forgetLearned`) hold that lock
+// from BEGIN to COMMIT or ROLLBACK, so no statement of another thread lands inside them.
 
 #include <cstdint>
 #include <memory>
