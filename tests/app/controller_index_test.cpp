@@ -9,6 +9,7 @@
 
 #include "ControllerHarness.h"
 #include "core/WordVectorFixture.h"
+#include "models/SettingsScreenModel.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -203,11 +204,11 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
     int reads = 0;
     QObject::connect(&c, &AppController::foldersChanged, &c, [&] { ++reads; });
 
-    c.placesChanged({a});
+    c.placesChanged({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    c.placesChanged({b});
+    c.placesChanged({{b, {b}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    c.placesChanged({a});
+    c.placesChanged({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(1999));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(reads, 0);
@@ -231,6 +232,117 @@ TEST_F(Index, TheRealPlaceWatcherReportsANewFolder) {
     h.scheduler.advance(AppController::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(holds(c.folders(), documents + "/Brand new"));
+}
+
+// A folder change reads that folder again, not the place: a folder gone elsewhere in the place
+// stays in the index, and a burst inside folders the index skips reads nothing at all.
+TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
+    home.folder("home/Documents/Code/node_modules/pkg");
+    home.folder("home/Documents/Code/.git/objects");
+    places({documents});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.scheduler.pendingCount(), 0u);
+    // A stored folder that is not on disk: a read of the whole place would remove it.
+    IndexedFolder phantom = *findFolder(c.folders(), documents + "/Taxes");
+    phantom.id = phantom.path = documents + "/Phantom";
+    c.store().upsertFolder(phantom);
+    std::vector<IndexedFolder> withPhantom = c.folders();
+    withPhantom.push_back(phantom);
+    c.setFolders(withPhantom);
+    const std::size_t before = c.folders().size();
+
+    home.folder("home/Documents/Clients/Acme/2025");
+    c.placesChanged({{documents, {documents + "/Clients/Acme/2025"}}});
+    h.scheduler.advance(AppController::placesDebounceDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme/2025"));
+    EXPECT_TRUE(c.store().folder(documents + "/Clients/Acme/2025").has_value());
+    EXPECT_TRUE(holds(c.folders(), documents + "/Phantom"));
+    EXPECT_TRUE(c.store().folder(documents + "/Phantom").has_value());
+    EXPECT_EQ(c.folders().size(), before + 1);
+
+    // The real watcher: folders made inside node_modules and .git start nothing; the folder
+    // made after them is the one change read.
+    ASSERT_TRUE(h.settle());
+    int reads = 0;
+    QObject::connect(&c, &AppController::foldersChanged, &c, [&] { ++reads; });
+    for (int i = 0; i < 50; ++i) {
+        home.folder("home/Documents/Code/node_modules/pkg/dep" + std::to_string(i));
+        home.folder("home/Documents/Code/.git/objects/" + std::to_string(i));
+    }
+    home.folder("home/Documents/Code/Notes");
+    ASSERT_TRUE(waitUntil([&] { return h.scheduler.pendingCount() == 1; }));
+    h.scheduler.advance(AppController::placesDebounceDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(holds(c.folders(), documents + "/Code/Notes"));
+    EXPECT_EQ(c.folders().size(), before + 2);
+}
+
+// Only a change of the mount table that concerns the places finds them again: a drive, or a mount
+// at or inside a place; snap, container and desktop-session mounts do not.
+TEST_F(Index, OnlyMountsThatConcernPlacesFindThePlacesAgain) {
+    const std::string work = home.folder("home/Work");
+    std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    h.mounts.set(table);
+    places({documents, work});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(c.roots().size(), 2u);
+    fs::remove_all(work);  // seen only when the places are found again
+
+    struct Case {
+        const char* what;
+        std::string line;
+        bool findsAgain;
+    };
+    const std::vector<Case> cases{
+        {"a snap", "50 1 7:3 / /snap/core/123 ro - squashfs /dev/loop3 ro\n", false},
+        {"a container", "51 1 0:50 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n",
+         false},
+        {"the desktop session", "52 1 0:51 / /run/user/0/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n",
+         false},
+        {"a mount inside a place",
+         "53 1 0:52 / " + documents + "/Shared rw - fuse.rclone remote: rw\n", true},
+    };
+    for (const Case& mount : cases) {
+        ASSERT_EQ(c.roots().size(), 2u) << mount.what;
+        table += mount.line;
+        h.mounts.set(table);
+        h.drives.fire();
+        EXPECT_EQ(c.roots().size(), mount.findsAgain ? 1u : 2u) << mount.what;
+    }
+}
+
+// When the cap cuts a place short, its row in Settings says so; the index itself is told
+// without reading twenty thousand folders.
+TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
+    const std::string work = home.folder("home/Work");
+    places({documents, work});
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(c.placeCutByCap(documents));
+    int told = 0;
+    QObject::connect(&c, &AppController::placesWatchingChanged, &c, [&] { ++told; });
+    std::vector<IndexedFolder> full = c.folders();
+    for (std::size_t i = 0; i < IndexWork::folderCap; ++i) {
+        IndexedFolder folder;
+        folder.id = folder.path = documents + "/f" + std::to_string(i);
+        folder.rootID = documents;
+        folder.depth = 1;
+        full.push_back(folder);
+    }
+    c.setFolders(full);
+    EXPECT_TRUE(c.placeCutByCap(documents));
+    EXPECT_TRUE(c.placeCutByCap(work));
+    EXPECT_EQ(told, 1);
+    SettingsScreenModel model;
+    model.setController(&c);
+    const QVariantList rows = model.placeWatchProblems();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap()[QStringLiteral("problem")].toString(),
+              QStringLiteral("Only the first 20,000 folders are indexed."));
 }
 
 TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
@@ -451,6 +563,8 @@ TEST_F(Index, AFilterOnAPlaceThatIsGoneIsCleared) {
     AppController& c = h.start();
     EXPECT_EQ(c.selectedRootID(), work);
     fs::remove_all(work);
+    // The places are found again when a drive comes.
+    h.mounts.set("36 22 8:1 / " + h.layout.volumeRoots[0] + "/Stick rw - ext4 /dev/sdb1 rw\n");
     h.drives.fire();
     EXPECT_EQ(c.selectedRootID(), std::nullopt);
     EXPECT_EQ(c.settings().get(Settings::defaultRootID), std::nullopt);

@@ -301,6 +301,27 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
 }
 
+// Downloads deleted and made again: the line says it waits for it meanwhile, and what lands in it
+// afterwards is caught again.
+TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string downloads = home.path("home/Downloads");
+    // The line as the views read it each time they are told it changed.
+    std::vector<QString> lines;
+    QObject::connect(&c, &AppController::watchingChanged, &c,
+                     [&] { lines.push_back(c.watchingLine()); });
+    std::filesystem::remove_all(downloads);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !lines.empty() && lines.back() == "Waiting for Downloads to come back"; }));
+    EXPECT_TRUE(c.isWatching());
+
+    home.folder("home/Downloads");
+    ASSERT_TRUE(waitUntil([&] { return lines.back() == "Watching Downloads +1"; }));
+    const std::string pdf = home.file("home/Downloads/Invoice.pdf", "%PDF-1.4");
+    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+}
+
 TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
     {
         AppController& c = h.make();

@@ -215,6 +215,49 @@ TEST(DownloadsWatcher, FoldersWatchedOnlyInPartAreTold) {
     std::filesystem::permissions(tree.path("Partly/private"), std::filesystem::perms(0755));
 }
 
+// Downloads deleted and made again: while it is gone it is among the missing folders; once it is
+// back, what lands in it is caught again.
+TEST(DownloadsWatcher, AFolderDeletedAndMadeAgainIsWatchedAgain) {
+    TempTree tree;
+    const std::string downloads = tree.folder("home/Downloads");
+    const std::string inbox = tree.folder("home/Inbox");
+    MainThread main;
+    DownloadsWatcher watcher({downloads, inbox}, main.callback(), main.queue(),
+                             main.gapsCallback());
+    watcher.start();
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 2; }));
+    EXPECT_TRUE(watcher.missingPaths().empty());
+
+    std::filesystem::remove_all(downloads);
+    ASSERT_TRUE(main.runUntil([&] { return !watcher.missingPaths().empty(); }));
+    EXPECT_EQ(watcher.missingPaths(), std::vector<std::string>{downloads});
+    EXPECT_TRUE(watcher.isWatching());
+
+    tree.folder("home/Downloads");
+    ASSERT_TRUE(main.runUntil([&] { return watcher.missingPaths().empty(); }));
+    const std::string caught = tree.file("home/Downloads/Invoice.pdf");
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(caught); }));
+    watcher.stop();
+    EXPECT_TRUE(watcher.missingPaths().empty());
+}
+
+// Files that land inside folders the index skips (node_modules, hidden folders) are not caught;
+// no watch is spent there.
+TEST(DownloadsWatcher, FilesInSkippedFoldersAreNotCaught) {
+    TempTree tree;
+    tree.folder("project/node_modules/pkg");
+    tree.folder(".stash");
+    MainThread main;
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue(), main.gapsCallback());
+    watcher.start();
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 1; }));
+    tree.file("project/node_modules/pkg/readme.pdf");
+    tree.file(".stash/kept.pdf");
+    const std::string marker = tree.file("project/marker.pdf");
+    ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
+    EXPECT_EQ(main.counts(), (std::map<std::string, int>{{marker, 1}}));
+}
+
 TEST(DownloadsWatcher, NoPathsMeansNothingToWatch) {
     MainThread main;
     DownloadsWatcher watcher({}, main.callback(), main.queue());

@@ -51,6 +51,19 @@ public:
         return waitFor([&](const FileEvent& e) { return e.path == path && e.flags == flags; });
     }
 
+    // Waits until the event was reported `times` times or more.
+    bool waitForTimes(const std::string& path, std::uint32_t flags, std::size_t times) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, waitLimit, [&] {
+            std::size_t seen = 0;
+            for (const auto& batch : batches_) {
+                seen += static_cast<std::size_t>(
+                    std::count(batch.events.begin(), batch.events.end(), FileEvent{path, flags}));
+            }
+            return seen >= times;
+        });
+    }
+
     std::vector<FileEvent> events() {
         const std::lock_guard lock(mutex_);
         std::vector<FileEvent> all;
@@ -621,6 +634,144 @@ TEST(FileEventStream, QueueOverflowIsReportedAsMustScan) {
     }
     hold.unlock();
     EXPECT_TRUE(log.waitFor(tree.root(), Flag::mustScanSubDirs));
+}
+
+// The folders below the root that `seam` was asked to watch, relative to `tree`, sorted.
+std::vector<std::string> watchedBelow(WatchSeam& seam, const TempTree& tree) {
+    std::vector<std::string> watched;
+    for (const auto& call : seam.calls()) {
+        if (call.folder != tree.root())
+            watched.push_back(call.folder.substr(tree.root().size() + 1));
+    }
+    std::sort(watched.begin(), watched.end());
+    return watched;
+}
+
+// A scope watches only the folders within its depth whose names it accepts, and nothing inside a
+// folder it refuses; a folder made later follows the same rules.
+TEST(FileEventStream, TheScopeLeavesOutRefusedNamesDeepFoldersAndWhatIsInsideThem) {
+    TempTree tree;
+    for (const char* folder : {"a/b/c/d", "node_modules/pkg/lib", ".git/objects/ab", "a/.hidden/x"})
+        tree.folder(folder);
+    WatchSeam seam(tree.root());
+    EventLog log;
+    FileEventStreamOptions options = quick();
+    options.scope.maxDepth = 2;
+    options.scope.accepts = [](std::string_view name) {
+        return !name.starts_with('.') && name != "node_modules";
+    };
+    FileEventStream stream(tree.root(), options, log.callback(), log.gapsCallback(),
+                           seam.addWatch());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
+    EXPECT_EQ(log.gapReports(), std::vector<WatchGaps>{WatchGaps{}});
+    EXPECT_EQ(watchedBelow(seam, tree), (std::vector<std::string>{"a", "a/b"}));
+
+    // A refused folder's own creation is seen in its watched parent; nothing inside it is.
+    tree.folder("node_modules/pkg/new");
+    tree.folder(".git/objects/cd");
+    tree.file("a/b/c/deep.pdf");
+    const std::string fresh = tree.folder("a/fresh");
+    tree.folder("a/fresh/node_modules/inner");
+    tree.folder("a/fresh/too/deep");
+    EXPECT_TRUE(log.waitFor(fresh, Flag::itemCreated | Flag::itemIsDir));
+    const std::string marker = tree.file("a/b/marker.pdf");
+    EXPECT_TRUE(log.waitFor(marker, Flag::itemCreated));
+    for (const FileEvent& event : log.events()) {
+        EXPECT_EQ(event.path.find("node_modules/"), std::string::npos) << event.path;
+        EXPECT_EQ(event.path.find(".git/"), std::string::npos) << event.path;
+        EXPECT_EQ(event.path.find("/c/"), std::string::npos) << event.path;
+    }
+    EXPECT_EQ(watchedBelow(seam, tree), (std::vector<std::string>{"a", "a/b", "a/fresh"}));
+}
+
+// Streams that share a budget never hold more watches below their roots than it allows: the
+// folders left out are gaps, a removed folder gives its watch back, and a stopped stream all of
+// its own.
+TEST(FileEventStream, ABudgetSharedByStreamsCapsTheirWatches) {
+    TempTree one;
+    TempTree two;
+    for (const char* folder : {"a", "b", "c"}) {
+        one.folder(folder);
+        two.folder(folder);
+    }
+    const auto budget = std::make_shared<WatchBudget>(4);
+    FileEventStreamOptions options = quick();
+    options.scope.budget = budget;
+    EventLog logOne;
+    EventLog logTwo;
+    FileEventStream first(one.root(), options, logOne.callback(), logOne.gapsCallback());
+    FileEventStream second(two.root(), options, logTwo.callback(), logTwo.gapsCallback());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(logOne.waitForSetUp());
+    ASSERT_TRUE(logTwo.waitForSetUp());
+    EXPECT_EQ(budget->left(), 0U);
+    EXPECT_EQ(logOne.gapReports().front().overCap + logTwo.gapReports().front().overCap, 2U);
+    EXPECT_EQ(logOne.gapReports().front().overLimit + logTwo.gapReports().front().denied, 0U);
+
+    // Removing every folder of the first tree gives its watches back.
+    for (const char* folder : {"a", "b", "c"}) std::filesystem::remove(one.path(folder));
+    const auto until = std::chrono::steady_clock::now() + waitLimit;
+    while (budget->left() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    const std::size_t freed = budget->left();
+    EXPECT_GE(freed, 1U);
+    EXPECT_LE(freed, 3U);
+    second.stop();
+    first.stop();
+    EXPECT_EQ(budget->left(), 4U);
+}
+
+// A root that goes away is waited for and watched again when it comes back: made anew, what is
+// already in it is new; moved back, it is not.
+TEST(FileEventStream, ARootThatGoesAwayIsWatchedAgainWhenItComesBack) {
+    TempTree tree;
+    const std::string root = tree.folder("home/Downloads");
+    tree.folder("home/Downloads/sub");
+    EventLog log;
+    FileEventStream stream(root, quick(), log.callback(), log.gapsCallback());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(log.waitForSetUp());
+    const auto waitForRootChanges = [&](std::size_t times) {
+        return log.waitForTimes(root, Flag::rootChanged, times);
+    };
+
+    // Deleted, then made again with a file written at once.
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(log.waitFor(root, Flag::rootChanged));
+    tree.folder("home/Downloads");
+    const std::string early = tree.file("home/Downloads/early.pdf");
+    ASSERT_TRUE(waitForRootChanges(2));
+    EXPECT_TRUE(log.waitFor(early, Flag::itemCreated));
+    ASSERT_TRUE(log.waitForGapReports(2));  // its tree is watched again
+    const std::string later = tree.file("home/Downloads/later.pdf");
+    EXPECT_TRUE(log.waitFor(later, Flag::itemCreated));
+    const std::string deep = tree.file("home/Downloads/deeper/inside.pdf");
+    EXPECT_TRUE(log.waitFor(deep, Flag::itemCreated));
+
+    // Moved away: what happens in the moved folder is not reported under the old path's name.
+    std::filesystem::rename(root, tree.path("home/Elsewhere"));
+    ASSERT_TRUE(waitForRootChanges(3));
+    tree.file("home/Elsewhere/away.pdf");
+    // Moved back: its files are not new, a file made after is.
+    std::filesystem::rename(tree.path("home/Elsewhere"), root);
+    ASSERT_TRUE(waitForRootChanges(4));
+    ASSERT_TRUE(log.waitForGapReports(3));
+    const std::string back = tree.file("home/Downloads/back.pdf");
+    EXPECT_TRUE(log.waitFor(back, Flag::itemCreated));
+    EXPECT_EQ(log.count(root + "/away.pdf", Flag::itemCreated), 0U);
+    EXPECT_EQ(log.count(later, Flag::itemCreated), 1U);
+
+    // Its parent gone too: waited for from further up.
+    std::filesystem::remove_all(tree.path("home"));
+    ASSERT_TRUE(waitForRootChanges(5));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(waitForRootChanges(6));
+    ASSERT_TRUE(log.waitForGapReports(4));
+    const std::string last = tree.file("home/Downloads/last.pdf");
+    EXPECT_TRUE(log.waitFor(last, Flag::itemCreated));
+    EXPECT_TRUE(stream.isRunning());
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "TempTree.h"
+#include "Unprivileged.h"
 #include "WordVectorFixture.h"
 #include "model/LearnedTerms.h"
 #include "places/FolderIndexer.h"
@@ -183,8 +188,10 @@ TEST_F(IndexerTest, FolderCapSpansPlacesAndStopsReading) {
     ASSERT_EQ(result.folders.size(), 3u);
     for (const auto& row : result.folders) EXPECT_EQ(row.rootID, one.id);
     EXPECT_THAT(reports, ElementsAre(FolderIndexer::Progress{"One", 3}));
-    EXPECT_THAT(result.places, ElementsAre(FolderIndexer::PlaceReport{one.id, false},
-                                           FolderIndexer::PlaceReport{two.id, false}));
+    // The first place is cut short, the second never reached: both are cut by the cap.
+    EXPECT_THAT(result.places,
+                ElementsAre(FolderIndexer::PlaceReport{one.id, false, true, {}, true},
+                            FolderIndexer::PlaceReport{two.id, false, true, {}, false}));
 
     // A cap the first place fills exactly leaves it complete; the second is not read.
     const auto exact = indexer(6, 5).index({one, two}, {});
@@ -206,6 +213,108 @@ TEST_F(IndexerTest, CapOnlyCutsWhenUnreadFoldersRemain) {
     const auto result = indexer(1, 2).index({p}, {});
     EXPECT_EQ(result.folders.size(), 2u);
     EXPECT_TRUE(result.isComplete(p.id));
+}
+
+// The folders of `tree` opened while `run` runs (an inotify watch on each folder sees it listed).
+std::set<std::string> foldersOpened(const TempTree& tree, const std::function<void()>& run) {
+    // Found first: looking for them opens them too.
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root())) {
+        if (entry.is_directory()) folders.push_back(entry.path().string());
+    }
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    std::map<int, std::string> watched;
+    for (const std::string& folder : folders) {
+        const int wd = ::inotify_add_watch(fd, folder.c_str(), IN_OPEN | IN_ONLYDIR);
+        if (wd >= 0) watched[wd] = folder;
+    }
+    run();
+    std::set<std::string> opened;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            // A watch on a folder reports the folder's own opening without a name.
+            if (event->len == 0 && watched.contains(event->wd)) opened.insert(watched[event->wd]);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(fd);
+    return opened;
+}
+
+// Once the cap is reached the walk queues no more folders: beyond the rows it keeps it lists
+// nothing, however far ahead it reads.
+TEST_F(IndexerTest, TheCapStopsTheWalk) {
+    for (int i = 0; i < 40; ++i) tree.folder("P/f" + std::to_string(i) + "/inner/deeper");
+    const CloudRoot p = place("P", "P");
+    FolderIndexer::Result result;
+    const std::set<std::string> opened =
+        foldersOpened(tree, [&] { result = indexer(6, 5).index({p}, {}); });
+    ASSERT_EQ(result.folders.size(), 5u);
+    EXPECT_TRUE(result.places.front().cutByCap);
+    EXPECT_FALSE(result.isComplete(p.id));
+    std::set<std::string> read{p.path};
+    for (const IndexedFolder& row : result.folders) read.insert(row.path);
+    EXPECT_EQ(opened, read);
+}
+
+// A folder that cannot be listed leaves the place incomplete and is named, so the rows stored
+// below it are kept; a folder that vanished is no failure.
+TEST_F(IndexerTest, AFolderThatCannotBeListedIsNamedAndMakesThePlaceIncomplete) {
+    for (const char* folder : {"P/Open/Inner", "P/Locked/Inner", "Q/Fine"}) tree.folder(folder);
+    std::filesystem::permissions(tree.root(), std::filesystem::perms(0755));
+    for (const char* folder : {"P", "P/Open", "P/Open/Inner", "Q", "Q/Fine"})
+        std::filesystem::permissions(tree.path(folder), std::filesystem::perms(0755));
+    std::filesystem::permissions(tree.path("P/Locked"), std::filesystem::perms::none);
+    const CloudRoot p = place("P", "P");
+    const CloudRoot q = place("Q", "Q");
+    FolderIndexer::Result result;
+    TestSupport::runUnprivileged([&] { result = indexer().index({p, q}, {}); });
+    std::filesystem::permissions(tree.path("P/Locked"), std::filesystem::perms(0755));
+    EXPECT_THAT(names(result.folders), ElementsAre("Open", "Inner", "Fine"));
+    EXPECT_THAT(
+        result.places,
+        ElementsAre(FolderIndexer::PlaceReport{p.id, false, false, {tree.path("P/Locked")}, true},
+                    FolderIndexer::PlaceReport{q.id, true, false, {}, true}));
+}
+
+// Reading folders of a place again reads them and what lies below them, within the place's depth
+// limit, and nothing the index would skip; a folder that is gone gives nothing, one that cannot be
+// listed is named.
+TEST_F(IndexerTest, ReadingFoldersAgainReadsOnlyTheirSubtrees) {
+    for (const char* folder : {"P/A/B/C/D", "P/A/Sibling", "P/Other/X", "P/node_modules/pkg",
+                               "P/.hidden/y", "P/Locked/z"})
+        tree.folder(folder);
+    std::filesystem::permissions(tree.root(), std::filesystem::perms(0755));
+    for (const char* folder : {"P", "P/A", "P/A/B", "P/A/B/C", "P/A/B/C/D", "P/A/Sibling"})
+        std::filesystem::permissions(tree.path(folder), std::filesystem::perms(0755));
+    std::filesystem::permissions(tree.path("P/Locked"), std::filesystem::perms::none);
+    const CloudRoot p = place("P", "P");
+    FolderIndexer::Result result;
+    TestSupport::runUnprivileged([&] {
+        result = indexer(3).indexFolders(
+            p,
+            {tree.path("P/A/B"), tree.path("P/Gone"), tree.path("P/node_modules/pkg"),
+             tree.path("P/.hidden/y"), tree.path("P/Locked"), tree.path("P/A/B/C/D/E")},
+            20000);
+    });
+    std::filesystem::permissions(tree.path("P/Locked"), std::filesystem::perms(0755));
+    ASSERT_THAT(names(result.folders), ElementsAre("B", "C"));
+    EXPECT_EQ(result.folders[0].depth, 2);
+    EXPECT_EQ(result.folders[0].displayPath, "A / B");
+    EXPECT_EQ(result.folders[1].displayPath, "A / B / C");
+    EXPECT_THAT(result.places, ElementsAre(FolderIndexer::PlaceReport{
+                                   p.id, false, false, {tree.path("P/Locked")}, true}));
+
+    // The budget bounds the rows; a place that is gone is not listed.
+    const auto bounded = indexer().indexFolders(p, {tree.path("P/A")}, 2);
+    ASSERT_EQ(bounded.folders.size(), 2u);
+    EXPECT_EQ(bounded.folders.front().name, "A");
+    EXPECT_TRUE(bounded.places.front().cutByCap);
+    const CloudRoot gone = place("Unplugged", "Stick");
+    EXPECT_FALSE(
+        indexer().indexFolders(gone, {tree.path("Unplugged/A")}, 10).places.front().listed);
 }
 
 TEST_F(IndexerTest, ProgressEveryFiftyRowsAndAtTheEnd) {
@@ -340,8 +449,9 @@ TEST_F(IndexerTest, UnreadablePlacesAreReportedIncomplete) {
     const auto result =
         indexer().index({gone, p}, {}, [&](const auto& r) { reports.push_back(r); });
     EXPECT_THAT(names(result.folders), ElementsAre("A"));
-    EXPECT_THAT(result.places, ElementsAre(FolderIndexer::PlaceReport{gone.id, false},
-                                           FolderIndexer::PlaceReport{p.id, true}));
+    EXPECT_THAT(result.places,
+                ElementsAre(FolderIndexer::PlaceReport{gone.id, false, false, {}, false},
+                            FolderIndexer::PlaceReport{p.id, true, false, {}, true}));
     EXPECT_THAT(reports,
                 ElementsAre(FolderIndexer::Progress{"Stick", 0}, FolderIndexer::Progress{"P", 1}));
 

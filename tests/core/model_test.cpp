@@ -12,6 +12,7 @@
 #include "model/FileFeatures.h"
 #include "model/FileKind.h"
 #include "model/FilingEvent.h"
+#include "model/FolderRules.h"
 #include "model/IndexedFolder.h"
 
 namespace qv {
@@ -286,6 +287,45 @@ TEST(IndexedFolder, ShownNameFallsBackToDisplayPath) {
     EXPECT_EQ(folder.shownName(), "Tax");
     folder.name.clear();
     EXPECT_EQ(folder.shownName(), "Documents / Tax");
+}
+
+TEST(FolderRules, WhichFolderNamesTheIndexEnters) {
+    for (const char* name : {"Taxes", "2024", "Library Books", "node", "git", "x.y"})
+        EXPECT_TRUE(FolderRules::entersFolder(name)) << name;
+    for (const char* name :
+         {".git", ".hidden", "node_modules", "NODE_MODULES", "__pycache__", "Library", "library",
+          ".cache", "$RECYCLE.BIN", "Tool.app", "Installer.PKG", ""})
+        EXPECT_FALSE(FolderRules::entersFolder(name)) << name;
+}
+
+TEST(FolderRules, WhichPathsBelowAPlaceTheIndexHolds) {
+    const std::string place = "/home/x/Documents";
+    struct Case {
+        const char* path;
+        int maxDepth;
+        bool held;
+        int depth;
+    };
+    const std::vector<Case> cases{
+        {"/home/x/Documents/Taxes", 6, true, 1},
+        {"/home/x/Documents/Taxes/2024/Q1", 6, true, 3},
+        {"/home/x/Documents/a/b/c/d/e/f", 6, true, 6},
+        {"/home/x/Documents/a/b/c/d/e/f/g", 6, false, 7},
+        {"/home/x/Documents/a/b", 1, false, 2},
+        {"/home/x/Documents/Code/node_modules/pkg", 6, false, 3},
+        {"/home/x/Documents/Code/.git/objects/ab", 6, false, 4},
+        {"/home/x/Documents/.hidden", 6, false, 1},
+        {"/home/x/Documents/Tool.app/Contents", 6, false, 2},
+        {"/home/x/Documents", 6, false, 0},
+        {"/home/x/Documents2/Taxes", 6, false, -1},
+        {"/home/x/Doc", 6, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderRules::holdsFolder(c.path, place, c.maxDepth), c.held) << c.path;
+        EXPECT_EQ(FolderRules::depthBelow(c.path, place), c.depth) << c.path;
+    }
+    EXPECT_TRUE(FolderRules::holdsFolder("/home/x/Documents/Taxes", "/home/x/Documents/", 6));
+    EXPECT_EQ(FolderRules::depthBelow("/media/stick", "/"), 2);
 }
 
 }  // namespace

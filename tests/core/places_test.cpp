@@ -142,6 +142,46 @@ TEST(Places, AvailabilityFollowsTheGivenLayout) {
     EXPECT_TRUE(Places::isAvailable("/srv/drives/Stick/Docs", mounts, layout));
 }
 
+TEST(MountInfo, ChangedMountPointsAreThoseMountedUnmountedOrMountedAnew) {
+    const std::vector<MountEntry> before{{"/", "ext4", "/dev/sda1", false},
+                                         {"/snap/core/1", "squashfs", "/dev/loop1", true},
+                                         {"/media/ann/Stick", "vfat", "/dev/sdb1", false}};
+    std::vector<MountEntry> after = before;
+    EXPECT_THAT(changedMountPoints(before, after), IsEmpty());
+    after.erase(after.begin() + 1);
+    after.push_back({"/run/user/1000/gvfs", "fuse.gvfsd-fuse", "gvfsd-fuse", false});
+    after[1].readOnly = true;  // the stick mounted again read-only
+    EXPECT_THAT(changedMountPoints(before, after),
+                ElementsAre("/snap/core/1", "/media/ann/Stick", "/run/user/1000/gvfs"));
+}
+
+TEST(Places, OnlyDrivesAndMountsAtPlacesConcernThePlaces) {
+    const PlatformLayout layout = PlatformLayout::forLinux("ann");
+    const std::vector<std::string> folders{"/home/ann/Documents", "/home/ann/CloudStorage",
+                                           "/mnt/data/Work"};
+    struct Case {
+        const char* mount;
+        bool concerns;
+    };
+    for (const Case& c : std::vector<Case>{{"/media/ann/Stick", true},
+                                           {"/run/media/ann/Backup", true},
+                                           {"/media/ann/Stick/Inner", true},
+                                           {"/home/ann/Documents", true},
+                                           {"/home/ann/Documents/Shared", true},
+                                           {"/home/ann/CloudStorage/Drive", true},
+                                           {"/mnt/data", true},
+                                           {"/snap/core/123", false},
+                                           {"/var/lib/docker/overlay2/x/merged", false},
+                                           {"/run/user/1000/gvfs", false},
+                                           {"/run/user/1000/doc", false},
+                                           {"/media/ann", false},
+                                           {"/home/ann/Documents2", false}}) {
+        EXPECT_EQ(Places::concernsPlaces({c.mount}, folders, layout), c.concerns) << c.mount;
+    }
+    EXPECT_FALSE(Places::concernsPlaces({}, folders, layout));
+    EXPECT_TRUE(Places::concernsPlaces({"/snap/x/1", "/media/ann/Stick"}, folders, layout));
+}
+
 TEST(Places, GroupsByWhereThePlaceLives) {
     const std::string backup = driveRoot() + "/Backup/Work";
     EXPECT_EQ(

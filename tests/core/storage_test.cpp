@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using Value = Database::Value;
 using Row = Database::Row;
@@ -133,6 +136,28 @@ TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {
         db->query("SELECT keywords FROM folders", {}, [](const Row& row) { return row.optText(0); })
             .front(),
         std::optional<std::string>(""));
+}
+
+// The write-ahead log is cut back once copied into the database, and a checkpoint empties it, so
+// a large write does not leave a log as large as itself.
+TEST_F(DatabaseTest, TheWriteAheadLogStaysSmall) {
+    Database db(file());
+    EXPECT_EQ(
+        db.query("PRAGMA journal_size_limit", {}, [](const Row& row) { return row.integer(0); }),
+        std::vector<std::int64_t>{Database::walSizeLimit});
+    db.exec("CREATE TABLE bulk (data BLOB)");
+    db.exec("BEGIN");
+    const Database::Blob block(4096, 7);
+    for (int i = 0; i < 2000; ++i) db.run("INSERT INTO bulk VALUES (?)", {block});
+    db.exec("COMMIT");
+    const std::string log = file() + "-wal";
+    ASSERT_GT(std::filesystem::file_size(log), 4'000'000u);
+    db.checkpoint();
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+    EXPECT_GT(std::filesystem::file_size(file()), 8'000'000u);
+    EXPECT_EQ(
+        db.query("SELECT count(*) FROM bulk", {}, [](const Row& row) { return row.integer(0); }),
+        std::vector<std::int64_t>{2000});
 }
 
 TEST_F(DatabaseTest, AFileThatCannotBeCreatedFailsWithTheOpenError) {
@@ -640,6 +665,28 @@ TEST_F(StoreTest, PruneDeletesOnlyTheUnkeptFoldersOfThePlace) {
     ids = db->query("SELECT id FROM folders ORDER BY id", {},
                     [](const Row& row) { return row.text(0); });
     EXPECT_THAT(ids, ElementsAre("/b/1"));
+}
+
+TEST_F(StoreTest, FolderIDsOfAPlaceOrOfAFolderInsideItAndRemovingSome) {
+    std::vector<IndexedFolder> folders;
+    for (const char* path : {"/p/A", "/p/A/B", "/p/A B", "/p/A%/x", "/p/A_", "/p/Ab", "/p/A/B/C"})
+        folders.push_back(makeFolder(path, "P"));
+    folders.push_back(makeFolder("/q/A", "Q"));
+    store.upsertFolders(folders);
+    const auto sorted = [](std::vector<std::string> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(store.folderIDs("P")).size(), 7u);
+    EXPECT_THAT(sorted(store.folderIDs("P", "/p/A")), ElementsAre("/p/A", "/p/A/B", "/p/A/B/C"));
+    EXPECT_THAT(sorted(store.folderIDs("P", "/p/A%")), ElementsAre("/p/A%/x"));
+    EXPECT_THAT(store.folderIDs("Q", "/p/A"), IsEmpty());
+    EXPECT_THAT(store.folderIDs("P", "/nowhere"), IsEmpty());
+
+    store.removeFolders({"/p/A/B", "/p/A/B/C", "/unknown"});
+    EXPECT_THAT(sorted(store.folderIDs("P", "/p/A")), ElementsAre("/p/A"));
+    store.removeFolders({});
+    EXPECT_EQ(store.folderIDs("P").size(), 5u);
 }
 
 // --- Store: transactions ---------------------------------------------------------------------

@@ -445,6 +445,9 @@ public:
     // leave these out.
     std::set<std::string> watchedPaths() const;
     bool isWatching() const;
+    // The one-line watching state: "Watching Downloads +N"; "Waiting for <folder> to come back"
+    // while a watched folder is gone; "Needs Full Disk Access" when no folder could be watched;
+    // "Paused".
     QString watchingLine() const;
     const DownloadsWatcher* watcher() const { return watcher_.get(); }
 
@@ -459,9 +462,10 @@ public:
     // Adds Documents and Desktop as local places (those not stored yet) and reads them into the
     // index. Nothing while onboarding shows: there the user chooses (see `startFromOnboarding`).
     Q_INVOKABLE void seedStartingPlaces();
-    // The place watcher's report of places whose folders changed on disk: they are read again
-    // (the enabled ones, without progress) once no report came for the debounce delay.
-    void placesChanged(const std::unordered_set<std::string>& placeIDs);
+    // The place watcher's report of folders of places that changed on disk: once no report came
+    // for the debounce delay, those folders of the enabled places are read again (a place whose
+    // own folder is reported, whole), without progress.
+    void placesChanged(const PlacesWatcher::Changes& changes);
     // The running place watcher; it is started off the main thread (a place on a slow mount can
     // take a while to answer), so it appears a moment after the places change.
     const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
@@ -469,6 +473,9 @@ public:
     // when all are, while its watches are still being set up, and for a place not watched.
     // `placesWatchingChanged` follows every change.
     WatchGaps placeWatchGaps(const std::string& placeID) const;
+    // True when the folder cap cuts the enabled place short: the index holds only the first of
+    // its folders, or none. `placesWatchingChanged` follows every change.
+    bool placeCutByCap(const std::string& placeID) const { return cutByCap_.contains(placeID); }
     std::optional<std::string> selectedRootID() const { return selectedRootID_; }
     QString selectedRootIDText() const;
     // Filters the results to one place (none: all) and remembers it as the default.
@@ -488,6 +495,9 @@ public:
     int indexCount() const { return static_cast<int>(indexState_.count); }
     void reindex();
     void reindexPlaces(const std::unordered_set<std::string>& placeIDs);
+    // Reads again the given folders of the enabled place (and what lies below them), without
+    // progress; the place's own folder among them reads the whole place.
+    void rereadFolders(const std::string& placeID, const std::set<std::string>& folders);
     // Adds `terms` to the learned part of the folder's profile: stored on the work queue (after
     // any read of the index asked for before), then published. Learning from a filing ends here.
     void storeLearnedTerms(const std::string& folderID, const std::string& terms);
@@ -740,6 +750,9 @@ private:
     std::vector<CloudRoot> unpluggedRoots() const;
     void addStartingPlaces();
     void watchDrives();
+    // The folders whose mounts concern the places: every place's folder, stored or found, and the
+    // folder cloud places are found in.
+    std::vector<std::string> placeFolders() const;
     std::unordered_set<std::string> enabledRootIDs() const;
 
     // Folder index.
@@ -750,6 +763,16 @@ private:
     // Reports a read's progress as the index state, from the work queue.
     FolderIndexer::OnProgress progressReporter();
     void readPlaces(std::vector<CloudRoot> places, bool showProgress);
+    // Takes a read's rows into the index: the rows it removed go, its rows replace those of the
+    // same id where they stand and the new ones are appended. Nothing changes when nothing
+    // differs.
+    void applyFolderRead(IndexWork::PlaceReadResult result);
+    // After a read's rows were taken in: the index state tells the folders' number (unless a
+    // read that shows progress is under way and will tell it), and a waiting file is ranked
+    // again.
+    void finishRead(bool showedProgress);
+    // Recomputes which places the folder cap cuts short; tells when that changed.
+    void refreshCutByCap();
     void indexRoot(const CloudRoot& place);
     void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
     // Embeds anew, on the work queue, the folders whose vector was made by another model
@@ -830,7 +853,9 @@ private:
     std::shared_ptr<PlacesWatcher> placesWatcher_;
     Currency<int> placesWatcherStart_;
     std::unordered_map<std::string, WatchGaps> placeWatchGaps_;  // of the current place watcher
-    std::unordered_set<std::string> pendingPlaceIDs_;
+    std::unordered_set<std::string> cutByCap_;
+    PlacesWatcher::Changes pendingPlaceChanges_;
+    std::vector<MountEntry> mounts_;  // the mount table as the drive monitor last left it
     std::optional<Scheduler::TaskID> placesDebounce_;
     std::optional<std::string> selectedRootID_;
 

@@ -10,6 +10,7 @@
 #include "controller/AppController.h"
 #include "controller/IndexWork.h"
 #include "places/FolderOrder.h"
+#include "support/Path.h"
 
 namespace qv {
 
@@ -17,6 +18,7 @@ void AppController::setFolders(std::vector<IndexedFolder> folders) {
     folders_ = std::move(folders);
     ++foldersRevision_;
     refreshFolderLists();
+    refreshCutByCap();
     emit foldersChanged();
 }
 
@@ -44,7 +46,15 @@ void AppController::appendFolder(IndexedFolder folder) {
     folders_.push_back(std::move(folder));
     ++foldersRevision_;
     refreshFolderLists();
+    refreshCutByCap();
     emit foldersChanged();
+}
+
+void AppController::refreshCutByCap() {
+    std::unordered_set<std::string> cut = IndexWork::placesCutByCap(folders_, enabledRoots());
+    if (cut == cutByCap_) return;
+    cutByCap_ = std::move(cut);
+    emit placesWatchingChanged();
 }
 
 std::shared_ptr<const std::vector<IndexedFolder>> AppController::foldersSnapshot() {
@@ -125,26 +135,94 @@ void AppController::readPlaces(std::vector<CloudRoot> places, bool showProgress)
                                          *services.store, onProgress);
         },
         [this, showProgress](IndexWork::PlaceReadResult result) {
+            // Rows the read neither found nor removed (below a folder it could not list, of a
+            // place it could not read whole, made while it ran) stay where they are.
             std::unordered_set<std::string> found;
             for (const IndexedFolder& row : result.rows) found.insert(row.id);
             std::vector<IndexedFolder> merged;
             for (const IndexedFolder& folder : folders_) {
-                const bool wasRead = result.readIDs.contains(folder.rootID);
-                const bool keptFromPartialRead =
-                    result.incompleteIDs.contains(folder.rootID) && !found.contains(folder.id);
-                if (!wasRead || keptFromPartialRead) merged.push_back(folder);
+                if (!found.contains(folder.id) && !result.removedIDs.contains(folder.id))
+                    merged.push_back(folder);
             }
             merged.insert(merged.end(), std::make_move_iterator(result.rows.begin()),
                           std::make_move_iterator(result.rows.end()));
             setFolders(std::move(merged));
-            if (showProgress || indexState_.kind != IndexStateKind::indexing) {
-                setIndexState(folders_.empty()
-                                  ? IndexState{IndexStateKind::empty, {}, 0}
-                                  : IndexState{IndexStateKind::ready, {},
-                                               static_cast<std::int64_t>(folders_.size())});
-            }
-            if (currentFile()) computeSuggestions();
+            finishRead(showProgress);
         });
+}
+
+void AppController::rereadFolders(const std::string& placeID,
+                                  const std::set<std::string>& folders) {
+    const std::vector<CloudRoot> enabled = enabledRoots();
+    const auto place = std::find_if(enabled.begin(), enabled.end(),
+                                    [&](const CloudRoot& root) { return root.id == placeID; });
+    if (place == enabled.end() || folders.empty()) return;
+    if (folders.contains(place->path)) {
+        readPlaces({*place}, false);
+        return;
+    }
+    IndexWork::FolderRead read;
+    read.place = *place;
+    read.folders.assign(folders.begin(), folders.end());
+    read.maxDepth = static_cast<int>(settings().get(Settings::maxIndexDepth));
+    read.learningSince = settings().get(Settings::learningSince);
+    // The index holds at most the cap: the folders read now share what the folders held outside
+    // them leave of it.
+    const std::unordered_set<std::string> enabledIDs = enabledRootIDs();
+    std::size_t heldOutside = 0;
+    for (const IndexedFolder& folder : folders_) {
+        if (folder.depth < 1 || !enabledIDs.contains(folder.rootID)) continue;
+        const bool inside = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+            return Path::isInside(folder.path, f);
+        });
+        if (!inside) ++heldOutside;
+    }
+    read.budget = IndexWork::folderCap - std::min(heldOutside, IndexWork::folderCap);
+    work_->run(
+        [read = std::move(read), services = services_] {
+            return IndexWork::readFolders(read, *services.embedder, *services.database,
+                                          *services.store);
+        },
+        [this](IndexWork::PlaceReadResult result) { applyFolderRead(std::move(result)); });
+}
+
+void AppController::applyFolderRead(IndexWork::PlaceReadResult result) {
+    std::unordered_map<std::string, const IndexedFolder*> byID;
+    for (const IndexedFolder& row : result.rows) byID.try_emplace(row.id, &row);
+    std::unordered_set<std::string> placed;
+    bool changed = false;
+    std::vector<IndexedFolder> merged;
+    merged.reserve(folders_.size() + result.rows.size());
+    for (const IndexedFolder& folder : folders_) {
+        if (result.removedIDs.contains(folder.id)) {
+            changed = true;
+            continue;
+        }
+        const auto read = byID.find(folder.id);
+        if (read == byID.end() || !placed.insert(folder.id).second) {
+            merged.push_back(folder);
+            continue;
+        }
+        changed = changed || !(*read->second == folder);
+        merged.push_back(*read->second);
+    }
+    for (IndexedFolder& row : result.rows) {
+        if (!placed.insert(row.id).second) continue;
+        merged.push_back(std::move(row));
+        changed = true;
+    }
+    if (!changed) return;
+    setFolders(std::move(merged));
+    finishRead(false);
+}
+
+void AppController::finishRead(bool showedProgress) {
+    if (showedProgress || indexState_.kind != IndexStateKind::indexing) {
+        const auto count = static_cast<std::int64_t>(folders_.size());
+        setIndexState(count == 0 ? IndexState{IndexStateKind::empty, {}, 0}
+                                 : IndexState{IndexStateKind::ready, {}, count});
+    }
+    if (currentFile()) computeSuggestions();
 }
 
 void AppController::indexRoot(const CloudRoot& place) {

@@ -9,6 +9,7 @@
 #include "places/CloudDiscovery.h"
 #include "places/Places.h"
 #include "platform/FileChecks.h"
+#include "platform/Mounts.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -73,6 +74,7 @@ void AppController::setRoots(std::vector<CloudRoot> roots) {
     rootsModel_.reset(std::move(roots));
     if (sequenceChanged) restartPlacesWatcher();
     refreshFolderLists();
+    refreshCutByCap();
 }
 
 std::vector<CloudRoot> AppController::enabledRoots() const {
@@ -109,9 +111,28 @@ void AppController::refreshRoots() {
 }
 
 void AppController::watchDrives() {
+    mounts_ = environment_.mounts.entries();
     desktop_.drives.start([guard = QPointer<AppController>(this)] {
-        if (guard) guard->refreshRoots();
+        if (!guard) return;
+        // Every mount of the system changes the table (snaps, containers, the desktop's own
+        // mounts); only drives and mounts where places are found change the places.
+        std::vector<MountEntry> now = guard->environment_.mounts.entries();
+        const std::vector<std::string> changed = changedMountPoints(guard->mounts_, now);
+        guard->mounts_ = std::move(now);
+        if (Places::concernsPlaces(changed, guard->placeFolders(), guard->environment_.layout))
+            guard->refreshRoots();
     });
+}
+
+std::vector<std::string> AppController::placeFolders() const {
+    std::vector<std::string> folders = settings().get(Settings::localFolderPaths);
+    for (const Settings::CustomCloudRoot& custom : settings().get(Settings::customCloudRoots))
+        folders.push_back(custom.path);
+    for (const CloudRoot& place : roots()) folders.push_back(place.path);
+    if (!environment_.layout.cloudStorage.empty())
+        folders.push_back(
+            Path::appending(environment_.folders.home, environment_.layout.cloudStorage));
+    return folders;
 }
 
 void AppController::restartPlacesWatcher() {
@@ -125,9 +146,11 @@ void AppController::restartPlacesWatcher() {
     for (const CloudRoot& place : enabledRoots()) watched.push_back({place.id, place.path});
     if (watched.empty()) return;
     const QPointer<AppController> guard(this);
+    const PlacesWatcher::Limits limits{static_cast<int>(settings().get(Settings::maxIndexDepth)),
+                                       IndexWork::folderCap};
     auto watcher = std::make_shared<PlacesWatcher>(
         std::move(watched),
-        [guard](const std::unordered_set<std::string>& changed) {
+        [guard](const PlacesWatcher::Changes& changed) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [guard, changed] {
@@ -144,7 +167,8 @@ void AppController::restartPlacesWatcher() {
                         guard->notePlaceWatchGaps(placeID, gaps);
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        limits);
     // Starting watches each place's own folder (the folders below are watched on the watcher's
     // threads), which can still stall on a slow mount: off the main thread. A watcher whose start
     // was overtaken by a later restart is dropped (and stops) when it arrives.
@@ -175,16 +199,27 @@ WatchGaps AppController::placeWatchGaps(const std::string& placeID) const {
     return known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
 }
 
-void AppController::placesChanged(const std::unordered_set<std::string>& placeIDs) {
-    pendingPlaceIDs_.insert(placeIDs.begin(), placeIDs.end());
+void AppController::placesChanged(const PlacesWatcher::Changes& changes) {
+    for (const auto& [placeID, folders] : changes)
+        pendingPlaceChanges_[placeID].insert(folders.begin(), folders.end());
     if (placesDebounce_) environment_.scheduler.cancel(*placesDebounce_);
     placesDebounce_ = environment_.scheduler.schedule(
         placesDebounceDelay, [guard = QPointer<AppController>(this)] {
             if (!guard) return;
             guard->placesDebounce_.reset();
-            std::unordered_set<std::string> changed;
-            changed.swap(guard->pendingPlaceIDs_);
-            guard->reindexPlaces(changed);
+            PlacesWatcher::Changes changed;
+            changed.swap(guard->pendingPlaceChanges_);
+            std::unordered_set<std::string> whole;
+            for (const CloudRoot& place : guard->enabledRoots()) {
+                const auto found = changed.find(place.id);
+                if (found == changed.end()) continue;
+                if (found->second.contains(place.path)) {
+                    whole.insert(place.id);
+                } else {
+                    guard->rereadFolders(place.id, found->second);
+                }
+            }
+            if (!whole.empty()) guard->reindexPlaces(whole);
         });
 }
 

@@ -34,7 +34,8 @@ std::unique_ptr<DownloadsWatcher> AppController::makeWatcher() {
         [this](std::function<void()> task) {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
         },
-        [this] { emit watchingChanged(); });
+        [this] { emit watchingChanged(); },
+        static_cast<int>(settings().get(Settings::maxIndexDepth)));
 }
 
 void AppController::startWatching() {
@@ -104,6 +105,13 @@ bool AppController::isWatching() const {
 
 QString AppController::watchingLine() const {
     if (isWatching()) {
+        // A watched folder that went away is watched again when it comes back; until then,
+        // nothing lands there to be caught.
+        const std::vector<std::string> missing = watcher_->missingPaths();
+        if (!missing.empty()) {
+            return QStringLiteral("Waiting for %1 to come back")
+                .arg(toQString(Path::lastComponent(missing.front())));
+        }
         return QStringLiteral("Watching Downloads +%1")
             .arg(settings().get(Settings::watchFolderPaths).size() + 1);
     }

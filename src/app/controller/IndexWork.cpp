@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "model/LearnedTerms.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "model/LearnedTerms.h"
+#include "support/Path.h"
 
 namespace qv::IndexWork {
 namespace {
@@ -21,10 +22,36 @@ std::unordered_map<std::string, IndexedFolder> storedRows(Store& store) {
     return byID;
 }
 
+// The stored rows of the given rows' ids; those that cannot be read count as not stored.
+std::unordered_map<std::string, IndexedFolder> storedRows(Store& store,
+                                                          const std::vector<IndexedFolder>& rows) {
+    std::unordered_map<std::string, IndexedFolder> byID;
+    for (const IndexedFolder& row : rows) {
+        try {
+            if (std::optional<IndexedFolder> stored = store.folder(row.id))
+                byID.try_emplace(row.id, std::move(*stored));
+        } catch (const std::exception&) {
+            // As not stored: the row keeps what the read made.
+        }
+    }
+    return byID;
+}
+
 std::unordered_map<std::string, Store::FolderHistory> history(Store& store,
                                                               std::optional<TimePoint> since) {
     try {
         return store.filingHistory(since);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The ids of the place's stored rows, below `inside` when given; none when the read fails.
+std::unordered_set<std::string> storedIDs(Store& store, const std::string& placeID,
+                                          const std::string& inside = {}) {
+    try {
+        std::vector<std::string> ids = store.folderIDs(placeID, inside);
+        return {std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end())};
     } catch (const std::exception&) {
         return {};
     }
@@ -50,27 +77,73 @@ void merge(IndexedFolder& row, const std::unordered_map<std::string, IndexedFold
     }
 }
 
+// The stored rows of a place found gone: those stored when the read began (`before`) that it did
+// not find, except below a folder it could not list. None when the read cannot tell: the place's
+// folder could not be listed, or the cap cut it short.
+std::vector<std::string> goneRows(const std::unordered_set<std::string>& before,
+                                  const std::vector<IndexedFolder>& rows,
+                                  const FolderIndexer::PlaceReport& report) {
+    if (!report.listed || report.cutByCap) return {};
+    std::unordered_set<std::string> found;
+    for (const IndexedFolder& row : rows) {
+        if (row.rootID == report.rootID) found.insert(row.id);
+    }
+    std::vector<std::string> gone;
+    for (const std::string& id : before) {
+        if (found.contains(id)) continue;
+        const bool belowUnread =
+            std::any_of(report.unreadFolders.begin(), report.unreadFolders.end(),
+                        [&](const std::string& folder) { return Path::isInside(id, folder); });
+        if (!belowUnread) gone.push_back(id);
+    }
+    return gone;
+}
+
+// Removes the rows found gone; the ids removed (none when the database fails).
+std::unordered_set<std::string> removeRows(Store& store, const std::vector<std::string>& gone) {
+    try {
+        store.removeFolders(gone);
+        return {gone.begin(), gone.end()};
+    } catch (const std::exception&) {
+        return {};  // the next read removes them
+    }
+}
+
+// Stores the merged rows; the in-memory index is updated all the same when it fails, and the next
+// read stores them again.
+void storeRows(Store& store, const std::vector<IndexedFolder>& rows) {
+    try {
+        store.upsertFolders(rows);
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Database& database,
                            Store& store, const FolderIndexer::OnProgress& onProgress) {
+    // What was stored before the walk: a row stored while it runs (a folder made meanwhile) is
+    // not the walk's to remove.
+    std::unordered_map<std::string, std::unordered_set<std::string>> before;
+    if (read.prune) {
+        for (const CloudRoot& place : read.places) before[place.id] = storedIDs(store, place.id);
+    }
+
     const FolderIndexer indexer(embedder, read.maxDepth, FolderIndexer::sampleSize, folderCap);
     FolderIndexer::Result walked = indexer.index(read.places, read.scopes, onProgress);
 
     PlaceReadResult result;
-    for (const CloudRoot& place : read.places) {
-        result.readIDs.insert(place.id);
-        if (!walked.isComplete(place.id)) result.incompleteIDs.insert(place.id);
-    }
+    for (const CloudRoot& place : read.places) result.readIDs.insert(place.id);
 
-    // Own rows of local places lead, the last local place first. A place that could not be read
-    // completely gets none: its folder may not even have been listed.
+    // Own rows of local places lead, the last local place first. A place whose folder could not
+    // be listed gets none.
     const FolderIndexer placeIndexer(embedder, placeFolderDepth, FolderIndexer::sampleSize,
                                      folderCap);
     std::vector<IndexedFolder> rows;
-    for (auto place = read.places.rbegin(); place != read.places.rend(); ++place) {
-        if (place->kind == CloudProviderKind::local && !result.incompleteIDs.contains(place->id))
-            rows.push_back(placeIndexer.placeFolder(*place));
+    for (std::size_t i = read.places.size(); i-- > 0;) {
+        const CloudRoot& place = read.places[i];
+        if (place.kind == CloudProviderKind::local && walked.places[i].listed)
+            rows.push_back(placeIndexer.placeFolder(place));
     }
     rows.insert(rows.end(), std::make_move_iterator(walked.folders.begin()),
                 std::make_move_iterator(walked.folders.end()));
@@ -80,27 +153,62 @@ PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Data
         const auto stored = storedRows(store);
         const auto filings = history(store, read.learningSince);
         for (IndexedFolder& row : rows) merge(row, stored, filings, embedder);
-
-        try {
-            store.upsertFolders(rows);
-        } catch (const std::exception&) {
-            // The in-memory index is updated all the same; the next read stores again.
-        }
+        storeRows(store, rows);
         if (read.prune) {
-            std::unordered_map<std::string, std::unordered_set<std::string>> idsByPlace;
-            for (const IndexedFolder& row : rows) idsByPlace[row.rootID].insert(row.id);
-            for (const CloudRoot& place : read.places) {
-                if (result.incompleteIDs.contains(place.id)) continue;
-                try {
-                    store.pruneFoldersNotIn(idsByPlace[place.id], place.id);
-                } catch (const std::exception&) {
-                    // The next place is pruned all the same.
-                }
+            std::vector<std::string> gone;
+            for (const FolderIndexer::PlaceReport& report : walked.places) {
+                const std::vector<std::string> ofPlace =
+                    goneRows(before[report.rootID], rows, report);
+                gone.insert(gone.end(), ofPlace.begin(), ofPlace.end());
             }
+            result.removedIDs = removeRows(store, gone);
         }
+        if (rows.size() + result.removedIDs.size() >= largeWrite) database.checkpoint();
     }
     result.rows = std::move(rows);
     return result;
+}
+
+PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Database& database,
+                            Store& store) {
+    std::unordered_set<std::string> before;
+    for (const std::string& folder : read.folders)
+        before.merge(storedIDs(store, read.place.id, folder));
+
+    const FolderIndexer indexer(embedder, read.maxDepth, FolderIndexer::sampleSize, folderCap);
+    FolderIndexer::Result walked = indexer.indexFolders(read.place, read.folders, read.budget);
+
+    PlaceReadResult result;
+    result.readIDs.insert(read.place.id);
+    std::vector<IndexedFolder> rows = std::move(walked.folders);
+    {
+        const auto lock = database.lock();
+        const auto stored = storedRows(store, rows);
+        const auto filings = history(store, read.learningSince);
+        for (IndexedFolder& row : rows) merge(row, stored, filings, embedder);
+        storeRows(store, rows);
+        result.removedIDs = removeRows(store, goneRows(before, rows, walked.places.front()));
+        if (rows.size() + result.removedIDs.size() >= largeWrite) database.checkpoint();
+    }
+    result.rows = std::move(rows);
+    return result;
+}
+
+std::unordered_set<std::string> placesCutByCap(const std::vector<IndexedFolder>& folders,
+                                               const std::vector<CloudRoot>& enabled,
+                                               std::size_t cap) {
+    std::unordered_map<std::string, std::size_t> below;
+    for (const IndexedFolder& folder : folders) {
+        if (folder.depth >= 1) ++below[folder.rootID];
+    }
+    std::unordered_set<std::string> cut;
+    std::size_t counted = 0;
+    for (const CloudRoot& place : enabled) {
+        const auto found = below.find(place.id);
+        if (found != below.end()) counted += found->second;
+        if (counted >= cap) cut.insert(place.id);
+    }
+    return cut;
 }
 
 std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::string_view terms,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/CloudRoot.h"
+#include "model/FolderRules.h"
 #include "model/IndexedFolder.h"
 #include "places/FolderIndexer.h"
 #include "text/Embedder.h"
@@ -29,8 +30,10 @@
 namespace qv::IndexWork {
 
 // Limits of every read.
-inline constexpr std::size_t folderCap = 20000;
+inline constexpr std::size_t folderCap = FolderRules::folderCap;
 inline constexpr int placeFolderDepth = 6;
+// A write of this many rows or more is a large one: the database's log is emptied after it.
+inline constexpr std::size_t largeWrite = 1000;
 
 // One read, with the settings taken on the main thread when it was asked for.
 struct PlaceRead {
@@ -38,8 +41,20 @@ struct PlaceRead {
     int maxDepth = 6;
     std::unordered_map<std::string, std::vector<std::string>> scopes;
     std::optional<TimePoint> learningSince;
-    // Remove the stored rows of each completely read place that this read did not find.
+    // Remove the stored rows of each place that this read found gone.
     bool prune = true;
+};
+
+// One read of the folders of a place that changed on disk, and of what lies below them.
+struct FolderRead {
+    CloudRoot place;
+    // Folders inside the place, none inside another.
+    std::vector<std::string> folders;
+    int maxDepth = 6;
+    std::optional<TimePoint> learningSince;
+    // The most rows the read may make: the folder cap less the folders the index holds outside
+    // these folders.
+    std::size_t budget = folderCap;
 };
 
 struct PlaceReadResult {
@@ -47,19 +62,35 @@ struct PlaceReadResult {
     std::vector<IndexedFolder> rows;
     // The ids of the places read.
     std::unordered_set<std::string> readIDs;
-    // The places whose read was not complete: their rows above are only part of the truth, so the
-    // rows of theirs that this read did not find are kept (stored and in memory).
-    std::unordered_set<std::string> incompleteIDs;
+    // The stored rows the read removed: folders it found gone. Rows it neither found nor removed
+    // (below a folder it could not list, of a place the cap cut short or that could not be
+    // listed, or stored by someone else while it read) stay as they are.
+    std::unordered_set<std::string> removedIDs;
 };
 
 // Reads the places (progress through `onProgress`, on this thread), adds the own row of each
-// completely read local place, carries each row's learned terms, filing counts, last filing time
-// and keywords over from its stored row (rows seen for the first time take their counts from the
-// filing history since `learningSince`), stores the rows and, when asked, prunes the completely
-// read places. Database failures are ignored: a failed read counts as nothing stored, a failed
-// store or prune leaves that step undone. Never throws.
+// local place whose folder could be listed, carries each row's learned terms, filing counts, last
+// filing time and keywords over from its stored row (rows seen for the first time take their
+// counts from the filing history since `learningSince`), stores the rows and, when asked, removes
+// the stored rows of folders that are gone: of each place whose folder was listed and that the
+// cap did not cut short, the rows stored when the read began that it did not find, except those
+// below a folder it could not list. Database failures are ignored: a failed read counts as
+// nothing stored, a failed store or removal leaves that step undone. Never throws.
 PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Database& database,
                            Store& store, const FolderIndexer::OnProgress& onProgress);
+
+// The same for the changed folders of one place: reads them and what lies below them, merges and
+// stores the rows, and removes the stored rows below them that the read found gone (by the same
+// rules). Costs in proportion to the folders read, not to the place or the index. Never throws.
+PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Database& database,
+                            Store& store);
+
+// The places of `enabled` that the folder cap cuts short, as the index `folders` holds them:
+// counting the folders below the places (depth 1 or more) place by place in the order given, the
+// place at which the count reaches `cap` and every later one. None while the count stays below.
+std::unordered_set<std::string> placesCutByCap(const std::vector<IndexedFolder>& folders,
+                                               const std::vector<CloudRoot>& enabled,
+                                               std::size_t cap = folderCap);
 
 // Adds `terms` as the newest learned group to the stored profile of the folder, embeds the new
 // profile and stores it, reading and writing under the database's lock. Returns the stored

@@ -192,7 +192,8 @@ public:
     QVariantList neverSuggestFolders() const;
     // The places as {kind, path}, for the folder icons.
     QVariantList places() const;
-    // The places not all of whose folders are watched, in place order: {path, problem}.
+    // The places the index or the watches cover only in part (the folder cap cuts them short,
+    // or some of their folders are not watched), in place order: {path, problem}.
     QVariantList placeWatchProblems() const;
     Q_INVOKABLE void chooseNeverSuggest();
     Q_INVOKABLE void suggestAgain(const QString& path);

@@ -1,10 +1,13 @@
 // Where it watches (the fixed folders, the user's watch folders, the status line and its link,
-// the warning) and the Folders section (Full Disk Access and the never-suggest list).
+// the warning) and the Folders section (Full Disk Access, the never-suggest list, and the places
+// indexed or watched only in part).
 
 #include <QDesktopServices>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
+#include "controller/IndexWork.h"
 #include "controller/PathText.h"
 #include "models/PlaceList.h"
 #include "models/SettingsScreenModel.h"
@@ -131,8 +134,17 @@ QVariantList SettingsScreenModel::placeWatchProblems() const {
     QVariantList rows;
     if (!controller_) return rows;
     for (const CloudRoot& place : controller_->roots()) {
-        const QString problem = WatchFolderProblem::ofGaps(controller_->placeWatchGaps(place.id),
-                                                          toQString(place.displayName));
+        // A place the cap cuts short is neither indexed nor watched beyond the cap: the one
+        // sentence says both.
+        WatchGaps gaps = controller_->placeWatchGaps(place.id);
+        QStringList sentences;
+        if (controller_->placeCutByCap(place.id)) {
+            sentences.append(WatchFolderProblem::cutByCap(IndexWork::folderCap));
+            gaps.overCap = 0;
+        }
+        const QString watching = WatchFolderProblem::ofGaps(gaps, toQString(place.displayName));
+        if (!watching.isEmpty()) sentences.append(watching);
+        const QString problem = sentences.join(QLatin1Char(' '));
         if (problem.isEmpty()) continue;
         rows.append(QVariantMap{{QStringLiteral("path"), toQString(place.path)},
                                 {QStringLiteral("problem"), problem}});

@@ -1,11 +1,22 @@
 #include "models/WatchFolderProblem.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
+#include "model/FolderRules.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 
 namespace qv::WatchFolderProblem {
+namespace {
+
+// A number of folders as the texts write it: "20,000".
+QString folderCount(std::size_t count) {
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+}
+
+}  // namespace
 
 QString of(const std::string& path, const std::vector<std::string>& failedPaths,
            const WatchGaps& gaps) {
@@ -31,7 +42,14 @@ QString ofGaps(const WatchGaps& gaps, const QString& where) {
         return QStringLiteral("Can't watch every folder in %1: Wendix isn't allowed to read some "
                               "of them.")
             .arg(where);
+    if (gaps.overCap > 0)
+        return QStringLiteral("Can't watch every folder in %1: Wendix watches at most %2 folders.")
+            .arg(where, folderCount(FolderRules::folderCap));
     return {};
+}
+
+QString cutByCap(std::size_t cap) {
+    return QStringLiteral("Only the first %1 folders are indexed.").arg(folderCount(cap));
 }
 
 }  // namespace qv::WatchFolderProblem

@@ -10,11 +10,12 @@
 namespace qv {
 
 DownloadsWatcher::DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                                   MainQueue mainQueue, std::function<void()> onGaps)
+                                   MainQueue mainQueue, std::function<void()> onGaps, int maxDepth)
     : paths_(std::move(paths)),
       onNewFiles_(std::move(onNewFiles)),
       mainQueue_(std::move(mainQueue)),
-      onGaps_(std::move(onGaps)) {}
+      onGaps_(std::move(onGaps)),
+      maxDepth_(maxDepth) {}
 
 DownloadsWatcher::~DownloadsWatcher() {
     stop();
@@ -22,10 +23,12 @@ DownloadsWatcher::~DownloadsWatcher() {
 
 void DownloadsWatcher::start() {
     if (!streams_.empty() || paths_.empty()) return;
+    const WatchScope scope{maxDepth_, FolderRules::entersFolder,
+                           std::make_shared<WatchBudget>(FolderRules::folderCap)};
     for (const auto& folder : paths_) {
         auto stream = std::make_unique<FileEventStream>(
-            folder, FileEventStreamOptions{latency, true},
-            [this](std::vector<FileEvent> batch) { handle(batch); },
+            folder, FileEventStreamOptions{latency, true, scope},
+            [this, folder](std::vector<FileEvent> batch) { handle(folder, batch); },
             [this, folder](WatchGaps gaps) { noteGaps(folder, gaps); });
         if (stream->start()) {
             streams_.push_back(std::move(stream));
@@ -41,6 +44,7 @@ void DownloadsWatcher::stop() {
     failedPaths_.clear();
     const std::lock_guard lock(gapsLock_);
     gaps_.clear();
+    missing_.clear();
 }
 
 bool DownloadsWatcher::isWatching() const {
@@ -55,6 +59,27 @@ WatchGaps DownloadsWatcher::gapsOf(const std::string& folder) const {
     const std::lock_guard lock(gapsLock_);
     const auto found = gaps_.find(folder);
     return found == gaps_.end() ? WatchGaps{} : found->second;
+}
+
+std::vector<std::string> DownloadsWatcher::missingPaths() const {
+    const std::lock_guard lock(gapsLock_);
+    std::vector<std::string> missing;
+    for (const std::string& folder : paths_) {
+        if (missing_.contains(folder)) missing.push_back(folder);
+    }
+    return missing;
+}
+
+void DownloadsWatcher::notePresence(const std::string& folder) {
+    {
+        const std::lock_guard lock(gapsLock_);
+        if (FileChecks::isDirectory(folder)) {
+            missing_.erase(folder);
+        } else {
+            missing_.insert(folder);
+        }
+    }
+    if (onGaps_) mainQueue_(onGaps_);
 }
 
 void DownloadsWatcher::noteGaps(const std::string& folder, WatchGaps gaps) {
@@ -87,8 +112,12 @@ std::vector<std::string> DownloadsWatcher::newFiles(const std::vector<FileEvent>
     return found;
 }
 
-void DownloadsWatcher::handle(const std::vector<FileEvent>& batch) {
+void DownloadsWatcher::handle(const std::string& folder, const std::vector<FileEvent>& batch) {
     const std::lock_guard lock(handling_);
+    const bool rootChanged = std::any_of(batch.begin(), batch.end(), [](const FileEvent& event) {
+        return (event.flags & FileEventFlag::rootChanged) != 0;
+    });
+    if (rootChanged) notePresence(folder);
     std::vector<std::string> files = newFiles(batch);
     if (files.empty()) return;
     mainQueue_([callback = onNewFiles_, files = std::move(files)]() mutable {

@@ -13,16 +13,25 @@
 // never reported. The watcher keeps no memory of what it reported; streams over overlapping folders
 // report the same file each.
 //
+// Below each folder it watches the subfolders the folder index would enter (`FolderRules`: no
+// hidden folders, node_modules, .git, packages, ...) down to `maxDepth` levels, at most
+// `FolderRules::folderCap` of them over all its folders, so files that land deeper or in such
+// folders are not reported.
+//
 // Each stream sets up the watches below its folder on its own thread; a folder some of whose
-// subfolders could not be watched (the system's watch limit, access refused) is told by
-// `gapsOf`. `onGaps` hears, through `mainQueue`, when a stream has set up its watches and when a
-// folder that appears later cannot be watched: whenever `gapsOf` may tell something new.
+// subfolders could not be watched (the system's watch limit, access refused, the cap) is told by
+// `gapsOf`. A watched folder that goes away (deleted, moved, unmounted) is watched again when a
+// folder appears at its path again; until then it is among `missingPaths`. `onGaps` hears,
+// through `mainQueue`, when a stream has set up its watches, when a folder that appears later
+// cannot be watched, and when a watched folder goes or comes back: whenever `gapsOf` or
+// `missingPaths` may tell something new.
 //
 // Threads: construct, `start`, `stop`, `isWatching`, `failedPaths` and destroy on the owning
-// (main) thread; `gapsOf` on any thread. Batches of all streams are handled one at a time on the streams' threads; each
-// non-empty result is handed to `mainQueue` as a task that holds the callback and the list (not
-// the watcher), in the order the batches were handled. When `stop()` returns, no batch is being
-// handled and none will be; a task already handed to `mainQueue` still runs.
+// (main) thread; `gapsOf` and `missingPaths` on any thread. Batches of all streams are handled one
+// at a time on the streams' threads; each non-empty result is handed to `mainQueue` as a task that
+// holds the callback and the list (not the watcher), in the order the batches were handled. When
+// `stop()` returns, no batch is being handled and none will be; a task already handed to
+// `mainQueue` still runs.
 
 #include <chrono>
 #include <functional>
@@ -33,6 +42,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/FolderRules.h"
 #include "platform/FileEvents.h"
 
 namespace qv {
@@ -51,7 +61,8 @@ public:
     // the main queue. Nothing is watched yet. `onGaps`, when given, runs as a task on the main
     // queue as told above.
     DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                     MainQueue mainQueue, std::function<void()> onGaps = {});
+                     MainQueue mainQueue, std::function<void()> onGaps = {},
+                     int maxDepth = FolderRules::defaultMaxDepth);
     // Runs `stop()`.
     ~DownloadsWatcher();
     DownloadsWatcher(const DownloadsWatcher&) = delete;
@@ -61,7 +72,8 @@ public:
     // not a folder, access refused) is appended to `failedPaths` and not watched; nothing is
     // retried. Does nothing when streams already run or when there are no paths.
     void start();
-    // Stops every stream (joining its thread) and empties the streams, `failedPaths` and the gaps.
+    // Stops every stream (joining its thread) and empties the streams, `failedPaths`, the gaps
+    // and `missingPaths`.
     void stop();
     // True while at least one stream runs.
     bool isWatching() const;
@@ -70,6 +82,9 @@ public:
     // The subfolders of the watched `folder` (a path as given) that are not watched, counted by
     // why; empty while its stream is setting up, when all are watched, or for another path.
     WatchGaps gapsOf(const std::string& folder) const;
+    // The watched folders (paths as given) that went away while watched and have not come back,
+    // in the order of `paths`.
+    std::vector<std::string> missingPaths() const;
 
     // The extensions of downloads still being written, lower case: "crdownload", "download",
     // "part", "partial", "tmp", "temp", "opdownload". Compared after lower-casing.
@@ -79,8 +94,9 @@ public:
     static std::vector<std::string> newFiles(const std::vector<FileEvent>& batch);
 
 private:
-    void handle(const std::vector<FileEvent>& batch);
+    void handle(const std::string& folder, const std::vector<FileEvent>& batch);
     void noteGaps(const std::string& folder, WatchGaps gaps);
+    void notePresence(const std::string& folder);
 
     std::vector<std::unique_ptr<FileEventStream>> streams_;
     std::vector<std::string> failedPaths_;
@@ -88,9 +104,12 @@ private:
     const NewFilesCallback onNewFiles_;
     const MainQueue mainQueue_;
     const std::function<void()> onGaps_;
+    const int maxDepth_;
     std::mutex handling_;  // batches of all streams are handled one at a time
     mutable std::mutex gapsLock_;
-    std::unordered_map<std::string, WatchGaps> gaps_;  // by folder, written on stream threads
+    // By folder, written on stream threads.
+    std::unordered_map<std::string, WatchGaps> gaps_;
+    std::unordered_set<std::string> missing_;
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "places/FolderIndexer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "model/Bundles.h"
+#include "model/FolderRules.h"
 #include "model/LearnedTerms.h"
 #include "places/PathComponents.h"
 #include "support/Path.h"
@@ -20,14 +22,6 @@ namespace {
 
 constexpr std::int64_t reportEvery = 50;
 
-// Lower-case names of folders that are never indexed nor entered.
-bool isNoise(std::string_view name) {
-    static const std::unordered_set<std::string> noise{
-        ".git",    ".svn",         "node_modules", "__pycache__",    ".trash", ".tmp",
-        "library", "$recycle.bin", ".ds_store",    ".dropbox.cache", ".cache"};
-    return noise.contains(Text::lowercased(name));
-}
-
 struct FileEntry {
     std::string name;
     std::string key;                    // the name in canonical form, for ordering equal dates
@@ -39,17 +33,34 @@ struct Listing {
     std::vector<std::string> filenames;  // newest first
 };
 
-// The folder's sub-folders and its files newest first; absent when it cannot be listed.
-std::optional<Listing> contents(const FileSystem& files, const std::string& folder) {
+// Why a folder gave no listing.
+enum class Unlisted {
+    gone,        // nothing, or no folder, is there (any more)
+    unreadable,  // it is there but could not be listed
+};
+
+// Tells why listing `folder` failed with `error`.
+Unlisted unlisted(int error) {
+    return error == ENOENT || error == ENOTDIR ? Unlisted::gone : Unlisted::unreadable;
+}
+
+// The folder's sub-folders and its files newest first; absent when it cannot be listed, with
+// `why` saying whether it is gone.
+std::optional<Listing> contents(const FileSystem& files, const std::string& folder,
+                                Unlisted* why = nullptr) {
     std::optional<std::vector<DirectoryEntry>> entries =
         files.list(folder, {.withHidden = false, .withFileTimes = true});
-    if (!entries) return std::nullopt;
+    if (!entries) {
+        if (why) *why = unlisted(errno);
+        return std::nullopt;
+    }
     Listing listing;
     std::vector<FileEntry> found;
     for (DirectoryEntry& entry : *entries) {
         if (entry.type == EntryType::folder) {
             if (!Bundles::isBundle(entry.name)) {
-                if (!isNoise(entry.name)) listing.subdirs.push_back(std::move(entry.name));
+                if (FolderRules::entersFolder(entry.name))
+                    listing.subdirs.push_back(std::move(entry.name));
                 continue;
             }
             // A package counts as a file, dated by its own folder.
@@ -131,14 +142,15 @@ struct QueueEntry {
     std::string displayPath;
     int depth = 0;
     int from = 0;
-    std::optional<std::size_t> ticket;  // with the folders read ahead, when it is read
+    std::size_t ticket = 0;  // with the folders read ahead
 };
 
 // A folder as the walk finds it: the sub-folders to walk into and, below the place's own folder,
-// its row.
+// its row; or why it could not be listed.
 struct Visit {
     std::vector<std::string> subdirs;
     std::optional<IndexedFolder> row;
+    std::optional<Unlisted> failed;
 };
 
 // Folders read ahead of the walk: the threads that read them, and how far ahead they may go.
@@ -168,9 +180,13 @@ FolderIndexer::Result FolderIndexer::index(
     const std::unordered_map<std::string, std::vector<std::string>>& scopes,
     const OnProgress& onProgress) const {
     Result result;
-    for (const CloudRoot& root : roots) result.places.push_back(PlaceReport{root.id, false});
+    for (const CloudRoot& root : roots) result.places.push_back(PlaceReport{.rootID = root.id});
     for (std::size_t i = 0; i < roots.size(); ++i) {
-        if (result.folders.size() >= folderCap_) break;
+        // The cap is used up: later places are not read, and are cut by it.
+        if (result.folders.size() >= folderCap_) {
+            result.places[i].cutByCap = true;
+            continue;
+        }
         const CloudRoot& root = roots[i];
         std::vector<Start> starts;
         const auto scope = scopes.find(root.id);
@@ -182,18 +198,34 @@ FolderIndexer::Result FolderIndexer::index(
                 if (start == placePath || !Path::isInside(start, placePath)) continue;
                 const int depth = static_cast<int>(pathComponents(start).size() - placeDepth);
                 std::string shown = displayPath(start, placePath);
-                starts.push_back(Start{std::move(start), std::move(shown), depth});
+                starts.push_back(Start{std::move(start), std::move(shown), depth, depth});
             }
         } else {
-            starts.push_back(Start{root.path, {}, 0});
+            starts.push_back(Start{root.path, {}, 0, 0});
         }
-        bool complete = false;
-        std::vector<IndexedFolder> rows =
-            indexRoot(root, starts, folderCap_ - result.folders.size(), onProgress, complete);
-        result.places[i].complete = complete;
+        std::vector<IndexedFolder> rows = indexRoot(
+            root, starts, folderCap_ - result.folders.size(), onProgress, result.places[i]);
         result.folders.insert(result.folders.end(), std::make_move_iterator(rows.begin()),
                               std::make_move_iterator(rows.end()));
     }
+    return result;
+}
+
+FolderIndexer::Result FolderIndexer::indexFolders(const CloudRoot& root,
+                                                  const std::vector<std::string>& folders,
+                                                  std::size_t budget) const {
+    const std::string placePath = Path::standardized(root.path);
+    std::vector<Start> starts;
+    for (const std::string& folder : folders) {
+        std::string start = Path::standardized(folder);
+        if (!FolderRules::holdsFolder(start, placePath, maxDepth_)) continue;
+        const int depth = FolderRules::depthBelow(start, placePath);
+        std::string shown = displayPath(start, placePath);
+        starts.push_back(Start{std::move(start), std::move(shown), depth, 0});
+    }
+    Result result;
+    result.places.push_back(PlaceReport{.rootID = root.id});
+    result.folders = indexRoot(root, starts, budget, nullptr, result.places.front());
     return result;
 }
 
@@ -201,15 +233,16 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
                                                     const std::vector<Start>& starts,
                                                     std::size_t budget,
                                                     const OnProgress& onProgress,
-                                                    bool& complete) const {
+                                                    PlaceReport& report) const {
     // Listing a folder and making its row take far longer than walking, so the folders the walk
     // will come to are read ahead of it on threads of their own; the walk still takes them, and
     // reports them, in its own order.
-    ReadAhead<Start, std::optional<Visit>> visits(
-        [&](const Start& folder) -> std::optional<Visit> {
-            std::optional<Listing> listing = contents(*files_, folder.path);
-            if (!listing) return std::nullopt;
-            Visit visit{std::move(listing->subdirs), std::nullopt};
+    ReadAhead<Start, Visit> visits(
+        [&](const Start& folder) -> Visit {
+            Unlisted why = Unlisted::gone;
+            std::optional<Listing> listing = contents(*files_, folder.path, &why);
+            if (!listing) return Visit{{}, std::nullopt, why};
+            Visit visit{std::move(listing->subdirs), std::nullopt, std::nullopt};
             if (folder.depth >= 1) {
                 visit.row = makeRow(root, folder.path, Path::lastComponent(folder.path),
                                     folder.displayPath, folder.depth, listing->filenames);
@@ -219,64 +252,77 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         readingThreads(), readingWindow);
     std::vector<IndexedFolder> rows;
     std::deque<QueueEntry> queue;
-    // A folder the depth limit leaves out is not read.
+    // Rows the queued folders will make at most; the walk queues no folder beyond the budget, so
+    // a place cut by the cap is not walked any further than the rows it can keep.
+    std::size_t promised = 0;
+    bool cut = false;
+    // A folder the depth limit leaves out is neither queued nor read.
     const auto enqueue = [&](std::string path, std::string shown, int depth, int from) {
-        std::optional<std::size_t> ticket;
-        if (depth - from <= maxDepth_) ticket = visits.add(Start{path, shown, depth});
+        if (depth - from > maxDepth_) return;
+        const bool makesRow = depth >= 1;
+        if (makesRow && rows.size() + promised >= budget) {
+            cut = true;
+            return;
+        }
+        if (makesRow) ++promised;
+        const std::size_t ticket = visits.add(Start{path, shown, depth, from});
         queue.push_back(QueueEntry{std::move(path), std::move(shown), depth, from, ticket});
     };
     for (const Start& start : starts)
-        enqueue(start.path, start.displayPath, start.depth, start.depth);
+        enqueue(start.path, start.displayPath, start.depth, start.from);
 
     // With several starting points one folder can be reached more than once: it gets one row,
     // and is walked again only when the later visit may read deeper below it.
     const bool overlapping = starts.size() > 1;
     std::unordered_map<std::string, int> reach;  // path -> levels still allowed below it
 
-    // A place read from its own folder is read when that listing succeeds; a scoped place needs
-    // its folder to be listable too, or a vanished drive would pass for an emptied place.
+    // A place read from its own folder is read when that listing succeeds; a place read from
+    // starting points needs its folder to be listable too, or a vanished drive would pass for an
+    // emptied place.
     const bool fromOwnFolder = starts.size() == 1 && starts.front().depth == 0;
-    bool placeListed = !fromOwnFolder && files_->canList(root.path);
+    report.listed = !fromOwnFolder && files_->canList(root.path);
 
-    const auto report = [&](std::int64_t count) {
+    const auto progress = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
     };
-    while (!queue.empty() && rows.size() < budget) {
+    while (!queue.empty()) {
         QueueEntry entry = std::move(queue.front());
         queue.pop_front();
+        if (entry.depth >= 1) --promised;
         const int left = maxDepth_ - (entry.depth - entry.from);
-        if (left < 0) continue;
         bool seen = false;
         if (overlapping) {
             const auto [it, inserted] = reach.try_emplace(entry.path, left);
             if (!inserted) {
                 if (it->second >= left) {
-                    visits.drop(*entry.ticket);
+                    visits.drop(entry.ticket);
                     continue;
                 }
                 it->second = left;
                 seen = true;
             }
         }
-        std::optional<Visit> visit = visits.take(*entry.ticket);
-        if (!visit) continue;
-        if (entry.depth == 0) placeListed = true;
-        if (visit->row && !seen) {
-            rows.push_back(std::move(*visit->row));
-            if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
-                report(static_cast<std::int64_t>(rows.size()));
+        Visit visit = visits.take(entry.ticket);
+        if (visit.failed) {
+            if (*visit.failed == Unlisted::unreadable && entry.depth >= 1)
+                report.unreadFolders.push_back(entry.path);
+            continue;
         }
-        for (const std::string& name : visit->subdirs) {
+        if (entry.depth == 0) report.listed = true;
+        if (visit.row && !seen) {
+            rows.push_back(std::move(*visit.row));
+            if (static_cast<std::int64_t>(rows.size()) % reportEvery == 0)
+                progress(static_cast<std::int64_t>(rows.size()));
+        }
+        for (const std::string& name : visit.subdirs) {
             std::string shown = entry.depth == 0 ? name : entry.displayPath + " / " + name;
             enqueue(Path::appending(entry.path, name), std::move(shown), entry.depth + 1,
                     entry.from);
         }
     }
-    report(static_cast<std::int64_t>(rows.size()));
-    const bool cut = std::any_of(queue.begin(), queue.end(), [&](const QueueEntry& entry) {
-        return entry.depth - entry.from <= maxDepth_;
-    });
-    complete = placeListed && !cut;
+    progress(static_cast<std::int64_t>(rows.size()));
+    report.cutByCap = cut;
+    report.complete = report.listed && !cut && report.unreadFolders.empty();
     return rows;
 }
 

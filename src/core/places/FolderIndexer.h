@@ -13,10 +13,12 @@
 // indexer's text ends: a blank that stands right before a full stop followed by a blank (or by
 // the end) is left out.
 //
-// Each run reports, per place, whether it read the place completely. Only rows of a place read
-// completely may be taken as the whole truth about that place (for instance to remove stored rows
-// it no longer holds); an unplugged drive, an unreadable folder or a run cut by the cap must never
-// cost stored rows.
+// Each run reports, per place, what it could not read. Only rows of a place read completely may
+// be taken as the whole truth about that place (for instance to remove stored rows it no longer
+// holds); an unplugged drive, an unreadable folder or a run cut by the cap must never cost stored
+// rows: a folder that cannot be listed is told apart from one that is gone.
+//
+// Which folders are read is `FolderRules`'s: the same rules tell the watchers what to watch.
 //
 // Threads: the object is immutable; `index` and `placeFolder` may run on several threads at once
 // (they share the embedder and the file system, which allow that). `index` lists folders and
@@ -56,9 +58,16 @@ public:
     // How one place fared in a run.
     struct PlaceReport {
         std::string rootID;
-        // True when the place's own folder could be listed and the folder cap did not cut its
-        // walk. False also for a place the run never reached because the cap was used up.
+        // True when the whole place was read: `listed`, not `cutByCap`, no `unreadFolders`.
         bool complete = false;
+        // The folder cap cut the walk short (folders the index could hold were left unread), or
+        // the run never reached the place because the cap was used up.
+        bool cutByCap = false;
+        // Folders below the place that exist but could not be listed (access refused, a failing
+        // disk): they have no row and nothing below them was read.
+        std::vector<std::string> unreadFolders{};
+        // The place's own folder could be listed (for a place read in part: can be listed).
+        bool listed = false;
 
         bool operator==(const PlaceReport&) const = default;
     };
@@ -91,25 +100,39 @@ public:
     // place; without such an entry, the place's own folder at depth 0 (which gives no row).
     // Overlapping starting points give each folder once, read as deep as the deepest-reaching
     // starting point allows. Progress is reported every 50 rows of a place and once at its end.
-    // When the cap is reached, later places are not read and report nothing.
+    // Once the cap is reached the walk queues no further folder: the place it was reading and
+    // every later one (not read, no progress reported) are `cutByCap`.
     Result index(const std::vector<CloudRoot>& roots,
                  const std::unordered_map<std::string, std::vector<std::string>>& scopes,
                  const OnProgress& onProgress = nullptr) const;
+
+    // Reads again the given folders of one place and what lies below them, as a read of the whole
+    // place would find them: each at its depth below the place, within `maxDepth` of the place,
+    // and only when `FolderRules` lets the index hold it (a folder inside node_modules or a hidden
+    // folder, or beyond the depth limit, gives nothing). At most `budget` rows. The report's
+    // `listed` says whether the place's folder can be listed; a given folder that is gone gives
+    // no row and no failure (its stored rows are to go), one that cannot be listed is among
+    // `unreadFolders`. No progress is reported.
+    Result indexFolders(const CloudRoot& root, const std::vector<std::string>& folders,
+                        std::size_t budget) const;
 
     // The row of a place's own folder: depth 0, named and shown by the place's display name; 0
     // files and no file names when the folder cannot be listed.
     IndexedFolder placeFolder(const CloudRoot& root) const;
 
 private:
+    // A starting point of a walk: a folder at `depth` below its place, read down to `maxDepth`
+    // levels below depth `from` (its own depth for a scope, 0 for a folder read again).
     struct Start {
         std::string path;
         std::string displayPath;
         int depth = 0;
+        int from = 0;
     };
 
     std::vector<IndexedFolder> indexRoot(const CloudRoot& root, const std::vector<Start>& starts,
                                          std::size_t budget, const OnProgress& onProgress,
-                                         bool& complete) const;
+                                         PlaceReport& report) const;
     IndexedFolder makeRow(const CloudRoot& root, std::string path, std::string name,
                           std::string displayPath, int depth,
                           const std::vector<std::string>& filenames) const;

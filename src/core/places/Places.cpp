@@ -77,6 +77,16 @@ std::vector<std::string> mountedDrives(const MountTable& mounts) {
     return names;
 }
 
+bool concernsPlaces(const std::vector<std::string>& mountPoints,
+                    const std::vector<std::string>& folders, const PlatformLayout& layout) {
+    return std::any_of(mountPoints.begin(), mountPoints.end(), [&](const std::string& mount) {
+        if (!layout.volumeRootHolding(mount).empty()) return true;
+        return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return Path::isInside(mount, folder) || Path::isInside(folder, mount);
+        });
+    });
+}
+
 }  // namespace qv::Places
 
 std::size_t std::hash<qv::PlaceGroup>::operator()(const qv::PlaceGroup& group) const noexcept {

@@ -62,6 +62,13 @@ std::vector<std::string> quickAdds(const std::unordered_set<std::string>& added)
 // comes before "Disk 10"), each once.
 std::vector<std::string> mountedDrives(const MountTable& mounts = MountTable::system());
 
+// True when one of `mountPoints` (file systems mounted or unmounted) concerns the places: it lies
+// below a volume root of `layout` (a drive), or it is, holds or lies inside one of `folders` (the
+// places' folders and the folder cloud places are found in). Snap, container and desktop-session
+// mounts elsewhere concern none. Text only.
+bool concernsPlaces(const std::vector<std::string>& mountPoints,
+                    const std::vector<std::string>& folders, const PlatformLayout& layout);
+
 }  // namespace Places
 }  // namespace qv
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -44,7 +45,16 @@ std::optional<std::vector<std::pair<std::string, bool>>> listChildren(const std:
 WatchGaps& WatchGaps::operator+=(const WatchGaps& other) {
     overLimit += other.overLimit;
     denied += other.denied;
+    overCap += other.overCap;
     return *this;
+}
+
+bool WatchBudget::take() {
+    std::size_t left = left_.load();
+    while (left > 0) {
+        if (left_.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return false;
 }
 
 WatchGaps WatchGaps::ofFailure(int error) {
@@ -54,6 +64,14 @@ WatchGaps WatchGaps::ofFailure(int error) {
 }
 
 struct FileEventStream::Impl {
+    // A watched folder: its path and its level below the root (the root is 0).
+    struct Watched {
+        std::string path;
+        int depth = 0;
+    };
+    // How the root came back after it went away.
+    enum class Return { made, movedBack };
+
     std::string root;
     FileEventStreamOptions options;
     Callback onEvents;
@@ -66,7 +84,12 @@ struct FileEventStream::Impl {
     std::atomic<bool> running{false};
 
     // Everything below is touched by `start()` before the thread exists, then by the thread only.
-    std::unordered_map<int, std::string> folders;  // watch descriptor -> folder path
+    std::unordered_map<int, Watched> folders;  // watch descriptor -> folder
+    int rootWatch = -1;                        // -1 while the root is gone
+    int aboveWatch = -1;  // while the root is gone: the watch on the nearest folder above it
+    std::string above;    // ... and that folder's path
+    std::optional<Return> returned;  // the root came back; its tree is to be watched again
+    unsigned rootGeneration = 0;     // counts the root's departures, so a walk of a gone tree ends
     // Paths already reported by listing a new folder, so the watch's own event for the same
     // item is not reported again. An event that duplicates a listing is already queued when the
     // listing ends, so it is read at the latest in the drain after the one that listed: entries
@@ -83,23 +106,34 @@ struct FileEventStream::Impl {
          GapsCallback gapsCallback, AddWatch watchAdder)
         // Without trailing slashes, so that event paths are spelled below it.
         : root(Path::withoutTrailingSlashes(rootPath)),
-          options(streamOptions),
+          options(std::move(streamOptions)),
           onEvents(std::move(callback)),
           onGaps(std::move(gapsCallback)),
           addWatch(std::move(watchAdder)) {}
 
     void closeDescriptors() {
+        releaseWatches();
         if (inotifyFd >= 0) ::close(inotifyFd);
         if (wakeFd >= 0) ::close(wakeFd);
         inotifyFd = -1;
         wakeFd = -1;
-        folders.clear();
+        rootWatch = -1;
+        aboveWatch = -1;
+        returned.reset();
         listedNow.clear();
         listedBefore.clear();
         pending.clear();
         lastDelivery.reset();
         gaps = {};
         setUp = false;
+    }
+
+    // Forgets every watch of the tree, giving back what the budget lent for them.
+    void releaseWatches() {
+        std::size_t lent = folders.size();
+        if (rootWatch >= 0 && folders.contains(rootWatch)) --lent;
+        if (options.scope.budget && lent > 0) options.scope.budget->giveBack(lent);
+        folders.clear();
     }
 
     void add(FileEvent event) {
@@ -114,22 +148,46 @@ struct FileEventStream::Impl {
         pending.push_back(std::move(event));
     }
 
-    // Adds a watch on `folder`; false, with `errno` set, when the folder cannot be watched.
-    bool watch(const std::string& folder, bool followLink) {
-        std::uint32_t mask = folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK;
-        if (!followLink) mask |= IN_DONT_FOLLOW;
-        const int descriptor = addWatch ? addWatch(inotifyFd, folder.c_str(), mask)
-                                        : ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
+    int addRawWatch(const std::string& folder, std::uint32_t mask) {
+        return addWatch ? addWatch(inotifyFd, folder.c_str(), mask)
+                        : ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
+    }
+
+    // Watches the root (following a link there); false, with `errno` set, when it cannot be.
+    bool watchRoot() {
+        const int descriptor = addRawWatch(
+            root, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF | IN_MOVE_SELF);
         if (descriptor < 0) return false;
-        folders[descriptor] = folder;
+        rootWatch = descriptor;
+        folders[descriptor] = Watched{root, 0};
         return true;
     }
 
-    // Counts a folder left unwatched (or unlisted) for `error`, when the error is one the user
-    // can be told about; a folder that vanished or turned into a file meanwhile is no gap. After
-    // setup a new gap is reported at once: a folder out of watches also as lost events.
-    void noteGap(const std::string& folder, int error) {
-        const WatchGaps gap = WatchGaps::ofFailure(error);
+    // True when the scope takes a folder of this name at this level below the root.
+    bool inScope(std::string_view name, int depth) const {
+        return depth <= options.scope.maxDepth &&
+               (!options.scope.accepts || options.scope.accepts(name));
+    }
+
+    // Watches the folder below the root (links are not followed); else the gap it leaves.
+    std::optional<WatchGaps> watch(const std::string& folder, int depth) {
+        const std::shared_ptr<WatchBudget>& budget = options.scope.budget;
+        if (budget && !budget->take()) return WatchGaps{.overCap = 1};
+        const int descriptor =
+            addRawWatch(folder, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DONT_FOLLOW);
+        const int error = errno;
+        // A folder watched already (met twice while the tree changes) keeps its one watch.
+        const bool known = descriptor >= 0 && folders.contains(descriptor);
+        if (budget && (descriptor < 0 || known)) budget->giveBack();
+        if (descriptor < 0) return WatchGaps::ofFailure(error);
+        if (!known) folders[descriptor] = Watched{folder, depth};
+        return std::nullopt;
+    }
+
+    // Counts a folder left unwatched (or unlisted), when it is a gap the user can be told about;
+    // a folder that vanished or turned into a file meanwhile is none. After setup a new gap is
+    // reported at once: a folder out of the system's watches also as lost events.
+    void noteGap(const std::string& folder, const WatchGaps& gap) {
         if (gap.empty()) return;
         gaps += gap;
         if (!setUp) return;
@@ -146,22 +204,25 @@ struct FileEventStream::Impl {
         }
     }
 
-    // Watches `folder` and lists it, pushing its subfolders onto `stack`. With `report`, each
-    // item found is reported as created (the folder is new, so everything in it is new).
-    void visit(const std::string& folder, bool report, std::vector<std::string>& stack) {
-        if (!watch(folder, false)) {
-            noteGap(folder, errno);
+    // A folder waiting to be watched: its path and level below the root.
+    using Waiting = std::deque<Watched>;
+
+    // Watches `folder` and lists it, queueing its subfolders in scope. With `report`, each item
+    // found is reported as created (the folder is new, so everything in it is new).
+    void visit(const Watched& folder, bool report, Waiting& waiting) {
+        if (const std::optional<WatchGaps> gap = watch(folder.path, folder.depth)) {
+            noteGap(folder.path, *gap);
             return;
         }
-        expand(folder, report, stack);
+        expand(folder, report, waiting);
     }
 
-    // Lists the watched `folder`, pushing its subfolders onto `stack` (and reporting its items
+    // Lists the watched `folder`, queueing its subfolders in scope (and reporting its items
     // with `report`).
-    void expand(const std::string& folder, bool report, std::vector<std::string>& stack) {
-        auto children = listChildren(folder);
+    void expand(const Watched& folder, bool report, Waiting& waiting) {
+        auto children = listChildren(folder.path);
         if (!children) {
-            noteGap(folder, errno);
+            noteGap(folder.path, WatchGaps::ofFailure(errno));
             return;
         }
         for (auto& [childPath, isFolder] : *children) {
@@ -170,31 +231,37 @@ struct FileEventStream::Impl {
                      FileEventFlag::itemCreated | (isFolder ? FileEventFlag::itemIsDir : 0U)});
                 listedNow.insert(childPath);
             }
-            if (isFolder) stack.push_back(std::move(childPath));
+            if (isFolder && inScope(Path::lastComponent(childPath), folder.depth + 1))
+                waiting.push_back(Watched{std::move(childPath), folder.depth + 1});
         }
     }
 
-    // Watches `top` and every folder below it, in one go (see `visit` for `report`).
-    void watchTree(const std::string& top, bool report) {
-        std::vector<std::string> stack{top};
-        while (!stack.empty()) {
-            const std::string folder = std::move(stack.back());
-            stack.pop_back();
-            visit(folder, report, stack);
+    // Watches `top` (in scope at `depth`) and every folder in scope below it, in one go (see
+    // `visit` for `report`).
+    void watchTree(const std::string& top, int depth, bool report) {
+        Waiting waiting{Watched{top, depth}};
+        while (!waiting.empty()) {
+            const Watched folder = std::move(waiting.front());
+            waiting.pop_front();
+            visit(folder, report, waiting);
         }
     }
 
-    // Watches every folder below the root (already watched), serving events and a stop request
-    // between two folders, so neither waits for the end of a long walk. Returns false when the
+    // Watches every folder in scope below the root (watched already), level by level, serving
+    // events and a stop request between two folders, so neither waits for the end of a long
+    // walk. With `report`, what is in the tree is reported as created. Returns false when the
     // stream is to end.
-    bool setUpTree() {
-        std::vector<std::string> stack;
-        expand(root, false, stack);
-        while (!stack.empty()) {
+    bool setUpTree(bool report) {
+        const unsigned generation = rootGeneration;
+        setUp = false;
+        Waiting waiting;
+        expand(Watched{root, 0}, report, waiting);
+        while (!waiting.empty()) {
             if (!serve(0)) return false;
-            const std::string folder = std::move(stack.back());
-            stack.pop_back();
-            visit(folder, false, stack);
+            if (rootGeneration != generation) return true;  // the root went meanwhile
+            const Watched folder = std::move(waiting.front());
+            waiting.pop_front();
+            visit(folder, report, waiting);
         }
         setUp = true;
         reportGaps();
@@ -204,13 +271,75 @@ struct FileEventStream::Impl {
     // Drops the watches of `top` and of every folder below it.
     void unwatchTree(const std::string& top) {
         for (auto it = folders.begin(); it != folders.end();) {
-            if (Path::isInside(it->second, top)) {
+            if (it->first != rootWatch && Path::isInside(it->second.path, top)) {
                 ::inotify_rm_watch(inotifyFd, it->first);
+                if (options.scope.budget) options.scope.budget->giveBack();
                 it = folders.erase(it);
             } else {
                 ++it;
             }
         }
+    }
+
+    // The root went away (removed, moved, unmounted): every watch goes, and the stream waits
+    // for the root to come back.
+    void rootGone() {
+        for (const auto& [descriptor, folder] : folders) ::inotify_rm_watch(inotifyFd, descriptor);
+        releaseWatches();
+        rootWatch = -1;
+        ++rootGeneration;
+        returned.reset();
+        gaps = {};
+        setUp = false;
+        add({root, FileEventFlag::rootChanged});
+        waitForRoot(Return::movedBack);
+    }
+
+    // Watches the root when it is back (`how` tells how it came), else the nearest folder above
+    // it that can be watched, to hear when the next folder on the way to the root appears.
+    void waitForRoot(Return how) {
+        if (watchRoot()) {
+            cameBack(how);
+            return;
+        }
+        std::string folder = root;
+        do {
+            if (folder == "/") return;  // nothing above to wait on: the stream stays idle
+            folder = Path::parent(folder);
+            aboveWatch = addRawWatch(
+                folder, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF);
+        } while (aboveWatch < 0);
+        above = folder;
+        // The root may have appeared before that watch was in place.
+        if (FileSystem::local()->canList(root) && watchRoot()) {
+            stopWaiting();
+            cameBack(how);
+        }
+    }
+
+    void cameBack(Return how) {
+        returned = how;
+        add({root, FileEventFlag::rootChanged});
+    }
+
+    void stopWaiting() {
+        if (aboveWatch >= 0) ::inotify_rm_watch(inotifyFd, aboveWatch);
+        aboveWatch = -1;
+    }
+
+    // An event of the folder above the gone root.
+    void handleAbove(const inotify_event& event) {
+        if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
+            stopWaiting();
+            waitForRoot(Return::movedBack);
+            return;
+        }
+        if (event.len == 0) return;
+        const std::string item = Path::appending(above, event.name);
+        if (!Path::isInside(root, item)) return;  // not on the way to the root
+        stopWaiting();
+        // A folder moved back brings what it holds back too; one made anew holds only new items.
+        waitForRoot((event.mask & IN_MOVED_TO) != 0 ? Return::movedBack : Return::made);
     }
 
     bool wasListed(const std::string& itemPath) {
@@ -222,25 +351,38 @@ struct FileEventStream::Impl {
             add({root, FileEventFlag::mustScanSubDirs});
             return;
         }
-        if ((event.mask & IN_IGNORED) != 0) {
-            folders.erase(event.wd);
+        if (aboveWatch >= 0 && event.wd == aboveWatch) {
+            handleAbove(event);
             return;
         }
-        const auto folder = folders.find(event.wd);
-        if (folder == folders.end() || event.len == 0) return;
-        std::string itemPath = Path::appending(folder->second, event.name);
+        if (rootWatch >= 0 && event.wd == rootWatch &&
+            (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) != 0) {
+            rootGone();
+            return;
+        }
+        if ((event.mask & IN_IGNORED) != 0) {
+            if (folders.erase(event.wd) > 0 && options.scope.budget)
+                options.scope.budget->giveBack();
+            return;
+        }
+        const auto found = folders.find(event.wd);
+        if (found == folders.end() || event.len == 0) return;
+        const Watched& folder = found->second;
+        std::string itemPath = Path::appending(folder.path, event.name);
         const bool isFolder = (event.mask & IN_ISDIR) != 0;
         const std::uint32_t kind = isFolder ? FileEventFlag::itemIsDir : 0U;
+        const bool watched = isFolder && inScope(event.name, folder.depth + 1);
+        const int depth = folder.depth + 1;
 
         if ((event.mask & IN_CREATE) != 0) {
             if (wasListed(itemPath)) return;  // reported, and watched, by the listing already
             add({itemPath, FileEventFlag::itemCreated | kind});
-            if (isFolder) watchTree(itemPath, true);
+            if (watched) watchTree(itemPath, depth, true);
         } else if ((event.mask & IN_MOVED_TO) != 0) {
             // Renamed into place after the new folder's watch began but before the listing
             // reached it: the listing reported it already.
             if (!wasListed(itemPath)) add({itemPath, FileEventFlag::itemRenamed | kind});
-            if (isFolder) watchTree(itemPath, false);
+            if (watched) watchTree(itemPath, depth, false);
         } else if ((event.mask & IN_MOVED_FROM) != 0) {
             listedNow.erase(itemPath);
             listedBefore.erase(itemPath);
@@ -299,9 +441,14 @@ struct FileEventStream::Impl {
     }
 
     void run() {
-        if (!setUpTree()) return;
+        if (!setUpTree(false)) return;
         for (;;) {
             if (!serve(pending.empty() ? -1 : millisecondsUntil(deadline))) return;
+            while (returned) {
+                const bool made = *returned == Return::made;
+                returned.reset();
+                if (!setUpTree(made)) return;
+            }
         }
     }
 };
@@ -320,7 +467,7 @@ bool FileEventStream::start() {
     if (impl.running) return true;
     impl.inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (impl.inotifyFd < 0 || impl.wakeFd < 0 || !impl.watch(impl.root, true)) {
+    if (impl.inotifyFd < 0 || impl.wakeFd < 0 || !impl.watchRoot()) {
         const int error = errno;
         impl.closeDescriptors();
         errno = error;

@@ -19,13 +19,26 @@
 //   not new);
 // - lost events (the kernel queue overflowed, or a folder that appeared after setup could not be
 //   watched because the watch limit was reached): one `mustScanSubDirs` event naming the root
-//   (overflow) or the folder that could not be watched; the consumer must rescan that path itself.
+//   (overflow) or the folder that could not be watched; the consumer must rescan that path itself;
+// - the root itself removed, moved away or unmounted: one `rootChanged` event naming the root.
+//   Every watch goes, and the stream waits for a folder to appear at the root's path again (it
+//   watches the nearest folder above the root that exists, so waiting costs one watch and no
+//   polling). When one appears: another `rootChanged` event naming the root, and the tree below
+//   it is watched again as at the start. A root made anew is listed like any new folder (what is
+//   already in it is reported as `itemCreated`); a root moved back into place is not.
 //
-// Setup: `start()` watches only the root. The folders below it are listed and watched on the
-// stream's own thread, so a large tree or a slow mount never stalls the caller; a change in a
-// folder is seen from the moment that folder's watch is in place. When the walk has ended the
-// stream hands its `WatchGaps` to `onGaps` (empty when every folder is watched), and again each
-// time a folder that appears later cannot be watched.
+// Which folders are watched (`WatchScope`): the root always; below it, only folders within the
+// scope's depth, whose names it accepts (nothing inside a refused folder is looked at), while its
+// budget of watches lasts. Changes in folders outside the scope are not seen, except the creation,
+// removal or renaming of the refused folder itself in a watched folder. A folder left out for the
+// budget counts as a gap (`WatchGaps::overCap`); its subfolders are not looked at.
+//
+// Setup: `start()` watches only the root. The folders below it are listed and watched, level by
+// level, on the stream's own thread, so a large tree or a slow mount never stalls the caller; a
+// change in a folder is seen from the moment that folder's watch is in place. When the walk has
+// ended the stream hands its `WatchGaps` to `onGaps` (empty when every folder is watched), again
+// each time a folder that appears later cannot be watched, and again when the walk after the
+// root came back has ended. Gaps are counted from the last time the root was (re)watched.
 // Modifications of a file's content or attributes are not reported. Symbolic links to folders
 // are not followed below the root (the root itself may be a link).
 //
@@ -41,12 +54,15 @@
 // `stop` or destroy the stream. Two streams have two threads: a consumer of several streams
 // serialises their callbacks itself.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -54,6 +70,7 @@ namespace qv {
 // The flag bits of a `FileEvent`.
 namespace FileEventFlag {
 inline constexpr std::uint32_t mustScanSubDirs = 0x1;  // events below `path` were lost
+inline constexpr std::uint32_t rootChanged = 0x20;     // the root went away, or came back
 inline constexpr std::uint32_t itemCreated = 0x100;
 inline constexpr std::uint32_t itemRemoved = 0x200;
 inline constexpr std::uint32_t itemRenamed = 0x800;
@@ -73,8 +90,9 @@ struct FileEvent {
 struct WatchGaps {
     std::size_t overLimit = 0;  // the system's limit on watches (or its memory for them) ran out
     std::size_t denied = 0;     // access to the folder was refused
+    std::size_t overCap = 0;    // the stream's budget of watches (`WatchScope`) was spent
 
-    bool empty() const { return overLimit == 0 && denied == 0; }
+    bool empty() const { return overLimit == 0 && denied == 0 && overCap == 0; }
     bool operator==(const WatchGaps&) const = default;
     WatchGaps& operator+=(const WatchGaps& other);
 
@@ -83,15 +101,45 @@ struct WatchGaps {
     static WatchGaps ofFailure(int error);
 };
 
+// A number of watches that the streams given it share: each watch of a folder below a root takes
+// one while it lasts (roots take none). Safe from any thread.
+class WatchBudget final {
+public:
+    explicit WatchBudget(std::size_t watches) : left_(watches) {}
+    WatchBudget(const WatchBudget&) = delete;
+    WatchBudget& operator=(const WatchBudget&) = delete;
+
+    // Takes one watch; false, taking nothing, when none is left.
+    bool take();
+    // Returns `watches` taken before.
+    void giveBack(std::size_t watches = 1) { left_ += watches; }
+    std::size_t left() const { return left_; }
+
+private:
+    std::atomic<std::size_t> left_;
+};
+
+// Which folders below the root a stream watches (see above); by default all of them.
+struct WatchScope {
+    // Folders more than this many levels below the root (a child of the root is level 1) are not
+    // watched, nor anything inside them.
+    int maxDepth = std::numeric_limits<int>::max();
+    // Whether a folder of this name is watched; empty accepts every name.
+    std::function<bool(std::string_view name)> accepts{};
+    // The watches the stream may take; none: as many as the system gives.
+    std::shared_ptr<WatchBudget> budget{};
+};
+
 struct FileEventStreamOptions {
     std::chrono::milliseconds latency{150};
     bool noDefer = false;
+    WatchScope scope{};
 };
 
 class FileEventStream final {
 public:
     using Callback = std::function<void(std::vector<FileEvent> batch)>;
-    // Receives the gaps of the tree, totals since the start (see Setup above).
+    // Receives the gaps of the tree, totals since the root was last watched (see Setup above).
     using GapsCallback = std::function<void(WatchGaps gaps)>;
     // Adds one watch as `inotify_add_watch` does: a watch descriptor, or -1 with `errno` set.
     using AddWatch = std::function<int(int inotifyFd, const char* folder, std::uint32_t mask)>;

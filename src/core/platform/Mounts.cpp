@@ -98,6 +98,21 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     return entries;
 }
 
+std::vector<std::string> changedMountPoints(const std::vector<MountEntry>& before,
+                                            const std::vector<MountEntry>& after) {
+    std::vector<std::string> changed;
+    const auto note = [&](const std::vector<MountEntry>& from, const std::vector<MountEntry>& in) {
+        for (const MountEntry& entry : from) {
+            if (std::find(in.begin(), in.end(), entry) != in.end()) continue;
+            if (std::find(changed.begin(), changed.end(), entry.mountPoint) == changed.end())
+                changed.push_back(entry.mountPoint);
+        }
+    };
+    note(before, after);
+    note(after, before);
+    return changed;
+}
+
 bool isNetworkFileSystem(std::string_view fileSystemType) {
     static constexpr std::string_view network[] = {
         "nfs",        "nfs4",        "cifs",        "smb3",  "smbfs",

@@ -42,6 +42,11 @@ public:
 // A mount is read-only when its own options or its file system's options say "ro".
 std::vector<MountEntry> parseMountInfo(std::string_view text);
 
+// The mount points whose entries differ between two tables (mounted, unmounted, or mounted anew
+// with other options or another source), each once, in the order met (`before` first).
+std::vector<std::string> changedMountPoints(const std::vector<MountEntry>& before,
+                                            const std::vector<MountEntry>& after);
+
 // Whether a file system of this type keeps its data on another machine (NFS, SMB, SSHFS, ...).
 bool isNetworkFileSystem(std::string_view fileSystemType);
 

@@ -143,6 +143,8 @@ Database::Database(const std::string& path) {
         sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // A file that cannot switch to write-ahead logging is used in the mode it has.
         sqlite3_exec(handle_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(walSizeLimit) + ";";
+        sqlite3_exec(handle_, limit.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(handle_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     }
     try {
@@ -189,6 +191,11 @@ Database::Opened Database::openSettingDamageAside(const std::string& path) {
 
 Database::~Database() {
     if (handle_) sqlite3_close_v2(handle_);
+}
+
+void Database::checkpoint() {
+    const std::lock_guard guard(mutex_);
+    sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 std::unique_lock<std::recursive_mutex> Database::lock() const {

@@ -2,7 +2,9 @@
 // The application's one connection to its SQLite database file.
 //
 // Opening creates or upgrades the schema (folders, events, filing_words, guesses, filed_items) and
-// switches the file to write-ahead logging with foreign keys on. Every statement is compiled,
+// switches the file to write-ahead logging with foreign keys on. The log file is kept small: once
+// its content has been copied into the database, it is cut back to `walSizeLimit` bytes, and
+// `checkpoint` empties it after a large write. Every statement is compiled,
 // bound, stepped and finalized inside one call; nothing is cached between calls.
 //
 // Thread safety: all members may be called from any thread. Each call runs under the
@@ -154,6 +156,15 @@ public:
         eachRow(sql, values, [&](const Row& row) { results.push_back(map(row)); });
         return results;
     }
+
+    // The size the write-ahead log file is cut back to once its content is in the database.
+    static constexpr std::int64_t walSizeLimit = 4 * 1024 * 1024;
+
+    // Copies everything the write-ahead log holds into the database file and empties the log
+    // file, so that a large write (a whole folder index) does not leave a log as large as itself
+    // on disk. Best effort: when it cannot be done now (another connection reads), the log is
+    // emptied by a later write. Never throws.
+    void checkpoint();
 
     // Holds the database's lock for the caller's scope: no statement of another thread runs
     // until it is released. Calls made by the holder's thread meanwhile run as usual.

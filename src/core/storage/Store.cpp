@@ -349,6 +349,27 @@ void Store::pruneFoldersNotIn(const std::unordered_set<std::string>& keep,
     }
 }
 
+std::vector<std::string> Store::folderIDs(const std::string& rootID, const std::string& inside) {
+    const auto text = [](const Row& row) { return row.text(0); };
+    if (inside.empty()) return db_->query("SELECT id FROM folders WHERE root_id=?", {rootID}, text);
+    // The paths below `inside` are those from "inside/" up to, not including, "inside0" ("0"
+    // follows "/"): compared bytewise, as stored text is, unlike LIKE, which reads "%" and "_"
+    // in folder names as wildcards.
+    const std::string below = Path::appending(inside, "");
+    std::string after = below;
+    after.back() = '0';
+    return db_->query("SELECT id FROM folders WHERE root_id=? AND (path=? OR (path>=? AND path<?))",
+                      {rootID, inside, below, after}, text);
+}
+
+void Store::removeFolders(const std::vector<std::string>& ids) {
+    if (ids.empty()) return;
+    std::vector<std::vector<Value>> rows;
+    rows.reserve(ids.size());
+    for (const std::string& id : ids) rows.push_back({id});
+    inTransaction([&] { db_->runEach("DELETE FROM folders WHERE id=?", rows); });
+}
+
 std::vector<std::string> Store::decodeKeywords(std::string_view text) {
     std::vector<std::string> keywords;
     std::size_t start = 0;

@@ -13,8 +13,8 @@
 //
 // Errors: every operation passes the database's DBError on unchanged, unless it says otherwise.
 // Thread safety: any thread. Single operations are ordered by the database's lock; the
-// transactions (`appendEvent`, `upsertFolders`, `forgetLearned`) hold that lock from BEGIN to
-// COMMIT or ROLLBACK, so no statement of another thread lands inside them.
+// transactions (`appendEvent`, `upsertFolders`, `removeFolders`, `forgetLearned`) hold that lock
+// from BEGIN to COMMIT or ROLLBACK, so no statement of another thread lands inside them.
 
 #include <cstdint>
 #include <memory>
@@ -145,6 +145,12 @@ public:
     // outside a transaction: a failing delete throws and leaves the earlier deletes done.
     // Folders of other places are never touched.
     void pruneFoldersNotIn(const std::unordered_set<std::string>& keep, const std::string& rootID);
+    // The ids of the stored folders of place `rootID`; with `inside`, only of those whose path is
+    // `inside` or lies below it (plain string comparison).
+    std::vector<std::string> folderIDs(const std::string& rootID, const std::string& inside = {});
+    // Deletes the stored folders with these ids, in one transaction: all or none. On a failure
+    // the transaction is rolled back and the failure is thrown.
+    void removeFolders(const std::vector<std::string>& ids);
     // Splits a stored keywords text at line feeds, trims the white space within a line
     // (Text::trimmedBlanks: tabs and every kind of space) from each piece and drops empty pieces;
     // order and repeats are kept. Never throws.

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Quorvantel.Design
 
 // Folders: whether Wendix may read the user's files, the folders it never suggests, and the
-// places it can watch only in part.
+// places it indexes or watches only in part.
 SectionColumn {
     id: section
 

@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""What the running application costs as the folders grow: the real binary, on a virtual display,
+over fake homes of N folders, beside an empty home measured in the same invocation.
+
+For each home (the empty one first, then one per size) it:
+  1. builds a temporary HOME with the XDG folders, settings that name Documents and Desktop as
+     places, and N folders spread over them breadth first (up to six levels, with a few files in
+     some), plus the node_modules and .git trees a real home has (the index skips them);
+  2. starts the application once to read the index and store it, and ends it;
+  3. starts it again over the stored index (the daily case) and measures:
+     - start to window: from the launch to the main window being mapped;
+     - memory (RSS and PSS) once it is idle after start-up, after the filings, after the changes;
+     - main-thread CPU per filing: 50 PDFs land in Downloads one after another and each is filed
+       with Down and Return into the first row, as a user filing with the keyboard (the main
+       thread's own CPU, /proc/<pid>/task/<pid>/stat, over all of them, less what it uses idle,
+       divided by their number: landing, reading and ranking included);
+     - CPU per single folder change (the whole process, all threads): a folder the index holds,
+       three or more levels down in Documents, renamed, then renamed back, until the index holds the change and
+       the process is idle, less what the idle process uses meanwhile (10 changes; median and
+       largest);
+     - CPU of a burst inside node_modules and .git (200 folders), over the time a re-read would
+       take to start and end;
+     - inotify watches (from /proc/<pid>/fdinfo) and the database and its WAL on disk.
+
+Run under Xvfb (the script starts itself under xvfb-run when no display is set):
+  python3 bench/running_app_bench.py [--binary build/dev/src/app/quorvantel]
+                                     [--sizes 2000,20000,100000] [--filings 50] [--changes 10]
+Needs xvfb-run, xdotool and xwininfo; the word vectors are taken from QUORVANTEL_WORD_VECTORS or
+~/.cache/quorvantel/word-vectors.bin. Timings are wall-clock on a shared machine: read them as
+ratios to the empty home of the same run.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TICK = os.sysconf("SC_CLK_TCK")
+PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+# Words folder names are made of, so that profiles and rankings look like a real home's.
+WORDS = ["Taxes", "Invoices", "Receipts", "Projects", "Clients", "Insurance", "Bank", "Reports",
+         "Contracts", "Photos", "Travel", "Health", "School", "Letters", "Manuals", "Car",
+         "House", "Budget", "Payslips", "Meetings", "Drafts", "Archive", "Research", "Recipes",
+         "Garden", "Pension", "Utilities", "Warranty", "Legal", "Notes"]
+DESTINATIONS = ["Work/Invoices", "Work/Contracts", "Taxes/2024", "Insurance/Car",
+                "Bank Statements"]
+PDF = "\n".join([
+    "%PDF-1.4",
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj",
+    "trailer << /Root 1 0 R >>", "%%EOF", ""])
+
+
+# --- the fake home ----------------------------------------------------------------------------
+
+def build_home(root, folders):
+    """A home whose places hold `folders` folders the index may hold, plus skipped trees."""
+    home = os.path.join(root, "home")
+    for sub in ["Downloads", "Desktop", "Documents", ".config/Quorvantel", ".local/share",
+                ".cache/quorvantel", ".run"]:
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    os.chmod(os.path.join(home, ".run"), 0o700)
+    documents = os.path.join(home, "Documents")
+    desktop = os.path.join(home, "Desktop")
+    for folder in DESTINATIONS:
+        os.makedirs(os.path.join(documents, folder), exist_ok=True)
+    vectors = os.environ.get("QUORVANTEL_WORD_VECTORS") or os.path.expanduser(
+        "~/.cache/quorvantel/word-vectors.bin")
+    with open(os.path.join(home, ".config/Quorvantel/settings.json"), "w") as out:
+        out.write('{"onboardingDone": {"bool": true}, "revealAfterFiling": {"bool": false},\n'
+                  ' "localFolderPaths": {"strings": ["%s", "%s"]}}\n' % (documents, desktop))
+
+    # Breadth first, ten to a folder: 70 % in Documents, the rest on the Desktop.
+    made = 0
+    for place, share in ((documents, folders * 7 // 10), (desktop, folders - folders * 7 // 10)):
+        level = [place]
+        count = 0
+        while count < share:
+            below = []
+            for parent in level:
+                for i in range(10):
+                    if count == share:
+                        break
+                    name = "%s %d" % (WORDS[(count * 7 + i) % len(WORDS)], 2000 + count % 25)
+                    path = os.path.join(parent, name)
+                    os.mkdir(path)
+                    if count % 3 == 0:
+                        with open(os.path.join(path, "%s note %d.txt" % (name, count)), "w") as f:
+                            f.write("x")
+                    below.append(path)
+                    count += 1
+            level = below
+        made += count
+
+    # The trees the index skips: one project with node_modules (220 folders) and .git (26
+    # folders) per 2,000 folders, as in a home of people who write code.
+    skipped = 0
+    for project in range(folders // 2000):
+        base = os.path.join(documents, "Code %d" % project)
+        for package in range(55):
+            for sub in ("lib", "dist", "test"):
+                os.makedirs(os.path.join(base, "node_modules", "pkg-%d" % package, sub))
+        skipped += 1 + 55 * 4
+        for sub in ["objects/%02x" % i for i in range(18)] + [
+                "refs/heads", "refs/tags", "hooks", "info", "logs/refs"]:
+            os.makedirs(os.path.join(base, ".git", sub))
+        skipped += 26
+    return home, vectors, made, skipped
+
+
+def environment(home, work, vectors):
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_CACHE_HOME=home + "/.cache", XDG_RUNTIME_DIR=home + "/.run", TMPDIR=work,
+               LANG="en_US.UTF-8", QUORVANTEL_WORD_VECTORS=vectors)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return env
+
+
+# --- looking at the process -------------------------------------------------------------------
+
+def cpu_ticks(pid, tid=None):
+    path = "/proc/%d/task/%d/stat" % (pid, tid) if tid else "/proc/%d/stat" % pid
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def memory_mb(pid):
+    values = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if parts[0] in ("Rss:", "Pss:"):
+                values[parts[0][:-1]] = int(parts[1]) / 1024
+    return values["Rss"], values["Pss"]
+
+
+def inotify_watches(pid):
+    count = 0
+    for fd in os.listdir("/proc/%d/fdinfo" % pid):
+        try:
+            with open("/proc/%d/fdinfo/%s" % (pid, fd)) as f:
+                count += sum(1 for line in f if line.startswith("inotify wd:"))
+        except OSError:
+            pass
+    return count
+
+
+def database_mb(home):
+    db = os.path.join(home, ".local/share/Quorvantel/index.sqlite")
+    size = lambda p: os.path.getsize(p) / 1e6 if os.path.exists(p) else 0.0
+    return size(db), size(db + "-wal")
+
+
+def wait_idle(pid, quiet=1.0, most=300.0, threshold=0.15):
+    """Waits until the process used less than `threshold` of a core over `quiet` seconds (its
+    window may keep drawing a little while nothing else happens)."""
+    deadline = time.monotonic() + most
+    while time.monotonic() < deadline:
+        before = cpu_ticks(pid)
+        time.sleep(quiet)
+        if (cpu_ticks(pid) - before) / TICK < threshold * quiet:
+            return True
+    return False
+
+
+def main_window():
+    """The main window when it shows (it hides while no file waits)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        if '"Wendix"' not in line:
+            continue
+        window = line.split()[0]
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "IsViewable" in state:
+            return window
+    return None
+
+
+def stored_folder_count(home, where="1=1", values=()):
+    db = os.path.join(home, ".local/share/Quorvantel/index.sqlite")
+    try:
+        connection = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
+        try:
+            return connection.execute("SELECT count(*) FROM folders WHERE " + where,
+                                      values).fetchone()[0]
+        finally:
+            connection.close()
+    except sqlite3.Error:
+        return -1
+
+
+def wait_for(condition, most, step=0.05):
+    deadline = time.monotonic() + most
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return False
+
+
+# --- one home ---------------------------------------------------------------------------------
+
+class App:
+    def __init__(self, binary, env, log):
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([binary], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+
+    def end(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def file_all(app, home, count):
+    """Files `count` PDFs one at a time as they land, each with Down and Return (with several
+    waiting, Return would file them all at once). Gives the number filed and the main thread's
+    CPU per filing, landing, reading and ranking included."""
+    downloads = os.path.join(home, "Downloads")
+    # What the main thread spends idle (drawing what moves on screen) is not the filings'.
+    idle = idle_rate(app.pid, tid=app.pid)
+    start, began = cpu_ticks(app.pid, app.pid), time.monotonic()
+    filed = 0
+    for i in range(count):
+        landed = os.path.join(downloads, "Invoice 2025-%03d.pdf" % i)
+        with open(landed, "w") as f:
+            f.write(PDF)
+        if not wait_for(lambda: main_window() is not None, 30, step=0.1):
+            print("    the window did not show for a landing; %d filed" % filed, file=sys.stderr)
+            break
+        # Pressed again when the first press came before the suggestions did.
+        gone = False
+        for _ in range(3):
+            wait_idle(app.pid, quiet=0.3)
+            subprocess.run(["xdotool", "windowfocus", "--sync", main_window() or "", "key",
+                            "Down", "Return"], capture_output=True)
+            gone = wait_for(lambda: not os.path.exists(landed), 10)
+            if gone:
+                break
+        if not gone:
+            print("    a filing did not happen; %d filed" % filed, file=sys.stderr)
+            break
+        filed += 1
+        wait_idle(app.pid, quiet=0.3)
+    used = (cpu_ticks(app.pid, app.pid) - start) / TICK - idle * (time.monotonic() - began)
+    return filed, max(used, 0.0) / filed * 1000 if filed else float("nan")
+
+
+def idle_rate(pid, seconds=3.0, tid=None):
+    """The share of a core the process (or its thread `tid`) uses while nothing happens."""
+    before = cpu_ticks(pid, tid)
+    time.sleep(seconds)
+    return (cpu_ticks(pid, tid) - before) / TICK / seconds
+
+
+def folder_changes(app, home, count):
+    """CPU of single folder changes, each from the change to the index holding it: a folder without
+    subfolders that the index holds, three or more levels down in Documents, renamed and renamed
+    back (a folder gone and one made, without adding to an index at its cap)."""
+    documents = os.path.join(home, "Documents")
+    leaf = os.path.join(documents, "Work", "Invoices")
+    db = os.path.join(home, ".local/share/Quorvantel/index.sqlite")
+    connection = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
+    held = [row[0] for row in connection.execute(
+        "SELECT path FROM folders WHERE root_id=? AND depth>=3 ORDER BY depth DESC, path LIMIT 500",
+        (documents,))]
+    connection.close()
+    for path in held:
+        if not any(entry.is_dir() for entry in os.scandir(path)):
+            leaf = path
+            break
+    renamed = leaf + " renamed"
+    rate = idle_rate(app.pid)
+    costs = []
+    seen = 0
+    for i in range(count):
+        source, target = (leaf, renamed) if i % 2 == 0 else (renamed, leaf)
+        before, began = cpu_ticks(app.pid), time.monotonic()
+        os.rename(source, target)
+        # The change reaches the index after the watcher's gathering (3 s) and the debounce (2 s).
+        held = wait_for(lambda: stored_folder_count(home, "id=?", (target,)) == 1, 30, step=0.1)
+        seen += held
+        wait_idle(app.pid)
+        used = (cpu_ticks(app.pid) - before) / TICK - rate * (time.monotonic() - began)
+        costs.append(max(used, 0.0) * 1000)
+    print("    folder changes, ms: %s" % " ".join("%.0f" % c for c in costs), file=sys.stderr)
+    return costs, seen
+
+
+def skipped_burst(app, home):
+    """CPU of 200 folders made inside node_modules and .git, over 12 s (a re-read would start
+    after about 5 s)."""
+    code = [os.path.join(home, "Documents", d) for d in os.listdir(os.path.join(home, "Documents"))
+            if d.startswith("Code ")]
+    if not code:
+        return float("nan")
+    rate = idle_rate(app.pid)
+    before, began = cpu_ticks(app.pid), time.monotonic()
+    for i in range(100):
+        os.makedirs(os.path.join(code[0], "node_modules", "burst-%d" % i, "lib"))
+        os.makedirs(os.path.join(code[0], ".git", "objects", "b%d" % i))
+    time.sleep(12)
+    wait_idle(app.pid)
+    used = (cpu_ticks(app.pid) - before) / TICK - rate * (time.monotonic() - began)
+    return max(used, 0.0) * 1000
+
+
+def measure(binary, folders, filings, changes, keep):
+    work = tempfile.mkdtemp(prefix="quorvantel-bench-")
+    result = {"folders": folders}
+    try:
+        home, vectors, made, skipped = build_home(work, folders)
+        result["skipped"] = skipped
+        env = environment(home, work, vectors)
+        with open(os.path.join(work, "run.log"), "ab") as log:
+            first = App(binary, env, log)
+            wait_for(lambda: main_window() is not None, 120)
+            wait_for(lambda: stored_folder_count(home) > 0, 600, step=0.2)
+            wait_idle(first.pid, quiet=2.0)
+            result["stored"] = stored_folder_count(home)
+            first.end()
+
+            app = App(binary, env, log)
+            if not wait_for(lambda: main_window() is not None, 120, step=0.02):
+                raise RuntimeError("the main window did not show; see %s/run.log" % work)
+            result["window s"] = time.monotonic() - app.started
+            wait_idle(app.pid, quiet=2.0)
+            result["rss start"], result["pss start"] = memory_mb(app.pid)
+            result["watches"] = inotify_watches(app.pid)
+            result["filed"], result["filing ms"] = file_all(app, home, filings)
+            wait_idle(app.pid, quiet=2.0)
+            result["rss filed"], result["pss filed"] = memory_mb(app.pid)
+            costs, result["changes seen"] = folder_changes(app, home, changes)
+            result["change ms"] = statistics.median(costs) if costs else float("nan")
+            result["change max ms"] = max(costs) if costs else float("nan")
+            wait_idle(app.pid, quiet=2.0)
+            result["rss changed"], result["pss changed"] = memory_mb(app.pid)
+            result["burst ms"] = skipped_burst(app, home)
+            result["watches end"] = inotify_watches(app.pid)
+            result["db"], result["wal"] = database_mb(home)
+            app.end()
+    finally:
+        if keep:
+            print("  kept %s" % work, file=sys.stderr)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return result
+
+
+ROWS = [
+    ("folders made (+ skipped)", lambda r: "%d (+%d)" % (r["folders"], r["skipped"])),
+    ("rows stored after the first read", lambda r: "%d" % r["stored"]),
+    ("start to window, s", lambda r: "%.2f" % r["window s"]),
+    ("memory after start-up, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss start"], r["pss start"])),
+    ("memory after filings, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss filed"], r["pss filed"])),
+    ("memory after folder changes, RSS / PSS MB",
+     lambda r: "%.0f / %.0f" % (r["rss changed"], r["pss changed"])),
+    ("main-thread CPU per filing, ms (filed)", lambda r: "%.0f (%d)" % (r["filing ms"], r["filed"])),
+    ("CPU per single folder change, ms (median / max; changes the index took)",
+     lambda r: "%.0f / %.0f (%d)" % (r["change ms"], r["change max ms"], r["changes seen"])),
+    ("CPU of a burst in node_modules and .git, ms", lambda r: "%.0f" % r["burst ms"]),
+    ("inotify watches (start / end)", lambda r: "%d / %d" % (r["watches"], r["watches end"])),
+    ("database + WAL on disk, MB", lambda r: "%.1f + %.1f" % (r["db"], r["wal"])),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--binary", default="build/dev/src/app/quorvantel")
+    parser.add_argument("--sizes", default="2000,20000,100000")
+    parser.add_argument("--filings", type=int, default=50)
+    parser.add_argument("--changes", type=int, default=10)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
+                               sys.executable] + sys.argv)
+    binary = os.path.abspath(args.binary)
+    sizes = [0] + [int(s) for s in args.sizes.split(",") if s]
+    results = []
+    for folders in sizes:
+        print("measuring a home of %d folders ..." % folders, file=sys.stderr)
+        results.append(measure(binary, folders, args.filings, args.changes, args.keep))
+    header = ["figure"] + ["empty home" if r["folders"] == 0 else "%dk" % (r["folders"] // 1000)
+                           for r in results]
+    lines = [header, ["---"] * len(header)]
+    for name, show in ROWS:
+        lines.append([name] + [show(r) for r in results])
+    for line in lines:
+        print("| " + " | ".join(line) + " |")
+
+
+if __name__ == "__main__":
+    main()
