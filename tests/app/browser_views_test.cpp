@@ -96,7 +96,8 @@ TEST_P(BrowserViews, FileHereOnASearchedFolderFilesTheDocumentThere) {
     expectPlainTexts();
     type("browserSearchField", QStringLiteral("heal"));
     ASSERT_TRUE(waitUntil([&] {
-        return item("countLine")->property("text").toString() == QStringLiteral("1 folders match \u201Cheal\u201D");
+        return item("countLine")->property("text").toString() ==
+               QStringLiteral("1 folder matches \u201Cheal\u201D");
     }));
     QQuickItem* health = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (health = row(QStringLiteral("Health"))) != nullptr; }));

@@ -76,7 +76,7 @@ TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
               (std::vector<std::string>{"Receipts scan 2.txt", "Receipts scan.txt"}));
     c().enqueue({download("z.txt")}, false);
     fileAll("Receipts");
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 files to Receipts");
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Receipts");
 }
 
 TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
@@ -150,7 +150,7 @@ TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
     c().enqueueHandedOver(QString::fromStdString(there));
     c().enqueue({download("new.pdf")}, false);
     fileAll("Taxes");
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 files to Taxes");
+    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Taxes");
 }
 
 TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {

@@ -11,11 +11,13 @@
 #include <filesystem>
 
 #include "ControllerHarness.h"
+#include "QtMessages.h"
 #include "core/features_fixtures.h"
 #include "fakes/FakeFolderNameQuery.h"
 #include "fakes/FakeSecretStore.h"
 #include "shell/LaunchSequence.h"
 #include "shell/TrayTexts.h"
+#include "storage/Database.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -373,6 +375,23 @@ TEST_F(Startup, ADamagedHistoryIsSetAsideAndANewOneBegins) {
     EXPECT_EQ(readFile(database + ".unreadable"), std::string(8192, 'x'));
     EXPECT_EQ(readFile(database + ".unreadable.2"), "damaged again");
     EXPECT_NO_THROW(services.store->recentEvents(10));
+}
+
+// A folder list that cannot be read at start-up leaves a line in the log with the database's
+// reason and a problem line for the user; the places are read again all the same.
+TEST_F(Startup, AFolderListThatCannotBeReadIsLoggedAndTold) {
+    AppController& c = h.make();
+    Database(Store::defaultDatabaseURL()).exec("ALTER TABLE folders RENAME TO folders_elsewhere");
+    const QtMessages warnings;
+    c.bootstrap();
+    EXPECT_TRUE(c.status().startsWith(
+        "Wendix couldn't read its folder list, so it's reading your folders again: "))
+        << c.status().toStdString();
+    EXPECT_TRUE(c.filingProblemText().contains("folders"));
+    const QStringList lines = warnings.lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("qv.app: Couldn't read the stored folders: ")).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(h.settle());
 }
 
 TEST(TrayItem, TheTooltipTellsWhetherItWatchesAndHowManyWait) {

@@ -130,8 +130,9 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     for (const std::string& id : ids) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
     EXPECT_TRUE(holds(ids, inDocuments("Receipts")));
     // The views get the same rows with each folder's location, a moment later.
-    spin(50ms);
-    ASSERT_EQ(c().displayResultsModel()->rowCount(), static_cast<int>(rows.size()));
+    ASSERT_TRUE(waitUntil([&] {
+        return c().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
+    }));
     const QModelIndex first = c().displayResultsModel()->index(0, 0);
     EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
 

@@ -79,7 +79,7 @@ TEST(FolderRows, SubtitleAndChevronTip) {
         const char* subtitle;
     };
     for (const Case& test : std::vector<Case>{{3, 2, "3 documents · you filed here 2×"},
-                                              {1, 0, "1 documents"},
+                                              {1, 0, "1 document"},
                                               {0, 1, "you filed here 1×"},
                                               {0, 0, "Documents / Taxes"}}) {
         folder.fileCount = test.documents;
@@ -171,7 +171,7 @@ TEST_F(Browser, TheCountIsCappedAndItsWordNeverChanges) {
     EXPECT_EQ(model.rows()->count(), 60);
     EXPECT_EQ(model.countLine(), QStringLiteral("60 folders match \u201C tax \u201D"));
     model.setQuery(QStringLiteral("health"));
-    EXPECT_EQ(model.countLine(), QStringLiteral("1 folders match \u201Chealth\u201D"));
+    EXPECT_EQ(model.countLine(), QStringLiteral("1 folder matches \u201Chealth\u201D"));
     model.setQuery(QStringLiteral("nothing like it"));
     EXPECT_EQ(model.emptyText(), "No folder by that name.");
 }

@@ -261,8 +261,7 @@ TEST_P(OnboardingWindow, StartInTheFooterFinishesOnce) {
 
     // Return presses Start, with no click first.
     QTest::keyClick(window, Qt::Key_Return);
-    spin(std::chrono::milliseconds(100));
-    EXPECT_EQ(host->window(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host->window() == nullptr; }));
     EXPECT_FALSE(h.controller().onboardingActive());
     EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
@@ -276,8 +275,7 @@ TEST_P(OnboardingWindow, ClosingItByHandFinishesOnceWithoutAddingPlaces) {
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     QCloseEvent close;
     QCoreApplication::sendEvent(window, &close);
-    spin(std::chrono::milliseconds(100));
-    EXPECT_EQ(host->window(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host->window() == nullptr; }));
     EXPECT_FALSE(h.controller().onboardingActive());
     EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});

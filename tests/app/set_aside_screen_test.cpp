@@ -56,7 +56,7 @@ protected:
 
 TEST(SetAsideTexts, TheSubtitleCountsFilesWithTheSameWordsForOne) {
     EXPECT_EQ(SetAsideModel::subtitleFor(0), "");
-    EXPECT_EQ(SetAsideModel::subtitleFor(1), "1 files · nothing was moved");
+    EXPECT_EQ(SetAsideModel::subtitleFor(1), "1 file · nothing was moved");
     EXPECT_EQ(SetAsideModel::subtitleFor(14), "14 files · nothing was moved");
     EXPECT_EQ(SetAsideModel::openTip("a & b.sh"), "Open " + isolatedName("a & b.sh"));
     EXPECT_EQ(SetAsideModel::emptyTitle(), "Nothing set aside.");

@@ -16,6 +16,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TempTree.h"
+#include "support/Counted.h"
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
 #include "support/ReadAhead.h"
@@ -27,6 +28,21 @@ namespace qv {
 namespace {
 
 using TestSupport::ScopedEnvironment;
+
+TEST(Counted, OneIsSingularEveryOtherCountPlural) {
+    struct Case {
+        std::int64_t count;
+        const char* phrase;
+        const char* form;
+    };
+    for (const Case& c : {Case{1, "1 document", "was"}, Case{0, "0 documents", "were"},
+                          Case{2, "2 documents", "were"}, Case{11, "11 documents", "were"},
+                          Case{21, "21 documents", "were"}, Case{-1, "-1 documents", "were"},
+                          Case{1000000, "1000000 documents", "were"}}) {
+        EXPECT_EQ(Counted::phrase(c.count, "document", "documents"), c.phrase) << c.count;
+        EXPECT_EQ(Counted::form(c.count, "was", "were"), c.form) << c.count;
+    }
+}
 
 struct PathCase {
     const char* path;

@@ -4,6 +4,7 @@
 
 #include "capture/FeatureExtractor.h"
 #include "controller/FilingSteps.h"
+#include "support/Counted.h"
 #include "text/Tokenizer.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -120,15 +121,17 @@ std::optional<std::string> problem(const Outcome& outcome) {
         parts.push_back("Wendix couldn't move " + Path::lastComponent(failure.path) +
                         ", so it's still waiting: " + failure.reason);
     } else if (files > 1) {
-        parts.push_back("Wendix couldn't move " + std::to_string(files) +
-                        " files, so they're still waiting: " + outcome.failedMoves.front().reason);
+        parts.push_back("Wendix couldn't move " +
+                        Counted::phrase(static_cast<std::int64_t>(files), "file", "files") +
+                        ", so they're still waiting: " + outcome.failedMoves.front().reason);
     }
     const std::size_t gone = outcome.vanished.size();
     if (gone == 1) {
         parts.push_back(Path::lastComponent(outcome.vanished.front()) +
                         " was no longer there, so it wasn't filed.");
     } else if (gone > 1) {
-        parts.push_back(std::to_string(gone) + " files were no longer there, so they weren't filed.");
+        parts.push_back(Counted::phrase(static_cast<std::int64_t>(gone), "file", "files") +
+                        " were no longer there, so they weren't filed.");
     }
     if (parts.empty()) return std::nullopt;
     return Text::joined(parts, " ");

@@ -17,6 +17,7 @@
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
 #include "ranking/Sureness.h"
+#include "services/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -139,8 +140,9 @@ void AppController::completeFiling(const FilingRequest& request, FilingMove move
             store().recordGuess(
                 event.id, guess->folder.id,
                 Sureness::isSure(guess, 1, Sureness::putBackFolders(recentEvents())));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // What was guessed is only counted for the record; the filing stands.
+            logFailure("Couldn't record the guess for a filing", error);
         }
     }
     setLastUndoable(event);
@@ -186,8 +188,9 @@ std::optional<std::string> AppController::finishStandIn(const std::string& origi
     }
     try {
         store().clearStandIn(copy);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The next start finds the original gone and drops the note.
+        logFailure("Couldn't clear the note of a filed smaller copy", error);
     }
     FileProcessor::release(copy);
     return std::nullopt;
@@ -327,8 +330,9 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
     IndexedFolder row = indexer.placeFolder(place);
     try {
         store().upsertFolder(row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The place is read into the index next; that read stores the row again.
+        logFailure("Couldn't store the folder of a new place", error);
     }
     if (std::none_of(folders_.begin(), folders_.end(),
                      [&](const IndexedFolder& f) { return f.id == row.id; }))
@@ -357,8 +361,9 @@ std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path
     IndexedFolder row = makeIndexedFolder(path, *place);
     try {
         store().upsertFolder(row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Stored with its place's next read.
+        logFailure("Couldn't store a folder found at a path", error);
     }
     appendFolder(row);
     return row;
@@ -383,8 +388,11 @@ QString AppController::lastUndoableID() const {
 void AppController::reloadRecentEvents() {
     try {
         eventsModel_.reset(store().recentEvents(recentEventsLimit));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read the filing history", error);
         eventsModel_.reset({});
+        reportProblem(QStringLiteral("Wendix couldn't read its filing history: %1")
+                          .arg(QString::fromStdString(error.what())));
     }
 }
 

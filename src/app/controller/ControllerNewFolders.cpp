@@ -13,6 +13,7 @@
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
+#include "services/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -140,8 +141,9 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
         IndexedFolder row = makeIndexedFolder(level, place);
         try {
             store().upsertFolder(row);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The place's next read stores it.
+            logFailure("Couldn't store a new folder", error);
         }
         appendFolder(row);
         deepest = std::move(row);

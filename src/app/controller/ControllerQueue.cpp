@@ -12,6 +12,7 @@
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
+#include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Uuid.h"
 
@@ -268,9 +269,11 @@ void AppController::trashWaiting(const std::vector<std::string>& files) {
         setFilingProblem(
             QStringLiteral("Wendix couldn't move one file to the Trash, so it's still waiting."));
     } else if (failed > 1) {
+        const std::string unmoved =
+            Counted::phrase(static_cast<std::int64_t>(failed), "file", "files");
         setFilingProblem(
-            QStringLiteral("Wendix couldn't move %1 files to the Trash, so they're still waiting.")
-                .arg(failed));
+            QStringLiteral("Wendix couldn't move %1 to the Trash, so they're still waiting.")
+                .arg(QString::fromStdString(unmoved)));
     }
 }
 

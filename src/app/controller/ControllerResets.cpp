@@ -17,6 +17,7 @@
 #include "controller/PathText.h"
 #include "crash/CrashUploader.h"
 #include "model/LearnedTerms.h"
+#include "services/FailureLog.h"
 
 namespace qv {
 namespace {
@@ -56,7 +57,8 @@ std::optional<std::vector<IndexedFolder>> forgetStoredLearning(const Embedder& e
         for (IndexedFolder& folder : folders) forgetLearning(folder, embedder);
         store.forgetLearned(folders);
         return folders;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't forget what filings taught", error);
         return std::nullopt;
     }
 }

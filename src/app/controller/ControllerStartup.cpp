@@ -13,6 +13,7 @@
 #include "places/DiskAccess.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
+#include "services/FailureLog.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 
@@ -44,8 +45,14 @@ void AppController::bootstrap() {
     std::vector<IndexedFolder> stored;
     try {
         stored = store().allFolders();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The places are read again below, as for a first start; the stored rows stay as they
+        // are (a read stores nothing while it cannot see them).
+        logFailure("Couldn't read the stored folders", error);
         stored.clear();
+        reportProblem(QStringLiteral("Wendix couldn't read its folder list, so it's reading your "
+                                     "folders again: %1")
+                          .arg(QString::fromStdString(error.what())));
     }
     setFolders(stored);
     warmRanker();
@@ -101,8 +108,9 @@ void AppController::finishStandIns() {
     std::vector<Store::StandIn> notes;
     try {
         notes = store().standIns();
-    } catch (const std::exception&) {
-        return;  // read again at the next start
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read the notes of smaller copies; read at the next start", error);
+        return;
     }
     for (const Store::StandIn& note : notes) {
         bool filed = false;
@@ -111,14 +119,18 @@ void AppController::finishStandIns() {
             // its filing is recorded (a temporary folder emptied at boot also loses copies).
             filed = !FileChecks::exists(note.copy) &&
                     store().hasFilingFrom(note.recordedOrigin, note.notedAt);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            logFailure("Couldn't tell whether a smaller copy was filed; asked at the next start",
+                       error);
             continue;
         }
         if (!filed) {
             try {
                 store().clearStandIn(note.copy);
-            } catch (const std::exception&) {
-                // Looked at again at the next start.
+            } catch (const std::exception& error) {
+                logFailure("Couldn't clear the note of an unfiled smaller copy; looked at again at "
+                           "the next start",
+                           error);
             }
             continue;
         }

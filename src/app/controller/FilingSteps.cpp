@@ -10,6 +10,8 @@
 
 #include "capture/FeatureExtractor.h"
 #include "platform/FileSystem.h"
+#include "services/FailureLog.h"
+#include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -119,8 +121,9 @@ FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
     } catch (...) {
         try {
             store.clearStandIn(copy);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The next start finds the copy unfiled and drops the note.
+            logFailure("Couldn't clear the note of a smaller copy that was not filed", error);
         }
         throw;
     }
@@ -156,8 +159,8 @@ std::string filedSummary(std::string_view displayPath, std::optional<int> saving
 }
 
 std::string unzippedSummary(std::size_t items, std::string_view displayPath) {
-    return "Unzipped " + std::to_string(items) + (items == 1 ? " item into " : " items into ") +
-           std::string(displayPath);
+    return "Unzipped " + Counted::phrase(static_cast<std::int64_t>(items), "item", "items") +
+           " into " + std::string(displayPath);
 }
 
 std::string partlyUnzipped(std::size_t items, std::string_view displayPath,
@@ -168,7 +171,9 @@ std::string partlyUnzipped(std::size_t items, std::string_view displayPath,
 
 std::string batchSummary(std::size_t files, std::string_view displayPath,
                          std::optional<int> saving) {
-    std::string text = "Filed " + std::to_string(files) + " files to " + std::string(displayPath);
+    std::string text = "Filed " +
+                       Counted::phrase(static_cast<std::int64_t>(files), "file", "files") + " to " +
+                       std::string(displayPath);
     if (saving) text += ", " + std::to_string(*saving) + "% smaller";
     return text;
 }

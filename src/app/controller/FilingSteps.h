@@ -83,17 +83,16 @@ std::optional<int> savingPercent(std::int64_t before, std::int64_t after);
 std::string filedSummary(std::string_view displayPath, std::optional<int> saving,
                          std::optional<FileProcessor::Outcome> shrink);
 
-// "Unzipped <n> item into <displayPath>", or "items" for any other count.
+// "Unzipped <n> item into <displayPath>", or "items" for any other count (support/Counted.h).
 std::string unzippedSummary(std::size_t items, std::string_view displayPath);
 
 // What the Inbox says when unpacking a zip stopped after some of its items were filed:
-// "Unzipped <n> item(s) into <displayPath>, then stopped; filing the zip again files the rest. "
+// "Unzipped <n> item[s] into <displayPath>, then stopped; filing the zip again files the rest. "
 // followed by the reason.
 std::string partlyUnzipped(std::size_t items, std::string_view displayPath,
                            std::string_view reason);
 
-// "Filed <n> files to <displayPath>" ("files" for every count), with ", <p>% smaller" for a
-// saving.
+// "Filed <n> file[s] to <displayPath>" (support/Counted.h), with ", <p>% smaller" for a saving.
 std::string batchSummary(std::size_t files, std::string_view displayPath,
                          std::optional<int> saving);
 

@@ -6,6 +6,7 @@
 #include "model/LearnedTerms.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
+#include "services/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv::IndexWork {
@@ -16,7 +17,8 @@ std::unordered_map<std::string, IndexedFolder> storedRows(Store& store) {
     std::unordered_map<std::string, IndexedFolder> byID;
     try {
         for (IndexedFolder& folder : store.allFolders()) byID.try_emplace(folder.id, std::move(folder));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read the stored folders to merge a read with them", error);
         byID.clear();
     }
     return byID;
@@ -30,8 +32,9 @@ std::unordered_map<std::string, IndexedFolder> storedRows(Store& store,
         try {
             if (std::optional<IndexedFolder> stored = store.folder(row.id))
                 byID.try_emplace(row.id, std::move(*stored));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // As not stored: the row keeps what the read made.
+            logFailure("Couldn't read a stored folder to merge a read with it", error);
         }
     }
     return byID;
@@ -41,7 +44,8 @@ std::unordered_map<std::string, Store::FolderHistory> history(Store& store,
                                                               std::optional<TimePoint> since) {
     try {
         return store.filingHistory(since);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read the filing history for the counts of new folders", error);
         return {};
     }
 }
@@ -52,7 +56,8 @@ std::unordered_set<std::string> storedIDs(Store& store, const std::string& place
     try {
         std::vector<std::string> ids = store.folderIDs(placeID, inside);
         return {std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end())};
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read which folders of a place are stored; none is removed", error);
         return {};
     }
 }
@@ -104,8 +109,10 @@ std::unordered_set<std::string> removeRows(Store& store, const std::vector<std::
     try {
         store.removeFolders(gone);
         return {gone.begin(), gone.end()};
-    } catch (const std::exception&) {
-        return {};  // the next read removes them
+    } catch (const std::exception& error) {
+        logFailure("Couldn't remove the stored folders found gone; the next read removes them",
+                   error);
+        return {};
     }
 }
 
@@ -114,7 +121,8 @@ std::unordered_set<std::string> removeRows(Store& store, const std::vector<std::
 void storeRows(Store& store, const std::vector<IndexedFolder>& rows) {
     try {
         store.upsertFolders(rows);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't store the folders read; the next read stores them", error);
     }
 }
 
@@ -222,7 +230,8 @@ std::optional<IndexedFolder> addLearnedTerms(const std::string& folderID, std::s
         folder->embedding = embedder.embed(folder->profile);
         store.upsertFolder(*folder);
         return folder;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't store the words a filing taught a folder", error);
         return std::nullopt;
     }
 }
@@ -255,7 +264,8 @@ std::vector<IndexedFolder> renewVectors(const std::vector<std::string>& folderID
         }
         store.upsertFolders(renewed);
         return renewed;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't renew the meaning of stored folders", error);
         return {};
     }
 }

@@ -74,8 +74,9 @@ struct PlaceReadResult {
 // counts from the filing history since `learningSince`), stores the rows and, when asked, removes
 // the stored rows of folders that are gone: of each place whose folder was listed and that the
 // cap did not cut short, the rows stored when the read began that it did not find, except those
-// below a folder it could not list. Database failures are ignored: a failed read counts as
-// nothing stored, a failed store or removal leaves that step undone. Never throws.
+// below a folder it could not list. Database failures are logged (services/FailureLog.h) and
+// otherwise ignored: a failed read counts as nothing stored, a failed store or removal leaves that
+// step undone. Never throws.
 PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Database& database,
                            Store& store, const FolderIndexer::OnProgress& onProgress);
 

@@ -17,6 +17,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "controller/FileStamp.h"
+#include "services/FailureLog.h"
 #include "storage/Store.h"
 
 namespace qv {
@@ -33,7 +34,8 @@ public:
         const std::string stamp = stampText(zip);
         try {
             progress.filedItems = store_->unpackedItems(zip, stamp);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            logFailure("Couldn't read what was filed of a zip before; it is unpacked whole", error);
             progress.filedItems.clear();
         }
         progress.beforeFiling = [store = store_, zip, stamp](const std::string& workFolder) {
@@ -48,8 +50,9 @@ public:
         if (!finished) return;
         try {
             store_->forgetUnpacking(zip);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Only tidiness: a zip filed to the end leaves the queue and is not unpacked again.
+            logFailure("Couldn't forget the unpacking of a zip filed to the end", error);
         }
     }
 

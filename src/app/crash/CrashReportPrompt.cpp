@@ -9,6 +9,7 @@
 
 #include "crash/CrashReportQuestion.h"
 #include "crash/CrashUploader.h"
+#include "services/AppLog.h"
 #include "storage/Settings.h"
 
 namespace qv::CrashUploader {
@@ -26,7 +27,7 @@ CrashReportQuestion* askAboutPendingReports(QQmlEngine& engine, const Settings& 
         {{QStringLiteral("question"), QVariant::fromValue(static_cast<QObject*>(question.get()))}});
     if (window == nullptr) {
         for (const QQmlError& error : component.errors())
-            qWarning("%s", qPrintable(error.toString()));
+            qCWarning(appLog).noquote() << error.toString();
         return nullptr;
     }
     // The window owns the question, so the question outlives every binding that reads it.

@@ -1,6 +1,7 @@
 #include "crash/CrashUploader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -107,7 +108,10 @@ UploadResult upload(const std::string& path, const std::string& serviceBaseURL) 
     long status = 0;
     try {
         status = Http::send(request).status;
-    } catch (const HttpTransportError&) {
+    } catch (const HttpTransportError& error) {
+        // Plain C++ without the application's log: standard error is this library's log.
+        std::fprintf(stderr, "Quorvantel: couldn't send a crash report, kept to try again: %s\n",
+                     error.what());
         return recordFailedSend(path);
     }
     if (status >= 200 && status <= 299) {
@@ -130,8 +134,10 @@ void uploadInBackground(std::vector<std::string> reports, std::string serviceBas
         std::thread([reports = std::move(reports), serviceBaseURL = std::move(serviceBaseURL)] {
             uploadAll(reports, serviceBaseURL);
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         // No thread to send them on: the reports stay and come up at the next launch.
+        std::fprintf(stderr, "Quorvantel: couldn't start sending crash reports: %s\n",
+                     error.what());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "controller/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
+#include "services/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -210,7 +211,9 @@ void ActivityModel::rebuild() {
     if (controller_) {
         try {
             record = controller_->store().guessRecord();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // The subtitle says what the screen is for in place of the record.
+            logFailure("Couldn't read the record of sure guesses", error);
             record.reset();
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
 #include "controller/PathText.h"
+#include "services/FailureLog.h"
 
 namespace qv {
 
@@ -25,11 +26,11 @@ void EmptyInboxModel::setController(AppController* controller) {
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::watchingChanged, this, &EmptyInboxModel::bannerChanged);
-        followHistoryLists(*controller_, this, [this] { emit cardChanged(); });
+        followHistoryLists(*controller_, this, [this] { recount(); });
     }
     emit controllerChanged();
     emit bannerChanged();
-    emit cardChanged();
+    recount();
 }
 
 
@@ -77,22 +78,24 @@ void EmptyInboxModel::runBannerAction() {
     if (banner() != Banner::none) controller_->toggleWatching();
 }
 
-std::optional<std::int64_t> EmptyInboxModel::filedCount() const {
-    if (!controller_) return std::nullopt;
-    try {
-        return controller_->store().eventCount(FilingAction::filed);
-    } catch (const std::exception&) {
-        return std::nullopt;
+void EmptyInboxModel::recount() {
+    filedCount_.reset();
+    if (controller_) {
+        try {
+            filedCount_ = controller_->store().eventCount(FilingAction::filed);
+        } catch (const std::exception& error) {
+            logFailure("Couldn't count the filings for the empty Inbox", error);
+        }
     }
+    emit cardChanged();
 }
 
 bool EmptyInboxModel::showsCard() const {
-    const auto count = filedCount();
-    return count && *count >= 1;
+    return filedCount_ && *filedCount_ >= 1;
 }
 
 QString EmptyInboxModel::countText() const {
-    return QLocale().toString(static_cast<qlonglong>(filedCount().value_or(0)));
+    return QLocale().toString(static_cast<qlonglong>(filedCount_.value_or(0)));
 }
 
 std::optional<FilingEvent> EmptyInboxModel::last() const {

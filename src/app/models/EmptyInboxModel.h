@@ -3,9 +3,10 @@
 // downloads are not being caught (watching could not start, or is paused), and the record card:
 // how many files were filed so far and the latest filing that still stands, with Undo.
 //
-// Everything is read afresh on every read: the watcher's state, the history's count from the
-// store (a failing count hides the card), and whether the latest filings' files are still where
-// they were filed.
+// The history's count is asked of the store when the controller is set and whenever the history
+// changes, and kept (a failing count hides the card and is logged); the watcher's state, and
+// whether the latest filings' files are still where they were filed, are read afresh on every
+// read (a file moved away by hand sends no signal).
 //
 // Thread rules: main thread only.
 
@@ -58,7 +59,8 @@ public:
 
     // At least one filing is recorded (and the store could count them).
     bool showsCard() const;
-    // The number of filings with the locale's digit grouping; "0" when the count fails.
+    // The number of filings with the locale's digit grouping, as last counted; "0" when the
+    // count failed.
     QString countText() const;
     // The newest filing whose filed file is still where it was filed; none when none is.
     std::optional<FilingEvent> last() const;
@@ -76,9 +78,12 @@ signals:
     void cardChanged();
 
 private:
-    std::optional<std::int64_t> filedCount() const;
+    // Counts the filings in the store again and announces the card.
+    void recount();
 
     QPointer<AppController> controller_;
+    // The number of filings recorded; none without a controller or when the count failed.
+    std::optional<std::int64_t> filedCount_;
 };
 
 }  // namespace qv

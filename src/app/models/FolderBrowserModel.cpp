@@ -10,6 +10,7 @@
 #include "models/PlaceList.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
+#include "support/Counted.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -104,8 +105,10 @@ bool FolderBrowserModel::showsThisFolder() const {
 
 QString FolderBrowserModel::countLine() const {
     if (!searching()) return {};
-    return QString::number(rows_.count()) + QStringLiteral(" folders match \u201C") + query_ +
-           QStringLiteral("\u201D");
+    const std::int64_t count = rows_.count();
+    return QString::fromStdString(Counted::phrase(count, "folder", "folders")) + QLatin1Char(' ') +
+           QString::fromUtf8(Counted::form(count, "matches", "match")) + QStringLiteral(" \u201C") +
+           query_ + QStringLiteral("\u201D");
 }
 
 QString FolderBrowserModel::insideCaption() const {

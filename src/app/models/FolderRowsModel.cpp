@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "controller/PathText.h"
+#include "support/Counted.h"
 
 namespace qv {
 namespace {
@@ -79,7 +80,10 @@ const IndexedFolder* FolderRowsModel::folder(const QString& folderID) const {
 
 QString FolderRowsModel::subtitle(const IndexedFolder& folder) {
     QStringList parts;
-    if (folder.fileCount >= 1) parts.append(QStringLiteral("%1 documents").arg(folder.fileCount));
+    if (folder.fileCount >= 1) {
+        parts.append(
+            QString::fromStdString(Counted::phrase(folder.fileCount, "document", "documents")));
+    }
     if (folder.filedCount >= 1)
         parts.append(QStringLiteral("you filed here %1\u00D7").arg(folder.filedCount));
     return parts.isEmpty() ? text(folder.displayPath) : parts.join(QStringLiteral(" \u00B7 "));

@@ -8,6 +8,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "controller/PathText.h"
+#include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -117,8 +118,10 @@ QString InboxScreenModel::stateName() const {
 
 QString InboxScreenModel::busyTitle() const {
     if (!controller_) return {};
-    if (controller_->isBatchFiling())
-        return QStringLiteral("Filing %1 files…").arg(controller_->batchTotal());
+    if (controller_->isBatchFiling()) {
+        const std::string files = Counted::phrase(controller_->batchTotal(), "file", "files");
+        return QStringLiteral("Filing %1…").arg(QString::fromStdString(files));
+    }
     if (controller_->isReducing()) return QStringLiteral("Shrinking…");
     if (controller_->isUnzipping()) return QStringLiteral("Unzipping…");
     if (controller_->isFiling()) return QStringLiteral("Filing…");
@@ -223,7 +226,9 @@ QString InboxScreenModel::deleteAllTitle() const {
 }
 
 QString InboxScreenModel::deleteAllQuestion() const {
-    return QStringLiteral("Move %1 files to the Trash?").arg(filesToTrash_.size());
+    return QStringLiteral("Move %1 to the Trash?")
+        .arg(QString::fromStdString(Counted::phrase(static_cast<std::int64_t>(filesToTrash_.size()),
+                                                    "file", "files")));
 }
 
 QString InboxScreenModel::deleteAllMessage() {
@@ -354,9 +359,8 @@ QString InboxScreenModel::sizeText() const {
 QString InboxScreenModel::zipText() const {
     const auto count = controller_ ? controller_->currentZipFileCount() : std::nullopt;
     if (!count) return {};
-    return QStringLiteral("%1 %2 inside")
-        .arg(*count)
-        .arg(*count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    return QString::fromStdString(Counted::phrase(*count, "file", "files")) +
+           QStringLiteral(" inside");
 }
 
 QString InboxScreenModel::sourceDomain() const {

@@ -7,6 +7,7 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "models/IsolatedName.h"
+#include "support/Counted.h"
 
 namespace qv {
 
@@ -48,7 +49,8 @@ QString SetAsideModel::subtitle() const { return subtitleFor(count()); }
 
 QString SetAsideModel::subtitleFor(int count) {
     if (count <= 0) return QString();
-    return QStringLiteral("%1 files · nothing was moved").arg(count);
+    return QString::fromStdString(Counted::phrase(count, "file", "files")) +
+           QStringLiteral(" · nothing was moved");
 }
 
 QString SetAsideModel::explanation() {

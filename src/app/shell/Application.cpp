@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "design/DesignModule.h"
+#include "services/AppLog.h"
 
 // Generated with the module. A static library keeps the registration only when something refers
 // to it, so it is called here by name.
@@ -42,12 +43,13 @@ QQuickWindow* createWindow(QQmlEngine& engine, const char* url, QObject* control
                               {{QStringLiteral("controller"), QVariant::fromValue(controller)}})
                         : nullptr;
     if (made == nullptr) {
-        for (const QQmlError& error : component.errors()) qWarning("%s", qPrintable(error.toString()));
+        for (const QQmlError& error : component.errors())
+            qCWarning(appLog).noquote() << error.toString();
         return nullptr;
     }
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (window == nullptr) {
-        qWarning("%s is not a window", url);
+        qCWarning(appLog, "%s is not a window", url);
         delete made;
     }
     return window;

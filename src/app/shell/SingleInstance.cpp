@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "services/AppLog.h"
 #include "support/ProductNames.h"
 #include "support/XdgFolders.h"
 
@@ -121,7 +122,7 @@ Lock takeLockFile(const QByteArray& path, int& held) {
 
 bool SingleInstance::claim() {
     if (socketPath_.isEmpty()) {
-        qWarning("No private folder for the instance lock: this launch runs without one.");
+        qCWarning(appLog, "No private folder for the instance lock: this launch runs without one.");
         return true;
     }
     switch (takeLockFile(QFile::encodeName(socketPath_ + QStringLiteral(".lock")), lock_)) {
@@ -129,7 +130,8 @@ bool SingleInstance::claim() {
             askRunningInstance();
             return false;
         case Lock::failed:
-            qWarning("The instance lock could not be taken: this launch runs without one.");
+            qCWarning(appLog,
+                      "The instance lock could not be taken: this launch runs without one.");
             return true;
         case Lock::taken:
             break;

@@ -8,8 +8,6 @@
 
 #include <sys/prctl.h>
 
-#include <cstdio>
-
 #include "controller/AppController.h"
 #include "controller/EngineServices.h"
 #include "controller/QtScheduler.h"
@@ -23,6 +21,7 @@
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
+#include "services/AppLog.h"
 #include "services/Preferences.h"
 #include "text/Embedder.h"
 #include "shell/Application.h"
@@ -61,7 +60,7 @@ int main(int argc, char* argv[]) {
             std::make_shared<qv::LibsecretSecretStore>(), std::make_shared<qv::SystemClock>());
     } catch (const qv::DBError& error) {
         // Nothing was changed: the history stays for a launch that can open it.
-        std::fprintf(stderr, "Quorvantel cannot start: %s\n", error.what());
+        qCCritical(qv::appLog, "Quorvantel cannot start: %s", error.what());
         QMessageBox::critical(nullptr, QStringLiteral("Wendix"),
                               QStringLiteral("Wendix can't start because it couldn't open its "
                                              "filing history: %1")

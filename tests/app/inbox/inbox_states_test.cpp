@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <filesystem>
 
 #include "InboxHome.h"
@@ -256,6 +258,36 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
 
     empty.chooseFile();
     EXPECT_EQ(h.picker.messages.back(), "Choose files to file");
+}
+
+TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
+    QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
+    arrive("first.txt");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(empty.countText(), "1");
+    const int announcements = announced.count();
+    EXPECT_GE(announcements, 1);
+
+    // A filing stored behind the controller's back is not counted until the history changes:
+    // reading the card does not ask the store.
+    FilingEvent elsewhere;
+    elsewhere.id = "recorded-elsewhere";
+    elsewhere.timestamp = h.clock->now();
+    elsewhere.sourceName = "elsewhere.txt";
+    elsewhere.destinationFolderID = folder("Taxes").id;
+    elsewhere.action = FilingAction::filed;
+    c().store().appendEvent(elsewhere);
+    EXPECT_EQ(empty.countText(), "1");
+    EXPECT_EQ(announced.count(), announcements);
+
+    arrive("second.txt");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(empty.countText(), "3");
+    EXPECT_GT(announced.count(), announcements);
 }
 
 }  // namespace
