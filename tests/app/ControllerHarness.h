@@ -102,6 +102,7 @@ public:
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     AppController& controller() { return *controller_; }
+    FolderIndex& index() { return *index_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -127,6 +128,9 @@ public:
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 
 private:
+    std::unique_ptr<QObject> workResults_;
+    std::unique_ptr<WorkQueue> work_;
+    std::unique_ptr<FolderIndex> index_;
     std::unique_ptr<AppController> controller_;
 };
 
