@@ -71,12 +71,14 @@ namespace {
 struct Running {
     std::unique_ptr<QObject> workResults = std::make_unique<QObject>();
     std::unique_ptr<WorkQueue> work = std::make_unique<WorkQueue>(*workResults);
+    std::unique_ptr<Preferences> preferences;
     std::unique_ptr<FolderIndex> index;
     std::unique_ptr<AppController> controller;
     ~Running() {
         work.reset();
         controller.reset();
         index.reset();
+        preferences.reset();
     }
 };
 
@@ -88,13 +90,14 @@ std::shared_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock>
         Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
         std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
     auto running = std::make_shared<Running>();
+    running->preferences = std::make_unique<Preferences>(services.settings);
     running->index = std::make_unique<FolderIndex>(
-        services,
+        services, *running->preferences,
         FolderIndex::Environment{folders_, scheduler_, MountTable::system(),
                                  PlatformLayout::current(), drives_},
         *running->work);
     running->controller = std::make_unique<AppController>(
-        std::move(services),
+        std::move(services), *running->preferences,
         ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
                               nullptr},
         Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index, *running->work);

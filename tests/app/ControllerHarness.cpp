@@ -123,13 +123,15 @@ AppController& ControllerHarness::make() {
     EngineServices services =
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
                              filingSettleTime);
+    table_ = services.settings;
+    preferences_ = std::make_unique<Preferences>(services.settings);
     workResults_ = std::make_unique<QObject>();
     work_ = std::make_unique<WorkQueue>(*workResults_);
     index_ = std::make_unique<FolderIndex>(
-        services, FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives},
-        *work_);
+        services, *preferences_,
+        FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives}, *work_);
     controller_ = std::make_unique<AppController>(
-        std::move(services),
+        std::move(services), *preferences_,
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                 &viewer},
@@ -149,6 +151,7 @@ void ControllerHarness::drop() {
     work_.reset();
     controller_.reset();
     index_.reset();
+    preferences_.reset();
     workResults_.reset();
 }
 

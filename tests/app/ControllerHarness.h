@@ -103,6 +103,9 @@ public:
 
     AppController& controller() { return *controller_; }
     FolderIndex& index() { return *index_; }
+    // The settings table under the controller's preferences, for a test that stores what another
+    // program (or an earlier version) would have: written here, nothing is announced.
+    Settings& table() { return *table_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -131,6 +134,8 @@ private:
     std::unique_ptr<QObject> workResults_;
     std::unique_ptr<WorkQueue> work_;
     std::unique_ptr<FolderIndex> index_;
+    std::shared_ptr<Settings> table_;
+    std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<AppController> controller_;
 };
 

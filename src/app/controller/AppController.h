@@ -60,6 +60,7 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "services/Preferences.h"
 
 class QAbstractItemModel;
 
@@ -123,10 +124,12 @@ public:
     // How long a filing waits before it tries again a document that was still being written.
     static constexpr std::chrono::milliseconds filingRetryDelay{2000};
 
-    // Builds the controller over the engine services and the folder index; starts nothing (see
-    // `bootstrap`). `index` and `work` must outlive it; `work` is stopped before it goes.
-    AppController(EngineServices services, ControllerEnvironment environment, Desktop desktop,
-                  FolderIndex& index, WorkQueue& work, QObject* parent = nullptr);
+    // Builds the controller over the engine services, the preferences and the folder index;
+    // starts nothing (see `bootstrap`). `preferences`, `index` and `work` must outlive it; `work`
+    // is stopped before it goes.
+    AppController(EngineServices services, Preferences& preferences,
+                  ControllerEnvironment environment, Desktop desktop, FolderIndex& index,
+                  WorkQueue& work, QObject* parent = nullptr);
     ~AppController() override;
 
     // --- Start-up (ControllerStartup.cpp) ---
@@ -154,7 +157,8 @@ public:
         return work_.isIdle() && backgroundTasks_ == 0 && index_.isSettled();
     }
 
-    Settings& settings() const { return *services_.settings; }
+    // Every setting is read and written through the preferences.
+    Preferences& settings() const { return preferences_; }
     // The clock every rule that depends on the time of day reads.
     const Clock& clock() const { return *services_.clock; }
     Store& store() { return *services_.store; }
@@ -168,9 +172,9 @@ public:
 
     // The stored appearance: "dusk", "light" or "dark". Every assignment stores it and notifies,
     // also when it does not change; any other text is taken as "dusk".
-    QString appearance() const { return appearance_; }
+    QString appearance() const { return preferences_.appearance(); }
     void setAppearance(const QString& appearance);
-    bool followSystemAppearance() const { return followSystemAppearance_; }
+    bool followSystemAppearance() const { return preferences_.followSystemAppearance(); }
     void setFollowSystemAppearanceFlag(bool on);
     // Follows the system's dark mode: when on, the appearance becomes dark or light at once.
     void setFollowSystemAppearance(bool on, bool systemIsDark);
@@ -178,9 +182,9 @@ public:
     QString status() const { return status_; }
     QString renameText() const { return renameText_; }
     void setRenameText(const QString& text);
-    bool reduceSize() const { return reduceSize_; }
+    bool reduceSize() const { return preferences_.reduceSizeByDefault(); }
     void setReduceSize(bool on);
-    int reduceTargetMB() const { return reduceTargetMB_; }
+    int reduceTargetMB() const { return preferences_.reduceTargetMB(); }
     void setReduceTargetMB(int megabytes);
     bool isFiling() const { return isFiling_; }
     bool isBatchFiling() const { return isBatchFiling_; }
@@ -613,6 +617,7 @@ private:
     void connectFileIndex();
 
     EngineServices services_;
+    Preferences& preferences_;
     ControllerEnvironment environment_;
     Desktop desktop_;
 
@@ -654,10 +659,6 @@ private:
     std::set<std::string> putBacksUnderWay_;  // the ids of the filings being put back
     QString status_;
     QString renameText_;
-    bool reduceSize_ = false;
-    int reduceTargetMB_ = 10;
-    QString appearance_ = QStringLiteral("dusk");
-    bool followSystemAppearance_ = false;
     bool hostedConfigured_ = false;
 
     std::unique_ptr<DownloadsWatcher> watcher_;

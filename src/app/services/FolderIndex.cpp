@@ -15,10 +15,11 @@
 
 namespace qv {
 
-FolderIndex::FolderIndex(EngineServices services, Environment environment, WorkQueue& work,
-                         QObject* parent)
+FolderIndex::FolderIndex(EngineServices services, Preferences& preferences,
+                         Environment environment, WorkQueue& work, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
+      preferences_(preferences),
       environment_(std::move(environment)),
       work_(work),
       rootsModel_(RowRoles::places()),

@@ -35,6 +35,7 @@
 #include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
+#include "services/Preferences.h"
 #include "model/CloudRoot.h"
 #include "model/IndexedFolder.h"
 #include "places/PlacesWatcher.h"
@@ -77,10 +78,10 @@ public:
         DriveMonitor& drives;
     };
 
-    // Builds the index over the engine services; starts nothing (see `start`). `work` must
-    // outlive it and be stopped before it goes.
-    FolderIndex(EngineServices services, Environment environment, WorkQueue& work,
-                QObject* parent = nullptr);
+    // Builds the index over the engine services and the preferences; starts nothing (see
+    // `start`). `preferences` and `work` must outlive it; `work` is stopped before it goes.
+    FolderIndex(EngineServices services, Preferences& preferences, Environment environment,
+                WorkQueue& work, QObject* parent = nullptr);
     ~FolderIndex() override;
 
     // Finds the places and follows the drives; from now on places that appear are read.
@@ -196,7 +197,7 @@ private:
         });
     }
 
-    Settings& settings() const { return *services_.settings; }
+    Preferences& settings() const { return preferences_; }
     std::vector<CloudRoot> allRoots() const;
     std::vector<CloudRoot> customCloudRootObjects() const;
     std::vector<CloudRoot> localRoots() const;
@@ -226,6 +227,7 @@ private:
     void renewVectors(std::vector<std::string> folderIDs);
 
     EngineServices services_;
+    Preferences& preferences_;
     Environment environment_;
     WorkQueue& work_;
     int backgroundTasks_ = 0;

@@ -25,6 +25,7 @@
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
+#include "services/Preferences.h"
 #include "text/Embedder.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
                              QString::fromStdString(*services.startupProblem));
     }
     const std::shared_ptr<qv::Settings> settings = services.settings;
+    qv::Preferences preferences(settings);
 
     qv::Updates updates(*settings, QCoreApplication::applicationVersion());
     qv::Updates::setShared(&updates);
@@ -105,14 +107,15 @@ int main(int argc, char* argv[]) {
     auto work = std::make_unique<qv::WorkQueue>(workResults);
     const qv::UserFolders userFolders = qv::UserFolders::current();
     const qv::PlatformLayout layout = qv::PlatformLayout::current();
-    qv::FolderIndex folderIndex(
-        services, {userFolders, scheduler, qv::MountTable::system(), layout, drives}, *work);
+    qv::FolderIndex folderIndex(services, preferences,
+                                {userFolders, scheduler, qv::MountTable::system(), layout, drives},
+                                *work);
     qv::ControllerEnvironment environment{
         userFolders, scheduler, qv::MountTable::system(), layout,
         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
         }};
-    qv::AppController appController(std::move(services), std::move(environment),
+    qv::AppController appController(std::move(services), preferences, std::move(environment),
                                     qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
                                     folderIndex, *work);
     controller = &appController;
@@ -131,7 +134,7 @@ int main(int argc, char* argv[]) {
     updates.start();
 
     qv::runLaunchSequence(appController, badge);
-    qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, appController.settings());
+    qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, *settings);
     const int code = QApplication::exec();
     // The worker joins before anything its jobs use goes away.
     work.reset();
