@@ -7,6 +7,7 @@
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
 #include "controller/PathText.h"
+#include "controller/TimingLog.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Path.h"
@@ -75,7 +76,9 @@ void AppController::computeSuggestions() {
             if (!read || !currentFile_.holds(ticket)) return;
             Ranked& ranked = *read;
             usedHostedModel_ = ranked.result.usedHostedModel;
+            const std::size_t rows = ranked.result.suggestions.size();
             setSuggestions(std::move(ranked.result.suggestions));
+            TimingLog::suggestionsPublished(rows);
             lastFeatures_ = std::move(ranked.features);
             emit lastFeaturesChanged();
             if (const int calls = static_cast<int>(settings().hostedCallsToday());
