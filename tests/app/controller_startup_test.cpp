@@ -2,6 +2,8 @@
 // headless over a temporary home; one test follows a PDF from Downloads to the current file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QThread>
 
@@ -11,9 +13,11 @@
 #include <filesystem>
 
 #include "ControllerHarness.h"
+#include "core/ProcessTree.h"
 #include "core/features_fixtures.h"
 #include "fakes/FakeFolderNameQuery.h"
 #include "fakes/FakeSecretStore.h"
+#include "platform/ConfinedProcess.h"
 #include "shell/LaunchSequence.h"
 #include "shell/TrayTexts.h"
 
@@ -397,6 +401,31 @@ TEST_F(Startup, TheFileIndexIsConnectedOffTheMainThread) {
     h.start();
     ASSERT_TRUE(waitUntil([&] { return connected.load(); }));
     EXPECT_NE(connectedOn.load(), QThread::currentThread());
+}
+
+// The reading helpers this process started and that still run.
+std::vector<pid_t> readingHelpers() {
+    const std::optional<std::string> program = ConfinedProcess::program();
+    std::vector<pid_t> helpers;
+    for (const pid_t child : liveChildren(::getpid())) {
+        std::error_code error;
+        if (program && fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+                           fs::path(*program))
+            helpers.push_back(child);
+    }
+    return helpers;
+}
+
+TEST_F(Startup, StartUpStartsTheReadingHelperBeforeAnyDocumentLands) {
+    // Whatever an earlier test started is stopped: only this start-up can start one now.
+    for (const pid_t helper : readingHelpers()) {
+        ::kill(helper, SIGKILL);
+        ASSERT_TRUE(processEnded(helper)) << helper;
+    }
+    AppController& c = h.start();
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(c.currentFile().has_value());
+    EXPECT_EQ(readingHelpers().size(), 1U);
 }
 
 }  // namespace

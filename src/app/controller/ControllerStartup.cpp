@@ -11,6 +11,7 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "places/DiskAccess.h"
+#include "platform/ConfinedProcess.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "support/Path.h"
@@ -23,6 +24,9 @@ void AppController::bootstrap() {
     setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
     if (didBootstrap_) return;
     didBootstrap_ = true;
+    // The first document must not wait for the reading helper to load its libraries, nor the
+    // window for the helper to start.
+    runInBackground([] { return ConfinedProcess::startHelper(); }, [](bool) {});
 
     connectFileIndex();
     index_.start();

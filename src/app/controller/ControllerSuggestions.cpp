@@ -7,6 +7,7 @@
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
 #include "controller/PathText.h"
+#include "controller/TimingLog.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Path.h"
@@ -74,7 +75,9 @@ void AppController::computeSuggestions() {
         [this, ticket](std::optional<Ranked> read) {
             if (!read || !currentFile_.holds(ticket)) return;
             Ranked& ranked = *read;
+            const std::size_t rows = ranked.result.suggestions.size();
             setSuggestions(std::move(ranked.result.suggestions));
+            TimingLog::suggestionsPublished(rows);
             lastFeatures_ = std::move(ranked.features);
             emit lastFeaturesChanged();
         });
