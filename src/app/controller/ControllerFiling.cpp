@@ -68,10 +68,8 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
             adopted->name, stem(*current));
     }
     // What the filing learns from and records is what the user saw when asking for it.
-    if (searchQuery_.isEmpty()) {
-        std::vector<Suggestion> rows = displayResults();
-        if (!rows.empty()) request.guess = std::move(rows.front());
-    }
+    if (std::vector<Suggestion> rows = displayResults(); !rows.empty())
+        request.guess = std::move(rows.front());
     if (lastFeatures_ && lastFeatures_->path == *current) request.features = lastFeatures_;
     if (!reduceSize() || !FilingSteps::isShrinkable(*current)) {
         moveFiling(std::move(request));
@@ -79,7 +77,7 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
     }
     setFilingFlags(true, true, false);
     setStatus(QStringLiteral("Reducing…"));
-    work_->run(
+    work_.run(
         [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB())] {
             return FilingSteps::shrunkCopy(path, target);
         },
@@ -277,7 +275,7 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
 }
 
 void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {
-    updateFolder(folder.id, [&](IndexedFolder& indexed) {
+    index_.updateFolder(folder.id, [&](IndexedFolder& indexed) {
         indexed.filedCount += filed;
         indexed.lastFiledAt = at;
     });
@@ -310,20 +308,20 @@ void AppController::reportProblem(const QString& problem) {
 }
 
 std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
-    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+    const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == folder.id; });
-    if (indexed != folders_.end()) return *indexed;
+    if (indexed != index_.folders().end()) return *indexed;
     if (std::optional<IndexedFolder> inPlace = folderAtPath(folder.path)) return inPlace;
     if (!FileChecks::isDirectory(folder.path)) return std::nullopt;
 
     // A folder outside every place becomes a local place of its own.
     settings().addLocalFolder(folder.path);
-    const CloudRoot place = placeAt(folder.path, CloudProviderKind::local);
-    if (std::none_of(roots().begin(), roots().end(),
+    const CloudRoot place = FolderIndex::placeAt(folder.path, CloudProviderKind::local);
+    if (std::none_of(index_.roots().begin(), index_.roots().end(),
                      [&](const CloudRoot& root) { return root.id == place.id; })) {
-        std::vector<CloudRoot> grown = roots();
+        std::vector<CloudRoot> grown = index_.roots();
         grown.push_back(place);
-        setRoots(std::move(grown));
+        index_.setRoots(std::move(grown));
     }
     const FolderIndexer indexer(*services_.embedder, IndexWork::placeFolderDepth,
                                 FolderIndexer::sampleSize, IndexWork::folderCap);
@@ -334,10 +332,10 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
         // The place is read into the index next; that read stores the row again.
         logFailure("Couldn't store the folder of a new place", error);
     }
-    if (std::none_of(folders_.begin(), folders_.end(),
+    if (std::none_of(index_.folders().begin(), index_.folders().end(),
                      [&](const IndexedFolder& f) { return f.id == row.id; }))
-        appendFolder(row);
-    indexRoot(place);
+        index_.appendFolder(row);
+    index_.indexRoot(place);
     return row;
 }
 
@@ -352,11 +350,11 @@ std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder
 }
 
 std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path) {
-    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+    const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == path; });
-    if (indexed != folders_.end()) return *indexed;
+    if (indexed != index_.folders().end()) return *indexed;
     if (!FileChecks::isDirectory(path)) return std::nullopt;
-    const std::optional<CloudRoot> place = FolderPaths::root(path, roots());
+    const std::optional<CloudRoot> place = FolderPaths::root(path, index_.roots());
     if (!place) return std::nullopt;
     IndexedFolder row = makeIndexedFolder(path, *place);
     try {
@@ -365,7 +363,7 @@ std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path
         // Stored with its place's next read.
         logFailure("Couldn't store a folder found at a path", error);
     }
-    appendFolder(row);
+    index_.appendFolder(row);
     return row;
 }
 
@@ -379,10 +377,6 @@ void AppController::setLastUndoable(std::optional<FilingEvent> event) {
         (lastUndoable_ ? lastUndoable_->id : std::string()) != (event ? event->id : std::string());
     lastUndoable_ = std::move(event);
     if (changed) emit lastUndoableChanged();
-}
-
-QString AppController::lastUndoableID() const {
-    return lastUndoable_ ? text(lastUndoable_->id) : QString();
 }
 
 void AppController::reloadRecentEvents() {

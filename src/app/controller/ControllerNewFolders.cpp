@@ -44,7 +44,7 @@ std::optional<QString> AppController::newFolderBaseProblem(const std::string& ba
 }
 
 std::optional<std::string> AppController::newFolderBase(const IndexedFolder& parent) const {
-    const CloudRoot* place = placeWithID(roots(), parent.rootID);
+    const CloudRoot* place = placeWithID(index_.roots(), parent.rootID);
     if (!place) return std::nullopt;
     // A place's own folder takes new folders where the place does.
     return parent.path == place->path ? writableBase(*place) : parent.path;
@@ -75,27 +75,9 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
     if (checked.problem) return refuseNewFolder(*checked.problem);
-    const CloudRoot* place = placeWithID(roots(), adopted->rootID);
+    const CloudRoot* place = placeWithID(index_.roots(), adopted->rootID);
     if (!place) return refuseNewFolder(NewFolderPath::unknownDriveProblem());
     return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
-}
-
-QString AppController::createFolderInPlace(const QString& typed, const QString& placeID,
-                                           bool fileIt) {
-    const CloudRoot* place = placeWithID(roots(), toPath(placeID));
-    if (!place) {
-        refuseNewFolder(NewFolderPath::unknownDriveProblem());
-        return {};
-    }
-    const auto made = createFolderAndFile(typed.toStdString(), *place, fileIt);
-    return made ? toQString(made->id) : QString();
-}
-
-QString AppController::createFolderInside(const QString& typed, const QString& parentID,
-                                          bool fileIt) {
-    const auto made =
-        createFolderAndFile(typed.toStdString(), folderForPath(toPath(parentID)), fileIt);
-    return made ? toQString(made->id) : QString();
 }
 
 std::optional<IndexedFolder> AppController::makeFolders(const std::string& relative,
@@ -132,9 +114,9 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
     std::optional<IndexedFolder> deepest;
     for (const std::string& level : FolderPaths::levels(relative, base)) {
         const auto known =
-            std::find_if(folders_.begin(), folders_.end(),
+            std::find_if(index_.folders().begin(), index_.folders().end(),
                          [&](const IndexedFolder& folder) { return folder.id == level; });
-        if (known != folders_.end()) {
+        if (known != index_.folders().end()) {
             deepest = *known;
             continue;
         }
@@ -145,7 +127,7 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
             // The place's next read stores it.
             logFailure("Couldn't store a new folder", error);
         }
-        appendFolder(row);
+        index_.appendFolder(row);
         deepest = std::move(row);
     }
     return deepest;
