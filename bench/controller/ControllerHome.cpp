@@ -70,11 +70,15 @@ std::unique_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock>
     EngineServices services = EngineServices::open(
         Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
         std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
-    return std::make_unique<AppController>(
-        std::move(services),
+    // The preferences go with the controller, as its child.
+    auto* preferences = new Preferences(services.settings);
+    auto controller = std::make_unique<AppController>(
+        std::move(services), *preferences,
         ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
                               nullptr},
         Desktop{window_, onboarding_, tray_, trash_, picker_, drives_});
+    preferences->setParent(controller.get());
+    return controller;
 }
 
 std::size_t indexTwentyThousandFolders(ControllerHome& home) {

@@ -123,8 +123,10 @@ AppController& ControllerHarness::make() {
     EngineServices services =
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
                              filingSettleTime);
+    table_ = services.settings;
+    preferences_ = std::make_unique<Preferences>(services.settings);
     controller_ = std::make_unique<AppController>(
-        std::move(services),
+        std::move(services), *preferences_,
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives,
                 &viewer});
@@ -139,6 +141,7 @@ AppController& ControllerHarness::start() {
 
 void ControllerHarness::drop() {
     controller_.reset();
+    preferences_.reset();
 }
 
 bool ControllerHarness::settle(std::chrono::milliseconds timeout) {

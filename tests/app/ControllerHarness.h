@@ -102,6 +102,9 @@ public:
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     AppController& controller() { return *controller_; }
+    // The settings table under the controller's preferences, for a test that stores what another
+    // program (or an earlier version) would have: written here, nothing is announced.
+    Settings& table() { return *table_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -127,6 +130,8 @@ public:
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 
 private:
+    std::shared_ptr<Settings> table_;
+    std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<AppController> controller_;
 };
 

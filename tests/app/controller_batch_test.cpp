@@ -265,7 +265,7 @@ TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
 TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
     const std::string drive = home.folder("home/CloudStorage/GoogleDrive-me");
     home.folder("home/CloudStorage/GoogleDrive-me/My Drive");
-    c().settings().addCustomCloudRoot(drive, "googleDrive");
+    h.table().addCustomCloudRoot(drive, "googleDrive");
     c().refreshRoots();
     ASSERT_TRUE(h.settle());
     const auto google = std::find_if(c().roots().begin(), c().roots().end(),

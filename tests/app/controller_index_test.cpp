@@ -531,7 +531,7 @@ TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
 
 TEST_F(Index, HiddenPlacesAreNeitherWatchedNorRead) {
     places({documents});
-    h.controller().settings().setRootHidden(documents, true);
+    h.table().setRootHidden(documents, true);
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c.placesWatcher(), nullptr);

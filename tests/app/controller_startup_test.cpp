@@ -133,7 +133,7 @@ TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
         }
         AppController& controller = fresh.start();
         EXPECT_EQ(controller.settings().get(Settings::recentFolderIDs), c.expected) << c.name;
-        EXPECT_TRUE(controller.settings().defaults().object("recentFolderIDs").has_value());
+        EXPECT_TRUE(fresh.table().defaults().object("recentFolderIDs").has_value());
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
             if (stored) {
                 c.settings().set(Settings::appearance, *stored);
             } else {
-                c.settings().defaults().remove("appearance");
+                h.table().defaults().remove("appearance");
             }
         }
         AppController& c = h.start();

@@ -31,7 +31,7 @@
 #include "shell/OnboardingWindowHost.h"
 #include "shell/QuickWindowHost.h"
 #include "shell/WindowFrame.h"
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 #include "storage/Settings.h"
 #include "support/Path.h"
 
@@ -567,8 +567,8 @@ protected:
 };
 
 TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterARestart) {
-    AppController& c = h.make();
-    Preferences& preferences = c.settings().defaults();
+    h.make();
+    PreferencesFile& preferences = h.table().defaults();
     int made = 0;
     {
         QuickWindowHost host([&] { ++made; return makeMain(); }, preferences);

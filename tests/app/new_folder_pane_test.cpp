@@ -67,7 +67,7 @@ protected:
     CloudRoot addGoogleDrive() {
         const std::string drive = home.folder("home/CloudStorage/GoogleDrive-me");
         home.folder("home/CloudStorage/GoogleDrive-me/My Drive/Shared");
-        c().settings().addCustomCloudRoot(drive, "googleDrive");
+        h.table().addCustomCloudRoot(drive, "googleDrive");
         c().refreshRoots();
         EXPECT_TRUE(h.settle());
         for (const CloudRoot& place : c().roots()) {

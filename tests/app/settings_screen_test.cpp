@@ -87,7 +87,7 @@ protected:
     // fakes.
     SettingsScreenModel& open() {
         AppController& c = h.start();
-        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
+        updates = std::make_unique<Updates>(h.table(), QStringLiteral("2.3.0"), h.clock);
         model = std::make_unique<SettingsScreenModel>();
         model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
         model->setClock(h.clock);
@@ -233,7 +233,7 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
 
 TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
     SettingsScreenModel& m = open();
-    Settings& s = h.controller().settings();
+    Preferences& s = h.controller().settings();
     m.setOpenOnLanding(false);
     EXPECT_FALSE(m.openOnLanding());
     EXPECT_FALSE(s.get(Settings::openWindowOnLanding));

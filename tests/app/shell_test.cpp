@@ -19,7 +19,7 @@
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 
 namespace qv {
 namespace {
@@ -150,10 +150,11 @@ TEST(TrayInk, LightOnDarkPanelsDarkOnLightOnes) {
 
 TEST(WindowFrame, TheFrameIsKeptUnderItsNameAndReadBack) {
     TestSupport::TempTree tree;
-    Preferences preferences(tree.path("settings.json"));
+    PreferencesFile preferences(tree.path("settings.json"));
     EXPECT_FALSE(windowFrame::read(preferences, windowFrame::mainWindowKey));
     windowFrame::write(preferences, windowFrame::mainWindowKey, QRect(-20, 40, 1200, 700));
-    EXPECT_EQ(Preferences(tree.path("settings.json")).string("WendixMainWindow2"), "-20 40 1200 700");
+    EXPECT_EQ(PreferencesFile(tree.path("settings.json")).string("WendixMainWindow2"),
+              "-20 40 1200 700");
     EXPECT_EQ(windowFrame::read(preferences, windowFrame::mainWindowKey), QRect(-20, 40, 1200, 700));
     for (const char* broken : {"1 2 3", "a b c d", "0 0 0 600", "0 0 800 -1", ""}) {
         preferences.set("WendixMainWindow2", PreferenceValue{std::string(broken)});

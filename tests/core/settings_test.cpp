@@ -19,7 +19,7 @@
 #include "core/TempTree.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -396,7 +396,7 @@ TEST_F(SettingsTest, AFileNestedTooDeepIsSetAsideLikeAnUnreadableOne) {
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {
     const auto files = std::make_shared<FaultyFileSystem>();
-    Preferences preferences(file(), files);
+    PreferencesFile preferences(file(), files);
     preferences.set("appearance", PreferenceValue{std::string("light")});
     files->failWrite(1);
     preferences.set("appearance", PreferenceValue{std::string("dark")});
@@ -407,7 +407,7 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenStaysAsItWasAndTheValueLivesOn) {
 
     // An unreadable file is set aside only when a new one takes its place.
     tree.file("config/Quorvantel/settings.json", "{ not json");
-    Preferences broken(file(), files);
+    PreferencesFile broken(file(), files);
     files->failWrite(1);
     broken.set("appearance", PreferenceValue{std::string("dusk")});
     EXPECT_FALSE(std::filesystem::exists(file() + ".unreadable"));

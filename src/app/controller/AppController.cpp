@@ -107,18 +107,13 @@ const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles()
     return roles;
 }
 
-// The appearance a stored text names; anything but the three raw values is dusk.
-QString knownAppearance(const QString& stored) {
-    if (stored == QLatin1String("light") || stored == QLatin1String("dark")) return stored;
-    return QStringLiteral("dusk");
-}
-
 }  // namespace
 
-AppController::AppController(EngineServices services, ControllerEnvironment environment,
-                             Desktop desktop, QObject* parent)
+AppController::AppController(EngineServices services, Preferences& preferences,
+                             ControllerEnvironment environment, Desktop desktop, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
+      preferences_(preferences),
       environment_(std::move(environment)),
       desktop_(desktop),
       queueModel_(queueRoles()),
@@ -147,6 +142,11 @@ AppController::AppController(EngineServices services, ControllerEnvironment envi
     // The tray item tells the number of waiting files and whether watching runs at every change.
     connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
     connect(this, &AppController::watchingChanged, this, &AppController::refreshTray);
+
+    connect(&preferences_, &Preferences::reduceSizeByDefaultChanged, this,
+            &AppController::reduceSizeChanged);
+    connect(&preferences_, &Preferences::reduceTargetMBChanged, this,
+            &AppController::reduceTargetMBChanged);
 }
 
 AppController::~AppController() = default;
@@ -162,14 +162,12 @@ void AppController::refreshHostedStatus() {
 }
 
 void AppController::setAppearance(const QString& appearance) {
-    appearance_ = knownAppearance(appearance);
-    settings().set(Settings::appearance, appearance_.toStdString());
+    settings().setAppearance(appearance);
     emit appearanceChanged();
 }
 
 void AppController::setFollowSystemAppearanceFlag(bool on) {
-    followSystemAppearance_ = on;
-    settings().set(Settings::followSystemAppearance, on);
+    settings().setFollowSystemAppearance(on);
     emit followSystemAppearanceChanged();
 }
 
@@ -198,15 +196,11 @@ void AppController::setSearchQuery(const QString& text) {
 }
 
 void AppController::setReduceSize(bool on) {
-    if (reduceSize_ == on) return;
-    reduceSize_ = on;
-    emit reduceSizeChanged();
+    settings().setReduceSizeByDefault(on);
 }
 
 void AppController::setReduceTargetMB(int megabytes) {
-    if (reduceTargetMB_ == megabytes) return;
-    reduceTargetMB_ = megabytes;
-    emit reduceTargetMBChanged();
+    settings().setReduceTargetMB(megabytes);
 }
 
 void AppController::setFilingProblem(std::optional<QString> problem) {

@@ -57,6 +57,7 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "services/Preferences.h"
 
 class QAbstractItemModel;
 
@@ -172,9 +173,10 @@ public:
     // How long a filing waits before it tries again a document that was still being written.
     static constexpr std::chrono::milliseconds filingRetryDelay{2000};
 
-    // Builds the controller over the engine services; starts nothing (see `bootstrap`).
-    AppController(EngineServices services, ControllerEnvironment environment, Desktop desktop,
-                  QObject* parent = nullptr);
+    // Builds the controller over the engine services and the preferences (which must outlive
+    // it); starts nothing (see `bootstrap`).
+    AppController(EngineServices services, Preferences& preferences,
+                  ControllerEnvironment environment, Desktop desktop, QObject* parent = nullptr);
     ~AppController() override;
 
     // --- Start-up (ControllerStartup.cpp) ---
@@ -200,7 +202,8 @@ public:
     // watcher, connecting to the file index).
     bool isSettled() const { return work_->isIdle() && backgroundTasks_ == 0; }
 
-    Settings& settings() const { return *services_.settings; }
+    // Every setting is read and written through the preferences.
+    Preferences& settings() const { return preferences_; }
     // The clock every rule that depends on the time of day reads.
     const Clock& clock() const { return *services_.clock; }
     Store& store() { return *services_.store; }
@@ -215,9 +218,9 @@ public:
 
     // The stored appearance: "dusk", "light" or "dark". Every assignment stores it and notifies,
     // also when it does not change; any other text is taken as "dusk".
-    QString appearance() const { return appearance_; }
+    QString appearance() const { return preferences_.appearance(); }
     void setAppearance(const QString& appearance);
-    bool followSystemAppearance() const { return followSystemAppearance_; }
+    bool followSystemAppearance() const { return preferences_.followSystemAppearance(); }
     void setFollowSystemAppearanceFlag(bool on);
     // Follows the system's dark mode: when on, the appearance becomes dark or light at once.
     Q_INVOKABLE void setFollowSystemAppearance(bool on, bool systemIsDark);
@@ -227,9 +230,9 @@ public:
     void setRenameText(const QString& text);
     QString searchQuery() const { return searchQuery_; }
     void setSearchQuery(const QString& text);
-    bool reduceSize() const { return reduceSize_; }
+    bool reduceSize() const { return preferences_.reduceSizeByDefault(); }
     void setReduceSize(bool on);
-    int reduceTargetMB() const { return reduceTargetMB_; }
+    int reduceTargetMB() const { return preferences_.reduceTargetMB(); }
     void setReduceTargetMB(int megabytes);
     bool isFiling() const { return isFiling_; }
     bool isBatchFiling() const { return isBatchFiling_; }
@@ -796,6 +799,7 @@ private:
     void connectFileIndex();
 
     EngineServices services_;
+    Preferences& preferences_;
     ControllerEnvironment environment_;
     Desktop desktop_;
 
@@ -839,10 +843,6 @@ private:
     QString status_;
     QString renameText_;
     QString searchQuery_;
-    bool reduceSize_ = false;
-    int reduceTargetMB_ = 10;
-    QString appearance_ = QStringLiteral("dusk");
-    bool followSystemAppearance_ = false;
     bool hostedConfigured_ = false;
     int hostedCallsToday_ = 0;
 

@@ -33,8 +33,8 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     BatchFiling::Run run;
     run.files = queue();
     run.destination = *adopted;
-    run.shrink = reduceSize_;
-    run.targetBytes = FilingSteps::shrinkTarget(reduceTargetMB_);
+    run.shrink = reduceSize();
+    run.targetBytes = FilingSteps::shrinkTarget(reduceTargetMB());
     if (settings().get(Settings::renameEnabled)) run.nameTemplate = renameText_.toStdString();
     run.date = FilingSteps::dateStamp(services_.clock->now());
     run.maxTextChars = maxTextChars;

@@ -72,14 +72,14 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
         if (!rows.empty()) request.guess = std::move(rows.front());
     }
     if (lastFeatures_ && lastFeatures_->path == *current) request.features = lastFeatures_;
-    if (!reduceSize_ || !FilingSteps::isShrinkable(*current)) {
+    if (!reduceSize() || !FilingSteps::isShrinkable(*current)) {
         moveFiling(std::move(request));
         return;
     }
     setFilingFlags(true, true, false);
     setStatus(QStringLiteral("Reducing…"));
     work_->run(
-        [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB_)] {
+        [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB())] {
             return FilingSteps::shrunkCopy(path, target);
         },
         [this, request = std::move(request)](FileProcessor::Shrunk shrunk) {

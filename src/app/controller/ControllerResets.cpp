@@ -127,8 +127,6 @@ void AppController::startOver() {
 
     setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
     setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
-    setReduceSize(settings().get(Settings::reduceSizeByDefault));
-    setReduceTargetMB(static_cast<int>(settings().get(Settings::reduceTargetMB)));
     if (settings().get(Settings::showMenuBarItem)) installTrayItem();
     rebuildWatcher();
 

@@ -39,8 +39,6 @@ void AppController::bootstrap() {
     startWatching();
     restoreWaitingFiles();
     catchUpOnInbox();
-    setReduceSize(settings().get(Settings::reduceSizeByDefault));
-    setReduceTargetMB(static_cast<int>(settings().get(Settings::reduceTargetMB)));
     refreshHostedStatus();
 
     std::vector<IndexedFolder> stored;

@@ -55,7 +55,9 @@ void InboxScreenModel::setController(AppController* controller) {
         });
         connect(controller_, &AppController::filingProblemChanged, this,
                 &InboxScreenModel::decisionChanged);
-        connect(controller_, &AppController::reduceSizeChanged, this,
+        connect(&controller_->settings(), &Preferences::reduceSizeByDefaultChanged, this,
+                &InboxScreenModel::actionsChanged);
+        connect(&controller_->settings(), &Preferences::renameEnabledChanged, this,
                 &InboxScreenModel::actionsChanged);
         for (auto changed : {&AppController::currentZipFileCountChanged,
                              &AppController::currentSourceDomainChanged})
@@ -287,7 +289,7 @@ QString InboxScreenModel::primaryDetail() const {
 bool InboxScreenModel::primaryEnabled() const { return palette_.target().has_value(); }
 
 bool InboxScreenModel::showsRename() const {
-    return controller_ && controller_->settings().get(Settings::renameEnabled) && !isZip();
+    return controller_ && controller_->settings().renameEnabled() && !isZip();
 }
 
 QString InboxScreenModel::renameDetail() const {
@@ -297,12 +299,13 @@ QString InboxScreenModel::renameDetail() const {
 bool InboxScreenModel::showsShrink() const { return isReducible(); }
 
 QString InboxScreenModel::shrinkSymbol() const {
-    return controller_ && controller_->reduceSize() ? QStringLiteral("arrow.down.circle.fill")
-                                                   : QStringLiteral("arrow.down.circle");
+    const bool on = controller_ && controller_->settings().reduceSizeByDefault();
+    return on ? QStringLiteral("arrow.down.circle.fill") : QStringLiteral("arrow.down.circle");
 }
 
 QString InboxScreenModel::shrinkDetail() const {
-    return controller_ && controller_->reduceSize() ? QStringLiteral("on") : QStringLiteral("off");
+    const bool on = controller_ && controller_->settings().reduceSizeByDefault();
+    return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 void InboxScreenModel::fileToTarget() { palette_.fileToTarget(); }
@@ -326,9 +329,8 @@ void InboxScreenModel::rename() {
 
 void InboxScreenModel::toggleShrink() {
     if (!controller_) return;
-    const bool on = !controller_->reduceSize();
-    controller_->setReduceSize(on);
-    controller_->settings().set(Settings::reduceSizeByDefault, on);
+    Preferences& preferences = controller_->settings();
+    preferences.setReduceSizeByDefault(!preferences.reduceSizeByDefault());
 }
 
 // --- The document column ---

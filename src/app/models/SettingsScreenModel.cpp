@@ -1,4 +1,4 @@
-// The screen's inputs and mirrors, and the appearance, filing, tray and privacy rows.
+// The screen's inputs, and the appearance, filing, tray and privacy rows.
 
 #include "models/SettingsScreenModel.h"
 
@@ -51,10 +51,18 @@ void SettingsScreenModel::setController(AppController* controller) {
                 &SettingsScreenModel::appearanceChanged);
         connect(controller_, &AppController::followSystemAppearanceChanged, this,
                 &SettingsScreenModel::appearanceChanged);
-        connect(controller_, &AppController::reduceSizeChanged, this,
+        Preferences* preferences = &controller_->settings();
+        connect(preferences, &Preferences::reduceSizeByDefaultChanged, this,
                 &SettingsScreenModel::shrinkChanged);
-        connect(controller_, &AppController::reduceTargetMBChanged, this,
+        connect(preferences, &Preferences::reduceTargetMBChanged, this,
                 &SettingsScreenModel::shrinkChanged);
+        for (const auto changed :
+             {&Preferences::openWindowOnLandingChanged, &Preferences::renameEnabledChanged,
+              &Preferences::revealAfterFilingChanged, &Preferences::closeInboxWindowChanged,
+              &Preferences::showMenuBarItemChanged})
+            connect(preferences, changed, this, &SettingsScreenModel::switchesChanged);
+        connect(preferences, &Preferences::useHostedLLMChanged, this,
+                &SettingsScreenModel::privacyChanged);
         connect(controller_, &AppController::watchingChanged, this,
                 &SettingsScreenModel::watchingChanged);
         connect(controller_, &AppController::hostedStatusChanged, this,
@@ -71,6 +79,7 @@ void SettingsScreenModel::setController(AppController* controller) {
     emit watchingChanged();
     emit placesChanged();
     emit privacyChanged();
+    emit switchesChanged();
     load();
 }
 
@@ -94,7 +103,7 @@ void SettingsScreenModel::setDiskAccessProbe(std::function<bool()> probe) {
     diskAccessProbe_ = std::move(probe);
 }
 
-Settings* SettingsScreenModel::settings() const {
+Preferences* SettingsScreenModel::settings() const {
     return controller_ ? &controller_->settings() : nullptr;
 }
 
@@ -104,21 +113,14 @@ QString SettingsScreenModel::subtitle() const {
 }
 
 void SettingsScreenModel::load() {
-    Settings* stored = settings();
-    if (!stored) return;
-    openOnLanding_ = stored->get(Settings::openWindowOnLanding);
-    renameEnabled_ = stored->get(Settings::renameEnabled);
-    revealAfterFiling_ = stored->get(Settings::revealAfterFiling);
-    closeInboxWindow_ = stored->get(Settings::closeInboxWindow);
-    showMenuBarItem_ = stored->get(Settings::showMenuBarItem);
-    emit mirrorsChanged();
+    if (!controller_) return;
     setFullDiskAccess(diskAccessProbe_());
     emit neverSuggestChanged();
 }
 
 void SettingsScreenModel::applicationBecameActive() {
     setFullDiskAccess(diskAccessProbe_());
-    Settings* stored = settings();
+    Preferences* stored = settings();
     if (stored && stored->get(Settings::localFolderPaths).empty() && diskAccessProbe_())
         controller_->seedStartingPlaces();
 }
@@ -191,27 +193,36 @@ QString SettingsScreenModel::closeInboxWindowDetail() {
         "windows on this computer, so for now this does nothing.");
 }
 
-void SettingsScreenModel::writeSwitch(bool& mirror, const SettingKey::StrictBool& key, bool on) {
-    if (!controller_) return;
-    mirror = on;
-    emit mirrorsChanged();
-    settings()->set(key, on);
+bool SettingsScreenModel::openOnLanding() const {
+    return !controller_ || settings()->openWindowOnLanding();
+}
+
+bool SettingsScreenModel::renameEnabled() const {
+    return controller_ && settings()->renameEnabled();
+}
+
+bool SettingsScreenModel::revealAfterFiling() const {
+    return !controller_ || settings()->revealAfterFiling();
+}
+
+bool SettingsScreenModel::closeInboxWindow() const {
+    return !controller_ || settings()->closeInboxWindow();
 }
 
 void SettingsScreenModel::setOpenOnLanding(bool on) {
-    writeSwitch(openOnLanding_, Settings::openWindowOnLanding, on);
+    if (controller_) settings()->setOpenWindowOnLanding(on);
 }
 
 void SettingsScreenModel::setRenameEnabled(bool on) {
-    writeSwitch(renameEnabled_, Settings::renameEnabled, on);
+    if (controller_) settings()->setRenameEnabled(on);
 }
 
 void SettingsScreenModel::setRevealAfterFiling(bool on) {
-    writeSwitch(revealAfterFiling_, Settings::revealAfterFiling, on);
+    if (controller_) settings()->setRevealAfterFiling(on);
 }
 
 void SettingsScreenModel::setCloseInboxWindow(bool on) {
-    writeSwitch(closeInboxWindow_, Settings::closeInboxWindow, on);
+    if (controller_) settings()->setCloseInboxWindow(on);
 }
 
 QVariantList SettingsScreenModel::shrinkEntries() {
@@ -220,7 +231,8 @@ QVariantList SettingsScreenModel::shrinkEntries() {
 
 int SettingsScreenModel::shrinkValue() const {
     if (!controller_) return 0;
-    return ShrinkChoice::shownValue(controller_->reduceSize(), controller_->reduceTargetMB());
+    const Preferences& stored = *settings();
+    return ShrinkChoice::shownValue(stored.reduceSizeByDefault(), stored.reduceTargetMB());
 }
 
 QString SettingsScreenModel::shrinkLabel() const {
@@ -230,12 +242,8 @@ QString SettingsScreenModel::shrinkLabel() const {
 void SettingsScreenModel::chooseShrink(int value) {
     if (!controller_) return;
     const bool on = value > 0;
-    controller_->setReduceSize(on);
-    settings()->set(Settings::reduceSizeByDefault, on);
-    if (on) {
-        controller_->setReduceTargetMB(value);
-        settings()->set(Settings::reduceTargetMB, value);
-    }
+    settings()->setReduceSizeByDefault(on);
+    if (on) settings()->setReduceTargetMB(value);
 }
 
 // --- The tray item ---
@@ -256,17 +264,18 @@ QString SettingsScreenModel::menuBarWarningDetail() {
         "the window back, open Wendix again from your applications.");
 }
 
+bool SettingsScreenModel::showMenuBarItem() const {
+    return !controller_ || settings()->showMenuBarItem();
+}
+
 void SettingsScreenModel::setShowMenuBarItem(bool on) {
-    if (!controller_) return;
-    showMenuBarItem_ = on;
-    emit mirrorsChanged();
-    controller_->setShowMenuBarItem(on);
+    if (controller_) controller_->setShowMenuBarItem(on);
 }
 
 // --- Privacy ---
 
 bool SettingsScreenModel::hostedRerankingOn() const {
-    return controller_ && hostedRerankAvailable() && settings()->get(Settings::useHostedLLM) &&
+    return controller_ && hostedRerankAvailable() && settings()->useHostedLLM() &&
            controller_->hostedConfigured();
 }
 

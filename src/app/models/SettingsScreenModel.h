@@ -3,13 +3,13 @@
 // them out. Its inputs are set from outside: the application's controller, the update checker and
 // the screen's own watcher of the system's dark mode.
 //
-// The four filing switches and the tray switch show mirrors of the stored settings: `load`
-// (run when the screen appears) fills them, and a flip writes the mirror, then the setting. Every
-// other row reads the controller's live state (appearance, shrink choice, watching, places) or
-// the stored lists afresh, and is announced again whenever that state changes or one of the
-// screen's own actions changed it.
+// The four filing switches, the tray switch and the shrink choice show the preferences
+// (services/Preferences.h) as they are, and a flip writes the preference; their change signals
+// announce the rows again. Every other row reads the controller's live state (appearance,
+// watching, places) or the stored lists afresh, and is announced again whenever that state
+// changes or one of the screen's own actions changed it.
 //
-// Implementation split by section: SettingsScreenModel.cpp (inputs, mirrors, appearance, filing,
+// Implementation split by section: SettingsScreenModel.cpp (inputs, switches, appearance, filing,
 // tray, privacy), SettingsWatching.cpp (where it watches, folders and Full Disk Access),
 // SettingsUpdates.cpp and SettingsStartFresh.cpp.
 //
@@ -54,10 +54,10 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString followDetail READ followDetail NOTIFY appearanceChanged)
 
     // On every filing.
-    Q_PROPERTY(bool openOnLanding READ openOnLanding NOTIFY mirrorsChanged)
-    Q_PROPERTY(bool renameEnabled READ renameEnabled NOTIFY mirrorsChanged)
-    Q_PROPERTY(bool revealAfterFiling READ revealAfterFiling NOTIFY mirrorsChanged)
-    Q_PROPERTY(bool closeInboxWindow READ closeInboxWindow NOTIFY mirrorsChanged)
+    Q_PROPERTY(bool openOnLanding READ openOnLanding NOTIFY switchesChanged)
+    Q_PROPERTY(bool renameEnabled READ renameEnabled NOTIFY switchesChanged)
+    Q_PROPERTY(bool revealAfterFiling READ revealAfterFiling NOTIFY switchesChanged)
+    Q_PROPERTY(bool closeInboxWindow READ closeInboxWindow NOTIFY switchesChanged)
     Q_PROPERTY(QString closeInboxWindowDetail READ closeInboxWindowDetail CONSTANT)
     Q_PROPERTY(QVariantList shrinkEntries READ shrinkEntries CONSTANT)
     Q_PROPERTY(int shrinkValue READ shrinkValue NOTIFY shrinkChanged)
@@ -82,7 +82,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QVariantList placeWatchProblems READ placeWatchProblems NOTIFY placesChanged)
 
     // The tray item.
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY mirrorsChanged)
+    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY switchesChanged)
     Q_PROPERTY(QString menuBarDetail READ menuBarDetail CONSTANT)
     Q_PROPERTY(QString menuBarWarningTitle READ menuBarWarningTitle CONSTANT)
     Q_PROPERTY(QString menuBarWarningDetail READ menuBarWarningDetail CONSTANT)
@@ -110,7 +110,7 @@ public:
     ~SettingsScreenModel() override;
 
     AppController* controller() const { return controller_; }
-    // Connects to the controller's changes and loads the mirrors from its settings.
+    // Connects to the controller's changes and those of its preferences.
     void setController(AppController* controller);
     // The application's update checker (`Updates::shared()` unless replaced).
     Updates* updates() const { return updates_; }
@@ -125,7 +125,7 @@ public:
     // "Wendix " and the application's version, "1.0" when it has none.
     QString subtitle() const;
 
-    // Fills the mirrors from the stored settings and tests Full Disk Access; the screen calls it
+    // Tests Full Disk Access again; the screen calls it
     // when it appears. Nothing without a controller.
     Q_INVOKABLE void load();
     // The application became active again (perhaps back from granting access): Full Disk Access
@@ -150,10 +150,10 @@ public:
 
     // --- On every filing (SettingsScreenModel.cpp) ---
 
-    bool openOnLanding() const { return openOnLanding_; }
-    bool renameEnabled() const { return renameEnabled_; }
-    bool revealAfterFiling() const { return revealAfterFiling_; }
-    bool closeInboxWindow() const { return closeInboxWindow_; }
+    bool openOnLanding() const;
+    bool renameEnabled() const;
+    bool revealAfterFiling() const;
+    bool closeInboxWindow() const;
     // The switch is kept so the choice is remembered, and says that it does nothing here.
     static QString closeInboxWindowDetail();
     Q_INVOKABLE void setOpenOnLanding(bool on);
@@ -164,7 +164,7 @@ public:
     int shrinkValue() const;
     QString shrinkLabel() const;
     // An entry of the shrink menu was picked: 0 turns shrinking off (the target stays); a size
-    // turns it on with that target. Both the live choice and the stored default change.
+    // turns it on with that target, for the Inbox's Shrink action too.
     Q_INVOKABLE void chooseShrink(int value);
 
     // --- Where it watches, folders (SettingsWatching.cpp) ---
@@ -200,7 +200,7 @@ public:
 
     // --- The tray item (SettingsScreenModel.cpp) ---
 
-    bool showMenuBarItem() const { return showMenuBarItem_; }
+    bool showMenuBarItem() const;
     static QString menuBarDetail();
     static QString menuBarWarningTitle();
     static QString menuBarWarningDetail();
@@ -241,8 +241,7 @@ public:
     Q_INVOKABLE void confirmForget();
     Q_INVOKABLE void cancelForget();
     Q_INVOKABLE void askStartOver();
-    // Closes the sheet, then starts over, once, while the sheet is open; the mirrors are loaded
-    // again from the settings as they now are.
+    // Closes the sheet, then starts over, once, while the sheet is open.
     Q_INVOKABLE void confirmStartOver();
     Q_INVOKABLE void cancelStartOver();
 
@@ -250,7 +249,7 @@ signals:
     void controllerChanged();
     void updatesChanged();
     void appearanceChanged();
-    void mirrorsChanged();
+    void switchesChanged();
     void shrinkChanged();
     void watchingChanged();
     void fullDiskAccessChanged();
@@ -261,9 +260,7 @@ signals:
     void confirmingChanged();
 
 private:
-    Settings* settings() const;
-    // A filing switch flipped: its mirror, then its setting.
-    void writeSwitch(bool& mirror, const SettingKey::StrictBool& key, bool on);
+    Preferences* settings() const;
     bool systemIsDark() const;
     void setFullDiskAccess(bool granted);
     void setConfirming(bool& flag, bool on);
@@ -276,12 +273,6 @@ private:
     // Keeps "Checked 5 minutes ago" true while the screen stays open.
     QTimer lastCheckedRefresh_;
 
-    // The values at creation last only until `load`.
-    bool openOnLanding_ = true;
-    bool renameEnabled_ = false;
-    bool revealAfterFiling_ = true;
-    bool closeInboxWindow_ = true;
-    bool showMenuBarItem_ = true;
     bool fullDiskAccess_ = false;
     bool confirmingForget_ = false;
     bool confirmingStartOver_ = false;

@@ -57,7 +57,7 @@ bool SubjectNameModel::canRename() const {
     if (!controller_) return false;
     const auto current = controller_->currentFile();
     return current && !ZipUnpacker::isZip(*current) &&
-           controller_->settings().get(Settings::renameEnabled);
+           controller_->settings().renameEnabled();
 }
 
 std::optional<QString> SubjectNameModel::pending() const {

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, Preferences& preferences)
+QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, PreferencesFile& preferences)
     : make_(std::move(make)), preferences_(preferences) {
     // Moving or resizing sends a burst of events; the frame is written once it settles.
     frameSave_.setSingleShot(true);

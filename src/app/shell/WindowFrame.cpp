@@ -3,11 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 
 namespace qv::windowFrame {
 
-std::optional<QRect> read(const Preferences& preferences, const std::string& key) {
+std::optional<QRect> read(const PreferencesFile& preferences, const std::string& key) {
     const auto stored = preferences.string(key);
     if (!stored) return std::nullopt;
     const QStringList parts =
@@ -23,7 +23,7 @@ std::optional<QRect> read(const Preferences& preferences, const std::string& key
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-void write(Preferences& preferences, const std::string& key, const QRect& frame) {
+void write(PreferencesFile& preferences, const std::string& key, const QRect& frame) {
     const QString text = QStringLiteral("%1 %2 %3 %4")
                              .arg(frame.x())
                              .arg(frame.y())

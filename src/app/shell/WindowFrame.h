@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class Preferences;
+class PreferencesFile;
 
 namespace windowFrame {
 
@@ -23,8 +23,8 @@ inline constexpr const char* mainWindowKey = "WendixMainWindow2";
 
 // The frame kept under `key`: four integers "x y width height"; absent when none is kept or the
 // text is not such a frame with a positive size.
-std::optional<QRect> read(const Preferences& preferences, const std::string& key);
-void write(Preferences& preferences, const std::string& key, const QRect& frame);
+std::optional<QRect> read(const PreferencesFile& preferences, const std::string& key);
+void write(PreferencesFile& preferences, const std::string& key, const QRect& frame);
 
 // The frame a window of `size` (at least `minimum`) opens in: `saved`, grown to `minimum`, when
 // at least a 40-pixel square of its top edge's middle lies on one of `screens`; otherwise `size`

@@ -23,6 +23,7 @@
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
+#include "services/Preferences.h"
 #include "text/Embedder.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[]) {
                              QString::fromStdString(*services.startupProblem));
     }
     const std::shared_ptr<qv::Settings> settings = services.settings;
+    qv::Preferences preferences(settings);
 
     qv::Updates updates(*settings, QCoreApplication::applicationVersion());
     qv::Updates::setShared(&updates);
@@ -106,7 +108,7 @@ int main(int argc, char* argv[]) {
         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
         }};
-    qv::AppController appController(std::move(services), std::move(environment),
+    qv::AppController appController(std::move(services), preferences, std::move(environment),
                                     qv::Desktop{window, onboarding, tray, trash, picker, drives, &viewer});
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
@@ -124,6 +126,6 @@ int main(int argc, char* argv[]) {
     updates.start();
 
     qv::runLaunchSequence(appController, badge);
-    qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, appController.settings());
+    qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, *settings);
     return QApplication::exec();
 }

@@ -9,24 +9,25 @@ namespace {
 
 // The stored value when it has exactly the kind `T`.
 template <typename T>
-std::optional<T> storedAs(const Preferences& preferences, std::string_view name) {
+std::optional<T> storedAs(const PreferencesFile& preferences, std::string_view name) {
     const auto stored = preferences.object(std::string(name));
     if (!stored) return std::nullopt;
     if (const auto* value = std::get_if<T>(&stored->value)) return *value;
     return std::nullopt;
 }
 
-std::vector<std::string> storedStrings(const Preferences& preferences, std::string_view name) {
+std::vector<std::string> storedStrings(const PreferencesFile& preferences, std::string_view name) {
     return preferences.strings(std::string(name)).value_or(std::vector<std::string>{});
 }
 
-void put(Preferences& preferences, std::string_view name, PreferenceValue::Kind value) {
+void put(PreferencesFile& preferences, std::string_view name, PreferenceValue::Kind value) {
     preferences.set(std::string(name), PreferenceValue{std::move(value)});
 }
 
 // Stores the value, or removes the entry for none.
 template <typename T>
-void putOrRemove(Preferences& preferences, std::string_view name, const std::optional<T>& value) {
+void putOrRemove(PreferencesFile& preferences, std::string_view name,
+                 const std::optional<T>& value) {
     if (value) {
         put(preferences, name, *value);
     } else {
@@ -36,54 +37,54 @@ void putOrRemove(Preferences& preferences, std::string_view name, const std::opt
 
 }  // namespace
 
-bool StrictBool::read(const Preferences& preferences) const {
+bool StrictBool::read(const PreferencesFile& preferences) const {
     return storedAs<bool>(preferences, name).value_or(fallback);
 }
-void StrictBool::write(Preferences& preferences, bool value) const {
+void StrictBool::write(PreferencesFile& preferences, bool value) const {
     put(preferences, name, value);
 }
 
-bool LenientBool::read(const Preferences& preferences) const {
+bool LenientBool::read(const PreferencesFile& preferences) const {
     return preferences.boolean(std::string(name));
 }
-void LenientBool::write(Preferences& preferences, bool value) const {
+void LenientBool::write(PreferencesFile& preferences, bool value) const {
     put(preferences, name, value);
 }
 
-std::int64_t StrictInteger::read(const Preferences& preferences) const {
+std::int64_t StrictInteger::read(const PreferencesFile& preferences) const {
     return storedAs<std::int64_t>(preferences, name).value_or(fallback);
 }
-void StrictInteger::write(Preferences& preferences, std::int64_t value) const {
+void StrictInteger::write(PreferencesFile& preferences, std::int64_t value) const {
     put(preferences, name, value);
 }
 
-std::int64_t LenientInteger::read(const Preferences& preferences) const {
+std::int64_t LenientInteger::read(const PreferencesFile& preferences) const {
     const std::int64_t value = preferences.integer(std::string(name));
     return value == 0 ? fallback : value;
 }
-void LenientInteger::write(Preferences& preferences, std::int64_t value) const {
+void LenientInteger::write(PreferencesFile& preferences, std::int64_t value) const {
     put(preferences, name, value);
 }
 
-std::string String::read(const Preferences& preferences) const {
+std::string String::read(const PreferencesFile& preferences) const {
     return preferences.string(std::string(name)).value_or(std::string(fallback));
 }
-void String::write(Preferences& preferences, const std::string& value) const {
+void String::write(PreferencesFile& preferences, const std::string& value) const {
     put(preferences, name, value);
 }
 
-std::optional<std::string> OptionalString::read(const Preferences& preferences) const {
+std::optional<std::string> OptionalString::read(const PreferencesFile& preferences) const {
     return preferences.string(std::string(name));
 }
-void OptionalString::write(Preferences& preferences,
+void OptionalString::write(PreferencesFile& preferences,
                            const std::optional<std::string>& value) const {
     putOrRemove(preferences, name, value);
 }
 
-std::vector<std::string> StringList::read(const Preferences& preferences) const {
+std::vector<std::string> StringList::read(const PreferencesFile& preferences) const {
     return storedStrings(preferences, name);
 }
-void StringList::write(Preferences& preferences, const std::vector<std::string>& value) const {
+void StringList::write(PreferencesFile& preferences, const std::vector<std::string>& value) const {
     if (limit != 0 && value.size() > limit) {
         put(preferences, name,
             std::vector<std::string>(value.begin(),
@@ -93,22 +94,23 @@ void StringList::write(Preferences& preferences, const std::vector<std::string>&
     }
 }
 
-std::set<std::string> StringSet::read(const Preferences& preferences) const {
+std::set<std::string> StringSet::read(const PreferencesFile& preferences) const {
     const std::vector<std::string> list = storedStrings(preferences, name);
     return {list.begin(), list.end()};
 }
-void StringSet::write(Preferences& preferences, const std::set<std::string>& value) const {
+void StringSet::write(PreferencesFile& preferences, const std::set<std::string>& value) const {
     put(preferences, name, std::vector<std::string>(value.begin(), value.end()));
 }
 
-std::optional<TimePoint> OptionalDate::read(const Preferences& preferences) const {
+std::optional<TimePoint> OptionalDate::read(const PreferencesFile& preferences) const {
     return storedAs<TimePoint>(preferences, name);
 }
-void OptionalDate::write(Preferences& preferences, const std::optional<TimePoint>& value) const {
+void OptionalDate::write(PreferencesFile& preferences,
+                         const std::optional<TimePoint>& value) const {
     putOrRemove(preferences, name, value);
 }
 
-StringListsByID::Value StringListsByID::read(const Preferences& preferences) const {
+StringListsByID::Value StringListsByID::read(const PreferencesFile& preferences) const {
     Value lists;
     const auto dictionary = storedAs<PreferenceDictionary>(preferences, name);
     if (!dictionary) return lists;
@@ -120,13 +122,13 @@ StringListsByID::Value StringListsByID::read(const Preferences& preferences) con
     }
     return lists;
 }
-void StringListsByID::write(Preferences& preferences, const Value& value) const {
+void StringListsByID::write(PreferencesFile& preferences, const Value& value) const {
     PreferenceDictionary dictionary;
     for (const auto& [id, strings] : value) dictionary.emplace(id, PreferenceValue{strings});
     put(preferences, name, std::move(dictionary));
 }
 
-CustomCloudRoots::Value CustomCloudRoots::read(const Preferences& preferences) const {
+CustomCloudRoots::Value CustomCloudRoots::read(const PreferencesFile& preferences) const {
     Value roots;
     for (const std::string& entry : storedStrings(preferences, name)) {
         const std::size_t bar = entry.find('|');
@@ -135,14 +137,14 @@ CustomCloudRoots::Value CustomCloudRoots::read(const Preferences& preferences) c
     }
     return roots;
 }
-void CustomCloudRoots::write(Preferences& preferences, const Value& value) const {
+void CustomCloudRoots::write(PreferencesFile& preferences, const Value& value) const {
     std::vector<std::string> entries;
     entries.reserve(value.size());
     for (const CustomCloudRoot& root : value) entries.push_back(root.kind + "|" + root.path);
     put(preferences, name, std::move(entries));
 }
 
-JsonStringMap::Value JsonStringMap::read(const Preferences& preferences) const {
+JsonStringMap::Value JsonStringMap::read(const PreferencesFile& preferences) const {
     const auto data = storedAs<PreferenceData>(preferences, name);
     if (!data) return {};
     const auto json = JsonReading::parseOrDiscard(
@@ -155,7 +157,7 @@ JsonStringMap::Value JsonStringMap::read(const Preferences& preferences) const {
     }
     return map;
 }
-void JsonStringMap::write(Preferences& preferences, const Value& value) const {
+void JsonStringMap::write(PreferencesFile& preferences, const Value& value) const {
     std::string text;
     try {
         text = nlohmann::json(value).dump();

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -43,16 +43,16 @@ struct StrictBool {
     std::string_view name;
     bool fallback = false;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, Value value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, Value value) const;
 };
 
 struct LenientBool {
     using Value = bool;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, Value value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, Value value) const;
 };
 
 struct StrictInteger {
@@ -60,8 +60,8 @@ struct StrictInteger {
     std::string_view name;
     std::int64_t fallback = 0;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, Value value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, Value value) const;
 };
 
 struct LenientInteger {
@@ -69,8 +69,8 @@ struct LenientInteger {
     std::string_view name;
     std::int64_t fallback = 0;  // what a stored (or converted) 0 reads as
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, Value value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, Value value) const;
 };
 
 struct String {
@@ -78,8 +78,8 @@ struct String {
     std::string_view name;
     std::string_view fallback;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // Absent by default; writing absent removes the entry.
@@ -87,8 +87,8 @@ struct OptionalString {
     using Value = std::optional<std::string>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // Writing keeps the first `limit` entries (all of them when `limit` is 0); reading keeps all.
@@ -97,8 +97,8 @@ struct StringList {
     std::string_view name;
     std::size_t limit = 0;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // Stored as a list of strings in code-point order.
@@ -106,8 +106,8 @@ struct StringSet {
     using Value = std::set<std::string>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // A stored date, else absent; writing absent removes the entry.
@@ -115,8 +115,8 @@ struct OptionalDate {
     using Value = std::optional<TimePoint>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // Lists of strings by identifier, stored as a dictionary. Empty unless the stored value is a
@@ -125,8 +125,8 @@ struct StringListsByID {
     using Value = std::map<std::string, std::vector<std::string>>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // Places stored as a list of kind + "|" + path (the kind never holds "|"; the path may); an entry
@@ -135,8 +135,8 @@ struct CustomCloudRoots {
     using Value = std::vector<CustomCloudRoot>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 // A text-to-text map stored as JSON data. Empty unless the data is a JSON object of strings;
@@ -145,8 +145,8 @@ struct JsonStringMap {
     using Value = std::map<std::string, std::string>;
     std::string_view name;
 
-    Value read(const Preferences& preferences) const;
-    void write(Preferences& preferences, const Value& value) const;
+    Value read(const PreferencesFile& preferences) const;
+    void write(PreferencesFile& preferences, const Value& value) const;
 };
 
 }  // namespace SettingKey

@@ -19,7 +19,7 @@ std::vector<std::string> without(std::vector<std::string> list, const std::strin
 }  // namespace
 
 Settings::Settings(const std::string& filePath, std::shared_ptr<const Clock> clock)
-    : defaults_(std::make_shared<Preferences>(filePath)), clock_(std::move(clock)) {}
+    : defaults_(std::make_shared<PreferencesFile>(filePath)), clock_(std::move(clock)) {}
 
 std::string Settings::defaultSettingsPath() {
     return Path::appending(Path::appending(XdgFolders::configHome(), ProductNames::onDisk),

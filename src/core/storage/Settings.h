@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 #include "storage/SettingKeys.h"
 #include "support/Clock.h"
 
@@ -105,7 +105,7 @@ public:
     static std::string defaultSettingsPath();
 
     // The underlying store, for reading or editing raw values.
-    Preferences& defaults() { return *defaults_; }
+    PreferencesFile& defaults() { return *defaults_; }
 
     // The value of `key` by its reading rule.
     template <typename Key>
@@ -156,7 +156,7 @@ private:
 
     std::string today() const;
 
-    std::shared_ptr<Preferences> defaults_;
+    std::shared_ptr<PreferencesFile> defaults_;
     std::shared_ptr<const Clock> clock_;
     mutable std::mutex updateMutex_;  // serialises the read-modify-write operations
 };

@@ -1,4 +1,4 @@
-#include "storage/Preferences.h"
+#include "storage/PreferencesFile.h"
 
 #include <sys/stat.h>
 
@@ -231,13 +231,13 @@ bool PreferenceValue::operator==(const PreferenceValue& other) const {
     return value == other.value;
 }
 
-Preferences::Preferences(std::string path, std::shared_ptr<const FileSystem> files)
+PreferencesFile::PreferencesFile(std::string path, std::shared_ptr<const FileSystem> files)
     : path_(std::move(path)), files_(std::move(files)) {
     const std::lock_guard guard(mutex_);
     reloadLocked();
 }
 
-std::optional<PreferenceValue> Preferences::object(const std::string& key) const {
+std::optional<PreferenceValue> PreferencesFile::object(const std::string& key) const {
     const std::lock_guard guard(mutex_);
     refreshLocked();
     const auto found = values_.find(key);
@@ -245,7 +245,7 @@ std::optional<PreferenceValue> Preferences::object(const std::string& key) const
     return found->second;
 }
 
-void Preferences::set(const std::string& key, PreferenceValue value) {
+void PreferencesFile::set(const std::string& key, PreferenceValue value) {
     const std::lock_guard guard(mutex_);
     refreshLocked();
     values_.insert_or_assign(key, std::move(value));
@@ -253,7 +253,7 @@ void Preferences::set(const std::string& key, PreferenceValue value) {
     writeLocked();
 }
 
-void Preferences::remove(const std::string& key) {
+void PreferencesFile::remove(const std::string& key) {
     const std::lock_guard guard(mutex_);
     refreshLocked();
     values_.erase(key);
@@ -261,7 +261,7 @@ void Preferences::remove(const std::string& key) {
     writeLocked();
 }
 
-Preferences::FileStamp Preferences::stampLocked() const {
+PreferencesFile::FileStamp PreferencesFile::stampLocked() const {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) return {};
     return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
@@ -270,11 +270,11 @@ Preferences::FileStamp Preferences::stampLocked() const {
                 static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
-void Preferences::refreshLocked() const {
+void PreferencesFile::refreshLocked() const {
     if (stampLocked() != stamp_) reloadLocked();
 }
 
-void Preferences::reloadLocked() const {
+void PreferencesFile::reloadLocked() const {
     stamp_ = stampLocked();
     values_.clear();
     unreadable_.clear();
@@ -298,7 +298,7 @@ void Preferences::reloadLocked() const {
     }
 }
 
-bool Preferences::boolean(const std::string& key) const {
+bool PreferencesFile::boolean(const std::string& key) const {
     const auto stored = object(key);
     if (!stored) return false;
     if (const auto* flag = std::get_if<bool>(&stored->value)) return *flag;
@@ -312,7 +312,7 @@ bool Preferences::boolean(const std::string& key) const {
     return false;
 }
 
-std::int64_t Preferences::integer(const std::string& key) const {
+std::int64_t PreferencesFile::integer(const std::string& key) const {
     const auto stored = object(key);
     if (!stored) return 0;
     if (const auto* number = std::get_if<std::int64_t>(&stored->value)) return *number;
@@ -322,7 +322,7 @@ std::int64_t Preferences::integer(const std::string& key) const {
     return 0;
 }
 
-std::optional<std::string> Preferences::string(const std::string& key) const {
+std::optional<std::string> PreferencesFile::string(const std::string& key) const {
     const auto stored = object(key);
     if (!stored) return std::nullopt;
     if (const auto* text = std::get_if<std::string>(&stored->value)) return *text;
@@ -337,14 +337,14 @@ std::optional<std::string> Preferences::string(const std::string& key) const {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> Preferences::strings(const std::string& key) const {
+std::optional<std::vector<std::string>> PreferencesFile::strings(const std::string& key) const {
     const auto stored = object(key);
     if (!stored) return std::nullopt;
     if (const auto* list = std::get_if<std::vector<std::string>>(&stored->value)) return *list;
     return std::nullopt;
 }
 
-void Preferences::writeLocked() const {
+void PreferencesFile::writeLocked() const {
     Json json = Json::object();
     for (const auto& [key, value] : values_) json[key] = toJson(value);
     // Members written by hand in a form this reader does not take stay as they were written.

@@ -49,12 +49,12 @@ struct PreferenceValue {
     bool operator==(const PreferenceValue& other) const;
 };
 
-class Preferences final {
+class PreferencesFile final {
 public:
     // Reads the file at `path` when it exists; an unreadable or malformed file reads as empty,
     // and the first write moves it aside to `path` + ".unreadable" (replacing an earlier one)
     // before writing anew. The file and its folder are created at the first write.
-    explicit Preferences(std::string path,
+    explicit PreferencesFile(std::string path,
                          std::shared_ptr<const FileSystem> files = FileSystem::local());
 
     // The stored value, or absent.
