@@ -20,6 +20,7 @@
 #include "core/TempTree.h"
 #include "core/features_fixtures.h"
 #include "platform/ChildProcess.h"
+#include "platform/ConfinedProcess.h"
 #include "platform/DocumentReading.h"
 #include "platform/ReaderProtocol.h"
 
@@ -355,6 +356,43 @@ TEST(ReadingProcess, AHelperThatDiedIsStartedAgain) {
     EXPECT_NE(now.front(), helpers.front());
     // The old helper's waiting workers died with it.
     for (const pid_t spare : spares) EXPECT_TRUE(TestSupport::processEnded(spare)) << spare;
+}
+
+// Stops the helpers this process started and waits until they are gone.
+void stopHelpers() {
+    for (const pid_t helper : TestSupport::liveChildren(::getpid())) {
+        ::kill(helper, SIGKILL);
+        ASSERT_TRUE(TestSupport::processEnded(helper)) << helper;
+    }
+}
+
+// The helper's spare worker, once it forked one (it has loaded its libraries by then).
+std::vector<pid_t> awaitSpare(pid_t helper) {
+    std::vector<pid_t> spares;
+    for (int look = 0; spares.empty() && look < 3000; ++look) {
+        std::this_thread::sleep_for(10ms);
+        spares = TestSupport::liveChildren(helper);
+    }
+    return spares;
+}
+
+TEST(ReadingProcess, AHelperStartedAheadLoadsWithoutAJobAndTakesTheFirstOne) {
+    stopHelpers();
+    ASSERT_TRUE(TestSupport::liveChildren(::getpid()).empty());
+
+    // Also after a helper that ended, as the one stopped above.
+    ASSERT_TRUE(ConfinedProcess::startHelper());
+    const std::vector<pid_t> helpers = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(helpers.size(), 1U);
+    EXPECT_FALSE(awaitSpare(helpers.front()).empty());
+    // A helper that runs is not started again, by a second call or by the first job.
+    ASSERT_TRUE(ConfinedProcess::startHelper());
+    EXPECT_EQ(TestSupport::liveChildren(::getpid()), helpers);
+    TempTree tree;
+    const auto read = DocumentReading::pdfPageTexts(
+        tree.file("letter.pdf", TestSupport::pdfWithPages({{"Dear Mr Okafor,"}})), 2, 2000);
+    EXPECT_EQ(read.ending, Ending::finished);
+    EXPECT_EQ(TestSupport::liveChildren(::getpid()), helpers);
 }
 
 TEST(ReadingProcess, AHelperProgramThatIsNotThereIsNoHelper) {

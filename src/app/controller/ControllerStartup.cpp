@@ -11,6 +11,7 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "places/DiskAccess.h"
+#include "platform/ConfinedProcess.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "support/Path.h"
@@ -23,16 +24,12 @@ void AppController::bootstrap() {
     setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
     if (didBootstrap_) return;
     didBootstrap_ = true;
+    // The first document must not wait for the reading helper to load its libraries, nor the
+    // window for the helper to start.
+    runInBackground([] { return ConfinedProcess::startHelper(); }, [](bool) {});
 
     connectFileIndex();
-    refreshRoots();
-    watchDrives();
-    if (const auto rootID = settings().get(Settings::defaultRootID)) {
-        const auto& places = roots();
-        if (std::any_of(places.begin(), places.end(),
-                        [&](const CloudRoot& place) { return place.id == *rootID; }))
-            setDrive(rootID);
-    }
+    index_.start();
     finishInterruptedWork();
     reloadRecentEvents();
     seedRecentFolders();
@@ -47,8 +44,8 @@ void AppController::bootstrap() {
     } catch (const std::exception&) {
         stored.clear();
     }
-    setFolders(stored);
-    warmRanker();
+    index_.setFolders(stored);
+    index_.warmRanker();
 
     if (settings().get(Settings::onboardingDone) && settings().get(Settings::localFolderPaths).empty() &&
         DiskAccess::hasFullDiskAccess())
@@ -57,16 +54,17 @@ void AppController::bootstrap() {
 
     // The index check looks at what was stored, not at what seeding added meanwhile.
     if (stored.empty()) {
-        reindex();
+        index_.reindex();
     } else {
-        setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(stored.size())});
+        index_.setIndexState({FolderIndex::IndexStateKind::ready, {},
+                              static_cast<std::int64_t>(stored.size())});
         if (settings().get(Settings::indexFormat) >= indexFormat) {
-            reindexIfFoldersWentMissing(stored);
+            index_.reindexIfFoldersWentMissing(stored);
             // Folders stored by an earlier model's build would otherwise lose their meaning score
             // until their place is read again.
-            renewStaleVectors();
+            index_.renewStaleVectors();
         } else {
-            reindex();
+            index_.reindex();
         }
     }
     settings().set(Settings::indexFormat, indexFormat);

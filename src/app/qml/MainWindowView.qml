@@ -12,7 +12,7 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property QtObject controller
+    required property AppController controller
     Theme.colors: model.colors
     // The live palette's ground, for the window around the view.
     readonly property color groundColor: Theme.colors.groundMid

@@ -112,7 +112,7 @@ void killJob(int worker) {
     killProcess(worker);
 }
 
-// The helper that forks the workers, started on first use and again after it died.
+// The helper that forks the workers, started on first use (or ahead of it) and again after it died.
 class Helper {
 public:
     // Hands `job` with `descriptors` to a new worker; the worker's process handle, or an
@@ -130,7 +130,24 @@ public:
         return FileDescriptor();
     }
 
+    // Starts the helper unless one runs (a helper that ended is replaced); whether one runs
+    // afterwards.
+    bool ensureStarted() {
+        const std::lock_guard lock(mutex_);
+        if (running()) return true;
+        stop();
+        return start();
+    }
+
 private:
+    // Whether the helper started last still runs: its process handle turns readable when it ends.
+    bool running() const {
+        if (!control_.valid()) return false;
+        if (!handle_.valid()) return true;  // nothing tells; a job finds out
+        pollfd ended{handle_.get(), POLLIN, 0};
+        return ::poll(&ended, 1, 0) <= 0 || (ended.revents & POLLIN) == 0;
+    }
+
     bool start() {
         const std::optional<std::string> path = program();
         int ends[2] = {-1, -1};
@@ -273,6 +290,10 @@ std::optional<std::string> program() {
     }
     if (isExecutable(QV_READER_INSTALLED_PROGRAM)) return std::string(QV_READER_INSTALLED_PROGRAM);
     return std::nullopt;
+}
+
+bool startHelper() {
+    return helper().ensureStarted();
 }
 
 Answer run(const Job& job) {

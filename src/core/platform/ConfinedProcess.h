@@ -4,8 +4,9 @@
 // cost one document's features or one shrunk copy, never the application.
 //
 // Each job runs in a process of its own that the application never forks itself (it has many
-// threads): the helper program `quorvantel-reader` is started once, on first use, with a clean
-// environment and no inherited descriptors, and forks a worker for every job. A worker
+// threads): the helper program `quorvantel-reader` is started once, on first use or ahead of it
+// with `startHelper`, with a clean environment and no inherited descriptors, and forks a worker
+// for every job. A worker
 //   - has an address-space limit and a processor-time limit (a backstop to the deadline), and
 //     can start only a few processes (not under root, which the system does not hold to it);
 //     writes no core file; cannot gain privileges and holds no capabilities;
@@ -71,6 +72,11 @@ struct Answer {
     std::vector<ReaderProtocol::Frame> frames;  // every whole frame received, `done` left out
     Ending ending = Ending::failed;
 };
+
+// Starts the helper now when none runs, so that the first job finds it loaded (starting it
+// costs about a second of loading libraries in the helper's own process, which this call does
+// not wait for). True when a helper runs afterwards. A job started meanwhile waits for this.
+bool startHelper();
 
 // Runs the job and waits for it. The frames a job sent before it failed or was killed are kept,
 // so a partial answer (the first page of two) is still there.

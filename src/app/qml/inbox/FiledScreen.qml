@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property QtObject controller
+    required property AppController controller
 
     readonly property alias model: model
     readonly property var filing: model.event

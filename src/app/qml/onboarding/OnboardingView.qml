@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property QtObject controller
+    required property AppController controller
 
     // Every change that access being seen causes animates with this duration and curve.
     readonly property int grantedDuration: 280

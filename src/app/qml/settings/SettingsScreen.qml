@@ -11,7 +11,7 @@ Item {
     id: screen
 
     // The application's AppController.
-    property QtObject controller
+    property AppController controller
 
     readonly property alias model: model
     // The height that shows every section without scrolling.
