@@ -9,7 +9,7 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property QtObject controller
+    property AppController controller
     property string pane: "browsing"
     property string startIn
     Theme.colors: Palettes.of(appearance)

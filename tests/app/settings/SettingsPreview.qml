@@ -9,7 +9,7 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property QtObject controller
+    property AppController controller
     Theme.colors: Palettes.of(appearance)
     readonly property alias screen: screen
 
