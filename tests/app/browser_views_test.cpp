@@ -102,7 +102,7 @@ TEST_P(BrowserViews, FileHereOnASearchedFolderFilesTheDocumentThere) {
     QQuickItem* health = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (health = row(QStringLiteral("Health"))) != nullptr; }));
     ASSERT_TRUE(rendered(window));
-    QQuickItem* finder = findItem(health, QStringLiteral("finderButton"));
+    QQuickItem* finder = findItem(health, QStringLiteral("showInFilesButton"));
     ASSERT_NE(finder, nullptr);
     EXPECT_FALSE(finder->isEnabled());
     QTest::mouseMove(window, centre(health));

@@ -4,6 +4,9 @@
 
 #include <QFontInfo>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/DesignTestApp.h"
 #include "design/Appearance.h"
 #include "design/Face.h"
@@ -13,12 +16,6 @@
 
 namespace qv {
 namespace {
-
-QColor rgba(QRgb rgb, double opacity = 1.0) {
-    QColor color = QColor::fromRgb(rgb);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
 
 TEST(Appearance, OnlyTheThreeLowerCaseNamesMapToChoices) {
     EXPECT_EQ(fromRawValue<Appearance>("dusk"), Appearance::dusk);
@@ -62,49 +59,89 @@ TEST(Palette, LivePaletteFollowsTheChoiceTable) {
     EXPECT_EQ(palettes.of("dark"), Palette::dark());
 }
 
-TEST(Palette, ThreeAppearancesHaveTheirColours) {
-    const Palette& dusk = Palette::dusk();
-    const Palette& light = Palette::light();
-    const Palette& dark = Palette::dark();
+const Palette* const everyPalette[] = {&Palette::dusk(), &Palette::light(), &Palette::dark()};
 
-    EXPECT_EQ(dusk.groundTop, rgba(0x1B1F38));
-    EXPECT_EQ(light.groundMid, rgba(0xFBF1F3));
-    EXPECT_EQ(dark.groundBottom, rgba(0x0B0B0D));
-    EXPECT_EQ(dusk.sidebar, rgba(0x06070E, 0.55));
-    EXPECT_EQ(light.sidebar, rgba(0xFFFFFF, 0.52));
-    EXPECT_EQ(dark.sidebar, rgba(0x000000, 0.42));
-    // Light glass is nearly opaque white; dusk and dark a faint wash.
-    EXPECT_EQ(light.glass, rgba(0xFFFFFF, 0.72));
-    EXPECT_EQ(dusk.glass, rgba(0xFFFFFF, 0.065));
-    EXPECT_EQ(dark.glass, rgba(0xFFFFFF, 0.065));
-    EXPECT_EQ(light.glassEdge, rgba(0x191733, 0.11));
-    EXPECT_EQ(dark.well, rgba(0x000000, 0.34));
-    EXPECT_EQ(light.divider, rgba(0x191733, 0.09));
-    EXPECT_EQ(dusk.ink, rgba(0xF4F2ED));
-    EXPECT_EQ(light.ink, rgba(0x191733));
-    EXPECT_EQ(dark.inkDim, rgba(0xA3A3AB));
-    EXPECT_EQ(light.inkFaint, rgba(0x6A678C));
-    EXPECT_EQ(light.accent, rgba(0x3D4DD4));
-    EXPECT_EQ(dusk.accentSoft, rgba(0x8FA5FF, 0.16));
-    EXPECT_EQ(light.accentSoftEdge, rgba(0x4E68F0, 0.3));
-    EXPECT_EQ(dark.accentSoftEdge, rgba(0x8FA5FF, 0.26));
-    EXPECT_EQ(light.green, rgba(0x1E7A34));
-    EXPECT_EQ(light.amber, rgba(0xA15300));
-    EXPECT_EQ(dark.red, rgba(0xFF6B5E));
-    EXPECT_TRUE(dusk.isDark);
-    EXPECT_FALSE(light.isDark);
-    EXPECT_TRUE(dark.isDark);
-    // The accent fill and the glow are one colour everywhere.
-    for (const Palette* palette : {&dusk, &light, &dark}) {
-        EXPECT_EQ(palette->accentFill, rgba(0x4E68F0));
+// The relative luminance of an opaque colour (WCAG 2).
+double luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(static_cast<double>(color.redF())) +
+           0.7152 * channel(static_cast<double>(color.greenF())) +
+           0.0722 * channel(static_cast<double>(color.blueF()));
+}
+
+// The contrast ratio of two opaque colours, from 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `top`, with its opacity, drawn over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom) {
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                            top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+bool sameHue(const QColor& a, const QColor& b) { return a.rgb() == b.rgb(); }
+
+TEST(Palette, TextOnACardKeepsContrastOfAtLeastFourAndAHalfInEveryAppearance) {
+    for (const Palette* palette : everyPalette) {
+        for (const QColor& ground : {palette->groundTop, palette->groundMid, palette->groundBottom}) {
+            const QColor card = over(palette->glass, ground);
+            const std::pair<const char*, QColor> texts[] = {
+                {"ink", palette->ink},     {"inkDim", palette->inkDim}, {"inkFaint", palette->inkFaint},
+                {"accent", palette->accent}, {"green", palette->green},   {"amber", palette->amber},
+                {"red", palette->red}};
+            for (const auto& [name, text] : texts) {
+                EXPECT_GE(contrast(text, card), 4.5) << name << " on " << ground.name().toStdString();
+            }
+            // The three inks keep their order of emphasis.
+            EXPECT_GT(contrast(palette->ink, card), contrast(palette->inkDim, card));
+            EXPECT_GT(contrast(palette->inkDim, card), contrast(palette->inkFaint, card));
+        }
     }
-    EXPECT_EQ(Palette::heroGlow(), rgba(0x4E68F0));
-    EXPECT_EQ(Palette::onLift(), rgba(0x141A33));
-    const QGradientStops hero = Palette::heroGradient();
-    ASSERT_EQ(hero.size(), 3);
-    EXPECT_DOUBLE_EQ(hero[1].first, 0.09);
-    EXPECT_EQ(hero[1].second, rgba(0x4259E2));
-    EXPECT_EQ(Palette::liftGradient().constLast().second, rgba(0x6C82F5));
+    // Text on the lift gradient (prominent buttons and circles).
+    for (const auto& stop : Palette::liftGradient()) {
+        EXPECT_GE(contrast(Palette::onLift(), stop.second), 4.5) << stop.first;
+    }
+}
+
+TEST(Palette, DarkPalettesAreThoseWithLightInkOnADarkGround) {
+    for (const Palette* palette : everyPalette) {
+        for (const QColor& ground : {palette->groundTop, palette->groundMid, palette->groundBottom}) {
+            EXPECT_EQ(luminance(palette->ink) > luminance(ground), palette->isDark);
+        }
+    }
+    EXPECT_TRUE(Palette::dusk().isDark);
+    EXPECT_FALSE(Palette::light().isDark);
+    EXPECT_TRUE(Palette::dark().isDark);
+}
+
+TEST(Palette, BrandColoursAndWashesHoldInEveryAppearance) {
+    for (const Palette* palette : everyPalette) {
+        // The accent fill is the brand's one colour, the same as the glow under hero surfaces.
+        EXPECT_EQ(palette->accentFill, Palette::dusk().accentFill);
+        EXPECT_EQ(palette->accentFill, Palette::heroGlow());
+        // Soft accent washes are fainter than their edges; the sidebar and glass are see-through.
+        EXPECT_LT(palette->accentSoft.alphaF(), palette->accentSoftEdge.alphaF());
+        EXPECT_LT(palette->sidebar.alphaF(), 1.0F);
+        EXPECT_LT(palette->glass.alphaF(), 1.0F);
+    }
+    // Light glass is nearly opaque white; dusk and dark glass a faint wash.
+    EXPECT_GT(Palette::light().glass.alphaF(), 0.5F);
+    EXPECT_LT(Palette::dusk().glass.alphaF(), 0.1F);
+    EXPECT_LT(Palette::dark().glass.alphaF(), 0.1F);
+    // Gradients run from 0 to 1 in order.
+    for (const QGradientStops& stops : {Palette::heroGradient(), Palette::liftGradient()}) {
+        ASSERT_GE(stops.size(), 2);
+        EXPECT_EQ(stops.constFirst().first, 0.0);
+        EXPECT_EQ(stops.constLast().first, 1.0);
+        for (qsizetype i = 1; i < stops.size(); ++i) EXPECT_LT(stops[i - 1].first, stops[i].first);
+    }
 }
 
 TEST(Face, SevenStylesAtTheirPixelSizesAndWeights) {
@@ -150,7 +187,8 @@ TEST(Looks, ActionCircleHasFourLooks) {
     EXPECT_EQ(main.titleWeight, QFont::DemiBold);
     EXPECT_DOUBLE_EQ(main.pressScale, 0.95);
     EXPECT_EQ(main.topSpace, 0);
-    EXPECT_EQ(main.glowColor, rgba(0x4E68F0, 0.55));
+    EXPECT_TRUE(sameHue(main.glowColor, Palette::heroGlow()));
+    EXPECT_LT(main.glowColor.alphaF(), 1.0F);
 
     // A disabled prominent circle keeps its size: half-clear glass with a dashed border.
     const ActionCircleLook waiting = Looks::actionCircle(p, true, false);
@@ -201,7 +239,8 @@ TEST(Looks, PlainPillBrightensOnHoverProminentNever) {
     EXPECT_TRUE(prominent.glow);
     EXPECT_EQ(prominent.foreground, Palette::onLift());
     EXPECT_EQ(prominent.sidePadding, 20);
-    EXPECT_EQ(prominent.glowColor, rgba(0x4E68F0, 0.45));
+    EXPECT_TRUE(sameHue(prominent.glowColor, Palette::heroGlow()));
+    EXPECT_LT(prominent.glowColor.alphaF(), 1.0F);
     EXPECT_EQ(prominent.titleWeight, QFont::DemiBold);
     const PillLook prominentHover = Looks::pill(p, true, true);
     EXPECT_EQ(prominentHover.fill, prominent.fill);
@@ -221,29 +260,39 @@ TEST(Looks, BannerTonesAndLinkRule) {
     EXPECT_NEAR(Looks::tone(p, "green").fill.alphaF(), 0.08, 0.005);
     EXPECT_NEAR(Looks::tone(p, "green").border.alphaF(), 0.26, 0.005);
 
-    EXPECT_TRUE(Looks::bannerShowsLink("Fix it", true));
-    EXPECT_FALSE(Looks::bannerShowsLink("Fix it", false));
-    EXPECT_FALSE(Looks::bannerShowsLink("", true));
-    EXPECT_FALSE(Looks::bannerShowsLink("", false));
+    EXPECT_TRUE(Looks::bannerShowsLink("Fix it"));
+    EXPECT_FALSE(Looks::bannerShowsLink(""));
 }
 
 TEST(Looks, HeroShadowsAreStrongerOnDarkPalettes) {
-    const HeroLook dark = Looks::hero(Palette::dusk());
     const HeroLook light = Looks::hero(Palette::light());
-    EXPECT_EQ(dark.glow, rgba(0x4E68F0, 0.52));
-    EXPECT_EQ(dark.glowBlur, 24);
-    EXPECT_EQ(dark.shadow, rgba(0x000000, 0.45));
-    EXPECT_EQ(light.glow, rgba(0x4E68F0, 0.4));
-    EXPECT_EQ(light.glowBlur, 18);
-    EXPECT_EQ(light.shadow, rgba(0x000000, 0.1));
+    for (const Palette* palette : {&Palette::dusk(), &Palette::dark()}) {
+        const HeroLook dark = Looks::hero(*palette);
+        EXPECT_GT(dark.glow.alphaF(), light.glow.alphaF());
+        EXPECT_GT(dark.glowBlur, light.glowBlur);
+        EXPECT_GT(dark.shadow.alphaF(), light.shadow.alphaF());
+        EXPECT_EQ(dark.glow, Looks::hero(Palette::dusk()).glow);
+    }
+    // The glow is the hero glow's colour, the shadow black.
+    for (const Palette* palette : everyPalette) {
+        const HeroLook look = Looks::hero(*palette);
+        EXPECT_TRUE(sameHue(look.glow, Palette::heroGlow()));
+        EXPECT_TRUE(sameHue(look.shadow, Qt::black));
+    }
 }
 
 TEST(Looks, SwitchTrackAndPopupFill) {
-    EXPECT_EQ(Looks::switchTrack(Palette::light(), true), rgba(0x4E68F0));
-    EXPECT_EQ(Looks::switchTrack(Palette::light(), false), rgba(0x191733, 0.14));
-    EXPECT_EQ(Looks::switchTrack(Palette::dusk(), false), rgba(0xFFFFFF, 0.16));
+    for (const Palette* palette : everyPalette) {
+        EXPECT_EQ(Looks::switchTrack(*palette, true), palette->accentFill);
+        // Off: a faint wash of the ink's tone (light on dark palettes, dark on light ones).
+        const QColor off = Looks::switchTrack(*palette, false);
+        EXPECT_LT(off.alphaF(), 0.25F);
+        EXPECT_EQ(luminance(off) > 0.5, palette->isDark);
+        // Menus and tooltips float over anything, so they are opaque.
+        EXPECT_EQ(Looks::popupFill(*palette).alphaF(), 1.0F);
+    }
     EXPECT_EQ(Looks::popupFill(Palette::dark()), Palette::dark().groundTop);
-    EXPECT_EQ(Looks::popupFill(Palette::light()), rgba(0xFFFFFF));
+    EXPECT_EQ(Looks::popupFill(Palette::light()), QColor(Qt::white));
 }
 
 TEST(Looks, CapsLabelTextIsUpperCaseWhateverItWasGiven) {

@@ -36,7 +36,7 @@ TEST_P(GalleryTest, LoadsWithoutWarnings) {
         EXPECT_NEAR(brand->width(), 19 * 771.0 / 905.0, 0.01);
         EXPECT_DOUBLE_EQ(brand->height(), 19);
 
-        auto* hidden = window->findChild<QQuickItem*>("hiddenFinder");
+        auto* hidden = window->findChild<QQuickItem*>("hiddenShowInFiles");
         ASSERT_NE(hidden, nullptr);
         EXPECT_DOUBLE_EQ(hidden->opacity(), 0);
         EXPECT_FALSE(hidden->isEnabled());
@@ -52,12 +52,15 @@ TEST_P(GalleryTest, LoadsWithoutWarnings) {
         EXPECT_EQ(caption->property("text").toString(), "ON EVERY FILING");
 
         // The switch reports a flip and shows what its owner feeds back.
-        auto* row = window->findChild<QQuickItem*>("renameRow");
-        ASSERT_NE(row, nullptr);
-        QSignalSpy toggled(row, SIGNAL(toggled(bool)));
-        QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
-        EXPECT_EQ(toggled.count(), 1);
-        EXPECT_FALSE(row->property("checked").toBool());
+        auto* toggle = window->findChild<QQuickItem*>("renameSwitch");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->property("checked").toBool());
+        QSignalSpy flipped(toggle, SIGNAL(flipped(bool)));
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        ASSERT_EQ(flipped.count(), 1);
+        EXPECT_FALSE(flipped.constFirst().constFirst().toBool());
+        EXPECT_FALSE(toggle->property("checked").toBool());
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.text().toStdString();
 }

@@ -206,10 +206,10 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     c.leaveCurrent();  // nothing waits
     EXPECT_EQ(model.section(), Section::setAside);
 
-    // A screen is made with the controller; only the placeholder is told which section it shows.
+    // A screen is made with the controller.
     EXPECT_EQ(model.screenUrl(), Sections::screenUrl(QStringLiteral("setAside")));
-    EXPECT_FALSE(model.screenProperties().contains("section"));
-    EXPECT_EQ(model.screenProperties().value("controller").value<QObject*>(), &c);
+    EXPECT_EQ(model.screenProperties(),
+              (QVariantMap{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&c)}}));
 }
 
 // --- the sidebar's view model --------------------------------------------------------------------

@@ -145,7 +145,7 @@ TEST_F(SetAside, OpeningShowsFilesThatCouldRunAndOpensTheRest) {
         EXPECT_EQ(revealed, std::vector<QString>{cases[i].expected + (" " + path)}) << cases[i].name;
     }
 
-    // The Finder button selects it; a file gone meanwhile shows the folder it was in.
+    // The show-in-Files button selects it; a file gone meanwhile shows the folder it was in.
     revealed.clear();
     model.showFile(idOf(4));
     std::filesystem::remove(h.home.path("home/Parked/letter.pdf"));

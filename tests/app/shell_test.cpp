@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 #include "app/DesignTestApp.h"
@@ -201,25 +202,20 @@ TEST(Sections, RawValuesTitlesAndSymbols) {
     EXPECT_EQ(Sections::navigation(), (QStringList{"inbox", "activity", "setAside"}));
 }
 
-TEST(Sections, ASectionWithoutItsScreenShowsThePlaceholderWithItsTitle) {
+TEST(Sections, EverySectionsScreenIsInTheModule) {
     TestSupport::ensureGuiApplication();
-    const QUrl placeholder(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/SectionPlaceholder.qml"));
-    EXPECT_EQ(sections::placeholderUrl(), placeholder);
-    EXPECT_EQ(Sections::screenUrl(QStringLiteral("nowhere")), placeholder);
-    EXPECT_EQ(sections::resolve(QStringLiteral("qml/nowhere/NoScreen.qml"),
-                                sections::placeholderFile()),
-              placeholder);
-    // A screen the module holds is shown in its place.
-    EXPECT_EQ(sections::resolve(QStringLiteral("qml/Main.qml"), sections::placeholderFile()),
-              QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/Main.qml")));
+    for (const Section section : sections::all()) {
+        const QUrl url = sections::screenUrl(section);
+        EXPECT_TRUE(QFileInfo(QLatin1Char(':') + url.path()).isFile()) << url.toString().toStdString();
+        EXPECT_EQ(Sections::screenUrl(sections::rawValue(section)), url);
+    }
+    EXPECT_TRUE(Sections::screenUrl(QStringLiteral("nowhere")).isEmpty());
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("settings")),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/settings/SettingsScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("activity")),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/activity/ActivityScreen.qml")));
     EXPECT_EQ(Sections::screenUrl(QStringLiteral("setAside")),
               QUrl(QStringLiteral("qrc:/qt/qml/Quorvantel/qml/setaside/SetAsideScreen.qml")));
-    EXPECT_EQ(Sections::placeholderHeadline(QStringLiteral("setAside")),
-              QStringLiteral("Set aside isn't here yet"));
 }
 
 // --- drops -------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace qv {
 
 class CrashReportQuestion final : public QObject {
     Q_OBJECT
+    // The window that asks is CrashReportQuestion.qml.
+    QML_NAMED_ELEMENT(CrashReportQuestionModel)
+    QML_UNCREATABLE("The shell asks the question.")
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString informativeText READ informativeText CONSTANT)
     Q_PROPERTY(QString sendButtonText READ sendButtonText CONSTANT)

@@ -15,7 +15,7 @@ PressableButton {
     property string detail
     property bool prominent: false
 
-    readonly property var look: Looks.actionCircle(colors, prominent, enabled)
+    readonly property var look: Looks.actionCircle(Theme.colors, prominent, enabled)
 
     pressScale: look.pressScale
     topPadding: look.topSpace
@@ -26,7 +26,9 @@ PressableButton {
     implicitHeight: topPadding + look.diameter + 8 + captions.implicitHeight
     Accessible.name: title
 
-    contentItem: Column {
+    contentItem: content
+    Column {
+        id: content
         spacing: 8
 
         Item {
@@ -113,7 +115,7 @@ PressableButton {
                 text: control.detail
                 textFormat: Text.PlainText
                 font: Face.system(10)
-                color: control.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
         }
     }

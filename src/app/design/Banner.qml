@@ -2,20 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvantel.Design
 
-// A tinted notice: the tone's symbol, a title and an optional detail that wraps, and a small link
-// that runs `action` when both a label and an action are given. `tone` is "amber", "red" or
-// "green".
+// A tinted notice: the tone's symbol, a title and an optional detail that wraps, and, when it has
+// an `actionLabel`, a small link that emits `actionClicked`. `tone` is "amber", "red" or "green".
 Rectangle {
     id: banner
 
-    property var colors: Palettes.dusk
     property string tone: "amber"
     property string title
     property string detail
     property string actionLabel
-    property var action: null
 
-    readonly property var look: Looks.tone(colors, tone)
+    signal actionClicked()
+
+    readonly property var look: Looks.tone(Theme.colors, tone)
 
     implicitWidth: content.implicitWidth + 32
     implicitHeight: content.implicitHeight + 28
@@ -50,7 +49,7 @@ Rectangle {
                 text: banner.title
                 textFormat: Text.PlainText
                 font: Face.row
-                color: banner.colors.ink
+                color: Theme.colors.ink
                 wrapMode: Text.Wrap
             }
             Text {
@@ -59,18 +58,17 @@ Rectangle {
                 text: banner.detail
                 textFormat: Text.PlainText
                 font: Face.label
-                color: banner.colors.inkDim
+                color: Theme.colors.inkDim
                 wrapMode: Text.Wrap
             }
         }
         LinkButton {
             Layout.alignment: Qt.AlignTop
             Layout.leftMargin: 8 + parent.spacing  // a spacer of at least 8 between two gaps
-            visible: Looks.bannerShowsLink(banner.actionLabel, typeof banner.action === "function")
-            colors: banner.colors
+            visible: Looks.bannerShowsLink(banner.actionLabel)
             small: true
             title: banner.actionLabel
-            onClicked: banner.action()
+            onClicked: banner.actionClicked()
         }
     }
 }

@@ -17,7 +17,8 @@ Item {
         anchors.fill: parent
         visible: Icons.hasBrandMark
         source: Icons.hasBrandMark ? Icons.brandMark(mark.color) : ""
-        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
     }

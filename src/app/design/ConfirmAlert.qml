@@ -11,7 +11,6 @@ import Quorvantel.Design
 T.Popup {
     id: alert
 
-    property var colors: Palettes.dusk
     property bool confirming: false
     property string question
     property string message
@@ -37,9 +36,9 @@ T.Popup {
 
     background: Rectangle {
         radius: 14
-        color: alert.colors.groundMid
+        color: Theme.colors.groundMid
         border.width: 1
-        border.color: alert.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
 
     contentItem: ColumnLayout {
@@ -53,7 +52,7 @@ T.Popup {
             text: alert.question
             textFormat: Text.PlainText
             font: Face.row
-            color: alert.colors.ink
+            color: Theme.colors.ink
             wrapMode: Text.Wrap
         }
         Text {
@@ -61,7 +60,7 @@ T.Popup {
             text: alert.message
             textFormat: Text.PlainText
             font: Face.label
-            color: alert.colors.inkDim
+            color: Theme.colors.inkDim
             wrapMode: Text.Wrap
         }
         RowLayout {
@@ -72,13 +71,11 @@ T.Popup {
             PillButton {
                 id: cancel
                 objectName: alert.namePrefix + "Cancel"
-                colors: alert.colors
                 title: "Cancel"
                 onClicked: alert.cancelled()
             }
             PressableButton {
                 objectName: alert.namePrefix + "Confirm"
-                colors: alert.colors
                 focusRadius: height / 2
                 implicitHeight: 36
                 implicitWidth: confirmLabel.implicitWidth + 36
@@ -87,18 +84,20 @@ T.Popup {
 
                 background: Rectangle {
                     radius: height / 2
-                    color: Looks.scaledOpacity(alert.colors.red, 0.12)
+                    color: Looks.scaledOpacity(Theme.colors.red, 0.12)
                     border.width: 1
-                    border.color: Looks.scaledOpacity(alert.colors.red, 0.35)
+                    border.color: Looks.scaledOpacity(Theme.colors.red, 0.35)
                 }
-                contentItem: Item {
+                contentItem: content
+                Item {
+                    id: content
                     Text {
                         id: confirmLabel
                         anchors.centerIn: parent
                         text: alert.confirmTitle
                         textFormat: Text.PlainText
                         font: Face.system(13.5, Font.DemiBold)
-                        color: alert.colors.red
+                        color: Theme.colors.red
                     }
                 }
             }

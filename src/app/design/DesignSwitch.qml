@@ -3,11 +3,21 @@ import QtQuick.Templates as T
 import Quorvantel.Design
 
 // A small switch, tinted with the palette's accent fill while on; reached with Tab, it draws the
-// focus ring.
+// focus ring. It shows `value` and reports a flip through `flipped`; the owner stores the value
+// and feeds it back, so the switch never keeps a copy of its own.
 T.Switch {
     id: control
 
-    property var colors: Palettes.dusk
+    property bool value: false
+
+    signal flipped(bool value)
+
+    checked: value
+    onToggled: {
+        const wanted = checked;
+        checked = Qt.binding(() => control.value);
+        control.flipped(wanted);
+    }
 
     implicitWidth: 32
     implicitHeight: 18
@@ -21,11 +31,10 @@ T.Switch {
 
         FocusRing {
             objectName: "focusRing"
-            colors: control.colors
             shapeRadius: parent.radius
             shown: control.visualFocus
         }
-        color: Looks.switchTrack(control.colors, control.checked)
+        color: Looks.switchTrack(Theme.colors, control.checked)
         opacity: control.enabled ? 1 : 0.5
 
         Behavior on color {

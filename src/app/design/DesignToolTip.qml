@@ -6,8 +6,6 @@ import Quorvantel.Design
 T.ToolTip {
     id: tip
 
-    property var colors: Palettes.dusk
-
     delay: 600
     padding: 6
     leftPadding: 9
@@ -21,12 +19,12 @@ T.ToolTip {
         text: tip.text
         textFormat: Text.PlainText
         font: Face.micro
-        color: tip.colors.ink
+        color: Theme.colors.ink
     }
     background: Rectangle {
         radius: 6
-        color: Looks.popupFill(tip.colors)
+        color: Looks.popupFill(Theme.colors)
         border.width: 1
-        border.color: tip.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
 }

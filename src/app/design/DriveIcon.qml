@@ -6,7 +6,6 @@ import Quorvantel.Design
 Item {
     id: icon
 
-    property var colors: Palettes.dusk
     property string path
     property string kind: "local"
     property real size: 16
@@ -18,17 +17,18 @@ Item {
 
     Image {
         anchors.fill: parent
-        visible: icon.folderIcon.toString() !== ""
+        visible: String(icon.folderIcon) !== ""
         source: icon.folderIcon
-        sourceSize: Qt.size(Math.ceil(icon.size), Math.ceil(icon.size))
+        sourceSize.width: Math.ceil(icon.size)
+        sourceSize.height: Math.ceil(icon.size)
         fillMode: Image.PreserveAspectFit
         smooth: true
     }
     Symbol {
         anchors.centerIn: parent
-        visible: icon.folderIcon.toString() === ""
+        visible: String(icon.folderIcon) === ""
         name: Icons.placeSymbol(icon.kind)
         size: 0.82 * icon.size
-        color: Icons.placeSymbolColor(icon.colors, icon.kind)
+        color: Icons.placeSymbolColor(Theme.colors, icon.kind)
     }
 }

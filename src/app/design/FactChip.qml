@@ -5,16 +5,15 @@ import Quorvantel.Design
 Rectangle {
     id: chip
 
-    property var colors: Palettes.dusk
     property string text
     property Component icon: null
 
     implicitWidth: row.implicitWidth + 18
     implicitHeight: row.implicitHeight + 8
     radius: height / 2
-    color: colors.glass
+    color: Theme.colors.glass
     border.width: 1
-    border.color: colors.glassEdge
+    border.color: Theme.colors.glassEdge
 
     Row {
         id: row
@@ -32,7 +31,7 @@ Rectangle {
             text: chip.text
             textFormat: Text.PlainText
             font: Face.micro
-            color: chip.colors.inkDim
+            color: Theme.colors.inkDim
         }
     }
 }

@@ -17,15 +17,16 @@ Item {
 
     Image {
         anchors.fill: parent
-        visible: icon.typeIcon.toString() !== ""
+        visible: String(icon.typeIcon) !== ""
         source: icon.typeIcon
-        sourceSize: Qt.size(Math.ceil(icon.size), Math.ceil(icon.size))
+        sourceSize.width: Math.ceil(icon.size)
+        sourceSize.height: Math.ceil(icon.size)
         fillMode: Image.PreserveAspectFit
         smooth: true
     }
     Symbol {
         anchors.fill: parent
-        visible: icon.typeIcon.toString() === ""
+        visible: String(icon.typeIcon) === ""
         name: "doc"
         size: icon.size
         color: icon.fallbackColor

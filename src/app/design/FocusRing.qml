@@ -6,7 +6,6 @@ import Quorvantel.Design
 // shows only while `shown`; controls set that for focus that came from the keyboard, never for a
 // click.
 Rectangle {
-    property var colors: Palettes.dusk
     property bool shown: false
     property real shapeRadius: 0
 
@@ -17,6 +16,6 @@ Rectangle {
     radius: shapeRadius + gap
     color: "transparent"
     border.width: 2
-    border.color: colors.accent
+    border.color: Theme.colors.accent
     visible: shown
 }

@@ -6,7 +6,6 @@ import Quorvantel.Design
 Item {
     id: glyph
 
-    property var colors: Palettes.dusk
     property string path
     property var roots: []
     property real size: 16
@@ -21,7 +20,6 @@ Item {
     DriveIcon {
         anchors.fill: parent
         visible: glyph.placeIndex >= 0
-        colors: glyph.colors
         size: glyph.size
         path: glyph.placeIndex >= 0 ? glyph.roots[glyph.placeIndex].path : ""
         kind: glyph.placeIndex >= 0 ? glyph.roots[glyph.placeIndex].kind : "local"
@@ -31,6 +29,6 @@ Item {
         visible: glyph.placeIndex < 0
         name: glyph.symbol
         size: 0.9 * glyph.size
-        color: glyph.tint !== undefined ? glyph.tint : glyph.colors.inkFaint
+        color: glyph.tint !== undefined ? glyph.tint : Theme.colors.inkFaint
     }
 }

@@ -10,13 +10,12 @@ import Quorvantel.Design
 Item {
     id: hero
 
-    property var colors: Palettes.dusk
     property real radius: 16
     property bool squareBottom: false
     default property alias content: holder.data
 
     readonly property real bottomRadius: squareBottom ? 0 : radius
-    readonly property var look: Looks.hero(colors)
+    readonly property var look: Looks.hero(Theme.colors)
 
     // The two shadows: blurred rounded rectangles under the card, offset downwards.
     Effects.RectangularGlow {

@@ -6,12 +6,11 @@ import Quorvantel.Design
 TextInput {
     id: input
 
-    property var colors: Palettes.dusk
     property string hint
 
-    color: colors.ink
-    selectionColor: colors.accentSoft
-    selectedTextColor: colors.ink
+    color: Theme.colors.ink
+    selectionColor: Theme.colors.accentSoft
+    selectedTextColor: Theme.colors.ink
     clip: true
 
     Text {
@@ -20,7 +19,7 @@ TextInput {
         text: input.hint
         textFormat: Text.PlainText
         font: input.font
-        color: input.colors.inkFaint
+        color: Theme.colors.inkFaint
         verticalAlignment: Text.AlignVCenter
     }
 }

@@ -13,11 +13,12 @@ PressableButton {
     focusRadius: 3
     Accessible.name: title
 
-    contentItem: Text {
+    contentItem: label
+    Text {
         id: label
         text: control.title
         textFormat: Text.PlainText
         font: control.small ? Face.micro : Face.body
-        color: control.colors.accent
+        color: Theme.colors.accent
     }
 }

@@ -96,9 +96,7 @@ ToneLook Looks::tone(const Palette& palette, const QString& tone) {
     return look;
 }
 
-bool Looks::bannerShowsLink(const QString& actionLabel, bool hasAction) {
-    return !actionLabel.isEmpty() && hasAction;
-}
+bool Looks::bannerShowsLink(const QString& actionLabel) { return !actionLabel.isEmpty(); }
 
 QColor Looks::switchTrack(const Palette& palette, bool on) {
     if (on) return palette.accentFill;

@@ -127,8 +127,8 @@ public:
 
     // "amber", "red" or "green"; any other text reads as amber.
     Q_INVOKABLE static qv::ToneLook tone(const qv::Palette& palette, const QString& tone);
-    // A banner shows its link only with both a label and an action.
-    Q_INVOKABLE static bool bannerShowsLink(const QString& actionLabel, bool hasAction);
+    // A banner shows its link only when the link has a label.
+    Q_INVOKABLE static bool bannerShowsLink(const QString& actionLabel);
 
     // The track of a switch: the accent fill while on, else a faint wash of the ink's tone.
     Q_INVOKABLE static QColor switchTrack(const qv::Palette& palette, bool on);

@@ -11,14 +11,16 @@ PressableButton {
     property string symbol
     property bool prominent: false
 
-    readonly property var look: Looks.pill(colors, prominent, hovered)
+    readonly property var look: Looks.pill(Theme.colors, prominent, hovered)
 
     implicitHeight: 36
     implicitWidth: row.implicitWidth + 2 * look.sidePadding
     focusRadius: height / 2
     Accessible.name: title
 
-    background: Item {
+    background: face
+    Item {
+        id: face
         DropShadow {
             anchors.fill: capsule
             source: capsule
@@ -49,7 +51,9 @@ PressableButton {
         }
     }
 
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
 

@@ -10,7 +10,6 @@ import Quorvantel.Design
 T.AbstractButton {
     id: control
 
-    property var colors: Palettes.dusk
     property real pressScale: 0.97
     property Item focusFrame: control
     property real focusRadius: 6
@@ -36,7 +35,6 @@ T.AbstractButton {
     FocusRing {
         objectName: "focusRing"
         parent: control.focusFrame
-        colors: control.colors
         shapeRadius: control.focusRadius
         shown: control.visualFocus
     }

@@ -7,8 +7,6 @@ import Quorvantel.Design
 T.Menu {
     id: menu
 
-    property var colors: Palettes.dusk
-
     padding: 5
     implicitWidth: Math.max(160, contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
@@ -31,8 +29,8 @@ T.Menu {
     }
     background: Rectangle {
         radius: 8
-        color: Looks.popupFill(menu.colors)
+        color: Looks.popupFill(Theme.colors)
         border.width: 1
-        border.color: menu.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
 }

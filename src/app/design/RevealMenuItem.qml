@@ -8,7 +8,6 @@ T.MenuItem {
     id: item
 
     property string title
-    readonly property var colors: menu ? menu.colors : Palettes.dusk
 
     hoverEnabled: true
     padding: 6
@@ -19,16 +18,17 @@ T.MenuItem {
     width: parent ? parent.width : implicitWidth
     Accessible.name: title
 
-    contentItem: Text {
+    contentItem: label
+    Text {
         id: label
         text: item.title
         textFormat: Text.PlainText
         font: Face.body
-        color: item.highlighted ? Palettes.onLift : item.colors.ink
+        color: item.highlighted ? Palettes.onLift : Theme.colors.ink
         elide: Text.ElideMiddle
     }
     background: Rectangle {
         radius: 5
-        color: item.highlighted ? item.colors.accent : "transparent"
+        color: item.highlighted ? Theme.colors.accent : "transparent"
     }
 }

@@ -4,14 +4,12 @@ import Quorvantel.Design
 
 // A 1-pixel hairline between the rows of a card, indented 16 pixels from the leading edge.
 Item {
-    property var colors: Palettes.dusk
-
     implicitHeight: 1
     Layout.fillWidth: true
 
     Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 16
-        color: parent.colors.divider
+        color: Theme.colors.divider
     }
 }

@@ -7,7 +7,6 @@ import Quorvantel.Design
 Item {
     id: header
 
-    property var colors: Palettes.dusk
     property string title
     property string subtitle
     default property alias trailing: trailingRow.data
@@ -27,7 +26,7 @@ Item {
             text: header.title
             textFormat: Text.PlainText
             font: Face.title
-            color: header.colors.ink
+            color: Theme.colors.ink
         }
         Text {
             Layout.fillWidth: true
@@ -36,7 +35,7 @@ Item {
             text: header.subtitle
             textFormat: Text.PlainText
             font: Face.label
-            color: header.colors.inkFaint
+            color: Theme.colors.inkFaint
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -2,22 +2,20 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvantel.Design
 
-// A settings row: the title over a wrapping detail, and a switch at the trailing edge. The switch
-// shows `checked` and reports a flip through `toggled`; the owner stores the value and feeds it
-// back, so the row never keeps a copy of its own.
+// A row of a settings card: the title over a wrapping detail (left out when empty), and the
+// trailing items (whatever is declared inside: a switch, a menu, a link) at least 10 away.
+// `alignment` places the text and the trailing items vertically.
 Item {
     id: row
 
-    property var colors: Palettes.dusk
     property string title
     property string detail
-    property bool checked: false
+    property int alignment: Qt.AlignVCenter
+    default property alias trailing: trailingRow.data
 
-    signal toggled(bool on)
-
+    Layout.fillWidth: true
     implicitWidth: layout.implicitWidth + 32
     implicitHeight: layout.implicitHeight + 26
-    Layout.fillWidth: true
 
     RowLayout {
         id: layout
@@ -29,7 +27,7 @@ Item {
         spacing: 14
 
         ColumnLayout {
-            Layout.alignment: Qt.AlignTop
+            Layout.alignment: row.alignment
             Layout.fillWidth: true
             spacing: 3
 
@@ -38,30 +36,24 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 font: Face.body
-                color: row.colors.ink
+                color: Theme.colors.ink
                 wrapMode: Text.Wrap
             }
             Text {
                 Layout.fillWidth: true
+                visible: row.detail !== ""
                 text: row.detail
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.inkFaint
+                color: Theme.colors.inkFaint
                 wrapMode: Text.Wrap
             }
         }
-        DesignSwitch {
-            id: toggle
-            Layout.alignment: Qt.AlignTop
+        RowLayout {
+            id: trailingRow
+            Layout.alignment: row.alignment
             Layout.leftMargin: 10 + parent.spacing  // a spacer of at least 10 between two gaps
-            colors: row.colors
-            checked: row.checked
-            Accessible.name: row.title
-            onToggled: {
-                const on = checked;
-                checked = Qt.binding(() => row.checked);
-                row.toggled(on);
-            }
+            spacing: 14
         }
     }
 }

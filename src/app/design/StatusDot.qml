@@ -6,8 +6,7 @@ import Quorvantel.Design
 Item {
     id: dot
 
-    property var colors: Palettes.dusk
-    property color color: colors.green
+    property color color: Theme.colors.green
     property string text
 
     implicitWidth: 6 + 7 + Math.ceil(caption.implicitWidth)
@@ -28,6 +27,6 @@ Item {
         text: dot.text
         textFormat: Text.PlainText
         font: Face.micro
-        color: dot.colors.inkFaint
+        color: Theme.colors.inkFaint
     }
 }

@@ -4,9 +4,7 @@ import Quorvantel.Design
 // The surface of text fields and pickers: the palette's well fill with a 1-pixel glass-edge
 // border inside its edge.
 Rectangle {
-    property var colors: Palettes.dusk
-
-    color: colors.well
-    border.color: colors.glassEdge
+    color: Theme.colors.well
+    border.color: Theme.colors.glassEdge
     border.width: 1
 }

@@ -3,20 +3,18 @@ import Quorvantel.Design
 
 // The mark beside the product name, both in the palette's ink.
 Row {
-    property var colors: Palettes.dusk
-
     spacing: 8
 
     BrandMark {
         anchors.verticalCenter: parent.verticalCenter
         height: 19
-        color: parent.colors.ink
+        color: Theme.colors.ink
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: "Wendix"
         textFormat: Text.PlainText
         font: Face.heading
-        color: parent.colors.ink
+        color: Theme.colors.ink
     }
 }

@@ -58,15 +58,10 @@ void MainWindowModel::setSectionText(const QString& raw) {
     if (const auto section = sections::fromRawValue(raw)) setSection(*section);
 }
 
-QUrl MainWindowModel::screenUrl() const {
-    return Sections::screenUrl(sections::rawValue(section_));
-}
+QUrl MainWindowModel::screenUrl() const { return sections::screenUrl(section_); }
 
 QVariantMap MainWindowModel::screenProperties() const {
-    QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}};
-    if (screenUrl() == sections::placeholderUrl())
-        properties.insert(QStringLiteral("section"), sectionText());
-    return properties;
+    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}};
 }
 
 void MainWindowModel::queueChanged() {

@@ -55,10 +55,10 @@ public:
     QString sectionText() const { return sections::rawValue(section_); }
     // Unknown raw values are ignored.
     void setSectionText(const QString& raw);
-    // The selected section's screen, or the placeholder while the module has no such screen.
+    // The selected section's screen.
     QUrl screenUrl() const;
-    // What that screen is made with, besides the live palette (`colors`): the controller and, for
-    // the placeholder, the section's raw value (`section`).
+    // What that screen is made with: the controller. It inherits the live palette (`colors`)
+    // from the view.
     QVariantMap screenProperties() const;
 
     const Palette& colors() const;

@@ -1,7 +1,5 @@
 #include "models/Sections.h"
 
-#include <QFileInfo>
-
 namespace qv {
 namespace sections {
 namespace {
@@ -56,25 +54,8 @@ QString symbol(Section section) { return QString::fromLatin1(row(section).symbol
 
 QString screenFile(Section section) { return QString::fromLatin1(row(section).screenFile); }
 
-QString placeholderFile() { return QStringLiteral("qml/SectionPlaceholder.qml"); }
-
-QUrl placeholderUrl() { return resolve(placeholderFile(), placeholderFile()); }
-
-QUrl resolve(const QString& file, const QString& fallbackFile) {
-    const QString folder = QString::fromLatin1(moduleFolder);
-    const QString chosen =
-        QFileInfo(QLatin1Char(':') + folder + file).isFile() ? file : fallbackFile;
-    return QUrl(QStringLiteral("qrc:") + folder + chosen);
-}
-
-QString placeholderHeadline(Section section) {
-    return title(section) + QStringLiteral(" isn't here yet");
-}
-
-QString placeholderDetail(Section) {
-    return QStringLiteral(
-        "This screen comes with a later version. Wendix keeps watching and catching new files "
-        "meanwhile.");
+QUrl screenUrl(Section section) {
+    return QUrl(QStringLiteral("qrc:") + QString::fromLatin1(moduleFolder) + screenFile(section));
 }
 
 }  // namespace sections
@@ -82,9 +63,10 @@ QString placeholderDetail(Section) {
 namespace {
 
 // `text(section)` for the section `raw` names; empty for any other text.
-QString textOf(const QString& raw, QString (*text)(Section)) {
+template <typename Text>
+auto textOf(const QString& raw, Text (*text)(Section)) {
     const auto section = sections::fromRawValue(raw);
-    return section ? text(*section) : QString();
+    return section ? text(*section) : Text();
 }
 
 template <typename List>
@@ -106,16 +88,6 @@ QString Sections::title(const QString& raw) { return textOf(raw, sections::title
 
 QString Sections::symbol(const QString& raw) { return textOf(raw, sections::symbol); }
 
-QUrl Sections::screenUrl(const QString& raw) {
-    return sections::resolve(textOf(raw, sections::screenFile), sections::placeholderFile());
-}
-
-QString Sections::placeholderHeadline(const QString& raw) {
-    return textOf(raw, sections::placeholderHeadline);
-}
-
-QString Sections::placeholderDetail(const QString& raw) {
-    return textOf(raw, sections::placeholderDetail);
-}
+QUrl Sections::screenUrl(const QString& raw) { return textOf(raw, sections::screenUrl); }
 
 }  // namespace qv

@@ -1,8 +1,6 @@
 #pragma once
 // The main window's sections and the screens that show them: each section's raw value, title
-// and symbol, and where its screen's QML lives in the application's module. A section whose screen
-// is not in the module yet shows the one placeholder screen, with the section's own title; a
-// screen drops in by being added to the module at its file (`screenFile`).
+// and symbol, and where its screen's QML lives in the application's module (`screenFile`).
 //
 // Thread rules: main thread (the QML singleton); the free functions have no state.
 
@@ -30,20 +28,9 @@ QString rawValue(Section section);  // "inbox", "activity", "setAside", "setting
 std::optional<Section> fromRawValue(const QString& raw);
 QString title(Section section);   // "Inbox", "Activity", "Set aside", "Settings"
 QString symbol(Section section);  // "tray", "clock.arrow.circlepath", "clock", "gearshape"
-// The screen's QML file, relative to the application module's folder.
+// The screen's QML file, relative to the application module's folder, and its URL in the module.
 QString screenFile(Section section);
-
-// The placeholder shown until a section's screen exists.
-QString placeholderFile();
-QUrl placeholderUrl();
-
-// The URL of `file` in the application's module when the module holds it; otherwise that of
-// `fallbackFile`.
-QUrl resolve(const QString& file, const QString& fallbackFile);
-
-// What the placeholder of a section says under its title.
-QString placeholderHeadline(Section section);
-QString placeholderDetail(Section section);
+QUrl screenUrl(Section section);
 
 }  // namespace sections
 
@@ -64,12 +51,10 @@ public:
     // with the sidebar's wordmark.
     static int headerTopInset() { return 34; }
 
-    // For a raw value; empty texts (and the placeholder's URL) for an unknown one.
+    // For a raw value; empty for an unknown one.
     Q_INVOKABLE static QString title(const QString& raw);
     Q_INVOKABLE static QString symbol(const QString& raw);
     Q_INVOKABLE static QUrl screenUrl(const QString& raw);
-    Q_INVOKABLE static QString placeholderHeadline(const QString& raw);
-    Q_INVOKABLE static QString placeholderDetail(const QString& raw);
 };
 
 }  // namespace qv

@@ -1,24 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Quorvantel
 
 // The question asked at start-up after a crash, as a small window modal to the application.
 // Return answers with the default button, Escape and closing the window with "Don't Send".
 ApplicationWindow {
     id: window
 
-    required property QtObject question
+    required property CrashReportQuestionModel question
 
     objectName: "crashReportQuestion"
-    title: question.message
+    title: window.question.message
     flags: Qt.Dialog
     modality: Qt.ApplicationModal
-    visible: question.open
+    visible: window.question.open
     width: 440
     height: content.implicitHeight + 2 * content.anchors.margins
     minimumWidth: 360
 
-    onClosing: question.dontSend()
+    onClosing: window.question.dontSend()
     Component.onCompleted: {
         raise()
         requestActivate()
@@ -26,11 +27,11 @@ ApplicationWindow {
 
     Shortcut {
         sequences: ["Return", "Enter"]
-        onActivated: question.send()
+        onActivated: window.question.send()
     }
     Shortcut {
         sequence: "Escape"
-        onActivated: question.dontSend()
+        onActivated: window.question.dontSend()
     }
 
     ColumnLayout {
@@ -42,14 +43,14 @@ ApplicationWindow {
 
         Label {
             Layout.fillWidth: true
-            text: question.message
+            text: window.question.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.bold: true
         }
         Label {
             Layout.fillWidth: true
-            text: question.informativeText
+            text: window.question.informativeText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
@@ -60,14 +61,14 @@ ApplicationWindow {
 
             Button {
                 objectName: "dontSendButton"
-                text: question.dontSendButtonText
-                onClicked: question.dontSend()
+                text: window.question.dontSendButtonText
+                onClicked: window.question.dontSend()
             }
             Button {
                 objectName: "sendButton"
-                text: question.sendButtonText
+                text: window.question.sendButtonText
                 highlighted: true
-                onClicked: question.send()
+                onClicked: window.question.send()
             }
         }
     }

@@ -15,7 +15,7 @@ ApplicationWindow {
     height: 660
     minimumWidth: 960
     minimumHeight: 620
-    color: view.colors.groundMid
+    color: view.groundColor
 
     MainWindowView {
         id: view

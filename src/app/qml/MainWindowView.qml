@@ -6,14 +6,16 @@ import Quorvantel.Design
 // The main window's content: the sidebar beside the selected section's screen, on the window's
 // ground, in the live palette. Files and document data dropped anywhere on it are queued.
 //
-// Every screen is made afresh at each change of section with `controller` (the AppController)
-// and `colors` (the live palette, kept current while the screen shows); see Sections for where a
+// Every screen is made afresh at each change of section with `controller` (the AppController);
+// it and the sidebar inherit the live palette through `Theme.colors`. See Sections for where a
 // section's screen lives.
 Item {
     id: view
 
     required property AppController controller
-    readonly property var colors: model.colors
+    Theme.colors: model.colors
+    // The live palette's ground, for the window around the view.
+    readonly property color groundColor: Theme.colors.groundMid
 
     implicitWidth: 940
     implicitHeight: 620
@@ -28,7 +30,6 @@ Item {
 
     WindowGround {
         anchors.fill: parent
-        colors: view.colors
     }
 
     DropArea {
@@ -49,7 +50,6 @@ Item {
             Layout.fillHeight: true
             Layout.preferredWidth: implicitWidth
             controller: view.controller
-            colors: view.colors
             section: model.section
             onSectionPicked: picked => model.section = picked
         }
@@ -61,9 +61,7 @@ Item {
             Layout.fillHeight: true
 
             function show() {
-                const properties = model.screenProperties
-                properties.colors = view.colors
-                setSource(model.screenUrl, properties)
+                setSource(model.screenUrl, model.screenProperties)
                 fadeIn.restart()
             }
 
@@ -72,12 +70,6 @@ Item {
             Connections {
                 target: model
                 function onSectionChanged() { screen.show() }
-            }
-            Binding {
-                target: screen.item
-                when: screen.item !== null
-                property: "colors"
-                value: view.colors
             }
             NumberAnimation {
                 id: fadeIn

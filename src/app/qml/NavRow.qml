@@ -25,16 +25,16 @@ PressableButton {
         Rectangle {
             anchors.fill: parent
             radius: 9
-            color: row.sidebarModel.rowFill(row.colors, false, true)
+            color: row.sidebarModel.rowFill(Theme.colors, false, true)
             opacity: row.hovered && !row.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve } }
         }
         Rectangle {
             anchors.fill: parent
             radius: 9
-            color: row.sidebarModel.rowFill(row.colors, true, false)
+            color: row.sidebarModel.rowFill(Theme.colors, true, false)
             border.width: 1
-            border.color: row.sidebarModel.rowBorder(row.colors, true)
+            border.color: row.sidebarModel.rowBorder(Theme.colors, true)
             opacity: row.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: WindowMotion.sectionDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve } }
         }
@@ -51,14 +51,14 @@ PressableButton {
                 anchors.centerIn: parent
                 name: Sections.symbol(row.section)
                 size: 13
-                color: row.sidebarModel.iconColor(row.colors, row.section, row.selected, row.badge !== "")
+                color: row.sidebarModel.iconColor(Theme.colors, row.section, row.selected, row.badge !== "")
             }
         }
         Text {
             text: Sections.title(row.section)
             textFormat: Text.PlainText
             font: Face.system(13, row.selected ? Font.DemiBold : Font.Normal)
-            color: row.sidebarModel.titleColor(row.colors, row.selected)
+            color: row.sidebarModel.titleColor(Theme.colors, row.selected)
         }
         Item {
             Layout.fillWidth: true
@@ -68,7 +68,7 @@ PressableButton {
             objectName: "badge-" + row.section
             visible: row.badge !== ""
             text: row.badge
-            look: row.sidebarModel.badgeLook(row.colors, row.sidebarModel.badgeTone(row.section))
+            look: row.sidebarModel.badgeLook(Theme.colors, row.sidebarModel.badgeTone(row.section))
         }
     }
 }

@@ -10,12 +10,12 @@ Window {
     objectName: "onboardingWindow"
 
     required property AppController controller
-    readonly property var colors: Palettes.live(controller.appearance, controller.followSystemAppearance, system.isDark)
+    Theme.colors: Palettes.live(controller.appearance, controller.followSystemAppearance, system.isDark)
 
     title: "Welcome to Wendix"
     width: 720
     height: 560
-    color: colors.groundMid
+    color: Theme.colors.groundMid
 
     SystemAppearance { id: system }
 
@@ -23,6 +23,5 @@ Window {
         objectName: "onboardingView"
         anchors.fill: parent
         controller: window.controller
-        colors: window.colors
     }
 }

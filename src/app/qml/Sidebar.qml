@@ -10,14 +10,13 @@ Rectangle {
     id: sidebar
 
     required property AppController controller
-    property var colors: Palettes.dusk
     // The section the window shows (a raw value).
     property string section: "inbox"
 
     signal sectionPicked(string section)
 
     implicitWidth: 248
-    color: colors.sidebar
+    color: Theme.colors.sidebar
 
     Behavior on color { ColorAnimation { duration: WindowMotion.appearanceDuration; easing.type: Easing.Bezier; easing.bezierCurve: WindowMotion.appearanceCurve } }
 
@@ -34,7 +33,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         width: 1
-        color: sidebar.colors.divider
+        color: Theme.colors.divider
     }
 
     ColumnLayout {
@@ -48,7 +47,6 @@ Rectangle {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.bottomMargin: 22
-            colors: sidebar.colors
         }
 
         ColumnLayout {
@@ -61,15 +59,15 @@ Rectangle {
                 model: Sections.navigation
 
                 NavRow {
+                    id: navEntry
                     required property string modelData
 
-                    objectName: "navRow-" + modelData
+                    objectName: "navRow-" + navEntry.modelData
                     Layout.fillWidth: true
-                    colors: sidebar.colors
                     sidebarModel: model
-                    section: modelData
-                    selected: sidebar.section === modelData
-                    onClicked: sidebar.sectionPicked(modelData)
+                    section: navEntry.modelData
+                    selected: sidebar.section === navEntry.modelData
+                    onClicked: sidebar.sectionPicked(navEntry.modelData)
                 }
             }
         }
@@ -89,7 +87,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 height: 1
-                color: sidebar.colors.divider
+                color: Theme.colors.divider
             }
 
             RowLayout {
@@ -104,7 +102,6 @@ Rectangle {
                 PressableButton {
                     id: status
                     objectName: "watchingStatus"
-                    colors: sidebar.colors
                     focusRadius: 4
                     Layout.minimumWidth: 0
                     Layout.fillWidth: true
@@ -114,15 +111,13 @@ Rectangle {
                     Accessible.name: model.watchingLine
                     contentItem: StatusDot {
                         objectName: "watchingDot"
-                        colors: sidebar.colors
-                        color: model.statusDotColor(sidebar.colors, model.watching)
+                        color: model.statusDotColor(Theme.colors, model.watching)
                         text: model.watchingLine
                     }
                     background: null
                     onClicked: model.fixWatching()
 
                     DesignToolTip {
-                        colors: sidebar.colors
                         text: model.statusTooltip
                         visible: status.hovered && text !== ""
                     }
@@ -136,7 +131,6 @@ Rectangle {
                 PressableButton {
                     id: gear
                     objectName: "settingsButton"
-                    colors: sidebar.colors
                     focusRadius: 11
                     implicitWidth: 22
                     implicitHeight: 22
@@ -147,14 +141,13 @@ Rectangle {
                             anchors.centerIn: parent
                             name: "gearshape"
                             size: 12
-                            color: model.gearColor(sidebar.colors, sidebar.section)
+                            color: model.gearColor(Theme.colors, sidebar.section)
                         }
                     }
                     background: Item {}
                     onClicked: sidebar.sectionPicked("settings")
 
                     DesignToolTip {
-                        colors: sidebar.colors
                         text: "Settings"
                         visible: gear.hovered
                     }

@@ -8,11 +8,9 @@ import Quorvantel.Design
 Shape {
     id: ground
 
-    property var colors: Palettes.dusk
-
-    property color topColor: colors.groundTop
-    property color midColor: colors.groundMid
-    property color bottomColor: colors.groundBottom
+    property color topColor: Theme.colors.groundTop
+    property color midColor: Theme.colors.groundMid
+    property color bottomColor: Theme.colors.groundBottom
 
     Behavior on topColor { ColorAnimation { duration: WindowMotion.appearanceDuration; easing.type: Easing.Bezier; easing.bezierCurve: WindowMotion.appearanceCurve } }
     Behavior on midColor { ColorAnimation { duration: WindowMotion.appearanceDuration; easing.type: Easing.Bezier; easing.bezierCurve: WindowMotion.appearanceCurve } }

@@ -9,10 +9,10 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property QtObject controller
+    property AppController controller
     property string pane: "browsing"
     property string startIn
-    readonly property var colors: Palettes.of(appearance)
+    Theme.colors: Palettes.of(appearance)
 
     width: 680
     height: 640
@@ -22,9 +22,9 @@ Window {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: window.colors.groundTop }
-            GradientStop { position: 0.5; color: window.colors.groundMid }
-            GradientStop { position: 1; color: window.colors.groundBottom }
+            GradientStop { position: 0; color: Theme.colors.groundTop }
+            GradientStop { position: 0.5; color: Theme.colors.groundMid }
+            GradientStop { position: 1; color: Theme.colors.groundBottom }
         }
     }
 
@@ -40,7 +40,6 @@ Window {
         FolderBrowser {
             objectName: "folderBrowser"
             controller: window.controller
-            colors: window.colors
             startIn: window.startIn
             nearGuess: true
             onNewFolder: parentID => {
@@ -54,7 +53,6 @@ Window {
         NewFolderPane {
             objectName: "newFolderPane"
             controller: window.controller
-            colors: window.colors
             startIn: window.startIn
             onBrowse: parentID => {
                 window.startIn = parentID;

@@ -9,8 +9,8 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property QtObject controller
-    readonly property var colors: Palettes.of(appearance)
+    property AppController controller
+    Theme.colors: Palettes.of(appearance)
     readonly property alias screen: screen
 
     width: 932
@@ -21,9 +21,9 @@ Window {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: window.colors.groundTop }
-            GradientStop { position: 0.5; color: window.colors.groundMid }
-            GradientStop { position: 1; color: window.colors.groundBottom }
+            GradientStop { position: 0; color: Theme.colors.groundTop }
+            GradientStop { position: 0.5; color: Theme.colors.groundMid }
+            GradientStop { position: 1; color: Theme.colors.groundBottom }
         }
     }
 
@@ -32,6 +32,5 @@ Window {
         objectName: "settingsScreen"
         anchors.fill: parent
         controller: window.controller
-        colors: window.colors
     }
 }

@@ -11,7 +11,6 @@ Item {
     id: screen
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     ActivityModel {
         id: activityModel
@@ -26,7 +25,6 @@ Item {
 
         ScreenHeader {
             Layout.topMargin: Sections.headerTopInset
-            colors: screen.colors
             title: activityModel.title
             subtitle: activityModel.subtitle
 
@@ -37,16 +35,16 @@ Item {
                     model: activityModel.filters
 
                     FilterPill {
+                        id: filterEntry
                         required property var modelData
-                        readonly property bool selected: activityModel.filter === modelData.raw
+                        readonly property bool selected: activityModel.filter === filterEntry.modelData.raw
 
-                        objectName: "filter-" + modelData.raw
-                        colors: screen.colors
-                        label: modelData.label
-                        fill: activityModel.pillFill(screen.colors, selected)
-                        ink: activityModel.pillText(screen.colors, selected)
+                        objectName: "filter-" + filterEntry.modelData.raw
+                        label: filterEntry.modelData.label
+                        fill: activityModel.pillFill(Theme.colors, selected)
+                        ink: activityModel.pillText(Theme.colors, selected)
                         bordered: !selected
-                        onClicked: activityModel.filter = modelData.raw
+                        onClicked: activityModel.filter = filterEntry.modelData.raw
                     }
                 }
             }
@@ -59,11 +57,10 @@ Item {
             Layout.rightMargin: 30
             Layout.bottomMargin: 12
             visible: activityModel.problem !== ""
-            colors: screen.colors
             tone: "red"
             title: activityModel.problem
             actionLabel: activityModel.dismissTitle
-            action: function () { activityModel.dismissProblem() }
+            onActionClicked: activityModel.dismissProblem()
         }
 
         ListView {
@@ -79,7 +76,7 @@ Item {
             bottomMargin: 30
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: ListScrollBar { colors: screen.colors }
+            T.ScrollBar.vertical: ThinScrollBar {}
 
             delegate: Loader {
                 id: entry
@@ -110,7 +107,6 @@ Item {
                         CapsLabel {
                             id: label
                             y: entry.firstDay ? 0 : 16
-                            colors: screen.colors
                             caption: entry.title
                         }
                     }
@@ -120,7 +116,6 @@ Item {
 
                     EventRow {
                         objectName: "eventRow"
-                        colors: screen.colors
                         activity: activityModel
                         eventID: entry.eventID
                         name: entry.name
@@ -145,7 +140,6 @@ Item {
             Layout.rightMargin: 30
             implicitHeight: empty.implicitHeight + 40
             visible: activityModel.empty
-            colors: screen.colors
             radius: 16
 
             ColumnLayout {
@@ -159,7 +153,7 @@ Item {
                     text: activityModel.emptyTitle
                     textFormat: Text.PlainText
                     font: Face.row
-                    color: screen.colors.ink
+                    color: Theme.colors.ink
                     wrapMode: Text.Wrap
                 }
                 Text {
@@ -167,7 +161,7 @@ Item {
                     text: activityModel.emptyDetail
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: screen.colors.inkFaint
+                    color: Theme.colors.inkFaint
                     wrapMode: Text.Wrap
                 }
             }

@@ -6,8 +6,7 @@ import Quorvantel.Design
 // One filing or put-back in the Activity list: the file's icon, its name (opens it) over where it
 // went (a filing's destination opens that folder), the time, a button that shows the file in the
 // file manager while the pointer is over the row, and "Undo" for a filing that can still be put
-// back. Right-clicking offers the file menu. The card takes its colours from GlassCard's
-// `colors`, which the list sets.
+// back. Right-clicking offers the file menu.
 GlassCard {
     id: row
 
@@ -37,7 +36,6 @@ GlassCard {
 
     RevealFileMenu {
         id: menu
-        colors: row.colors
         path: row.filePath
     }
 
@@ -51,7 +49,7 @@ GlassCard {
             Layout.alignment: Qt.AlignVCenter
             path: row.filePath
             size: 26
-            fallbackColor: row.colors.inkFaint
+            fallbackColor: Theme.colors.inkFaint
             opacity: row.putBack ? 0.5 : 1
         }
 
@@ -64,7 +62,6 @@ GlassCard {
             PressableButton {
                 id: nameButton
                 objectName: "nameButton"
-                colors: row.colors
                 focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
@@ -74,7 +71,7 @@ GlassCard {
                     text: row.name
                     textFormat: Text.PlainText
                     font: Face.row
-                    color: row.colors.ink
+                    color: Theme.colors.ink
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
@@ -82,7 +79,6 @@ GlassCard {
                 onClicked: row.activity.openFile(row.eventID)
 
                 DesignToolTip {
-                    colors: row.colors
                     text: row.openTip
                     visible: nameButton.hovered
                 }
@@ -95,7 +91,7 @@ GlassCard {
                 text: row.detail
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.inkFaint
+                color: Theme.colors.inkFaint
                 elide: Text.ElideLeft
                 maximumLineCount: 1
             }
@@ -103,7 +99,6 @@ GlassCard {
             PressableButton {
                 id: destinationButton
                 objectName: "destinationButton"
-                colors: row.colors
                 focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
@@ -119,7 +114,7 @@ GlassCard {
                         text: row.detail
                         textFormat: Text.PlainText
                         font: Face.micro
-                        color: row.hovering ? row.colors.accent : row.colors.inkFaint
+                        color: row.hovering ? Theme.colors.accent : Theme.colors.inkFaint
                         elide: Text.ElideLeft
                         maximumLineCount: 1
 
@@ -130,7 +125,7 @@ GlassCard {
                     Symbol {
                         name: "arrow.up.forward"
                         size: 7.5
-                        color: row.colors.accent
+                        color: Theme.colors.accent
                         opacity: row.hovering ? 1 : 0
 
                         Behavior on opacity {
@@ -142,7 +137,6 @@ GlassCard {
                 onClicked: row.activity.showDestination(row.eventID)
 
                 DesignToolTip {
-                    colors: row.colors
                     text: row.destinationTip
                     visible: destinationButton.hovered
                 }
@@ -161,12 +155,11 @@ GlassCard {
             text: row.time
             textFormat: Text.PlainText
             font: Face.micro
-            color: row.colors.inkFaint
+            color: Theme.colors.inkFaint
         }
 
-        FinderButton {
-            objectName: "finderButton"
-            colors: row.colors
+        ShowInFilesButton {
+            objectName: "showInFilesButton"
             help: row.activity.showFileTip
             size: 26
             shown: row.hovering
@@ -192,7 +185,7 @@ GlassCard {
                 text: row.status
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
             PillButton {
                 id: undoButton
@@ -200,7 +193,6 @@ GlassCard {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.undoOffered
-                colors: row.colors
                 title: row.activity.undoTitle
                 onClicked: row.activity.undo(row.eventID)
             }

@@ -21,9 +21,10 @@ PressableButton {
         radius: height / 2
         color: pill.fill
         border.width: pill.bordered ? 1 : 0
-        border.color: pill.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
-    contentItem: Text {
+    contentItem: text
+    Text {
         id: text
         text: pill.label
         textFormat: Text.PlainText

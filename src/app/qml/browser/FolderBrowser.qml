@@ -12,7 +12,6 @@ Item {
     id: pane
 
     required property AppController controller
-    property var colors: Palettes.dusk
     // The folder to open first (an indexed folder's id); "" for none.
     property string startIn
     // When `startIn` opens nothing: open the folder holding the top suggestion.
@@ -36,7 +35,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 34
             radius: 9
-            colors: pane.colors
 
             RowLayout {
                 anchors.fill: parent
@@ -47,21 +45,19 @@ Item {
                 Symbol {
                     name: "magnifyingglass"
                     size: 12
-                    color: pane.colors.inkFaint
+                    color: Theme.colors.inkFaint
                 }
                 HintedInput {
                     id: field
                     objectName: "browserSearchField"
                     Layout.fillWidth: true
                     font: Face.body
-                    colors: pane.colors
                     hint: browser.searchPrompt
                     text: browser.query
                     onTextEdited: browser.query = text
                 }
                 PressableButton {
                     objectName: "clearButton"
-                    colors: pane.colors
                     focusRadius: width / 2
                     visible: browser.query !== ""
                     implicitWidth: 14
@@ -73,7 +69,7 @@ Item {
                             anchors.centerIn: parent
                             name: "xmark.circle.fill"
                             size: 12
-                            color: pane.colors.inkFaint
+                            color: Theme.colors.inkFaint
                         }
                     }
                 }
@@ -87,7 +83,7 @@ Item {
             text: browser.countLine
             textFormat: Text.PlainText
             font: Face.label
-            color: pane.colors.inkFaint
+            color: Theme.colors.inkFaint
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -104,15 +100,15 @@ Item {
 
                 CrumbButton {
                     objectName: "allFoldersCrumb"
-                    colors: pane.colors
                     title: "All folders"
-                    textColor: browser.hasOpenFolder ? pane.colors.inkDim : pane.colors.ink
+                    textColor: browser.hasOpenFolder ? Theme.colors.inkDim : Theme.colors.ink
                     onClicked: browser.goToTop()
                 }
                 Repeater {
                     model: browser.crumbs
 
                     delegate: Row {
+                        id: crumb
                         required property var modelData
                         required property int index
                         spacing: 7
@@ -121,15 +117,14 @@ Item {
                             text: "\u203A"
                             textFormat: Text.PlainText
                             font: Face.label
-                            color: pane.colors.inkFaint
+                            color: Theme.colors.inkFaint
                         }
                         CrumbButton {
                             objectName: "crumb"
-                            colors: pane.colors
-                            title: modelData.name
-                            current: modelData.isOpen
-                            textColor: modelData.isOpen ? pane.colors.ink : pane.colors.inkDim
-                            onClicked: browser.openCrumb(index)
+                            title: crumb.modelData.name
+                            current: crumb.modelData.isOpen
+                            textColor: crumb.modelData.isOpen ? Theme.colors.ink : Theme.colors.inkDim
+                            onClicked: browser.openCrumb(crumb.index)
                         }
                     }
                 }
@@ -145,7 +140,7 @@ Item {
             spacing: 5
             boundsBehavior: Flickable.StopAtBounds
             model: browser.rows
-            T.ScrollBar.vertical: ListScrollBar { colors: pane.colors }
+            T.ScrollBar.vertical: ThinScrollBar {}
 
             // A folder opened, or a new search, shows from its top: the list keeps its place by
             // its first row, which would leave the "This folder" row and the caption above the
@@ -169,7 +164,6 @@ Item {
                     objectName: "thisFolderRow"
                     width: parent.width
                     visible: browser.showsThisFolder
-                    colors: pane.colors
                     places: browser.places
                     path: browser.openFolderPath
                     title: browser.openFolderTitle
@@ -182,7 +176,6 @@ Item {
                     bottomPadding: 2
                     leftPadding: 4
                     rightPadding: 4
-                    colors: pane.colors
                     caption: browser.insideCaption
                 }
                 Text {
@@ -194,7 +187,7 @@ Item {
                     text: browser.emptyText
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: pane.colors.inkFaint
+                    color: Theme.colors.inkFaint
                 }
             }
             footer: Item {
@@ -203,7 +196,6 @@ Item {
             }
             delegate: FolderRow {
                 width: ListView.view.width
-                colors: pane.colors
                 places: browser.places
                 onOpenFolder: browser.openRow(folderID)
                 onFileHere: browser.fileIntoRow(folderID)
@@ -217,7 +209,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: pane.colors.divider
+                color: Theme.colors.divider
             }
             RowLayout {
                 id: footer
@@ -228,7 +220,6 @@ Item {
 
                 PillButton {
                     objectName: "newFolderButton"
-                    colors: pane.colors
                     title: browser.newFolderTitle
                     symbol: "folder.badge.plus"
                     onClicked: pane.newFolder(browser.openFolderID)
@@ -242,7 +233,7 @@ Item {
                     text: browser.hint
                     textFormat: Text.PlainText
                     font: Face.micro
-                    color: pane.colors.inkFaint
+                    color: Theme.colors.inkFaint
                     horizontalAlignment: Text.AlignRight
                     wrapMode: Text.Wrap
                     maximumLineCount: 2

@@ -11,18 +11,15 @@ ColumnLayout {
     id: picker
 
     required property var model
-    property var colors: Palettes.dusk
 
     spacing: 8
 
     CapsLabel {
-        colors: picker.colors
         caption: picker.model.caption
     }
 
     PressableButton {
         objectName: "parentMenuButton"
-        colors: picker.colors
         focusRadius: 9
         Layout.fillWidth: true
         implicitHeight: 34
@@ -31,7 +28,6 @@ ColumnLayout {
         onClicked: menu.popup(0, height + 4)
         background: WellField {
             radius: 9
-            colors: picker.colors
         }
         contentItem: Item {
             RowLayout {
@@ -41,7 +37,6 @@ ColumnLayout {
                 spacing: 9
 
                 FolderGlyph {
-                    colors: picker.colors
                     path: picker.model.parentID
                     roots: picker.model.places
                     size: 13
@@ -53,7 +48,7 @@ ColumnLayout {
                     text: picker.model.label
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: picker.colors.ink
+                    color: Theme.colors.ink
                     elide: Text.ElideLeft
                     maximumLineCount: 1
                 }
@@ -61,7 +56,7 @@ ColumnLayout {
                     Layout.leftMargin: 6
                     name: "chevron.up.chevron.down"
                     size: 9
-                    color: picker.colors.inkFaint
+                    color: Theme.colors.inkFaint
                 }
             }
         }
@@ -70,14 +65,14 @@ ColumnLayout {
     RevealMenu {
         id: menu
         objectName: "parentMenu"
-        colors: picker.colors
 
         Instantiator {
             model: picker.model.placeItems
             delegate: RevealMenuItem {
+                id: placeItem
                 required property var modelData
-                title: modelData.title
-                onTriggered: picker.model.pick(modelData.id)
+                title: placeItem.modelData.title
+                onTriggered: picker.model.pick(placeItem.modelData.id)
             }
             onObjectAdded: (index, item) => menu.insertItem(index, item)
             onObjectRemoved: (index, item) => menu.removeItem(item)
@@ -88,15 +83,16 @@ ColumnLayout {
             padding: 4
             contentItem: Rectangle {
                 implicitHeight: 1
-                color: picker.colors.divider
+                color: Theme.colors.divider
             }
         }
         Instantiator {
             model: picker.model.folderItems
             delegate: RevealMenuItem {
+                id: folderItem
                 required property var modelData
-                title: modelData.title
-                onTriggered: picker.model.pick(modelData.id)
+                title: folderItem.modelData.title
+                onTriggered: picker.model.pick(folderItem.modelData.id)
             }
             onObjectAdded: (index, item) =>
                 menu.insertItem(picker.model.placeItems.length + 1 + index, item)
@@ -108,7 +104,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 30
         radius: 9
-        colors: picker.colors
 
         RowLayout {
             anchors.fill: parent
@@ -119,14 +114,13 @@ ColumnLayout {
             Symbol {
                 name: "magnifyingglass"
                 size: 11
-                color: picker.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
             HintedInput {
                 id: field
                 objectName: "parentSearchField"
                 Layout.fillWidth: true
                 font: Face.body
-                colors: picker.colors
                 hint: picker.model.searchPrompt
                 text: picker.model.query
                 onTextEdited: picker.model.query = text
@@ -140,7 +134,6 @@ ColumnLayout {
         implicitHeight: matchColumn.implicitHeight + 8
         visible: picker.model.matches.count > 0
         radius: 12
-        colors: picker.colors
 
         Column {
             id: matchColumn
@@ -157,7 +150,6 @@ ColumnLayout {
                     required property string path
                     required property string displayPath
                     objectName: "parentMatch"
-                    colors: picker.colors
                     width: matchColumn.width
                     implicitHeight: 28
                     Accessible.name: displayPath
@@ -171,7 +163,6 @@ ColumnLayout {
                             spacing: 9
 
                             FolderGlyph {
-                                colors: picker.colors
                                 path: match.path
                                 roots: picker.model.places
                                 size: 12
@@ -182,7 +173,7 @@ ColumnLayout {
                                 text: match.displayPath
                                 textFormat: Text.PlainText
                                 font: Face.body
-                                color: picker.colors.inkDim
+                                color: Theme.colors.inkDim
                                 elide: Text.ElideLeft
                                 maximumLineCount: 1
                             }

@@ -9,7 +9,6 @@ import Quorvantel.Design
 Rectangle {
     id: row
 
-    property var colors: Palettes.dusk
     property var places: []
     required property string folderID
     required property string path
@@ -26,10 +25,10 @@ Rectangle {
 
     implicitHeight: 52
     radius: 12
-    color: row.suggested ? row.colors.accentSoft
-         : row.hovering ? Looks.scaledOpacity(row.colors.glass, 1.5) : row.colors.glass
+    color: row.suggested ? Theme.colors.accentSoft
+         : row.hovering ? Looks.scaledOpacity(Theme.colors.glass, 1.5) : Theme.colors.glass
     border.width: 1
-    border.color: row.suggested ? row.colors.accentSoftEdge : row.colors.glassEdge
+    border.color: row.suggested ? Theme.colors.accentSoftEdge : Theme.colors.glassEdge
 
     Behavior on color {
         ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
@@ -42,7 +41,6 @@ Rectangle {
     }
     RevealFolderMenu {
         id: menu
-        colors: row.colors
         path: row.path
         label: "Look inside in Files"
     }
@@ -55,12 +53,11 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 19
-            colors: row.colors
             path: row.path
             roots: row.places
             size: 16
             symbol: "folder.fill"
-            tint: row.suggested ? row.colors.accent : row.colors.inkFaint
+            tint: row.suggested ? Theme.colors.accent : Theme.colors.inkFaint
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -73,7 +70,7 @@ Rectangle {
                 text: row.title
                 textFormat: Text.PlainText
                 font: Face.row
-                color: row.colors.ink
+                color: Theme.colors.ink
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
             }
@@ -83,7 +80,7 @@ Rectangle {
                 text: row.subtitle
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.inkFaint
+                color: Theme.colors.inkFaint
                 elide: Text.ElideLeft
                 maximumLineCount: 1
             }
@@ -92,9 +89,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumWidth: 8
         }
-        FinderButton {
-            objectName: "finderButton"
-            colors: row.colors
+        ShowInFilesButton {
+            objectName: "showInFilesButton"
             help: "Look inside in Files"
             shown: row.hovering
             size: 26
@@ -103,7 +99,6 @@ Rectangle {
         PressableButton {
             id: fileButton
             objectName: "fileHereButton"
-            colors: row.colors
             focusRadius: height / 2
             implicitHeight: 28
             implicitWidth: fileTitle.implicitWidth + 26
@@ -111,16 +106,17 @@ Rectangle {
             onClicked: row.fileHere()
             background: Rectangle {
                 radius: height / 2
-                color: row.suggested ? "#B9C7FF" : row.colors.glass
+                color: row.suggested ? "#B9C7FF" : Theme.colors.glass
                 border.width: row.suggested ? 0 : 1
-                border.color: row.colors.glassEdge
+                border.color: Theme.colors.glassEdge
             }
-            contentItem: Text {
+            contentItem: fileTitle
+            Text {
                 id: fileTitle
                 text: "File here"
                 textFormat: Text.PlainText
                 font: Face.system(12, Font.DemiBold)
-                color: row.suggested ? Palettes.onLift : row.colors.ink
+                color: row.suggested ? Palettes.onLift : Theme.colors.ink
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -128,7 +124,6 @@ Rectangle {
         PressableButton {
             id: chevron
             objectName: "openButton"
-            colors: row.colors
             focusRadius: width / 2
             implicitWidth: 28
             implicitHeight: 28
@@ -136,18 +131,17 @@ Rectangle {
             onClicked: row.openFolder()
             background: Rectangle {
                 radius: width / 2
-                color: row.colors.glass
+                color: Theme.colors.glass
             }
             contentItem: Item {
                 Symbol {
                     anchors.centerIn: parent
                     name: "chevron.right"
                     size: 11
-                    color: row.hasChildren ? row.colors.inkDim : row.colors.inkFaint
+                    color: row.hasChildren ? Theme.colors.inkDim : Theme.colors.inkFaint
                 }
             }
             DesignToolTip {
-                colors: row.colors
                 text: row.openTip
                 visible: chevron.hovered
             }

@@ -11,7 +11,6 @@ Item {
     id: pane
 
     required property AppController controller
-    property var colors: Palettes.dusk
     // The folder or place to start in (an id); "" for none.
     property string startIn
 
@@ -36,7 +35,6 @@ Item {
         spacing: 14
 
         CapsLabel {
-            colors: pane.colors
             caption: "Name it"
         }
 
@@ -44,9 +42,9 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 56
             radius: 16
-            color: pane.colors.glass
+            color: Theme.colors.glass
             border.width: 1
-            border.color: pane.colors.accentSoftEdge
+            border.color: Theme.colors.accentSoftEdge
 
             RowLayout {
                 anchors.fill: parent
@@ -57,14 +55,13 @@ Item {
                 Symbol {
                     name: "folder.fill"
                     size: 19
-                    color: pane.colors.accent
+                    color: Theme.colors.accent
                 }
                 HintedInput {
                     id: nameField
                     objectName: "nameField"
                     Layout.fillWidth: true
                     font: Face.system(21, Font.DemiBold)
-                    colors: pane.colors
                     hint: "New folder"
                     text: naming.name
                     onTextEdited: naming.name = text
@@ -84,7 +81,7 @@ Item {
                 text: "Or start from something in the document"
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: pane.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
             Flow {
                 Layout.fillWidth: true
@@ -96,26 +93,26 @@ Item {
                     delegate: PressableButton {
                         id: chip
                         required property string modelData
-                        readonly property bool selected: naming.name === modelData
+                        readonly property bool selected: naming.name === chip.modelData
                         objectName: "nameChip"
-                        colors: pane.colors
                         focusRadius: height / 2
                         implicitWidth: chipText.implicitWidth + 24
                         implicitHeight: chipText.implicitHeight + 10
-                        Accessible.name: modelData
-                        onClicked: naming.name = modelData
+                        Accessible.name: chip.modelData
+                        onClicked: naming.name = chip.modelData
                         background: Rectangle {
                             radius: height / 2
-                            color: chip.selected ? pane.colors.accentSoft : pane.colors.glass
+                            color: chip.selected ? Theme.colors.accentSoft : Theme.colors.glass
                             border.width: 1
-                            border.color: chip.selected ? pane.colors.accentSoftEdge : pane.colors.glassEdge
+                            border.color: chip.selected ? Theme.colors.accentSoftEdge : Theme.colors.glassEdge
                         }
-                        contentItem: Text {
+                        contentItem: chipText
+                        Text {
                             id: chipText
                             text: chip.modelData
                             textFormat: Text.PlainText
                             font: Face.label
-                            color: chip.selected ? pane.colors.ink : pane.colors.inkDim
+                            color: chip.selected ? Theme.colors.ink : Theme.colors.inkDim
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -127,14 +124,12 @@ Item {
         FolderParentPicker {
             Layout.fillWidth: true
             model: naming.picker
-            colors: pane.colors
         }
 
         GlassCard {
             Layout.fillWidth: true
             implicitHeight: preview.implicitHeight + 32
             radius: 12
-            colors: pane.colors
 
             Column {
                 id: preview
@@ -144,7 +139,6 @@ Item {
                 spacing: 6
 
                 CapsLabel {
-                    colors: pane.colors
                     caption: "It will live at"
                 }
                 Text {
@@ -153,7 +147,7 @@ Item {
                     text: naming.pathPreview
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: pane.colors.inkDim
+                    color: Theme.colors.inkDim
                     wrapMode: Text.Wrap
                 }
             }
@@ -166,14 +160,13 @@ Item {
             text: naming.problem
             textFormat: Text.PlainText
             font: Face.label
-            color: pane.colors.amber
+            color: Theme.colors.amber
             wrapMode: Text.Wrap
         }
 
         PressableButton {
             id: fileToo
             objectName: "fileItTooBox"
-            colors: pane.colors
             focusRadius: 4
             implicitWidth: boxRow.implicitWidth
             implicitHeight: boxRow.implicitHeight
@@ -183,7 +176,8 @@ Item {
             Accessible.checked: naming.fileItToo
             onClicked: naming.fileItToo = !naming.fileItToo
             background: null
-            contentItem: Row {
+            contentItem: boxRow
+            Row {
                 id: boxRow
                 spacing: 8
 
@@ -192,9 +186,9 @@ Item {
                     width: 16
                     height: 16
                     radius: 4
-                    color: naming.fileItToo ? pane.colors.accentFill : pane.colors.well
+                    color: naming.fileItToo ? Theme.colors.accentFill : Theme.colors.well
                     border.width: naming.fileItToo ? 0 : 1
-                    border.color: pane.colors.glassEdge
+                    border.color: Theme.colors.glassEdge
 
                     Symbol {
                         anchors.centerIn: parent
@@ -210,7 +204,7 @@ Item {
                     text: "Put this document in it straight away"
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: pane.colors.inkDim
+                    color: Theme.colors.inkDim
                 }
             }
         }
@@ -229,7 +223,7 @@ Item {
                 y: -14
                 width: parent.width
                 height: 1
-                color: pane.colors.divider
+                color: Theme.colors.divider
             }
             RowLayout {
                 id: buttons
@@ -238,7 +232,6 @@ Item {
 
                 PillButton {
                     objectName: "createButton"
-                    colors: pane.colors
                     title: naming.createTitle
                     prominent: true
                     enabled: naming.canCreate
@@ -247,7 +240,6 @@ Item {
                 }
                 PillButton {
                     objectName: "browseInsteadButton"
-                    colors: pane.colors
                     title: "Browse instead"
                     onClicked: pane.browse(naming.browseFrom())
                 }

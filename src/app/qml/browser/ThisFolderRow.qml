@@ -8,7 +8,6 @@ import Quorvantel.Design
 Rectangle {
     id: row
 
-    property var colors: Palettes.dusk
     property var places: []
     property string path
     property string title
@@ -17,9 +16,9 @@ Rectangle {
 
     implicitHeight: 60
     radius: 16
-    color: row.colors.accentSoft
+    color: Theme.colors.accentSoft
     border.width: 1
-    border.color: row.colors.accentSoftEdge
+    border.color: Theme.colors.accentSoftEdge
 
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -27,7 +26,6 @@ Rectangle {
     }
     RevealFolderMenu {
         id: menu
-        colors: row.colors
         path: row.path
         label: "Look inside in Files"
     }
@@ -40,12 +38,11 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 20
-            colors: row.colors
             path: row.path
             roots: row.places
             size: 18
             symbol: "folder.fill"
-            tint: row.colors.accent
+            tint: Theme.colors.accent
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -65,22 +62,21 @@ Rectangle {
                     text: row.title
                     textFormat: Text.PlainText
                     font: Face.system(14, Font.DemiBold)
-                    color: row.colors.ink
+                    color: Theme.colors.ink
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
                 CapsLabel {
-                    colors: row.colors
                     caption: "This folder"
                     font: Face.tracked(Face.caps, 1.3)
-                    color: row.colors.accent
+                    color: Theme.colors.accent
                 }
             }
             Text {
                 text: "Put it here, not in a folder inside"
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.inkDim
+                color: Theme.colors.inkDim
             }
         }
         Item {
@@ -89,7 +85,6 @@ Rectangle {
         }
         PillButton {
             objectName: "fileThisFolderButton"
-            colors: row.colors
             title: "File here"
             prominent: true
             onClicked: row.fileHere()

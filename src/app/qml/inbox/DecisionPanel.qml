@@ -9,7 +9,6 @@ Item {
     id: panel
 
     required property var model
-    property var colors: Palettes.dusk
 
     implicitHeight: column.implicitHeight
 
@@ -40,7 +39,6 @@ Item {
             Layout.fillWidth: true
             Layout.bottomMargin: 16
             visible: panel.model.problem !== ""
-            colors: panel.colors
             tone: "amber"
             title: "Not filed"
             detail: panel.model.problem
@@ -53,7 +51,7 @@ Item {
             text: panel.model.question
             textFormat: Text.PlainText
             font: Face.tracked(Face.system(24, Font.DemiBold), -0.4)
-            color: panel.colors.ink
+            color: Theme.colors.ink
             wrapMode: Text.Wrap
         }
         FolderPalette {
@@ -61,7 +59,6 @@ Item {
             objectName: "folderPalette"
             Layout.fillWidth: true
             model: panel.model
-            colors: panel.colors
             // As many rows as the palette shows, or as fit when the window is short.
             rowsShown: Math.max(1, Math.min(card.palette.roomForRows, panel.rowsThatFit))
         }
@@ -72,7 +69,6 @@ Item {
             Layout.leftMargin: 6
             Layout.rightMargin: 6
             model: panel.model
-            colors: panel.colors
         }
         LinkButton {
             id: deleteAll
@@ -81,7 +77,6 @@ Item {
             Layout.leftMargin: 14
             Layout.rightMargin: 14
             visible: panel.model.deleteAllTitle !== ""
-            colors: panel.colors
             small: true
             title: panel.model.deleteAllTitle
             onClicked: panel.model.askDeleteAll()

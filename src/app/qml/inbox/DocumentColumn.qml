@@ -10,7 +10,6 @@ Item {
     id: column
 
     required property var model
-    property var colors: Palettes.dusk
 
     readonly property string path: model.currentPath
 
@@ -37,7 +36,6 @@ Item {
     }
     RevealFileMenu {
         id: fileMenu
-        colors: column.colors
         path: column.path
     }
 
@@ -47,8 +45,8 @@ Item {
         spacing: 18
 
         PressableButton {
+            id: documentButton
             objectName: "documentButton"
-            colors: column.colors
             Layout.alignment: Qt.AlignHCenter
             pressScale: 0.99
             implicitWidth: stack.implicitWidth
@@ -56,9 +54,9 @@ Item {
             Accessible.name: "Open this document"
             onClicked: Reveal.open(column.path)
 
-            contentItem: DocumentStack {
+            contentItem: stack
+            DocumentStack {
                 id: stack
-                colors: column.colors
                 path: column.path
                 queueDepth: column.model.queueDepth
                 // 274 by 344 in the column's full 300; narrower in a narrow window.
@@ -66,9 +64,8 @@ Item {
                 pageHeight: Math.round(pageWidth * 344 / 274)
             }
             DesignToolTip {
-                colors: column.colors
                 text: "Open this document"
-                visible: parent.hovered
+                visible: documentButton.hovered
             }
         }
 
@@ -80,7 +77,6 @@ Item {
                 objectName: "subjectName"
                 Layout.fillWidth: true
                 subject: column.model.subject
-                colors: column.colors
             }
             Row {
                 objectName: "facts"
@@ -90,26 +86,22 @@ Item {
                     objectName: "sizeChip"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: column.model.sizeText !== ""
-                    colors: column.colors
                     text: column.model.sizeText
                 }
                 FactChip {
                     objectName: "zipChip"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: column.model.zipText !== ""
-                    colors: column.colors
                     text: column.model.zipText
                 }
                 FactChip {
                     objectName: "sourceChip"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: column.model.sourceDomain !== ""
-                    colors: column.colors
                     text: column.model.sourceDomain
                 }
-                FinderButton {
+                ShowInFilesButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    colors: column.colors
                     help: "Show it where it landed"
                     size: 24
                     onClicked: Reveal.file(column.path)

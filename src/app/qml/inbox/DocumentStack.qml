@@ -10,7 +10,6 @@ import Quorvantel.Design
 Item {
     id: stack
 
-    property var colors: Palettes.dusk
     property string path
     property int queueDepth: 1
     property real pageWidth: 274
@@ -23,17 +22,18 @@ Item {
     Repeater {
         model: [2, 1]
         Rectangle {
+            id: backSheet
             required property int modelData
-            objectName: "backPage-" + modelData
-            visible: Looks.showsBackPage(modelData, stack.queueDepth)
-            x: 13 * modelData
-            y: 13 * modelData
+            objectName: "backPage-" + backSheet.modelData
+            visible: Looks.showsBackPage(backSheet.modelData, stack.queueDepth)
+            x: 13 * backSheet.modelData
+            y: 13 * backSheet.modelData
             width: stack.pageWidth
             height: stack.pageHeight
             radius: 9
-            color: Qt.rgba(1, 1, 1, Looks.backPageOpacity(stack.colors, modelData))
+            color: Qt.rgba(1, 1, 1, Looks.backPageOpacity(Theme.colors, backSheet.modelData))
             border.width: 1
-            border.color: stack.colors.glassEdge
+            border.color: Theme.colors.glassEdge
         }
     }
 
@@ -44,7 +44,7 @@ Item {
         radius: 26
         samples: 53
         verticalOffset: 14
-        color: Qt.rgba(0, 0, 0, stack.colors.isDark ? 0.72 : 0.18)
+        color: Qt.rgba(0, 0, 0, Theme.colors.isDark ? 0.72 : 0.18)
         transparentBorder: true
     }
     DropShadow {
@@ -53,7 +53,7 @@ Item {
         radius: 5
         samples: 11
         verticalOffset: 2
-        color: Qt.rgba(0, 0, 0, stack.colors.isDark ? 0.4 : 0.08)
+        color: Qt.rgba(0, 0, 0, Theme.colors.isDark ? 0.4 : 0.08)
         transparentBorder: true
     }
 

@@ -10,7 +10,6 @@ Item {
     id: screen
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     readonly property alias model: model
     readonly property var last: model.last
@@ -26,7 +25,6 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.topMargin: 34  // the title sits level with the sidebar's wordmark
-        colors: screen.colors
         title: "Inbox"
         subtitle: "everything is filed"
     }
@@ -49,7 +47,7 @@ Item {
             objectName: "emptyInboxMark"
             // A layout sizes its items from their implicit size.
             implicitHeight: 52
-            color: Qt.rgba(screen.colors.ink.r, screen.colors.ink.g, screen.colors.ink.b, 0.13)
+            color: Qt.rgba(Theme.colors.ink.r, Theme.colors.ink.g, Theme.colors.ink.b, 0.13)
         }
         Text {
             objectName: "nothingWaiting"
@@ -57,7 +55,7 @@ Item {
             text: "Nothing waiting."
             textFormat: Text.PlainText
             font: Face.tracked(Face.system(34, Font.DemiBold), -0.8)
-            color: screen.colors.ink
+            color: Theme.colors.ink
         }
         Text {
             Layout.topMargin: 8
@@ -65,7 +63,7 @@ Item {
             text: "Download anything and it turns up here, with the folder it belongs in already picked. Or hand it a file now, or drop one on this window."
             textFormat: Text.PlainText
             font: Face.system(14)
-            color: screen.colors.inkDim
+            color: Theme.colors.inkDim
             wrapMode: Text.Wrap
         }
         Row {
@@ -73,7 +71,6 @@ Item {
             spacing: 9
             PillButton {
                 objectName: "chooseFile"
-                colors: screen.colors
                 prominent: true
                 title: "Choose a file…"
                 onClicked: model.chooseFile()
@@ -85,12 +82,11 @@ Item {
             Layout.fillWidth: true
             Layout.maximumWidth: 560
             visible: model.showsBanner
-            colors: screen.colors
             tone: "amber"
             title: model.bannerTitle
             detail: model.bannerDetail
             actionLabel: model.bannerLink
-            action: () => model.runBannerAction()
+            onActionClicked: model.runBannerAction()
         }
 
         GlassCard {
@@ -101,7 +97,6 @@ Item {
             Layout.preferredHeight: stats.implicitHeight + 36
             visible: model.showsCard
             radius: 16
-            colors: screen.colors
 
             RowLayout {
                 id: stats
@@ -115,7 +110,6 @@ Item {
                 ColumnLayout {
                     spacing: 12
                     CapsLabel {
-                        colors: screen.colors
                         caption: "So far"
                     }
                     ColumnLayout {
@@ -125,13 +119,13 @@ Item {
                             text: model.countText
                             textFormat: Text.PlainText
                             font: Face.tracked(Face.system(24, Font.DemiBold), -0.4)
-                            color: screen.colors.ink
+                            color: Theme.colors.ink
                         }
                         Text {
                             text: "filed for you"
                             textFormat: Text.PlainText
                             font: Face.micro
-                            color: screen.colors.inkFaint
+                            color: Theme.colors.inkFaint
                         }
                     }
                 }
@@ -139,7 +133,7 @@ Item {
                     visible: screen.last.eventID !== undefined
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: 44
-                    color: screen.colors.divider
+                    color: Theme.colors.divider
                 }
                 ColumnLayout {
                     objectName: "lastFiling"
@@ -151,12 +145,11 @@ Item {
                     RowLayout {
                         spacing: 8
                         FolderGlyph {
-                            colors: screen.colors
                             path: screen.last.folderPath || ""
                             roots: model.places
                             size: 13
                             symbol: "folder.fill"
-                            tint: screen.colors.accent
+                            tint: Theme.colors.accent
                         }
                         Text {
                             Layout.fillWidth: true
@@ -164,7 +157,7 @@ Item {
                             text: screen.last.folderName || ""
                             textFormat: Text.PlainText
                             font: Face.system(14, Font.DemiBold)
-                            color: screen.colors.ink
+                            color: Theme.colors.ink
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                         }
@@ -181,13 +174,12 @@ Item {
                             text: model.lastLine
                             textFormat: Text.PlainText
                             font: Face.micro
-                            color: screen.colors.inkFaint
+                            color: Theme.colors.inkFaint
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                         }
                         LinkButton {
                             objectName: "undoLast"
-                            colors: screen.colors
                             small: true
                             title: "Undo"
                             onClicked: model.undoLast()

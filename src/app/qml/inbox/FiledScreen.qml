@@ -10,7 +10,6 @@ Item {
     id: screen
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     readonly property alias model: model
     readonly property var filing: model.event
@@ -26,7 +25,6 @@ Item {
 
         ScreenHeader {
             Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
-            colors: screen.colors
             title: "Filed"
         }
 
@@ -44,14 +42,14 @@ Item {
                 Symbol {
                     name: "checkmark.circle.fill"
                     size: 17
-                    color: screen.colors.green
+                    color: Theme.colors.green
                 }
                 Text {
                     objectName: "filedSummary"
                     text: model.summary
                     textFormat: Text.PlainText
                     font: Face.row
-                    color: screen.colors.green
+                    color: Theme.colors.green
                 }
             }
 
@@ -66,14 +64,14 @@ Item {
                     text: model.savingText
                     textFormat: Text.PlainText
                     font: Face.tracked(Face.system(60, Font.Bold), -2.4)
-                    color: screen.colors.ink
+                    color: Theme.colors.ink
                 }
                 Text {
                     y: figure.baselineOffset - baselineOffset
                     text: "smaller"
                     textFormat: Text.PlainText
                     font: Face.system(24)
-                    color: screen.colors.inkDim
+                    color: Theme.colors.inkDim
                 }
             }
 
@@ -83,7 +81,6 @@ Item {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 640
                 Layout.preferredHeight: card.implicitHeight + 36
-                colors: screen.colors
                 radius: 20
 
                 RowLayout {
@@ -112,7 +109,6 @@ Item {
                             DriveIcon {
                                 anchors.centerIn: parent
                                 size: 20
-                                colors: screen.colors
                                 path: placeIcon.place ? placeIcon.place.path : ""
                                 kind: placeIcon.place ? placeIcon.place.kind : "local"
                             }
@@ -153,13 +149,11 @@ Item {
                     }
                     HeroPill {
                         objectName: "showFiled"
-                        colors: screen.colors
                         title: "Show in Files"
                         onClicked: Reveal.file(screen.filing.movedToPath)
                     }
                     HeroPill {
                         objectName: "undoFiled"
-                        colors: screen.colors
                         title: "Undo"
                         onClicked: model.undo()
                     }

@@ -12,7 +12,6 @@ Item {
     id: card
 
     required property var model
-    property var colors: Palettes.dusk
 
     readonly property var palette: model.palette
     readonly property int rowHeight: 38
@@ -36,9 +35,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: card.colors.glass
+        color: Theme.colors.glass
         border.width: 1
-        border.color: Qt.rgba(card.colors.accent.r, card.colors.accent.g, card.colors.accent.b, 0.4)
+        border.color: Qt.rgba(Theme.colors.accent.r, Theme.colors.accent.g, Theme.colors.accent.b, 0.4)
     }
 
     ColumnLayout {
@@ -65,14 +64,13 @@ Item {
                 Symbol {
                     name: "magnifyingglass"
                     size: 15
-                    color: card.colors.accent
+                    color: Theme.colors.accent
                 }
                 HintedInput {
                     id: field
                     objectName: "searchField"
                     Layout.fillWidth: true
                     font: Face.system(16)
-                    colors: card.colors
                     hint: "Search any folder"
                     text: card.palette.query
                     onTextEdited: card.palette.query = text
@@ -89,8 +87,8 @@ Item {
                     }
                 }
                 PressableButton {
+                    id: clearButton
                     objectName: "clearButton"
-                    colors: card.colors
                     focusRadius: width / 2
                     visible: card.palette.searching
                     implicitWidth: 16
@@ -100,12 +98,11 @@ Item {
                     contentItem: Symbol {
                         name: "xmark.circle.fill"
                         size: 12
-                        color: card.colors.inkFaint
+                        color: Theme.colors.inkFaint
                     }
                     DesignToolTip {
-                        colors: card.colors
                         text: "Clear"
-                        visible: parent.hovered
+                        visible: clearButton.hovered
                     }
                 }
             }
@@ -114,7 +111,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: card.colors.divider
+            color: Theme.colors.divider
         }
 
         // The rows, or what to do without any, in room kept for as many rows as the palette can
@@ -135,7 +132,7 @@ Item {
                 interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
                 model: card.palette.rows
-                T.ScrollBar.vertical: ListScrollBar { colors: card.colors }
+                T.ScrollBar.vertical: ThinScrollBar {}
 
                 // The active row stays in view as the arrow keys move it.
                 Connections {
@@ -150,7 +147,6 @@ Item {
                     objectName: "paletteRow-" + index
                     width: rowList.width
                     implicitHeight: card.rowHeight
-                    colors: card.colors
                     places: card.palette.places
                     highlighted: index === card.palette.targetIndex
                     onClicked: card.palette.fileRow(index)
@@ -172,14 +168,14 @@ Item {
                     text: card.palette.emptyTitle
                     textFormat: Text.PlainText
                     font: Face.row
-                    color: card.colors.ink
+                    color: Theme.colors.ink
                 }
                 Text {
                     Layout.fillWidth: true
                     text: card.palette.emptyDetail
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: card.colors.inkFaint
+                    color: Theme.colors.inkFaint
                     wrapMode: Text.Wrap
                 }
             }
@@ -188,7 +184,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: card.colors.divider
+            color: Theme.colors.divider
         }
 
         RowLayout {
@@ -200,14 +196,12 @@ Item {
 
             PaletteLink {
                 objectName: "browseLink"
-                colors: card.colors
                 title: "Browse all folders"
                 symbol: "folder"
                 onClicked: card.model.browseAll()
             }
             PaletteLink {
                 objectName: "newFolderLink"
-                colors: card.colors
                 title: "New folder"
                 symbol: "folder.badge.plus"
                 onClicked: card.model.newFolder()
@@ -220,7 +214,7 @@ Item {
                 text: "↑↓ move · ↵ file"
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: card.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
         }
     }

@@ -19,7 +19,9 @@ PressableButton {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.3)
     }
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         Text {
             id: label
             anchors.centerIn: parent

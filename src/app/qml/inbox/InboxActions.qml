@@ -7,13 +7,11 @@ Row {
     id: actions
 
     required property var model
-    property var colors: Palettes.dusk
 
     spacing: 18
 
     ActionCircle {
         objectName: "primaryAction"
-        colors: actions.colors
         prominent: true
         symbol: "arrow.turn.down.left"
         title: actions.model.primaryTitle
@@ -23,21 +21,18 @@ Row {
     }
     ActionCircle {
         objectName: "setAsideAction"
-        colors: actions.colors
         symbol: "clock"
         title: "Set aside"
         onClicked: actions.model.setAside()
     }
     ActionCircle {
         objectName: "leaveAction"
-        colors: actions.colors
         symbol: "xmark"
         title: "Leave it"
         onClicked: actions.model.leave()
     }
     ActionCircle {
         objectName: "deleteAction"
-        colors: actions.colors
         symbol: "trash"
         title: "Delete"
         onClicked: actions.model.trash()
@@ -45,7 +40,6 @@ Row {
     ActionCircle {
         objectName: "renameAction"
         visible: actions.model.showsRename
-        colors: actions.colors
         symbol: "text.cursor"
         title: "Rename"
         detail: actions.model.renameDetail
@@ -54,7 +48,6 @@ Row {
     ActionCircle {
         objectName: "shrinkAction"
         visible: actions.model.showsShrink
-        colors: actions.colors
         symbol: actions.model.shrinkSymbol
         title: "Shrink"
         detail: actions.model.shrinkDetail

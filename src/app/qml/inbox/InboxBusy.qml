@@ -6,7 +6,6 @@ import Quorvantel.Design
 Item {
     id: busy
 
-    property var colors: Palettes.dusk
     property string title
     property string detail
 
@@ -17,7 +16,6 @@ Item {
 
         Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            colors: busy.colors
         }
         Text {
             objectName: "busyTitle"
@@ -25,7 +23,7 @@ Item {
             text: busy.title
             textFormat: Text.PlainText
             font: Face.system(24, Font.DemiBold)
-            color: busy.colors.ink
+            color: Theme.colors.ink
         }
         Text {
             objectName: "busyDetail"
@@ -35,7 +33,7 @@ Item {
             text: busy.detail
             textFormat: Text.PlainText
             font: Face.body
-            color: busy.colors.inkFaint
+            color: Theme.colors.inkFaint
             elide: Text.ElideMiddle
             maximumLineCount: 1
         }

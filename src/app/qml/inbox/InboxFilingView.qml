@@ -12,7 +12,6 @@ Item {
     id: view
 
     required property var model
-    property var colors: Palettes.dusk
 
     // 300, or less (down to 200) where the window leaves the mode column less than the 420 its
     // widest row of action circles needs; the row's insets are 30 and its spacing 36.
@@ -25,14 +24,12 @@ Item {
         ScreenHeader {
             objectName: "inboxHeader"
             Layout.topMargin: 34  // the title sits level with the sidebar's wordmark
-            colors: view.colors
             title: view.model.title
             subtitle: view.model.subtitle
 
             PillButton {
                 objectName: "backButton"
                 visible: view.model.mode !== InboxScreenModel.Deciding
-                colors: view.colors
                 title: "Back"
                 symbol: "chevron.left"
                 onClicked: view.model.goBack()
@@ -55,7 +52,6 @@ Item {
                 Layout.preferredWidth: view.documentWidth
                 Layout.maximumWidth: view.documentWidth
                 model: view.model
-                colors: view.colors
             }
 
             Loader {
@@ -92,7 +88,6 @@ Item {
         id: deciding
         DecisionPanel {
             model: view.model
-            colors: view.colors
         }
     }
     // Each pane is made afresh when its mode begins (it runs its start step once) and reports
@@ -102,7 +97,6 @@ Item {
         FolderBrowser {
             objectName: "browsePane"
             controller: view.model.controller
-            colors: view.colors
             startIn: view.model.browseStartID
             nearGuess: view.model.browseNearGuess
             onNewFolder: parentID => view.model.browserAsksForNewFolder(parentID)
@@ -113,7 +107,6 @@ Item {
         NewFolderPane {
             objectName: "newFolderPane"
             controller: view.model.controller
-            colors: view.colors
             startIn: view.model.newFolderParentID
             onBrowse: parentID => view.model.paneBrowsesInstead(parentID)
             onCreatedOnly: parentID => view.model.paneCreatedOnly(parentID)
@@ -122,7 +115,6 @@ Item {
 
     // Counts the files waiting when it was asked, and only those go.
     ConfirmAlert {
-        colors: view.colors
         namePrefix: "deleteAll"
         confirming: view.model.confirmingDeleteAll
         question: view.model.deleteAllQuestion

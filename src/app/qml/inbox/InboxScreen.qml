@@ -10,7 +10,6 @@ Item {
     id: screen
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     readonly property alias model: inboxModel
 
@@ -36,7 +35,6 @@ Item {
     Component {
         id: busy
         InboxBusy {
-            colors: screen.colors
             title: inboxModel.busyTitle
             detail: inboxModel.busyDetail
         }
@@ -45,21 +43,18 @@ Item {
         id: filed
         FiledScreen {
             controller: screen.controller
-            colors: screen.colors
         }
     }
     Component {
         id: empty
         EmptyInboxScreen {
             controller: screen.controller
-            colors: screen.colors
         }
     }
     Component {
         id: filing
         InboxFilingView {
             model: inboxModel
-            colors: screen.colors
         }
     }
 }

@@ -13,7 +13,9 @@ PressableButton {
     focusRadius: 7
     Accessible.name: title
 
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         Row {
             id: row
             anchors.centerIn: parent
@@ -23,14 +25,14 @@ PressableButton {
                 anchors.verticalCenter: parent.verticalCenter
                 name: link.symbol
                 size: 11.5
-                color: link.colors.inkDim
+                color: Theme.colors.inkDim
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: link.title
                 textFormat: Text.PlainText
                 font: Face.system(12, Font.Medium)
-                color: link.colors.inkDim
+                color: Theme.colors.inkDim
             }
         }
     }

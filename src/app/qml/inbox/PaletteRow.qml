@@ -30,10 +30,10 @@ PressableButton {
 
     background: Rectangle {
         radius: 9
-        color: row.highlighted ? row.colors.accentSoft
-             : row.hovered ? row.colors.glass : "transparent"
+        color: row.highlighted ? Theme.colors.accentSoft
+             : row.hovered ? Theme.colors.glass : "transparent"
         border.width: row.highlighted ? 1 : 0
-        border.color: row.colors.accentSoftEdge
+        border.color: Theme.colors.accentSoftEdge
     }
 
     contentItem: RowLayout {
@@ -44,12 +44,11 @@ PressableButton {
             Layout.preferredHeight: 18
             FolderGlyph {
                 anchors.centerIn: parent
-                colors: row.colors
                 path: row.path
                 roots: row.places
                 size: 14
                 symbol: row.highlighted ? "folder.fill" : "folder"
-                tint: row.highlighted ? row.colors.accent : row.colors.inkDim
+                tint: row.highlighted ? Theme.colors.accent : Theme.colors.inkDim
             }
         }
         // The name keeps its width (up to most of the row); the location takes what is left.
@@ -62,7 +61,7 @@ PressableButton {
             text: row.name
             textFormat: Text.PlainText
             font: Face.system(13, Font.DemiBold)
-            color: row.colors.ink
+            color: Theme.colors.ink
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -73,7 +72,7 @@ PressableButton {
             text: row.location
             textFormat: Text.PlainText
             font: Face.system(12)
-            color: row.colors.inkFaint
+            color: Theme.colors.inkFaint
             elide: Text.ElideLeft
             maximumLineCount: 1
         }
@@ -82,13 +81,13 @@ PressableButton {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 20
             radius: 5
-            color: row.colors.glass
+            color: Theme.colors.glass
             opacity: row.highlighted ? 1 : 0
             Symbol {
                 anchors.centerIn: parent
                 name: "return"
                 size: 10
-                color: row.colors.ink
+                color: Theme.colors.ink
             }
         }
     }
@@ -99,7 +98,6 @@ PressableButton {
     }
     RevealMenu {
         id: menu
-        colors: row.colors
         RevealMenuItem {
             title: "Show in Files"
             onTriggered: Reveal.folder(row.path)
@@ -113,7 +111,6 @@ PressableButton {
         }
     }
     DesignToolTip {
-        colors: row.colors
         text: row.tooltip
         visible: row.hovered && row.tooltip !== ""
     }

@@ -7,8 +7,6 @@ import Quorvantel.Design
 Item {
     id: spinner
 
-    property var colors: Palettes.dusk
-
     implicitWidth: 32
     implicitHeight: 32
 
@@ -17,7 +15,7 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: 3
-        border.color: spinner.colors.divider
+        border.color: Theme.colors.divider
     }
     Shape {
         id: arc
@@ -26,7 +24,7 @@ Item {
         layer.samples: 4
 
         ShapePath {
-            strokeColor: spinner.colors.inkDim
+            strokeColor: Theme.colors.inkDim
             strokeWidth: 3
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

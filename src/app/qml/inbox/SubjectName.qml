@@ -10,7 +10,6 @@ Item {
     id: name
 
     required property var subject
-    property var colors: Palettes.dusk
 
     implicitHeight: subject.editorShown ? editor.implicitHeight : display.implicitHeight
     Behavior on implicitHeight {
@@ -30,7 +29,6 @@ Item {
         PressableButton {
             id: nameButton
             objectName: "nameButton"
-            colors: name.colors
             Layout.fillWidth: true
             pressScale: 0.97
             enabled: name.subject.canRename
@@ -41,7 +39,8 @@ Item {
             // A disabled button does not hover; the tooltip shows the file's name then.
             HoverHandler { id: hover }
 
-            contentItem: ColumnLayout {
+            contentItem: label
+            ColumnLayout {
                 id: label
                 spacing: 5
 
@@ -51,7 +50,7 @@ Item {
                     text: name.subject.shownName
                     textFormat: Text.PlainText
                     font: Face.tracked(Face.system(19, Font.DemiBold), -0.3)
-                    color: name.colors.ink
+                    color: Theme.colors.ink
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -67,19 +66,18 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "pencil"
                         size: 9.5
-                        color: name.colors.accent
+                        color: Theme.colors.accent
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Click to rename"
                         textFormat: Text.PlainText
                         font: Face.micro
-                        color: name.colors.accent
+                        color: Theme.colors.accent
                     }
                 }
             }
             DesignToolTip {
-                colors: name.colors
                 text: name.subject.tooltip
                 visible: hover.hovered
             }
@@ -96,13 +94,12 @@ Item {
                 text: name.subject.pendingLine
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: name.colors.inkFaint
+                color: Theme.colors.inkFaint
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
             }
             LinkButton {
                 objectName: "putNameBack"
-                colors: name.colors
                 small: true
                 title: "Put it back"
                 onClicked: name.subject.putBack()
@@ -126,7 +123,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             radius: 9
-            colors: name.colors
 
             RowLayout {
                 anchors.fill: parent
@@ -139,7 +135,6 @@ Item {
                     objectName: "renameField"
                     Layout.fillWidth: true
                     font: Face.system(16, Font.DemiBold)
-                    colors: name.colors
                     hint: "Name this document"
                     text: name.subject.draft
                     onTextEdited: name.subject.draft = text
@@ -157,7 +152,7 @@ Item {
                     text: name.subject.suffix
                     textFormat: Text.PlainText
                     font: Face.system(16)
-                    color: name.colors.inkFaint
+                    color: Theme.colors.inkFaint
                 }
             }
         }
@@ -165,7 +160,6 @@ Item {
             spacing: 10
             PillButton {
                 objectName: "useThisName"
-                colors: name.colors
                 prominent: true
                 title: "Use this name"
                 onClicked: name.subject.commit()
@@ -173,7 +167,6 @@ Item {
             LinkButton {
                 objectName: "cancelRename"
                 anchors.verticalCenter: parent.verticalCenter
-                colors: name.colors
                 small: true
                 title: "Cancel"
                 onClicked: name.subject.cancel()
@@ -184,7 +177,7 @@ Item {
             text: name.subject.hint
             textFormat: Text.PlainText
             font: Face.micro
-            color: name.colors.inkFaint
+            color: Theme.colors.inkFaint
             wrapMode: Text.Wrap
         }
     }

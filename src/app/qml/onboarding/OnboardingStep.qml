@@ -7,7 +7,6 @@ import Quorvantel.Design
 Item {
     id: step
 
-    property var colors: Palettes.dusk
     property int number
     property string title
     property string detail
@@ -33,9 +32,9 @@ Item {
             Layout.preferredHeight: 24
             Layout.alignment: Qt.AlignVCenter
             radius: 12
-            color: step.done ? step.colors.green : step.colors.accentSoft
+            color: step.done ? Theme.colors.green : Theme.colors.accentSoft
             border.width: step.done ? 0 : 1
-            border.color: step.colors.accentSoftEdge
+            border.color: Theme.colors.accentSoftEdge
 
             Behavior on color {
                 ColorAnimation { duration: step.duration; easing.type: Easing.Bezier; easing.bezierCurve: step.curve }
@@ -56,7 +55,7 @@ Item {
                 text: step.number
                 textFormat: Text.PlainText
                 font: Face.system(12, Font.DemiBold)
-                color: step.colors.accent
+                color: Theme.colors.accent
                 opacity: step.done ? 0 : 1
                 Behavior on opacity {
                     NumberAnimation { duration: step.duration; easing.type: Easing.Bezier; easing.bezierCurve: step.curve }
@@ -73,7 +72,7 @@ Item {
                 text: step.title
                 textFormat: Text.PlainText
                 font: Face.system(14, Font.DemiBold)
-                color: step.colors.ink
+                color: Theme.colors.ink
                 wrapMode: Text.Wrap
             }
             Text {
@@ -81,7 +80,7 @@ Item {
                 text: step.detail
                 textFormat: Text.PlainText
                 font: Face.label
-                color: step.colors.inkFaint
+                color: Theme.colors.inkFaint
                 wrapMode: Text.Wrap
             }
         }

@@ -10,7 +10,6 @@ Item {
     id: view
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     // Every change that access being seen causes animates with this duration and curve.
     readonly property int grantedDuration: 280
@@ -33,7 +32,6 @@ Item {
 
     WindowGround {
         anchors.fill: parent
-        colors: view.colors
     }
 
     ColumnLayout {
@@ -51,14 +49,14 @@ Item {
                 text: Looks.caps(onboarding.caption)
                 textFormat: Text.PlainText
                 font: Face.tracked(Face.caps, 1.4)
-                color: view.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
             CrossFadeText {
                 objectName: "headline"
                 Layout.fillWidth: true
                 text: onboarding.headline
                 font: Face.tracked(Face.system(30, Font.DemiBold), -0.9)
-                color: view.colors.ink
+                color: Theme.colors.ink
                 duration: view.grantedDuration
                 curve: view.grantedCurve
             }
@@ -67,17 +65,17 @@ Item {
                 text: onboarding.explanation
                 textFormat: Text.PlainText
                 font: Face.system(14)
-                color: view.colors.inkDim
+                color: Theme.colors.inkDim
                 wrapMode: Text.Wrap
             }
             GroupCard {
                 Layout.topMargin: 6
-                colors: view.colors
 
                 Repeater {
                     model: onboarding.steps
 
                     ColumnLayout {
+                        id: stepEntry
                         required property var modelData
                         required property int index
 
@@ -85,16 +83,14 @@ Item {
                         spacing: 0
 
                         RowDivider {
-                            visible: index > 0
-                            colors: view.colors
+                            visible: stepEntry.index > 0
                         }
                         OnboardingStep {
-                            objectName: "step-" + modelData.number
-                            colors: view.colors
-                            number: modelData.number
-                            title: modelData.title
-                            detail: modelData.detail
-                            done: modelData.done
+                            objectName: "step-" + stepEntry.modelData.number
+                            number: stepEntry.modelData.number
+                            title: stepEntry.modelData.title
+                            detail: stepEntry.modelData.detail
+                            done: stepEntry.modelData.done
                             duration: view.grantedDuration
                             curve: view.grantedCurve
                         }
@@ -111,7 +107,7 @@ Item {
                     Layout.topMargin: 1
                     name: "lock"
                     size: 11
-                    color: view.colors.inkFaint
+                    color: Theme.colors.inkFaint
                 }
                 Text {
                     Layout.fillWidth: true
@@ -119,7 +115,7 @@ Item {
                     text: onboarding.privacyLine
                     textFormat: Text.PlainText
                     font: Face.label
-                    color: view.colors.inkFaint
+                    color: Theme.colors.inkFaint
                     wrapMode: Text.Wrap
                 }
             }
@@ -142,7 +138,6 @@ Item {
             PillButton {
                 objectName: "startButton"
                 visible: onboarding.granted
-                colors: view.colors
                 prominent: true
                 title: onboarding.startTitle
                 onClicked: onboarding.start()
@@ -152,14 +147,12 @@ Item {
                 visible: !onboarding.granted
                 enabled: !onboarding.asking
                 opacity: enabled ? Looks.pressOpacity(down, Motion.reduceMotion) : 0.5
-                colors: view.colors
                 title: onboarding.downloadsTitle
                 onClicked: onboarding.justDownloads()
             }
             PillButton {
                 objectName: "settingsButton"
                 visible: !onboarding.granted
-                colors: view.colors
                 prominent: true
                 title: onboarding.settingsTitle
                 onClicked: onboarding.openSettings()

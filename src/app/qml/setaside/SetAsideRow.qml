@@ -9,7 +9,6 @@ import Quorvantel.Design
 Rectangle {
     id: row
 
-    property var colors: Palettes.dusk
     property SetAsideModel setAside
     required property string skippedID
     required property string path
@@ -18,9 +17,9 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 32
     radius: 16
-    color: Looks.scaledOpacity(colors.amber, 0.07)
+    color: Looks.scaledOpacity(Theme.colors.amber, 0.07)
     border.width: 1
-    border.color: Looks.scaledOpacity(colors.amber, 0.24)
+    border.color: Looks.scaledOpacity(Theme.colors.amber, 0.24)
 
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -29,7 +28,6 @@ Rectangle {
 
     RevealFileMenu {
         id: menu
-        colors: row.colors
         path: row.path
     }
 
@@ -45,7 +43,7 @@ Rectangle {
         FileTypeIcon {
             path: row.path
             size: 32
-            fallbackColor: row.colors.inkFaint
+            fallbackColor: Theme.colors.inkFaint
         }
 
         ColumnLayout {
@@ -57,7 +55,6 @@ Rectangle {
             PressableButton {
                 id: nameButton
                 objectName: "nameButton"
-                colors: row.colors
                 focusRadius: 3
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
@@ -67,7 +64,7 @@ Rectangle {
                     text: row.setAside.shownName(row.name)
                     textFormat: Text.PlainText
                     font: Face.row
-                    color: row.colors.ink
+                    color: Theme.colors.ink
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
@@ -75,7 +72,6 @@ Rectangle {
                 onClicked: row.setAside.openFile(row.skippedID)
 
                 DesignToolTip {
-                    colors: row.colors
                     text: row.setAside.openTip(row.name)
                     visible: nameButton.hovered
                 }
@@ -86,7 +82,7 @@ Rectangle {
                 text: row.reason
                 textFormat: Text.PlainText
                 font: Face.label
-                color: row.colors.amber
+                color: Theme.colors.amber
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -97,22 +93,19 @@ Rectangle {
             Layout.minimumWidth: 8
         }
 
-        FinderButton {
-            objectName: "finderButton"
-            colors: row.colors
+        ShowInFilesButton {
+            objectName: "showInFilesButton"
             help: row.setAside.showFileTip
             size: 28
             onClicked: row.setAside.showFile(row.skippedID)
         }
         PillButton {
             objectName: "fileAnywayButton"
-            colors: row.colors
             title: row.setAside.fileAnywayTitle
             onClicked: row.setAside.fileAnyway(row.skippedID)
         }
         PillButton {
             objectName: "forgetButton"
-            colors: row.colors
             title: row.setAside.forgetTitle
             onClicked: row.setAside.forget(row.skippedID)
         }

@@ -10,7 +10,6 @@ Item {
     id: screen
 
     required property AppController controller
-    property var colors: Palettes.dusk
 
     SetAsideModel {
         id: setAsideModel
@@ -25,14 +24,12 @@ Item {
 
         ScreenHeader {
             Layout.topMargin: Sections.headerTopInset
-            colors: screen.colors
             title: setAsideModel.title
             subtitle: setAsideModel.subtitle
 
             LinkButton {
                 objectName: "clearButton"
                 visible: setAsideModel.count > 0
-                colors: screen.colors
                 small: true
                 title: setAsideModel.clearTitle
                 onClicked: setAsideModel.clear()
@@ -60,7 +57,7 @@ Item {
                     text: setAsideModel.explanation
                     textFormat: Text.PlainText
                     font: Face.body
-                    color: screen.colors.inkDim
+                    color: Theme.colors.inkDim
                     wrapMode: Text.Wrap
                 }
             }
@@ -74,11 +71,10 @@ Item {
                 spacing: 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                T.ScrollBar.vertical: ListScrollBar { colors: screen.colors }
+                T.ScrollBar.vertical: ThinScrollBar {}
 
                 delegate: SetAsideRow {
                     width: ListView.view.width
-                    colors: screen.colors
                     setAside: setAsideModel
                 }
             }
@@ -90,7 +86,6 @@ Item {
                                                               emptyDetailWidth.advanceWidth)) + 40
                 implicitHeight: emptyTexts.implicitHeight + 40
                 visible: setAsideModel.count === 0
-                colors: screen.colors
                 radius: 16
 
                 TextMetrics { id: emptyTitleWidth; font: Face.row; text: setAsideModel.emptyTitle }
@@ -108,7 +103,7 @@ Item {
                         text: setAsideModel.emptyTitle
                         textFormat: Text.PlainText
                         font: Face.row
-                        color: screen.colors.ink
+                        color: Theme.colors.ink
                         wrapMode: Text.Wrap
                     }
                     Text {
@@ -116,7 +111,7 @@ Item {
                         text: setAsideModel.emptyDetail
                         textFormat: Text.PlainText
                         font: Face.body
-                        color: screen.colors.inkFaint
+                        color: Theme.colors.inkFaint
                         wrapMode: Text.Wrap
                     }
                 }

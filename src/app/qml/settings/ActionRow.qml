@@ -15,7 +15,9 @@ PressableButton {
     Accessible.name: title
 
     background: Item {}
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         RowLayout {
             id: layout
             anchors.fill: parent
@@ -31,7 +33,7 @@ PressableButton {
                     anchors.centerIn: parent
                     name: control.symbol
                     size: 11
-                    color: control.colors.accent
+                    color: Theme.colors.accent
                 }
             }
             Text {
@@ -39,7 +41,7 @@ PressableButton {
                 text: control.title
                 textFormat: Text.PlainText
                 font: Face.body
-                color: control.colors.accent
+                color: Theme.colors.accent
             }
         }
     }

@@ -24,10 +24,12 @@ SectionColumn {
             model: section.model.themeCards
 
             ThemeSwatch {
-                objectName: "swatch-" + modelData.option
-                colors: section.colors
-                card: modelData
-                onClicked: section.model.chooseAppearance(modelData.option)
+                id: swatchEntry
+                required property var modelData
+
+                objectName: "swatch-" + swatchEntry.modelData.option
+                card: swatchEntry.modelData
+                onClicked: section.model.chooseAppearance(swatchEntry.modelData.option)
             }
         }
 
@@ -49,21 +51,16 @@ SectionColumn {
                     DesignSwitch {
                         id: followSwitch
                         objectName: "followSystemSwitch"
-                        colors: section.colors
-                        checked: section.model.followSystem
+                        value: section.model.followSystem
                         Accessible.name: followLabel.text
-                        onToggled: {
-                            const on = checked;
-                            checked = Qt.binding(() => section.model.followSystem);
-                            section.model.setFollowSystem(on);
-                        }
+                        onFlipped: on => section.model.setFollowSystem(on)
                     }
                     Text {
                         id: followLabel
                         text: "Follow the computer"
                         textFormat: Text.PlainText
                         font: Face.body
-                        color: section.colors.inkDim
+                        color: Theme.colors.inkDim
 
                         TapHandler {
                             onTapped: {
@@ -79,7 +76,7 @@ SectionColumn {
                     text: section.model.followDetail
                     textFormat: Text.PlainText
                     font: Face.micro
-                    color: section.colors.inkFaint
+                    color: Theme.colors.inkFaint
                     wrapMode: Text.Wrap
                 }
             }

@@ -8,7 +8,6 @@ T.MenuItem {
 
     property string title
     property bool chosen: false
-    readonly property var colors: menu ? menu.colors : Palettes.dusk
 
     hoverEnabled: true
     padding: 6
@@ -20,7 +19,9 @@ T.MenuItem {
     Accessible.name: title
     Accessible.checked: chosen
 
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
 
@@ -33,19 +34,19 @@ T.MenuItem {
                 name: "checkmark"
                 size: 11
                 opacity: item.chosen ? 1 : 0
-                color: item.highlighted ? Palettes.onLift : item.colors.ink
+                color: item.highlighted ? Palettes.onLift : Theme.colors.ink
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: item.title
                 textFormat: Text.PlainText
                 font: Face.body
-                color: item.highlighted ? Palettes.onLift : item.colors.ink
+                color: item.highlighted ? Palettes.onLift : Theme.colors.ink
             }
         }
     }
     background: Rectangle {
         radius: 5
-        color: item.highlighted ? item.colors.accent : "transparent"
+        color: item.highlighted ? Theme.colors.accent : "transparent"
     }
 }

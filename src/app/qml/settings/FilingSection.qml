@@ -9,58 +9,78 @@ SectionColumn {
     heading: "On every filing"
 
     GroupCard {
-        colors: section.colors
-
         SettingRow {
+            id: openOnLandingRow
             objectName: "openOnLandingRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Open the window when a file lands"
             detail: "Off, and Wendix just badges the dock and the menu bar, and waits for you."
-            checked: section.model.openOnLanding
-            onToggled: on => section.model.setOpenOnLanding(on)
+
+            DesignSwitch {
+                objectName: "openOnLandingSwitch"
+                Accessible.name: openOnLandingRow.title
+                value: section.model.openOnLanding
+                onFlipped: on => section.model.setOpenOnLanding(on)
+            }
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         SettingRow {
+            id: renameRow
             objectName: "renameRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Offer to rename on the way in"
             detail: "Adds a Rename action, with {date}, {folder} and {name} tokens."
-            checked: section.model.renameEnabled
-            onToggled: on => section.model.setRenameEnabled(on)
+
+            DesignSwitch {
+                objectName: "renameSwitch"
+                Accessible.name: renameRow.title
+                value: section.model.renameEnabled
+                onFlipped: on => section.model.setRenameEnabled(on)
+            }
         }
-        RowDivider { colors: section.colors }
-        DetailRow {
-            colors: section.colors
+        RowDivider {}
+        SettingRow {
             alignment: Qt.AlignTop
             title: "Shrink PDFs and images"
             detail: "Only the pictures inside get smaller, so text still searches and selects. A file already under the size is filed as it is."
 
             ShrinkMenu {
                 objectName: "shrinkMenu"
-                colors: section.colors
                 entries: section.model.shrinkEntries
                 value: section.model.shrinkValue
                 label: section.model.shrinkLabel
                 onChosen: value => section.model.chooseShrink(value)
             }
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         SettingRow {
+            id: revealRow
             objectName: "revealRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Show it in Files afterwards"
             detail: "Opens the folder you filed into, so you can see it landed."
-            checked: section.model.revealAfterFiling
-            onToggled: on => section.model.setRevealAfterFiling(on)
+
+            DesignSwitch {
+                objectName: "revealSwitch"
+                Accessible.name: revealRow.title
+                value: section.model.revealAfterFiling
+                onFlipped: on => section.model.setRevealAfterFiling(on)
+            }
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         SettingRow {
+            id: closeInboxWindowRow
             objectName: "closeInboxWindowRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Close the drop folder's Files window after catching a file"
             detail: section.model.closeInboxWindowDetail
-            checked: section.model.closeInboxWindow
-            onToggled: on => section.model.setCloseInboxWindow(on)
+
+            DesignSwitch {
+                objectName: "closeInboxWindowSwitch"
+                Accessible.name: closeInboxWindowRow.title
+                value: section.model.closeInboxWindow
+                onFlipped: on => section.model.setCloseInboxWindow(on)
+            }
         }
     }
 }

@@ -10,11 +10,8 @@ SectionColumn {
     heading: "Folders"
 
     GroupCard {
-        colors: section.colors
-
-        DetailRow {
+        SettingRow {
             objectName: "fullDiskAccessRow"
-            colors: section.colors
             title: "Reading your folders"
             detail: section.model.fullDiskAccessDetail
 
@@ -22,20 +19,18 @@ SectionColumn {
                 text: section.model.fullDiskAccess ? "Yes" : "No"
                 textFormat: Text.PlainText
                 font: Face.label
-                color: section.model.fullDiskAccess ? section.colors.green : section.colors.amber
+                color: section.model.fullDiskAccess ? Theme.colors.green : Theme.colors.amber
             }
             LinkButton {
                 visible: !section.model.fullDiskAccess
-                colors: section.colors
                 small: true
                 title: "Open home folder"
                 onClicked: section.model.turnOnDiskAccess()
             }
         }
-        RowDivider { colors: section.colors }
-        DetailRow {
+        RowDivider {}
+        SettingRow {
             objectName: "neverSuggestRow"
-            colors: section.colors
             title: "Folders it never suggests"
             detail: "Wendix finds every folder on your computer, clouds and drives by itself. Search still finds these."
 
@@ -44,11 +39,10 @@ SectionColumn {
                 text: "None"
                 textFormat: Text.PlainText
                 font: Face.label
-                color: section.colors.inkFaint
+                color: Theme.colors.inkFaint
             }
             LinkButton {
                 objectName: "chooseNeverSuggest"
-                colors: section.colors
                 small: true
                 title: "Choose…"
                 onClicked: section.model.chooseNeverSuggest()
@@ -58,10 +52,13 @@ SectionColumn {
             model: section.model.neverSuggestFolders
 
             ColumnLayout {
+                id: neverSuggested
+                required property var modelData
+
                 Layout.fillWidth: true
                 spacing: 0
 
-                RowDivider { colors: section.colors }
+                RowDivider {}
                 Item {
                     objectName: "neverSuggestFolder"
                     Layout.fillWidth: true
@@ -79,8 +76,7 @@ SectionColumn {
 
                             FolderGlyph {
                                 anchors.centerIn: parent
-                                colors: section.colors
-                                path: modelData.path
+                                path: neverSuggested.modelData.path
                                 roots: section.model.places
                                 size: 14
                                 symbol: "folder"
@@ -89,26 +85,24 @@ SectionColumn {
                         Text {
                             id: name
                             Layout.fillWidth: true
-                            text: modelData.name
+                            text: neverSuggested.modelData.name
                             textFormat: Text.PlainText
                             font: Face.body
-                            color: section.colors.inkDim
+                            color: Theme.colors.inkDim
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
 
                             HoverHandler { id: nameHover }
                             DesignToolTip {
-                                colors: section.colors
-                                text: modelData.path
+                                text: neverSuggested.modelData.path
                                 visible: nameHover.hovered
                             }
                         }
                         LinkButton {
                             Layout.leftMargin: 6
-                            colors: section.colors
                             small: true
                             title: "Suggest again"
-                            onClicked: section.model.suggestAgain(modelData.path)
+                            onClicked: section.model.suggestAgain(neverSuggested.modelData.path)
                         }
                     }
                 }
@@ -118,10 +112,13 @@ SectionColumn {
             model: section.model.placeWatchProblems
 
             ColumnLayout {
+                id: placeProblem
+                required property var modelData
+
                 Layout.fillWidth: true
                 spacing: 0
 
-                RowDivider { colors: section.colors }
+                RowDivider {}
                 RowLayout {
                     objectName: "placeWatchProblem"
                     Layout.fillWidth: true
@@ -134,20 +131,19 @@ SectionColumn {
                     Symbol {
                         name: "exclamationmark.circle.fill"
                         size: 12
-                        color: section.colors.amber
+                        color: Theme.colors.amber
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.problem
+                        text: placeProblem.modelData.problem
                         textFormat: Text.PlainText
                         font: Face.micro
-                        color: section.colors.amber
+                        color: Theme.colors.amber
                         wrapMode: Text.Wrap
 
                         HoverHandler { id: problemHover }
                         DesignToolTip {
-                            colors: section.colors
-                            text: modelData.path
+                            text: placeProblem.modelData.path
                             visible: problemHover.hovered
                         }
                     }

@@ -6,7 +6,6 @@ import Quorvantel.Design
 Item {
     id: row
 
-    property var colors: Palettes.dusk
     property string title
     property string detail
     property string button
@@ -36,7 +35,7 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 font: Face.system(13.5, Font.DemiBold)
-                color: row.colors.ink
+                color: Theme.colors.ink
                 wrapMode: Text.Wrap
             }
             Text {
@@ -44,13 +43,12 @@ Item {
                 text: row.detail
                 textFormat: Text.PlainText
                 font: Face.label
-                color: row.colors.inkDim
+                color: Theme.colors.inkDim
                 wrapMode: Text.Wrap
             }
         }
         PressableButton {
             objectName: "button"
-            colors: row.colors
             focusRadius: height / 2
             Layout.leftMargin: 8 + parent.spacing  // a spacer of at least 8 between two gaps
             implicitHeight: 32
@@ -60,18 +58,20 @@ Item {
 
             background: Rectangle {
                 radius: height / 2
-                color: row.destructive ? Looks.scaledOpacity(row.colors.red, 0.12) : row.colors.glass
+                color: row.destructive ? Looks.scaledOpacity(Theme.colors.red, 0.12) : Theme.colors.glass
                 border.width: 1
-                border.color: row.destructive ? Looks.scaledOpacity(row.colors.red, 0.35) : row.colors.glassEdge
+                border.color: row.destructive ? Looks.scaledOpacity(Theme.colors.red, 0.35) : Theme.colors.glassEdge
             }
-            contentItem: Item {
+            contentItem: content
+            Item {
+                id: content
                 Text {
                     id: label
                     anchors.centerIn: parent
                     text: row.button
                     textFormat: Text.PlainText
                     font: Face.system(12.5, Font.Medium)
-                    color: row.destructive ? row.colors.red : row.colors.ink
+                    color: row.destructive ? Theme.colors.red : Theme.colors.ink
                 }
             }
         }

@@ -7,9 +7,8 @@ import Quorvantel.Design
 Rectangle {
     id: column
 
-    property var colors: Palettes.dusk
     property string title
-    property color tint: colors.red
+    property color tint: Theme.colors.red
     property var lines: []
 
     implicitWidth: layout.implicitWidth + 32
@@ -38,11 +37,14 @@ Rectangle {
             model: column.lines
 
             Text {
+                id: line
+                required property var modelData
+
                 Layout.fillWidth: true
-                text: modelData
+                text: line.modelData
                 textFormat: Text.PlainText
                 font: Face.system(12.5)
-                color: column.colors.inkDim
+                color: Theme.colors.inkDim
                 wrapMode: Text.Wrap
             }
         }

@@ -10,21 +10,24 @@ SectionColumn {
         objectName: "menuBarWarning"
         Layout.fillWidth: true
         visible: !section.model.showMenuBarItem
-        colors: section.colors
         tone: "amber"
         title: section.model.menuBarWarningTitle
         detail: section.model.menuBarWarningDetail
     }
     GroupCard {
-        colors: section.colors
-
         SettingRow {
+            id: menuBarRow
             objectName: "menuBarRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Keep an item in the menu bar"
             detail: section.model.menuBarDetail
-            checked: section.model.showMenuBarItem
-            onToggled: on => section.model.setShowMenuBarItem(on)
+
+            DesignSwitch {
+                objectName: "menuBarSwitch"
+                Accessible.name: menuBarRow.title
+                value: section.model.showMenuBarItem
+                onFlipped: on => section.model.setShowMenuBarItem(on)
+            }
         }
     }
 }

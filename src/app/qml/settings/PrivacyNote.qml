@@ -6,7 +6,6 @@ import Quorvantel.Design
 RowLayout {
     id: note
 
-    property var colors: Palettes.dusk
     property string text
 
     spacing: 10
@@ -16,7 +15,7 @@ RowLayout {
         Layout.topMargin: 1
         name: "lock"
         size: 11
-        color: note.colors.inkFaint
+        color: Theme.colors.inkFaint
     }
     Text {
         Layout.alignment: Qt.AlignTop
@@ -24,7 +23,7 @@ RowLayout {
         text: note.text
         textFormat: Text.PlainText
         font: Face.micro
-        color: note.colors.inkFaint
+        color: Theme.colors.inkFaint
         wrapMode: Text.Wrap
     }
 }

@@ -7,7 +7,6 @@ import Quorvantel.Design
 ColumnLayout {
     id: section
 
-    property var colors: Palettes.dusk
     property var model
     property string heading
 
@@ -15,7 +14,6 @@ ColumnLayout {
 
     CapsLabel {
         visible: section.heading !== ""
-        colors: section.colors
         caption: section.heading
     }
 }

@@ -12,8 +12,6 @@ Item {
 
     // The application's AppController.
     property AppController controller
-    // The live palette the main window draws in.
-    property var colors: Palettes.dusk
 
     readonly property alias model: model
     // The height that shows every section without scrolling.
@@ -35,7 +33,6 @@ Item {
 
         ScreenHeader {
             id: header
-            colors: screen.colors
             title: "Settings"
             subtitle: model.subtitle
         }
@@ -50,7 +47,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
-            T.ScrollBar.vertical: SettingsScrollBar { colors: screen.colors }
+            T.ScrollBar.vertical: ThinScrollBar { keepsShowing: true }
 
             ColumnLayout {
                 id: sections
@@ -60,7 +57,6 @@ Item {
 
                 AppearanceSection {
                     objectName: "appearanceSection"
-                    colors: screen.colors
                     model: model
                 }
                 RowLayout {
@@ -73,7 +69,6 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        colors: screen.colors
                         model: model
                     }
                     WatchSection {
@@ -81,7 +76,6 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        colors: screen.colors
                         model: model
                     }
                 }
@@ -89,35 +83,30 @@ Item {
                     objectName: "foldersSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    colors: screen.colors
                     model: model
                 }
                 MenuBarSection {
                     objectName: "menuBarSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    colors: screen.colors
                     model: model
                 }
                 UpdatesSection {
                     objectName: "updatesSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    colors: screen.colors
                     model: model
                 }
                 StartFreshSection {
                     objectName: "startFreshSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 640
-                    colors: screen.colors
                     model: model
                 }
                 PrivacyNote {
                     objectName: "privacyNote"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 620
-                    colors: screen.colors
                     text: model.privacyNote
                 }
             }
@@ -126,7 +115,6 @@ Item {
 
     ConfirmAlert {
         objectName: "forgetAlert"
-        colors: screen.colors
         namePrefix: "forget"
         confirming: model.confirmingForget
         question: "Forget what Wendix learned?"
@@ -137,7 +125,6 @@ Item {
     }
     StartOverSheet {
         objectName: "startOverSheet"
-        colors: screen.colors
         model: model
     }
 }

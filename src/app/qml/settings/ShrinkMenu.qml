@@ -2,7 +2,7 @@ import QtQuick
 import QtQml.Models
 import Quorvantel.Design
 
-// A small pop-up menu button: the chosen entry's label and the up-down chevron; clicking opens
+// A small pop-up menu button: the chosen choice's label and the up-down chevron; clicking opens
 // the entries with a check beside the chosen one. Reports a pick through `chosen`.
 PressableButton {
     id: control
@@ -21,11 +21,13 @@ PressableButton {
 
     background: Rectangle {
         radius: 6
-        color: control.hovered ? Looks.scaledOpacity(control.colors.glass, 1.6) : control.colors.glass
+        color: control.hovered ? Looks.scaledOpacity(Theme.colors.glass, 1.6) : Theme.colors.glass
         border.width: 1
-        border.color: control.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
-    contentItem: Item {
+    contentItem: content
+    Item {
+        id: content
         Row {
             id: row
             anchors.centerIn: parent
@@ -36,20 +38,19 @@ PressableButton {
                 text: control.label
                 textFormat: Text.PlainText
                 font: Face.label
-                color: control.colors.ink
+                color: Theme.colors.ink
             }
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.up.chevron.down"
                 size: 10
-                color: control.colors.inkDim
+                color: Theme.colors.inkDim
             }
         }
     }
 
     RevealMenu {
         id: menu
-        colors: control.colors
 
         Instantiator {
             model: control.entries
@@ -57,9 +58,12 @@ PressableButton {
             onObjectRemoved: (index, object) => menu.removeItem(object)
 
             ChoiceMenuItem {
-                title: modelData.label
-                chosen: modelData.value === control.value
-                onTriggered: control.chosen(modelData.value)
+                id: choice
+                required property var modelData
+
+                title: choice.modelData.label
+                chosen: choice.modelData.value === control.value
+                onTriggered: control.chosen(choice.modelData.value)
             }
         }
     }

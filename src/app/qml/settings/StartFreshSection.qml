@@ -13,24 +13,20 @@ SectionColumn {
         text: "Neither of these moves or deletes a single file. They only change what Wendix remembers."
         textFormat: Text.PlainText
         font: Face.micro
-        color: section.colors.inkFaint
+        color: Theme.colors.inkFaint
         wrapMode: Text.Wrap
     }
     GroupCard {
-        colors: section.colors
-
         FreshRow {
             objectName: "forgetRow"
-            colors: section.colors
             title: "Forget what it learned"
             detail: "Its guesses about where your files go, and the folders you hid. Activity stays, so undo still works."
             button: "Forget…"
             onClicked: section.model.askForget()
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         FreshRow {
             objectName: "startOverRow"
-            colors: section.colors
             title: "Start over completely"
             detail: section.model.startOverDetail
             button: "Start over…"

@@ -9,7 +9,6 @@ import Quorvantel.Design
 T.Popup {
     id: sheet
 
-    property var colors: Palettes.dusk
     property var model
 
     parent: T.Overlay.overlay
@@ -36,9 +35,9 @@ T.Popup {
 
     background: Rectangle {
         radius: 16
-        color: sheet.colors.groundMid
+        color: Theme.colors.groundMid
         border.width: 1
-        border.color: sheet.colors.glassEdge
+        border.color: Theme.colors.glassEdge
     }
 
     contentItem: ColumnLayout {
@@ -51,7 +50,7 @@ T.Popup {
             text: "Start over completely?"
             textFormat: Text.PlainText
             font: Face.tracked(Face.system(26, Font.DemiBold), -0.6)
-            color: sheet.colors.ink
+            color: Theme.colors.ink
             wrapMode: Text.Wrap
         }
         Text {
@@ -60,7 +59,7 @@ T.Popup {
             text: "Wendix goes back to how it was the day you installed it. This can't be undone."
             textFormat: Text.PlainText
             font: Face.body
-            color: sheet.colors.inkDim
+            color: Theme.colors.inkDim
             wrapMode: Text.Wrap
         }
         RowLayout {
@@ -73,9 +72,8 @@ T.Popup {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                colors: sheet.colors
                 title: "Forgotten"
-                tint: sheet.colors.red
+                tint: Theme.colors.red
                 lines: sheet.model.forgottenLines
             }
             ImpactColumn {
@@ -83,9 +81,8 @@ T.Popup {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                colors: sheet.colors
                 title: "Untouched"
-                tint: sheet.colors.green
+                tint: Theme.colors.green
                 lines: sheet.model.untouchedLines
             }
         }
@@ -98,13 +95,11 @@ T.Popup {
             PillButton {
                 id: cancel
                 objectName: "startOverCancel"
-                colors: sheet.colors
                 title: "Cancel"
                 onClicked: sheet.model.cancelStartOver()
             }
             PressableButton {
                 objectName: "startOverConfirm"
-                colors: sheet.colors
                 focusRadius: height / 2
                 implicitHeight: 36
                 implicitWidth: confirmLabel.implicitWidth + 36
@@ -115,7 +110,9 @@ T.Popup {
                     radius: height / 2
                     color: "#D93A30"
                 }
-                contentItem: Item {
+                contentItem: content
+                Item {
+                    id: content
                     Text {
                         id: confirmLabel
                         anchors.centerIn: parent

@@ -22,18 +22,20 @@ PressableButton {
 
     background: Rectangle {
         radius: 16
-        color: swatch.selected ? swatch.colors.accentSoft
-                               : (swatch.hovered ? Looks.scaledOpacity(swatch.colors.glass, 1.6)
-                                                 : swatch.colors.glass)
+        color: swatch.selected ? Theme.colors.accentSoft
+                               : (swatch.hovered ? Looks.scaledOpacity(Theme.colors.glass, 1.6)
+                                                 : Theme.colors.glass)
         border.width: swatch.selected ? 1.5 : 1
-        border.color: swatch.selected ? swatch.colors.accent : swatch.colors.glassEdge
+        border.color: swatch.selected ? Theme.colors.accent : Theme.colors.glassEdge
 
         Behavior on color {
             ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
         }
     }
 
-    contentItem: Item {
+    contentItem: content2
+    Item {
+        id: content2
         ColumnLayout {
             id: content
             x: 12
@@ -115,9 +117,9 @@ PressableButton {
                     implicitWidth: 15
                     implicitHeight: 15
                     radius: 7.5
-                    color: swatch.selected ? swatch.colors.accent : "transparent"
+                    color: swatch.selected ? Theme.colors.accent : "transparent"
                     border.width: swatch.selected ? 0 : 1.5
-                    border.color: swatch.colors.glassEdge
+                    border.color: Theme.colors.glassEdge
 
                     Symbol {
                         anchors.centerIn: parent
@@ -131,7 +133,7 @@ PressableButton {
                     text: swatch.card.name
                     textFormat: Text.PlainText
                     font: Face.system(13, swatch.selected ? Font.DemiBold : Font.Normal)
-                    color: swatch.selected ? swatch.colors.ink : swatch.colors.inkDim
+                    color: swatch.selected ? Theme.colors.ink : Theme.colors.inkDim
                 }
                 Text {
                     objectName: "caption"
@@ -139,7 +141,7 @@ PressableButton {
                     text: swatch.card.caption
                     textFormat: Text.PlainText
                     font: Face.micro
-                    color: swatch.card.captionAccent ? swatch.colors.accent : swatch.colors.inkFaint
+                    color: swatch.card.captionAccent ? Theme.colors.accent : Theme.colors.inkFaint
                 }
             }
         }

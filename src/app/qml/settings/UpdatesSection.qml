@@ -10,8 +10,6 @@ SectionColumn {
     heading: "Updates"
 
     GroupCard {
-        colors: section.colors
-
         Item {
             Layout.fillWidth: true
             implicitHeight: status.implicitHeight + 26
@@ -33,7 +31,7 @@ SectionColumn {
                         text: section.model.versionLine
                         textFormat: Text.PlainText
                         font: Face.body
-                        color: section.colors.ink
+                        color: Theme.colors.ink
                     }
                     Text {
                         objectName: "lastChecked"
@@ -41,7 +39,7 @@ SectionColumn {
                         text: section.model.lastCheckedText
                         textFormat: Text.PlainText
                         font: Face.micro
-                        color: section.colors.inkFaint
+                        color: Theme.colors.inkFaint
                         wrapMode: Text.Wrap
                     }
                     RowLayout {
@@ -55,12 +53,11 @@ SectionColumn {
                             text: section.model.updateOutcome
                             textFormat: Text.PlainText
                             font: Face.micro
-                            color: section.model.updateAvailable ? section.colors.accent : section.colors.inkDim
+                            color: section.model.updateAvailable ? Theme.colors.accent : Theme.colors.inkDim
                             wrapMode: Text.Wrap
                         }
                         LinkButton {
                             visible: section.model.updateAvailable
-                            colors: section.colors
                             small: true
                             title: "Get it…"
                             onClicked: section.model.openDownloadPage()
@@ -70,7 +67,6 @@ SectionColumn {
                 PillButton {
                     objectName: "checkForUpdates"
                     Layout.leftMargin: 10 + parent.spacing  // a spacer of at least 10 between two gaps
-                    colors: section.colors
                     title: "Check for Updates…"
                     enabled: section.model.canCheck
                     opacity: enabled ? Looks.pressOpacity(down, Motion.reduceMotion) : 0.5
@@ -78,14 +74,20 @@ SectionColumn {
                 }
             }
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         SettingRow {
+            id: automaticChecksRow
             objectName: "automaticChecksRow"
-            colors: section.colors
+            alignment: Qt.AlignTop
             title: "Check for updates automatically"
             detail: section.model.automaticChecksDetail
-            checked: section.model.automaticChecks
-            onToggled: on => section.model.setAutomaticChecks(on)
+
+            DesignSwitch {
+                objectName: "automaticChecksSwitch"
+                Accessible.name: automaticChecksRow.title
+                value: section.model.automaticChecks
+                onFlipped: on => section.model.setAutomaticChecks(on)
+            }
         }
     }
 }

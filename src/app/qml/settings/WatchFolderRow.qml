@@ -9,7 +9,6 @@ import Quorvantel.Design
 Item {
     id: row
 
-    property var colors: Palettes.dusk
     property string title
     property string path
     property string problem
@@ -34,7 +33,7 @@ Item {
             implicitWidth: 6
             implicitHeight: 6
             radius: 3
-            color: row.problem === "" ? row.colors.green : row.colors.amber
+            color: row.problem === "" ? Theme.colors.green : Theme.colors.amber
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -45,7 +44,7 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 font: Face.body
-                color: row.colors.ink
+                color: Theme.colors.ink
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
             }
@@ -56,7 +55,7 @@ Item {
                 text: row.problem
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: row.colors.amber
+                color: Theme.colors.amber
                 wrapMode: Text.Wrap
             }
         }
@@ -66,11 +65,10 @@ Item {
             text: "always"
             textFormat: Text.PlainText
             font: Face.micro
-            color: row.colors.inkFaint
+            color: Theme.colors.inkFaint
         }
-        FinderButton {
+        ShowInFilesButton {
             Layout.leftMargin: row.fixed ? 0 : 6
-            colors: row.colors
             help: "Open " + row.title + " in Files"
             size: 24
             onClicked: Reveal.folder(row.path)
@@ -78,7 +76,6 @@ Item {
         LinkButton {
             objectName: "remove"
             visible: !row.fixed
-            colors: row.colors
             small: true
             title: "Remove"
             onClicked: row.remove()
@@ -91,7 +88,6 @@ Item {
     }
     RevealFolderMenu {
         id: menu
-        colors: row.colors
         path: row.path
         label: "Open in Files"
     }

@@ -11,20 +11,17 @@ SectionColumn {
 
     GroupCard {
         objectName: "watchCard"
-        colors: section.colors
 
         WatchFolderRow {
             objectName: "downloadsRow"
-            colors: section.colors
             title: "Downloads"
             path: section.model.downloadsPath
             problem: section.model.downloadsProblem
             fixed: true
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         WatchFolderRow {
             objectName: "dropFolderRow"
-            colors: section.colors
             title: "Drop folder"
             path: section.model.dropFolderPath
             problem: section.model.dropFolderProblem
@@ -34,31 +31,31 @@ SectionColumn {
             model: section.model.watchFolders
 
             ColumnLayout {
+                id: watchedFolder
+                required property var modelData
+
                 Layout.fillWidth: true
                 spacing: 0
 
-                RowDivider { colors: section.colors }
+                RowDivider {}
                 WatchFolderRow {
                     objectName: "watchFolderRow"
-                    colors: section.colors
-                    title: modelData.name
-                    path: modelData.id
-                    problem: modelData.problem
-                    onRemove: section.model.removeWatchFolder(modelData.id)
+                    title: watchedFolder.modelData.name
+                    path: watchedFolder.modelData.id
+                    problem: watchedFolder.modelData.problem
+                    onRemove: section.model.removeWatchFolder(watchedFolder.modelData.id)
                 }
             }
         }
-        RowDivider { colors: section.colors }
+        RowDivider {}
         ActionRow {
             objectName: "addWatchFolder"
-            colors: section.colors
             symbol: "plus"
             title: "Add a folder to watch…"
             onClicked: section.model.addWatchFolder()
         }
         RowDivider {
             visible: section.model.watchWarning !== ""
-            colors: section.colors
         }
         RowLayout {
             objectName: "watchWarning"
@@ -73,14 +70,14 @@ SectionColumn {
             Symbol {
                 name: "exclamationmark.circle.fill"
                 size: 12
-                color: section.colors.amber
+                color: Theme.colors.amber
             }
             Text {
                 Layout.fillWidth: true
                 text: section.model.watchWarning
                 textFormat: Text.PlainText
                 font: Face.micro
-                color: section.colors.amber
+                color: Theme.colors.amber
                 wrapMode: Text.Wrap
             }
         }
@@ -95,11 +92,10 @@ SectionColumn {
             text: section.model.watchStatus
             textFormat: Text.PlainText
             font: Face.micro
-            color: section.colors.inkFaint
+            color: Theme.colors.inkFaint
         }
         LinkButton {
             objectName: "watchToggle"
-            colors: section.colors
             small: true
             title: section.model.watchToggleTitle
             onClicked: section.model.toggleWatching()

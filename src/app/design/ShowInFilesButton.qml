@@ -1,8 +1,9 @@
 import QtQuick
 import Quorvantel.Design
 
-// The small round button rows show beside an item to reveal it in the file manager. Invisible
-// while `visible` is false (it keeps its place and ignores clicks), with the tooltip `help`.
+// The small round button rows show beside an item to show it in Files (selected in its folder).
+// Invisible while `shown` is false (it keeps its place and ignores clicks), with the tooltip
+// `help`.
 PressableButton {
     id: control
 
@@ -19,9 +20,9 @@ PressableButton {
 
     background: Rectangle {
         radius: width / 2
-        color: control.hovered ? control.colors.accentSoft : control.colors.glass
+        color: control.hovered ? Theme.colors.accentSoft : Theme.colors.glass
         border.width: 1
-        border.color: control.hovered ? control.colors.accentSoftEdge : control.colors.glassEdge
+        border.color: control.hovered ? Theme.colors.accentSoftEdge : Theme.colors.glassEdge
 
         Behavior on color {
             ColorAnimation { duration: Motion.hoverDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
@@ -32,12 +33,11 @@ PressableButton {
             anchors.centerIn: parent
             name: "arrow.up.forward"
             size: 0.39 * control.size
-            color: control.hovered ? control.colors.accent : control.colors.inkDim
+            color: control.hovered ? Theme.colors.accent : Theme.colors.inkDim
         }
     }
 
     DesignToolTip {
-        colors: control.colors
         text: control.help
         visible: control.hovered && control.help !== ""
     }
