@@ -39,7 +39,7 @@ void BM_StartUpToWarmRanker(benchmark::State& state) {
     for (auto _ : state) {
         auto controller = f.home.make();
         bool warm = false;
-        QObject::connect(controller.get(), &AppController::rankerWarmed, controller.get(),
+        QObject::connect(&controller->folderIndex(), &FolderIndex::rankerWarmed, controller.get(),
                          [&] { warm = true; });
         controller->bootstrap();
         bench::waitFor([&] { return warm; });

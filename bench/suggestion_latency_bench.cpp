@@ -88,7 +88,7 @@ double percentile95(const std::vector<double>& values) {
 
 void BM_DownloadToSuggestions(benchmark::State& state) {
     Fixture& f = fixture();
-    static std::unique_ptr<AppController> running = [&] {
+    static std::shared_ptr<AppController> running = [&] {
         auto controller = f.home.make();
         controller->bootstrap();
         bench::waitFor([&] { return controller->isSettled(); });
@@ -96,7 +96,7 @@ void BM_DownloadToSuggestions(benchmark::State& state) {
         return controller;
     }();
     for (auto _ : state) state.SetIterationTime(landAndWait(*running, f));
-    state.counters["folders"] = static_cast<double>(running->folders().size());
+    state.counters["folders"] = static_cast<double>(running->folderIndex().folders().size());
     state.counters["wordVectors"] = f.home.hasWordVectors() ? 1 : 0;
 }
 BENCHMARK(BM_DownloadToSuggestions)

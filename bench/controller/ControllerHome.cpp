@@ -65,20 +65,44 @@ ControllerHome::~ControllerHome() {
     fs::remove_all(root_, ignored);
 }
 
-std::unique_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock> clock) {
+namespace {
+
+// The controller with what it is given, torn down as main() does: the worker joins first.
+struct Running {
+    std::unique_ptr<QObject> workResults = std::make_unique<QObject>();
+    std::unique_ptr<WorkQueue> work = std::make_unique<WorkQueue>(*workResults);
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<FolderIndex> index;
+    std::unique_ptr<AppController> controller;
+    ~Running() {
+        work.reset();
+        controller.reset();
+        index.reset();
+        preferences.reset();
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock> clock) {
     // The documents are written just before they are filed: no settle time to wait out.
     EngineServices services = EngineServices::open(
         Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
         std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
-    // The preferences go with the controller, as its child.
-    auto* preferences = new Preferences(services.settings);
-    auto controller = std::make_unique<AppController>(
-        std::move(services), *preferences,
+    auto running = std::make_shared<Running>();
+    running->preferences = std::make_unique<Preferences>(services.settings);
+    running->index = std::make_unique<FolderIndex>(
+        services, *running->preferences,
+        FolderIndex::Environment{folders_, scheduler_, MountTable::system(),
+                                 PlatformLayout::current(), drives_},
+        *running->work);
+    running->controller = std::make_unique<AppController>(
+        std::move(services), *running->preferences,
         ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
                               nullptr},
-        Desktop{window_, onboarding_, tray_, trash_, picker_, drives_});
-    preferences->setParent(controller.get());
-    return controller;
+        Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index, *running->work);
+    AppController* controller = running->controller.get();
+    return {std::move(running), controller};
 }
 
 std::size_t indexTwentyThousandFolders(ControllerHome& home) {
@@ -96,7 +120,7 @@ std::size_t indexTwentyThousandFolders(ControllerHome& home) {
     controller->settings().set(Settings::revealAfterFiling, false);
     controller->bootstrap();
     waitFor([&] { return controller->isSettled(); });
-    return controller->folders().size();
+    return controller->folderIndex().folders().size();
 }
 
 }  // namespace qv::bench

@@ -28,9 +28,10 @@ public:
     const UserFolders& folders() const { return folders_; }
     bool hasWordVectors() const { return wordVectors_.has_value(); }
 
-    // A controller over this home (engine services opened afresh), not started; `clock` gives
-    // the time of filings and rankings.
-    std::unique_ptr<AppController> make(
+    // A controller over this home (engine services opened afresh) with the folder index and work
+    // queue it is given, not started; `clock` gives the time of filings and rankings. The index
+    // and the queue go with the last copy, in the order the application ends.
+    std::shared_ptr<AppController> make(
         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
 
 private:

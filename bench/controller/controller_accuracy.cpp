@@ -111,20 +111,20 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         tally.listTop1 += rankOf(controller->displayResults(), truth) < 1;
 
         IndexedFolder before;
-        for (const IndexedFolder& folder : controller->folders()) {
+        for (const IndexedFolder& folder : controller->folderIndex().folders()) {
             if (folder.id == truth) before = folder;
         }
         controller->fileCurrentTo(QString::fromStdString(truth));
         bench::waitFor([&] { return controller->isSettled(); });
         if (!arguments.learning) {
-            std::vector<IndexedFolder> folders = controller->folders();
+            std::vector<IndexedFolder> folders = controller->folderIndex().folders();
             for (IndexedFolder& folder : folders) {
                 if (folder.id != truth) continue;
                 folder.profile = before.profile;
                 folder.embedding = before.embedding;
                 controller->store().upsertFolder(folder);
             }
-            controller->setFolders(std::move(folders));
+            controller->folderIndex().setFolders(std::move(folders));
         }
         clock->advance(3h);
     }

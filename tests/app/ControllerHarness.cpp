@@ -115,21 +115,27 @@ ControllerHarness::ControllerHarness()
 }
 
 ControllerHarness::~ControllerHarness() {
-    controller_.reset();
+    drop();
 }
 
 AppController& ControllerHarness::make() {
-    controller_.reset();
+    drop();
     EngineServices services =
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
                              filingSettleTime);
     table_ = services.settings;
     preferences_ = std::make_unique<Preferences>(services.settings);
+    workResults_ = std::make_unique<QObject>();
+    work_ = std::make_unique<WorkQueue>(*workResults_);
+    index_ = std::make_unique<FolderIndex>(
+        services, *preferences_,
+        FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives}, *work_);
     controller_ = std::make_unique<AppController>(
         std::move(services), *preferences_,
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
-        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker, drives,
-                &viewer});
+        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
+                &viewer},
+        *index_, *work_);
     return *controller_;
 }
 
@@ -140,8 +146,13 @@ AppController& ControllerHarness::start() {
 }
 
 void ControllerHarness::drop() {
+    // As the application ends: the worker joins first, then the services go, and what the
+    // worker handed over undelivered goes with the object it was handed to.
+    work_.reset();
     controller_.reset();
+    index_.reset();
     preferences_.reset();
+    workResults_.reset();
 }
 
 bool ControllerHarness::settle(std::chrono::milliseconds timeout) {

@@ -102,6 +102,7 @@ public:
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     AppController& controller() { return *controller_; }
+    FolderIndex& index() { return *index_; }
     // The settings table under the controller's preferences, for a test that stores what another
     // program (or an earlier version) would have: written here, nothing is announced.
     Settings& table() { return *table_; }
@@ -130,6 +131,9 @@ public:
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 
 private:
+    std::unique_ptr<QObject> workResults_;
+    std::unique_ptr<WorkQueue> work_;
+    std::unique_ptr<FolderIndex> index_;
     std::shared_ptr<Settings> table_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<AppController> controller_;

@@ -17,21 +17,21 @@ public:
         made = true;
         visible = true;
         presentedActivating.push_back(activating);
-        if (activating) key = true;
+        if (activating) active = true;
     }
     void hide() override {
         if (made) {
             visible = false;
-            key = false;
+            active = false;
         }
         ++hideCalls;
     }
-    bool isKey() const override { return made && visible && key; }
+    bool isActive() const override { return made && visible && active; }
     void setDark(bool isDark) override { dark.push_back(isDark); }
 
     bool made = false;
     bool visible = false;
-    bool key = false;  // the user is looking at the window
+    bool active = false;  // the user is looking at the window
     std::vector<bool> presentedActivating;
     int hideCalls = 0;
     std::vector<bool> dark;  // each appearance applied, in order

@@ -51,7 +51,7 @@ protected:
     // The indexed folder Documents/<relative> ("" for Documents itself).
     IndexedFolder folder(const std::string& relative) {
         const std::string id = relative.empty() ? documents : documents + "/" + relative;
-        for (const IndexedFolder& f : h.controller().folders()) {
+        for (const IndexedFolder& f : h.index().folders()) {
             if (f.id == id) return f;
         }
         ADD_FAILURE() << "not indexed: " << id;

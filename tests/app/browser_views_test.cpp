@@ -123,7 +123,7 @@ TEST_P(BrowserViews, ANewNestedFolderTakesTheDocument) {
     expectPlainTexts();
     type("nameField", QStringLiteral("Tax / 2024"));
     EXPECT_EQ(item("pathPreview")->property("text").toString().toStdString(),
-              c().roots().front().displayName + " / Tax / 2024");
+              h.index().roots().front().displayName + " / Tax / 2024");
     click(item("createButton"));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Tax/2024/tax return.pdf")));
@@ -138,7 +138,7 @@ TEST_P(BrowserViews, AnOpenedFolderShowsItsOwnRowAndCaptionAtTheTop) {
         home.folder("home/Documents/Many/" + name);
         home.folder("home/Documents/Many/Folder 30/Inner " + std::to_string(i));
     }
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     arrive("bill.pdf");
     show("browsing", inDocuments("Many"));

@@ -209,9 +209,9 @@ TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {
 class NewFolders : public FilingHome {
 protected:
     void SetUp() override { startWith({"Taxes"}); }
-    CloudRoot place() { return c().roots().front(); }
+    CloudRoot place() { return h.index().roots().front(); }
     bool indexed(const std::string& id) {
-        return std::any_of(c().folders().begin(), c().folders().end(),
+        return std::any_of(h.index().folders().begin(), h.index().folders().end(),
                            [&](const IndexedFolder& f) { return f.id == id; }) &&
                c().store().folder(id).has_value();
     }
@@ -266,11 +266,11 @@ TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
     const std::string drive = home.folder("home/CloudStorage/GoogleDrive-me");
     home.folder("home/CloudStorage/GoogleDrive-me/My Drive");
     h.table().addCustomCloudRoot(drive, "googleDrive");
-    c().refreshRoots();
+    h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
-    const auto google = std::find_if(c().roots().begin(), c().roots().end(),
+    const auto google = std::find_if(h.index().roots().begin(), h.index().roots().end(),
                                      [&](const CloudRoot& root) { return root.id == drive; });
-    ASSERT_NE(google, c().roots().end());
+    ASSERT_NE(google, h.index().roots().end());
     const auto made = c().createFolderAndFile("Shared Plans", *google, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, drive + "/My Drive/Shared Plans");
@@ -299,9 +299,9 @@ TEST_F(NewFolders, MakingAndFilingAtOnce) {
     EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
     EXPECT_TRUE(exists(inDocuments("Taxes/Garden/Bills/bill.pdf")));
     EXPECT_FALSE(exists(bill));
-    EXPECT_EQ(c().createFolderInside(QStringLiteral("Gone"),
-                                     QString::fromStdString(home.path("gone")), false),
-              "");
+    IndexedFolder gone;
+    gone.id = gone.path = home.path("gone");
+    EXPECT_EQ(c().createFolderAndFile("Gone", gone, false), std::nullopt);
     EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
 }
 

@@ -478,7 +478,7 @@ TEST_F(Filing, AFolderOutsideEveryPlaceIsAdoptedAsAPlaceOfItsOwnEvenWithNothingT
     ASSERT_TRUE(h.settle());
     const auto places = c().settings().get(Settings::localFolderPaths);
     EXPECT_NE(std::find(places.begin(), places.end(), home.path("home/Projects")), places.end());
-    EXPECT_TRUE(std::any_of(c().folders().begin(), c().folders().end(),
+    EXPECT_TRUE(std::any_of(h.index().folders().begin(), h.index().folders().end(),
                             [&](const IndexedFolder& f) { return f.id == outside; }));
     EXPECT_EQ(c().status(), "");
 

@@ -44,11 +44,11 @@ protected:
 // Counts the reads of the index that show progress: each starts by entering the indexing state.
 class ReadCounter {
 public:
-    explicit ReadCounter(AppController& controller) {
-        QObject::connect(&controller, &AppController::indexStateChanged, &controller,
-                         [this, &controller] {
-                             const bool indexing = controller.indexState().kind ==
-                                                   AppController::IndexStateKind::indexing;
+    explicit ReadCounter(FolderIndex& index) {
+        QObject::connect(&index, &FolderIndex::indexStateChanged, &index,
+                         [this, &index] {
+                             const bool indexing = index.indexState().kind ==
+                                                   FolderIndex::IndexStateKind::indexing;
                              if (indexing && !wasIndexing_) ++reads;
                              wasIndexing_ = indexing;
                          });
@@ -69,14 +69,14 @@ TEST_F(Index, AFirstStartReadsTheStartingPlacesAndStoresTheIndexFormat) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
-    EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::ready);
-    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
-    EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
+    EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::ready);
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme"));
+    EXPECT_TRUE(holds(h.index().folders(), home.path("home/Desktop/Drafts")));
     // The place's own folder leads as a row of depth 0.
-    EXPECT_EQ(findFolder(c.folders(), documents)->depth, 0);
+    EXPECT_EQ(findFolder(h.index().folders(), documents)->depth, 0);
     EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
-    EXPECT_EQ(c.store().allFolders().size(), c.folders().size());
-    EXPECT_EQ(c.foldersAZ().size(), c.folders().size());
+    EXPECT_EQ(c.store().allFolders().size(), h.index().folders().size());
+    EXPECT_EQ(h.index().foldersAZ().size(), h.index().folders().size());
 }
 
 TEST_F(Index, StartUpReReadsOnceOnlyWhenAStoredFolderWentMissing) {
@@ -102,14 +102,14 @@ TEST_F(Index, StartUpReReadsOnceOnlyWhenAStoredFolderWentMissing) {
     for (const Case& c : cases) {
         c.change();
         AppController& controller = h.make();
-        ReadCounter counter(controller);
+        ReadCounter counter(h.index());
         controller.bootstrap();
         ASSERT_TRUE(h.settle());
         EXPECT_EQ(counter.reads, c.reads) << c.name;
-        EXPECT_EQ(controller.indexState().kind, AppController::IndexStateKind::ready) << c.name;
+        EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::ready) << c.name;
     }
     EXPECT_EQ(h.controller().store().allFolders().size(), 2u);
-    EXPECT_FALSE(holds(h.controller().folders(), documents + "/Clients/Acme"));
+    EXPECT_FALSE(holds(h.index().folders(), documents + "/Clients/Acme"));
 }
 
 TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
@@ -118,7 +118,7 @@ TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
     for (const std::int64_t format : {0, 1}) {
         h.controller().settings().set(Settings::indexFormat, format);
         AppController& c = h.make();
-        ReadCounter counter(c);
+        ReadCounter counter(h.index());
         c.bootstrap();
         EXPECT_EQ(counter.reads, 1) << format;
         ASSERT_TRUE(h.settle());
@@ -133,18 +133,18 @@ TEST_F(Index, AFolderOnAnUnpluggedDriveStartsNoReRead) {
     h.mounts.set("36 22 8:1 / " + stick + " rw - ext4 /dev/sdb1 rw\n");
     places({documents, work});
     { h.start(); ASSERT_TRUE(h.settle()); }
-    ASSERT_TRUE(holds(h.controller().folders(), work + "/Invoices"));
+    ASSERT_TRUE(holds(h.index().folders(), work + "/Invoices"));
 
     // Unplugged while the application is not running.
     fs::rename(stick, stick + "-away");
     h.mounts.set("");
     AppController& c = h.make();
-    ReadCounter counter(c);
+    ReadCounter counter(h.index());
     c.bootstrap();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(counter.reads, 0);
-    ASSERT_EQ(c.unpluggedPlaces().size(), 1u);
-    EXPECT_EQ(c.unpluggedPlaces()[0].path, work);
+    ASSERT_EQ(h.index().unpluggedPlaces().size(), 1u);
+    EXPECT_EQ(h.index().unpluggedPlaces()[0].path, work);
     fs::rename(stick + "-away", stick);
 }
 
@@ -157,38 +157,38 @@ TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
     places({documents, work});
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c.roots().size(), 2u);
-    ASSERT_TRUE(holds(c.foldersAZ(), work + "/Invoices"));
-    ASSERT_NE(c.placesWatcher(), nullptr);
-    EXPECT_EQ(c.placesWatcher()->watchedCount(), 2u);
+    ASSERT_EQ(h.index().roots().size(), 2u);
+    ASSERT_TRUE(holds(h.index().foldersAZ(), work + "/Invoices"));
+    ASSERT_NE(h.index().placesWatcher(), nullptr);
+    EXPECT_EQ(h.index().placesWatcher()->watchedCount(), 2u);
     ASSERT_TRUE(h.settle());
 
     fs::rename(stick, stick + "-away");
     h.mounts.set("");
     h.drives.fire();
-    ASSERT_EQ(c.roots().size(), 1u);
-    EXPECT_EQ(c.roots()[0].id, documents);
-    ASSERT_EQ(c.unpluggedPlaces().size(), 1u);
-    EXPECT_EQ(c.unpluggedPlaces()[0].id, work);
+    ASSERT_EQ(h.index().roots().size(), 1u);
+    EXPECT_EQ(h.index().roots()[0].id, documents);
+    ASSERT_EQ(h.index().unpluggedPlaces().size(), 1u);
+    EXPECT_EQ(h.index().unpluggedPlaces()[0].id, work);
     ASSERT_TRUE(h.settle());
-    ASSERT_NE(c.placesWatcher(), nullptr);
-    EXPECT_EQ(c.placesWatcher()->watchedCount(), 1u);
+    ASSERT_NE(h.index().placesWatcher(), nullptr);
+    EXPECT_EQ(h.index().placesWatcher()->watchedCount(), 1u);
     // The drive's folders stay in the index and the database, outside the active lists.
-    EXPECT_TRUE(holds(c.folders(), work + "/Invoices"));
+    EXPECT_TRUE(holds(h.index().folders(), work + "/Invoices"));
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(holds(c.foldersAZ(), work + "/Invoices"));
-    EXPECT_FALSE(holds(c.activeFolders(), work + "/Invoices"));
+    EXPECT_FALSE(holds(h.index().foldersAZ(), work + "/Invoices"));
+    EXPECT_FALSE(holds(h.index().activeFolders(), work + "/Invoices"));
     EXPECT_TRUE(c.store().folder(work + "/Invoices").has_value());
 
     // Plugged in again: the place is back and read again without progress.
     home.folder("media/tester/Stick-away/Work/Receipts");
     fs::rename(stick + "-away", stick);
     h.mounts.set(mounted);
-    ReadCounter counter(c);
+    ReadCounter counter(h.index());
     h.drives.fire();
-    EXPECT_TRUE(c.unpluggedPlaces().empty());
+    EXPECT_TRUE(h.index().unpluggedPlaces().empty());
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(holds(c.foldersAZ(), work + "/Receipts"));
+    EXPECT_TRUE(holds(h.index().foldersAZ(), work + "/Receipts"));
     EXPECT_EQ(counter.reads, 0);
 }
 
@@ -202,13 +202,13 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
     // Forget the stored rows (the disk stays as it is): a read of a place stores its rows again.
     for (const std::string& place : {a, b, other}) c.store().pruneFoldersNotIn({}, place);
     int reads = 0;
-    QObject::connect(&c, &AppController::foldersChanged, &c, [&] { ++reads; });
+    QObject::connect(&h.index(), &FolderIndex::foldersChanged, &c, [&] { ++reads; });
 
-    c.placesChanged({{a, {a}}});
+    h.index().placesChanged({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    c.placesChanged({{b, {b}}});
+    h.index().placesChanged({{b, {b}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    c.placesChanged({{a, {a}}});
+    h.index().placesChanged({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(1999));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(reads, 0);
@@ -223,15 +223,15 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
 
 TEST_F(Index, TheRealPlaceWatcherReportsANewFolder) {
     places({documents});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.scheduler.pendingCount(), 0u);
     home.folder("home/Documents/Brand new");
     // The watcher gathers for three seconds, then the debounce waits.
     ASSERT_TRUE(waitUntil([&] { return h.scheduler.pendingCount() == 1; }));
-    h.scheduler.advance(AppController::placesDebounceDelay);
+    h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(holds(c.folders(), documents + "/Brand new"));
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Brand new"));
 }
 
 // A folder change reads that folder again, not the place: a folder gone elsewhere in the place
@@ -244,40 +244,40 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.scheduler.pendingCount(), 0u);
     // A stored folder that is not on disk: a read of the whole place would remove it.
-    IndexedFolder phantom = *findFolder(c.folders(), documents + "/Taxes");
+    IndexedFolder phantom = *findFolder(h.index().folders(), documents + "/Taxes");
     phantom.id = phantom.path = documents + "/Phantom";
     c.store().upsertFolder(phantom);
-    std::vector<IndexedFolder> withPhantom = c.folders();
+    std::vector<IndexedFolder> withPhantom = h.index().folders();
     withPhantom.push_back(phantom);
-    c.setFolders(withPhantom);
-    const std::size_t before = c.folders().size();
+    h.index().setFolders(withPhantom);
+    const std::size_t before = h.index().folders().size();
 
     home.folder("home/Documents/Clients/Acme/2025");
-    c.placesChanged({{documents, {documents + "/Clients/Acme/2025"}}});
-    h.scheduler.advance(AppController::placesDebounceDelay);
+    h.index().placesChanged({{documents, {documents + "/Clients/Acme/2025"}}});
+    h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme/2025"));
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme/2025"));
     EXPECT_TRUE(c.store().folder(documents + "/Clients/Acme/2025").has_value());
-    EXPECT_TRUE(holds(c.folders(), documents + "/Phantom"));
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Phantom"));
     EXPECT_TRUE(c.store().folder(documents + "/Phantom").has_value());
-    EXPECT_EQ(c.folders().size(), before + 1);
+    EXPECT_EQ(h.index().folders().size(), before + 1);
 
     // The real watcher: folders made inside node_modules and .git start nothing; the folder
     // made after them is the one change read.
     ASSERT_TRUE(h.settle());
     int reads = 0;
-    QObject::connect(&c, &AppController::foldersChanged, &c, [&] { ++reads; });
+    QObject::connect(&h.index(), &FolderIndex::foldersChanged, &c, [&] { ++reads; });
     for (int i = 0; i < 50; ++i) {
         home.folder("home/Documents/Code/node_modules/pkg/dep" + std::to_string(i));
         home.folder("home/Documents/Code/.git/objects/" + std::to_string(i));
     }
     home.folder("home/Documents/Code/Notes");
     ASSERT_TRUE(waitUntil([&] { return h.scheduler.pendingCount() == 1; }));
-    h.scheduler.advance(AppController::placesDebounceDelay);
+    h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(reads, 1);
-    EXPECT_TRUE(holds(c.folders(), documents + "/Code/Notes"));
-    EXPECT_EQ(c.folders().size(), before + 2);
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Code/Notes"));
+    EXPECT_EQ(h.index().folders().size(), before + 2);
 }
 
 // Only a change of the mount table that concerns the places finds them again: a drive, or a mount
@@ -287,9 +287,9 @@ TEST_F(Index, OnlyMountsThatConcernPlacesFindThePlacesAgain) {
     std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     h.mounts.set(table);
     places({documents, work});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c.roots().size(), 2u);
+    ASSERT_EQ(h.index().roots().size(), 2u);
     fs::remove_all(work);  // seen only when the places are found again
 
     struct Case {
@@ -307,11 +307,11 @@ TEST_F(Index, OnlyMountsThatConcernPlacesFindThePlacesAgain) {
          "53 1 0:52 / " + documents + "/Shared rw - fuse.rclone remote: rw\n", true},
     };
     for (const Case& mount : cases) {
-        ASSERT_EQ(c.roots().size(), 2u) << mount.what;
+        ASSERT_EQ(h.index().roots().size(), 2u) << mount.what;
         table += mount.line;
         h.mounts.set(table);
         h.drives.fire();
-        EXPECT_EQ(c.roots().size(), mount.findsAgain ? 1u : 2u) << mount.what;
+        EXPECT_EQ(h.index().roots().size(), mount.findsAgain ? 1u : 2u) << mount.what;
     }
 }
 
@@ -322,10 +322,10 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
     places({documents, work});
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(c.placeCutByCap(documents));
+    EXPECT_FALSE(h.index().placeCutByCap(documents));
     int told = 0;
-    QObject::connect(&c, &AppController::placesWatchingChanged, &c, [&] { ++told; });
-    std::vector<IndexedFolder> full = c.folders();
+    QObject::connect(&h.index(), &FolderIndex::placesWatchingChanged, &c, [&] { ++told; });
+    std::vector<IndexedFolder> full = h.index().folders();
     for (std::size_t i = 0; i < IndexWork::folderCap; ++i) {
         IndexedFolder folder;
         folder.id = folder.path = documents + "/f" + std::to_string(i);
@@ -333,9 +333,9 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
         folder.depth = 1;
         full.push_back(folder);
     }
-    c.setFolders(full);
-    EXPECT_TRUE(c.placeCutByCap(documents));
-    EXPECT_TRUE(c.placeCutByCap(work));
+    h.index().setFolders(full);
+    EXPECT_TRUE(h.index().placeCutByCap(documents));
+    EXPECT_TRUE(h.index().placeCutByCap(work));
     EXPECT_EQ(told, 1);
     SettingsScreenModel model;
     model.setController(&c);
@@ -361,15 +361,15 @@ TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
                       fresh + "/a.pdf", "/tmp/a.pdf", FilingAction::filed};
     c.store().appendEvent(event);
 
-    c.reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
-    const IndexedFolder kept = *findFolder(c.folders(), acme);
+    const IndexedFolder kept = *findFolder(h.index().folders(), acme);
     EXPECT_NE(kept.profile.find(" . harbour invoices"), std::string::npos);
     EXPECT_EQ(kept.filedCount, 1);
     EXPECT_EQ(kept.keywords, std::vector<std::string>{"acme"});
     EXPECT_EQ(c.store().folder(acme)->profile, kept.profile);
-    EXPECT_EQ(findFolder(c.folders(), fresh)->filedCount, 1);
-    EXPECT_EQ(findFolder(c.folders(), documents + "/Taxes")->filedCount, 0);
+    EXPECT_EQ(findFolder(h.index().folders(), fresh)->filedCount, 1);
+    EXPECT_EQ(findFolder(h.index().folders(), documents + "/Taxes")->filedCount, 0);
 }
 
 TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
@@ -384,13 +384,13 @@ TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
     c.store().upsertFolder(learned);
     c.store().recordFiling(projects, std::chrono::system_clock::now());
     c.store().setKeywords({"beacon"}, projects);
-    c.reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
 
     // The place cannot be listed when its read runs (here: it is gone for that moment).
     {
         WorkBlock block(c);
-        c.reindex();
+        h.index().reindex();
         fs::rename(work, work + "-away");
         block.release();
         ASSERT_TRUE(h.settle());
@@ -402,10 +402,10 @@ TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
     EXPECT_EQ(stored->filedCount, 1);
     EXPECT_EQ(stored->keywords, std::vector<std::string>{"beacon"});
     EXPECT_TRUE(c.store().folder(work).has_value());
-    EXPECT_TRUE(holds(c.folders(), projects));
-    EXPECT_TRUE(holds(c.folders(), work));
+    EXPECT_TRUE(holds(h.index().folders(), projects));
+    EXPECT_TRUE(holds(h.index().folders(), work));
     // The place that was read completely is as before.
-    EXPECT_TRUE(holds(c.folders(), documents + "/Clients/Acme"));
+    EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme"));
 }
 
 TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
@@ -417,9 +417,9 @@ TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
         const std::string terms = learnFirst ? "lighthouse" : "harbour";
         {
             WorkBlock block(c);
-            if (learnFirst) c.storeLearnedTerms(taxes, terms);
-            c.reindex();
-            if (!learnFirst) c.storeLearnedTerms(taxes, terms);
+            if (learnFirst) h.index().storeLearnedTerms(taxes, terms);
+            h.index().reindex();
+            if (!learnFirst) h.index().storeLearnedTerms(taxes, terms);
             // Both jobs finish before the main thread sees either result.
             std::atomic<bool> done{false};
             c.work().post([&] { done = true; });
@@ -427,7 +427,7 @@ TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
             while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(h.settle());
-        EXPECT_NE(findFolder(c.folders(), taxes)->profile.find(terms), std::string::npos) << terms;
+        EXPECT_NE(findFolder(h.index().folders(), taxes)->profile.find(terms), std::string::npos) << terms;
         EXPECT_NE(c.store().folder(taxes)->profile.find(terms), std::string::npos) << terms;
     }
     // Both learning steps built on each other.
@@ -443,7 +443,7 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     h.start();
     ASSERT_TRUE(h.settle());
     const std::string taxes = documents + "/Taxes";
-    h.controller().storeLearnedTerms(taxes, "lighthouse");
+    h.index().storeLearnedTerms(taxes, "lighthouse");
     ASSERT_TRUE(h.settle());
     // The place is removed from the settings and added again: it is read as a new place.
     h.controller().settings().set(Settings::localFolderPaths, {});
@@ -451,7 +451,7 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
     EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
-    EXPECT_NE(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(findFolder(h.index().folders(), taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
 TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned) {
@@ -469,7 +469,7 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
     {
         AppController& first = h.start();
         ASSERT_TRUE(h.settle());
-        first.storeLearnedTerms(taxes, "lighthouse");
+        h.index().storeLearnedTerms(taxes, "lighthouse");
         ASSERT_TRUE(h.settle());
         // As an earlier build stored them: 100-float vectors; and a folder without any.
         Store& store = first.store();
@@ -489,7 +489,7 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
 
     AppController& c = h.start();
     // Learning asked for meanwhile comes after the renewal and is kept.
-    c.storeLearnedTerms(taxes, "acme");
+    h.index().storeLearnedTerms(taxes, "acme");
     ASSERT_TRUE(h.settle());
     const IndexedFolder stored = *c.store().folder(taxes);
     EXPECT_NE(stored.profile.find("lighthouse"), std::string::npos);
@@ -505,8 +505,8 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
     EXPECT_EQ(c.store().folder(documents)->embedding, untouched);
     EXPECT_FALSE(c.store().folder(clients)->embedding);
     // The index in memory has them too.
-    EXPECT_EQ(findFolder(c.folders(), taxes)->embedding, stored.embedding);
-    EXPECT_EQ(findFolder(c.folders(), acme)->embedding, renewed.embedding);
+    EXPECT_EQ(findFolder(h.index().folders(), taxes)->embedding, stored.embedding);
+    EXPECT_EQ(findFolder(h.index().folders(), acme)->embedding, renewed.embedding);
 }
 
 TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
@@ -518,28 +518,28 @@ TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
                                           {home.path("home/missing"), "box"}});
         c.settings().set(Settings::localFolderPaths, {shared, documents, home.path("home/gone")});
     }
-    AppController& c = h.start();
-    ASSERT_EQ(c.roots().size(), 3u);
-    EXPECT_EQ(c.roots()[0].id, shared);
-    EXPECT_EQ(c.roots()[0].kind, CloudProviderKind::googleDrive);
-    EXPECT_EQ(c.roots()[0].displayName, "Shared");
-    EXPECT_EQ(c.roots()[1].kind, CloudProviderKind::other);  // "Dropbox" is not a raw value
-    EXPECT_EQ(c.roots()[2].id, documents);
-    EXPECT_EQ(c.roots()[2].kind, CloudProviderKind::local);
-    EXPECT_TRUE(c.unpluggedPlaces().empty());  // a deleted folder is neither
+    h.start();
+    ASSERT_EQ(h.index().roots().size(), 3u);
+    EXPECT_EQ(h.index().roots()[0].id, shared);
+    EXPECT_EQ(h.index().roots()[0].kind, CloudProviderKind::googleDrive);
+    EXPECT_EQ(h.index().roots()[0].displayName, "Shared");
+    EXPECT_EQ(h.index().roots()[1].kind, CloudProviderKind::other);  // "Dropbox" is not a raw value
+    EXPECT_EQ(h.index().roots()[2].id, documents);
+    EXPECT_EQ(h.index().roots()[2].kind, CloudProviderKind::local);
+    EXPECT_TRUE(h.index().unpluggedPlaces().empty());  // a deleted folder is neither
 }
 
 TEST_F(Index, HiddenPlacesAreNeitherWatchedNorRead) {
     places({documents});
     h.table().setRootHidden(documents, true);
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.placesWatcher(), nullptr);
-    EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::empty);
-    EXPECT_TRUE(c.folders().empty());
-    c.reindexPlaces({documents});
+    EXPECT_EQ(h.index().placesWatcher(), nullptr);
+    EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::empty);
+    EXPECT_TRUE(h.index().folders().empty());
+    h.index().reindexPlaces({documents});
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c.folders().empty());
+    EXPECT_TRUE(h.index().folders().empty());
 }
 
 TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
@@ -550,24 +550,10 @@ TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
-    ASSERT_EQ(c.roots().size(), 1u);  // Documents was not in the list of places yet
-    EXPECT_EQ(c.roots()[0].displayName, "Desktop");
-    EXPECT_TRUE(holds(c.folders(), home.path("home/Desktop/Drafts")));
-    EXPECT_FALSE(holds(c.folders(), documents + "/Taxes"));
-}
-
-TEST_F(Index, AFilterOnAPlaceThatIsGoneIsCleared) {
-    const std::string work = home.folder("home/Work");
-    places({documents, work});
-    h.controller().settings().set(Settings::defaultRootID, work);
-    AppController& c = h.start();
-    EXPECT_EQ(c.selectedRootID(), work);
-    fs::remove_all(work);
-    // The places are found again when a drive comes.
-    h.mounts.set("36 22 8:1 / " + h.layout.volumeRoots[0] + "/Stick rw - ext4 /dev/sdb1 rw\n");
-    h.drives.fire();
-    EXPECT_EQ(c.selectedRootID(), std::nullopt);
-    EXPECT_EQ(c.settings().get(Settings::defaultRootID), std::nullopt);
+    ASSERT_EQ(h.index().roots().size(), 1u);  // Documents was not in the list of places yet
+    EXPECT_EQ(h.index().roots()[0].displayName, "Desktop");
+    EXPECT_TRUE(holds(h.index().folders(), home.path("home/Desktop/Drafts")));
+    EXPECT_FALSE(holds(h.index().folders(), documents + "/Taxes"));
 }
 
 }  // namespace

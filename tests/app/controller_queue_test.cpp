@@ -40,13 +40,13 @@ TEST_F(Queue, ArrivalsGoToTheFrontUnlessTheUserIsLookingAtTheWindow) {
 
     // The user looks at the window: a newcomer waits behind the current file, which is saved at
     // once although the current file did not change.
-    h.window.key = true;
+    h.window.active = true;
     c.enqueue({b}, false);
     EXPECT_EQ(c.queue(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(saved(), (std::vector<std::string>{a, b}));
 
     // Visible but not focused, or hidden: newcomers go first, the old current file follows.
-    h.window.key = false;
+    h.window.active = false;
     c.enqueue({d, e}, false);
     EXPECT_EQ(c.queue(), (std::vector<std::string>{d, e, a, b}));
     EXPECT_EQ(c.currentFile(), d);
@@ -203,15 +203,13 @@ TEST_F(Queue, AVanishedCurrentFileTakesItsTypedNameAndSuggestionsWithIt) {
     const std::string b = download("b.txt", "holiday photos");
     c.enqueue({a, b}, false);
     ASSERT_TRUE(h.settle());
-    h.window.key = true;  // arrivals join the back
+    h.window.active = true;  // arrivals join the back
     c.setRenameText(QStringLiteral("Tax return 2024"));
-    c.setSearchQuery(QStringLiteral("Receipts"));
     ASSERT_EQ(c.lastFeatures()->path, a);
     fs::remove(a);
     c.enqueue({download("c.txt")}, false);
     EXPECT_EQ(c.currentFile(), b);
     EXPECT_EQ(c.renameText(), "");
-    EXPECT_EQ(c.searchQuery(), "");
     EXPECT_EQ(c.lastFeatures(), std::nullopt);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c.lastFeatures()->path, b);

@@ -38,7 +38,7 @@ protected:
     // A filing into Taxes that taught something: learned terms, a count, keywords, the filing
     // event with its words and guess, and the settings learning keeps.
     void learnSomething(AppController& c) {
-        c.storeLearnedTerms(taxes, "lighthouse");
+        h.index().storeLearnedTerms(taxes, "lighthouse");
         ASSERT_TRUE(h.settle());
         c.store().recordFiling(taxes, std::chrono::system_clock::now());
         c.store().setKeywords({"tax"}, taxes);
@@ -70,7 +70,7 @@ TEST_F(ControllerSettings, ForgettingClearsWhatFilingsTaughtAndKeepsTheHistory) 
     c.forgetLearned();
     ASSERT_TRUE(h.settle());
 
-    for (const IndexedFolder& folder : {*c.store().folder(taxes), *findFolder(c.folders(), taxes)}) {
+    for (const IndexedFolder& folder : {*c.store().folder(taxes), *findFolder(h.index().folders(), taxes)}) {
         EXPECT_EQ(folder.profile.find("lighthouse"), std::string::npos);
         EXPECT_EQ(folder.filedCount, 0);
         EXPECT_EQ(folder.lastFiledAt, std::nullopt);
@@ -97,13 +97,13 @@ TEST_F(ControllerSettings, ForgettingRightAfterALearningStepForgetsThatStepToo) 
     AppController& c = startIndexed();
     {
         WorkBlock block(c);
-        c.storeLearnedTerms(taxes, "lighthouse");
+        h.index().storeLearnedTerms(taxes, "lighthouse");
         c.forgetLearned();
         block.release();
         ASSERT_TRUE(h.settle());
     }
     EXPECT_EQ(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
-    EXPECT_EQ(findFolder(c.folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_EQ(findFolder(h.index().folders(), taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
 TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
@@ -136,7 +136,7 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     // A read of the old places, asked for just before, must not bring their folders back.
     {
         WorkBlock block(c);
-        c.reindex();
+        h.index().reindex();
         c.startOver();
         block.release();
         ASSERT_TRUE(h.settle());
@@ -146,10 +146,10 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     EXPECT_TRUE(c.store().recentEvents(10).empty());
     EXPECT_EQ(c.store().guessRecord(), (Store::GuessRecord{0, 0}));
     EXPECT_TRUE(c.store().filingWords(std::nullopt).empty());
-    EXPECT_TRUE(c.folders().empty());
+    EXPECT_TRUE(h.index().folders().empty());
     EXPECT_TRUE(c.recentEvents().empty());
-    EXPECT_TRUE(c.roots().empty());
-    EXPECT_EQ(c.indexState().kind, AppController::IndexStateKind::empty);
+    EXPECT_TRUE(h.index().roots().empty());
+    EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::empty);
 
     EXPECT_TRUE(c.queue().empty());
     EXPECT_TRUE(c.recentlySkipped().empty());
@@ -193,11 +193,11 @@ TEST_F(ControllerSettings, StartingOverFindsAndReadsThePlacesAnew) {
     AppController& c = startIndexed();
     c.startOver();
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c.folders().empty());
+    EXPECT_TRUE(h.index().folders().empty());
     // Onboarding's "Start" seeds the starting places again, and they are read afresh.
     c.startFromOnboarding();
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(findFolder(c.folders(), acme).has_value());
+    EXPECT_TRUE(findFolder(h.index().folders(), acme).has_value());
     EXPECT_TRUE(c.store().folder(acme).has_value());
 }
 

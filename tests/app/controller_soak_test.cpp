@@ -51,7 +51,7 @@ protected:
         startWith({"Bills/Power", "Bills/Water", "Travel", "Health/2024", "Projects/Garden",
                    "Projects/Kitchen", "Letters"},
                   true);
-        for (const IndexedFolder& f : c().folders()) destinations.push_back(f);
+        for (const IndexedFolder& f : h.index().folders()) destinations.push_back(f);
     }
 
     // Writes the next generated document into Downloads: a text file, a text PDF, an image

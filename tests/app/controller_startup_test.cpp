@@ -68,7 +68,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
     EXPECT_FALSE(read.tokens.empty());
     // The index the ranking will choose from was read meanwhile.
-    const auto& folders = c.activeFolders();
+    const auto& folders = h.index().activeFolders();
     EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const IndexedFolder& f) {
         return f.path == home.path("home/Documents/Clients/Harbour Bank");
     }));
@@ -94,7 +94,7 @@ TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
     // Access counts as granted, so the starting places are the desktop's own folders.
     EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, desktop}));
-    EXPECT_TRUE(findFolder(c.folders(), documents + "/Impôts").has_value());
+    EXPECT_TRUE(findFolder(h.index().folders(), documents + "/Impôts").has_value());
     EXPECT_EQ(c.userFolders().downloads, downloads);
     const std::vector<std::string> watched = c.watchedFolders();
     EXPECT_NE(std::find(watched.begin(), watched.end(), downloads), watched.end());
@@ -201,7 +201,6 @@ TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
         AppController& c = h.start();
         ASSERT_TRUE(h.settle());
         EXPECT_TRUE(c.hostedConfigured());
-        EXPECT_EQ(c.hostedCallsToday(), 0);
     }
     {
         ScopedVariable key("ANTHROPIC_API_KEY", std::nullopt);
@@ -232,7 +231,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     EXPECT_TRUE(h.tray.installed);
     EXPECT_EQ(h.window.presentedActivating.back(), true);
 
-    h.window.key = false;
+    h.window.active = false;
     const std::string d = home.file("home/Downloads/d.pdf");
     c.enqueue({b, d}, false);
     EXPECT_EQ(badge.counts.back(), 3);
@@ -241,7 +240,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     EXPECT_TRUE(h.tray.states.back().watching);
     // A file joining the back of the queue changes no current file; the badge keeps up with the
     // tray all the same.
-    h.window.key = true;
+    h.window.active = true;
     const std::string current = c.currentFile().value();
     c.enqueue({home.file("home/Downloads/e.pdf")}, false);
     EXPECT_EQ(c.currentFile(), current);

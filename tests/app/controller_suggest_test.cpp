@@ -134,48 +134,6 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     ASSERT_EQ(c().displayResultsModel()->rowCount(), static_cast<int>(rows.size()));
     const QModelIndex first = c().displayResultsModel()->index(0, 0);
     EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
-
-    // A drive filter hides the rows of other places, the rule's row too.
-    home.folder("elsewhere/Bills");
-    c().settings().addLocalFolder(home.path("elsewhere"));
-    c().refreshRoots();
-    ASSERT_TRUE(h.settle());
-    c().setDrive(home.path("elsewhere"));
-    for (const Suggestion& row : c().displayResults())
-        EXPECT_EQ(row.folder.rootID, home.path("elsewhere")) << row.folder.id;
-}
-
-TEST_F(Suggest, ASearchTextListsIndexMatchesAndFoldersFoundOnDisk) {
-    // Found on disk: made after the index was read.
-    home.folder("home/Documents/Clients/Tax Advisers");
-    c().setSearchQuery(QStringLiteral("t"));
-    h.scheduler.advance(1000ms);
-    ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().liveMatches().empty());
-    EXPECT_FALSE(c().displayResults().empty());
-
-    // The disk is scanned for the trimmed text, the index searched for the text as typed.
-    c().setSearchQuery(QStringLiteral(" tax "));
-    h.scheduler.advance(AppController::liveScanDelay);
-    ASSERT_TRUE(h.settle());
-    EXPECT_EQ(namesOf(c().liveMatches()), std::vector<std::string>{"Tax Advisers"});
-    std::vector<Suggestion> rows = c().displayResults();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].folder.name, "Tax Advisers");
-    EXPECT_EQ(rows[0].folder.displayPath, "Clients / Tax Advisers");
-    EXPECT_EQ(rows[0].score, 0.55);
-    EXPECT_EQ(rows[0].reasons, std::vector<std::string>{std::string(ReasonTexts::onDisk)});
-
-    c().setSearchQuery(QStringLiteral("tax"));
-    h.scheduler.advance(AppController::liveScanDelay);
-    ASSERT_TRUE(h.settle());
-    rows = c().displayResults();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].folder.id, inDocuments("Taxes"));
-    EXPECT_EQ(rows[0].score, 0.6);
-    EXPECT_EQ(rows[0].reasons, std::vector<std::string>{std::string(ReasonTexts::searchMatch)});
-    EXPECT_EQ(rows[1].folder.id, inDocuments("Taxes/2024"));
-    EXPECT_EQ(rows[2].folder.name, "Tax Advisers");
 }
 
 TEST(LiveScanLimits, FoundListedDepthAndTime) {
@@ -317,11 +275,11 @@ protected:
         IndexedFolder reset = *c().store().folder(id);
         reset.profile = before;
         c().store().upsertFolder(reset);
-        std::vector<IndexedFolder> folders = c().folders();
+        std::vector<IndexedFolder> folders = h.index().folders();
         for (IndexedFolder& f : folders) {
             if (f.id == id) f.profile = before;
         }
-        c().setFolders(folders);
+        h.index().setFolders(folders);
         return after.size() > before.size() ? after.substr(before.size()) : "";
     }
 };
@@ -355,7 +313,7 @@ TEST_F(Learning, TheTermTableOfAFiling) {
 
 TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
     // 150 folders, six of whose profiles hold "zebra": more than five, so it is not rare.
-    std::vector<IndexedFolder> folders = c().folders();
+    std::vector<IndexedFolder> folders = h.index().folders();
     for (int i = 0; i < 146; ++i) {
         IndexedFolder extra;
         extra.id = extra.path = home.path("virtual/" + std::to_string(i));
@@ -364,7 +322,7 @@ TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
         folders.push_back(extra);
     }
     ASSERT_LT(folders.size(), 200u);
-    c().setFolders(folders);
+    h.index().setFolders(folders);
     EXPECT_EQ(learnedFrom("zebra crossing.pdf", nullptr), "");
     EXPECT_EQ(learnedFrom("zebra okapi.pdf", nullptr), " . okapi");
 }

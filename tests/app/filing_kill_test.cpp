@@ -97,7 +97,7 @@ public:
         c.enqueue(left, false);
         c.setReduceSize(true);
         c.setReduceTargetMB(0);
-        const std::optional<IndexedFolder> folder = findFolder(c.folders(), destination_);
+        const std::optional<IndexedFolder> folder = findFolder(h.index().folders(), destination_);
         ASSERT_TRUE(folder);
         if (std::string(test_.mode) == "batch") {
             c.fileAllRemaining(*folder);

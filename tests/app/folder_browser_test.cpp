@@ -200,7 +200,7 @@ TEST_F(Browser, MatchesFoundBeyondTheIndexJoinTheListInPlace) {
     model.setQuery({});
     EXPECT_TRUE(model.showsThisFolder());
     EXPECT_EQ(model.emptyText(), "Nothing inside this one.");
-    EXPECT_TRUE(findFolder(c().folders(), found.toStdString()).has_value());
+    EXPECT_TRUE(findFolder(h.index().folders(), found.toStdString()).has_value());
 }
 
 TEST_F(Browser, TheStartPosition) {
@@ -209,11 +209,11 @@ TEST_F(Browser, TheStartPosition) {
     const std::string archive = home.folder("home/Archive");
     home.folder("home/Archive/Old/Older");
     c().settings().set(Settings::localFolderPaths, {documents, archive});
-    c().refreshRoots();
+    h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
-    ASSERT_TRUE(findFolder(c().folders(), archive + "/Old").has_value());
+    ASSERT_TRUE(findFolder(h.index().folders(), archive + "/Old").has_value());
     c().settings().set(Settings::hiddenRootIDs, {archive});
-    c().refreshRoots();
+    h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     model.start(QString::fromStdString(archive + "/Old"), true);
     EXPECT_EQ(model.openFolderTitle(), "Old");
@@ -252,7 +252,7 @@ TEST_F(Browser, TheBreadcrumbOfAFolderAtTheRootEnds) {
     inside.id = inside.path = "/srv";
     inside.name = "srv";
     inside.rootID = root.rootID = documents;
-    c().setFolders({root, inside});
+    h.index().setFolders({root, inside});
     ASSERT_TRUE(h.settle());
     model.start(QStringLiteral("/srv"), false);
     EXPECT_EQ(crumbNames(), (std::vector<std::string>{"", "srv"}));

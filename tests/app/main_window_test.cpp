@@ -53,7 +53,7 @@ TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
     c.enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_EQ(h.tray.states.back().waiting, 1);
     // A file joining the back of the queue changes no current file, but the count follows.
-    h.window.key = true;
+    h.window.active = true;
     c.enqueue({home.file("home/Downloads/b.pdf")}, false);
     EXPECT_EQ(c.currentFile(), home.path("home/Downloads/a.pdf"));
     EXPECT_EQ(h.tray.states.back().waiting, 2);
@@ -85,7 +85,6 @@ TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
     h.tray.available = false;
     c.setShowMenuBarItem(false);
     c.setShowMenuBarItem(true);
-    EXPECT_FALSE(c.trayAvailable());
     EXPECT_FALSE(h.tray.installed);
     EXPECT_TRUE(c.settings().get(Settings::showMenuBarItem));
 }
@@ -198,7 +197,7 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     EXPECT_EQ(model.section(), Section::inbox);
 
     model.setSectionText(QStringLiteral("activity"));
-    h.window.key = true;
+    h.window.active = true;
     c.enqueue({home.file("home/Downloads/b.pdf")}, false);  // behind the current file
     EXPECT_EQ(model.section(), Section::activity);
     c.leaveCurrent();  // b becomes current

@@ -68,9 +68,9 @@ protected:
         const std::string drive = home.folder("home/CloudStorage/GoogleDrive-me");
         home.folder("home/CloudStorage/GoogleDrive-me/My Drive/Shared");
         h.table().addCustomCloudRoot(drive, "googleDrive");
-        c().refreshRoots();
+        h.index().refreshRoots();
         EXPECT_TRUE(h.settle());
-        for (const CloudRoot& place : c().roots()) {
+        for (const CloudRoot& place : h.index().roots()) {
             if (place.id == drive) return place;
         }
         ADD_FAILURE() << "no Google Drive place";
@@ -78,7 +78,7 @@ protected:
     }
 
     std::string placeName(const std::string& placeID) {
-        for (const CloudRoot& place : c().roots()) {
+        for (const CloudRoot& place : h.index().roots()) {
             if (place.id == placeID) return place.displayName;
         }
         ADD_FAILURE() << "no place " << placeID;
@@ -122,7 +122,7 @@ TEST_F(NewFolderPane, WithoutResultsTheFirstPlaceElseNowhere) {
     EXPECT_EQ(pane.name(), "");
 
     c().settings().set(Settings::hiddenRootIDs, {documents});
-    c().refreshRoots();
+    h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     NewFolderPaneModel nowhere;
     nowhere.setController(&c());
@@ -187,22 +187,22 @@ TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     own.id = own.path = google.path;
     own.rootID = google.id;
     own.name = own.displayPath = google.displayName;
-    std::vector<IndexedFolder> folders = c().folders();
+    std::vector<IndexedFolder> folders = h.index().folders();
     folders.push_back(own);
-    c().setFolders(folders);
+    h.index().setFolders(folders);
     ASSERT_TRUE(h.settle());
     pane.start(QString::fromStdString(google.id));
     pane.setFileItToo(false);
     pane.setName(QStringLiteral("Plans"));
     EXPECT_EQ(pane.picker()->label().toStdString(),
-              findFolder(c().folders(), google.id)->displayPath);
+              findFolder(h.index().folders(), google.id)->displayPath);
     ASSERT_TRUE(pane.create());
     EXPECT_TRUE(exists(google.path + "/My Drive/Plans"));
     EXPECT_FALSE(exists(google.path + "/Plans"));
 
     // The controller keeps the same rule when handed the place's own folder.
     const auto made =
-        c().createFolderAndFile("Budgets", *findFolder(c().folders(), google.id), false);
+        c().createFolderAndFile("Budgets", *findFolder(h.index().folders(), google.id), false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, google.path + "/My Drive/Budgets");
 }
@@ -269,12 +269,12 @@ TEST_F(NewFolderPane, ThePickersMenuOffersTheMostFiledInOrder) {
     for (int i = 10; i < 35; ++i) folders.push_back("F" + std::to_string(i));
     start(folders);
     // F10 is filed into 25 times ... F34 once; F34, F33, ... are the least filed.
-    std::vector<IndexedFolder> counted = c().folders();
+    std::vector<IndexedFolder> counted = h.index().folders();
     for (IndexedFolder& folder : counted) {
         if (folder.name.size() == 3 && folder.name[0] == 'F')
             folder.filedCount = 35 - std::stoi(folder.name.substr(1));
     }
-    c().setFolders(counted);
+    h.index().setFolders(counted);
     ASSERT_TRUE(h.settle());
     ParentPickerModel& picker = *pane.picker();
     pane.setParentID(id("F33"));
@@ -320,7 +320,7 @@ TEST_F(NewFolderPane, ThePickersSearchAdoptsWhatItFinds) {
     const QString plans = QString::fromStdString(home.path("home/Notes/Garden Plans"));
     picker.pickMatch(plans);
     EXPECT_EQ(pane.parentID(), plans);
-    const auto adopted = findFolder(c().folders(), plans.toStdString());
+    const auto adopted = findFolder(h.index().folders(), plans.toStdString());
     ASSERT_TRUE(adopted.has_value());
     EXPECT_EQ(picker.label().toStdString(), adopted->displayPath);
 }

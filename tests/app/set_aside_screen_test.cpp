@@ -109,7 +109,7 @@ TEST_F(SetAside, FileItAnywayMakesTheFileCurrentOrQueuesItBehindWhatWaits) {
     EXPECT_EQ(c.currentFile(), h.home.path("home/Parked/first.sh"));
 
     // The user is looking at the window while a file waits: it joins the back.
-    h.window.key = true;
+    h.window.active = true;
     model.fileAnyway(idOf(0));
     EXPECT_EQ(c.queue(), (std::vector<std::string>{h.home.path("home/Parked/first.sh"),
                                                    h.home.path("home/Parked/second.sh")}));

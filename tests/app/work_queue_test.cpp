@@ -1,4 +1,4 @@
-// The controller's work queue, the currency of background results, the Qt scheduler and the
+// The controller's work queue, the freshness of background results, the Qt scheduler and the
 // deferred file index.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "ControllerHarness.h"
-#include "controller/Currency.h"
+#include "controller/Freshness.h"
 #include "controller/DeferredFileIndex.h"
 #include "controller/QtScheduler.h"
 #include "controller/WorkQueue.h"
@@ -74,8 +74,8 @@ TEST(WorkQueue, NothingIsDeliveredToAnOwnerThatIsGone) {
     EXPECT_FALSE(delivered);
 }
 
-TEST(Currency, ATicketHoldsUntilTheSubjectIsRenewedEvenUnderTheSameKey) {
-    Currency<std::string> current;
+TEST(Freshness, ATicketHoldsUntilTheSubjectIsRenewedEvenUnderTheSameKey) {
+    Freshness<std::string> current;
     current.renew("/a.pdf");
     const auto first = current.ticket();
     EXPECT_TRUE(current.holds(first));

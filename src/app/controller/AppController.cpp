@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "controller/PathText.h"
+#include "controller/RowRoles.h"
 #include "places/DiskAccess.h"
 #include "storage/Keychain.h"
 #include "support/Path.h"
@@ -59,33 +60,6 @@ const std::vector<ValueListModel<FilingEvent>::Role>& eventRoles() {
     return roles;
 }
 
-const std::vector<ValueListModel<CloudRoot>::Role>& placeRoles() {
-    static const std::vector<ValueListModel<CloudRoot>::Role> roles{
-        {"placeID", [](const CloudRoot& place) { return pathText(place.id); }},
-        {"kind",
-         [](const CloudRoot& place) {
-             const std::string_view raw = rawValue(place.kind);
-             return QVariant(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
-         }},
-        {"displayName", [](const CloudRoot& place) { return text(place.displayName); }},
-        {"path", [](const CloudRoot& place) { return pathText(place.path); }},
-    };
-    return roles;
-}
-
-const std::vector<ValueListModel<IndexedFolder>::Role>& folderRoles() {
-    static const std::vector<ValueListModel<IndexedFolder>::Role> roles{
-        {"folderID", [](const IndexedFolder& folder) { return pathText(folder.id); }},
-        {"rootID", [](const IndexedFolder& folder) { return pathText(folder.rootID); }},
-        {"name", [](const IndexedFolder& folder) { return text(folder.shownName()); }},
-        {"displayPath", [](const IndexedFolder& folder) { return text(folder.displayPath); }},
-        {"path", [](const IndexedFolder& folder) { return pathText(folder.path); }},
-        {"filedCount",
-         [](const IndexedFolder& folder) { return QVariant::fromValue(folder.filedCount); }},
-    };
-    return roles;
-}
-
 const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles() {
     using Row = AppController::ResultRow;
     static const std::vector<ValueListModel<Row>::Role> roles{
@@ -110,7 +84,8 @@ const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles()
 }  // namespace
 
 AppController::AppController(EngineServices services, Preferences& preferences,
-                             ControllerEnvironment environment, Desktop desktop, QObject* parent)
+                             ControllerEnvironment environment, Desktop desktop,
+                             FolderIndex& index, WorkQueue& work, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       preferences_(preferences),
@@ -120,24 +95,29 @@ AppController::AppController(EngineServices services, Preferences& preferences,
       skippedModel_(skippedRoles()),
       eventsModel_(eventRoles()),
       unpackMemory_(services_.store),
-      rootsModel_(placeRoles()),
-      unpluggedModel_(placeRoles()),
-      foldersAZModel_(folderRoles()),
       displayResultsModel_(resultRoles()),
-      everywhereModel_(folderRoles()),
+      everywhereModel_(RowRoles::folders()),
       fileIndex_(environment_.scheduler),
       spotlight_(FolderSpotlight::Setup{
           environment_.scheduler, &fileIndex_, [] { return DiskAccess::hasFullDiskAccess(); },
           &environment_.mounts, environment_.folders.home, environment_.layout}),
-      work_(std::make_unique<WorkQueue>(*this)) {
+      index_(index),
+      work_(work) {
     // The result list follows everything it is made of.
-    for (auto changed : {&AppController::suggestionsChanged, &AppController::searchQueryChanged,
-                         &AppController::liveMatchesChanged, &AppController::selectedRootIDChanged,
-                         &AppController::foldersChanged, &AppController::currentSourceDomainChanged,
+    for (auto changed : {&AppController::suggestionsChanged,
+                         &AppController::currentSourceDomainChanged,
                          &AppController::filingChoicesChanged})
         connect(this, changed, this, &AppController::scheduleDisplayResultsRefresh);
-    connect(&rootsModel_, &QAbstractItemModel::modelReset, this,
+    connect(&index_, &FolderIndex::foldersChanged, this,
             &AppController::scheduleDisplayResultsRefresh);
+    connect(index_.rootsModel(), &QAbstractItemModel::modelReset, this,
+            &AppController::scheduleDisplayResultsRefresh);
+    // A waiting file is ranked again over what the index holds now.
+    for (auto changed : {&FolderIndex::indexRead, &FolderIndex::placesRefreshed}) {
+        connect(&index_, changed, this, [this] {
+            if (currentFile()) computeSuggestions();
+        });
+    }
 
     // The tray item tells the number of waiting files and whether watching runs at every change.
     connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
@@ -153,10 +133,9 @@ AppController::~AppController() = default;
 
 void AppController::refreshHostedStatus() {
     auto secrets = services_.secrets;
-    work_->run([secrets] { return Keychain::resolveAPIKey(*secrets).has_value(); },
+    work_.run([secrets] { return Keychain::resolveAPIKey(*secrets).has_value(); },
                [this](bool found) {
                    hostedConfigured_ = found;
-                   hostedCallsToday_ = static_cast<int>(settings().hostedCallsToday());
                    emit hostedStatusChanged();
                });
 }
@@ -186,13 +165,6 @@ void AppController::setRenameText(const QString& text) {
     if (renameText_ == text) return;
     renameText_ = text;
     emit renameTextChanged();
-}
-
-void AppController::setSearchQuery(const QString& text) {
-    if (searchQuery_ == text) return;
-    searchQuery_ = text;
-    emit searchQueryChanged();
-    refreshLiveMatches();
 }
 
 void AppController::setReduceSize(bool on) {

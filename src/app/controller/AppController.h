@@ -1,25 +1,27 @@
 #pragma once
-// The one controller of the application: it owns the shared state the screens show and runs
-// start-up, watching, the capture queue with its current file, the places and the folder index on
-// top of the engine. It knows no QML: state is published as typed properties with change signals
-// and as list models; actions are invokable methods.
+// The application's controller: start-up, watching, the capture queue with its current file,
+// the suggestions and result list, filing, put-back, batches, new folders, windows and resets, on
+// top of the engine and of the folder index (services/FolderIndex.h), which it is given. It knows
+// no QML beyond the few properties the views read: state is plain C++ with change signals and
+// list models; actions are plain methods the view models call.
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
 // hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp,
-// ControllerCurrentFile.cpp, ControllerWatching.cpp, ControllerPlaces.cpp, ControllerIndex.cpp,
-// ControllerSuggestions.cpp, ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp,
-// ControllerPutBack.cpp, ControllerBatch.cpp, ControllerNewFolders.cpp, ControllerWindows.cpp and
-// ControllerResets.cpp.
+// ControllerCurrentFile.cpp, ControllerWatching.cpp, ControllerSuggestions.cpp,
+// ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp, ControllerPutBack.cpp,
+// ControllerBatch.cpp, ControllerNewFolders.cpp, ControllerWindows.cpp and ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
-// work runs on the serial work queue (WorkQueue.h) and comes back as queued calls; a result that
-// belongs to a file is published only while that file is still current (Currency.h). Watchers hand
-// their reports to the main thread. Delays and debounces go through the Scheduler given.
+// work runs on the shared serial work queue (WorkQueue.h) and comes back as queued calls; a
+// result that belongs to a file is published only while that file is still current
+// (Freshness.h). Watchers hand their reports to the main thread. Delays and debounces go through
+// the Scheduler given.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +37,7 @@
 #include "capture/DownloadsWatcher.h"
 #include "capture/FileProcessor.h"
 #include "controller/BatchFiling.h"
-#include "controller/Currency.h"
+#include "controller/Freshness.h"
 #include "controller/DeferredFileIndex.h"
 #include "controller/Desktop.h"
 #include "controller/EngineServices.h"
@@ -46,6 +48,7 @@
 #include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
+#include "services/FolderIndex.h"
 #include "model/CloudRoot.h"
 #include "model/FileFeatures.h"
 #include "model/FilingEvent.h"
@@ -77,62 +80,14 @@ struct ControllerEnvironment {
 
 class AppController final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes its controller at start-up.")
 
-    Q_PROPERTY(QAbstractItemModel* queue READ queueModel CONSTANT)
-    Q_PROPERTY(int queueLength READ queueLength NOTIFY queueChanged)
-    Q_PROPERTY(QString currentFile READ currentFileText NOTIFY queueChanged)
     Q_PROPERTY(QAbstractItemModel* recentlySkipped READ skippedModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* recentEvents READ eventsModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* roots READ rootsModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* unpluggedPlaces READ unpluggedModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* foldersAZ READ foldersAZModel CONSTANT)
-    Q_PROPERTY(IndexStateKind indexState READ indexStateKind NOTIFY indexStateChanged)
-    Q_PROPERTY(QString indexingPlace READ indexingPlace NOTIFY indexStateChanged)
-    Q_PROPERTY(int indexCount READ indexCount NOTIFY indexStateChanged)
-    Q_PROPERTY(QString currentSourceDomain READ currentSourceDomainText NOTIFY currentSourceDomainChanged)
-    Q_PROPERTY(bool rememberSourceRule READ rememberSourceRule NOTIFY rememberSourceRuleChanged)
-    Q_PROPERTY(QString filingProblem READ filingProblemText NOTIFY filingProblemChanged)
-    Q_PROPERTY(int currentZipFileCount READ currentZipFileCountValue NOTIFY currentZipFileCountChanged)
-    Q_PROPERTY(QString lastFiledSummary READ lastFiledSummaryText NOTIFY lastFiledSummaryChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool reduceSize READ reduceSize WRITE setReduceSize NOTIFY reduceSizeChanged)
-    Q_PROPERTY(int reduceTargetMB READ reduceTargetMB WRITE setReduceTargetMB NOTIFY reduceTargetMBChanged)
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool followSystemAppearance READ followSystemAppearance WRITE setFollowSystemAppearanceFlag NOTIFY followSystemAppearanceChanged)
-    Q_PROPERTY(bool hostedConfigured READ hostedConfigured NOTIFY hostedStatusChanged)
-    Q_PROPERTY(int hostedCallsToday READ hostedCallsToday NOTIFY hostedStatusChanged)
-    Q_PROPERTY(bool isFiling READ isFiling NOTIFY filingChanged)
-    Q_PROPERTY(bool isBatchFiling READ isBatchFiling NOTIFY filingChanged)
-    Q_PROPERTY(bool isReducing READ isReducing NOTIFY filingChanged)
-    Q_PROPERTY(bool isUnzipping READ isUnzipping NOTIFY filingChanged)
-    Q_PROPERTY(int batchTotal READ batchTotal NOTIFY filingChanged)
-    Q_PROPERTY(int lastFiledSaving READ lastFiledSavingValue NOTIFY lastFiledSummaryChanged)
-    Q_PROPERTY(QString lastUndoableID READ lastUndoableID NOTIFY lastUndoableChanged)
-    Q_PROPERTY(bool usedHostedModel READ usedHostedModel NOTIFY suggestionsChanged)
-    Q_PROPERTY(QAbstractItemModel* displayResults READ displayResultsModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel* everywhereMatches READ everywhereModel CONSTANT)
-    Q_PROPERTY(bool watching READ isWatching NOTIFY watchingChanged)
-    Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
-    Q_PROPERTY(QString selectedRootID READ selectedRootIDText NOTIFY selectedRootIDChanged)
-    Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY menuBarItemChanged)
-    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY menuBarItemChanged)
-    Q_PROPERTY(bool onboardingActive READ onboardingActive NOTIFY onboardingActiveChanged)
 
 public:
-    // Progress of the folder index: a place being read (its name and the folders found in it so
-    // far), ready (with the number of folders), nothing done yet, or no enabled place.
-    enum class IndexStateKind { indexing, ready, idle, empty };
-    Q_ENUM(IndexStateKind)
-
-    struct IndexState {
-        IndexStateKind kind = IndexStateKind::idle;
-        std::string placeName;  // indexing only
-        std::int64_t count = 0;  // indexing: folders found; ready: folders indexed
-        bool operator==(const IndexState&) const = default;
-    };
-
     // A file the capture filter rejected or the user set aside, with the reason shown for it.
     // Each entry has its own id, also two entries for the same file and reason.
     struct SkippedFile {
@@ -160,23 +115,21 @@ public:
     static constexpr std::chrono::seconds inboxCatchUpWindow{600};
     static constexpr std::chrono::milliseconds sourceDomainRetryDelay{700};
     static constexpr int sourceDomainRetries = 4;
-    static constexpr std::chrono::milliseconds placesDebounceDelay{2000};
     static constexpr std::size_t maxTextChars = 2000;
     static constexpr std::int64_t indexFormat = 2;
     static constexpr std::size_t suggestionLimit = 4;
     static constexpr std::size_t mergedQueuePrefix = 4;
-    static constexpr std::chrono::milliseconds liveScanDelay{250};
     static constexpr std::chrono::milliseconds everywhereScanDelay{150};
-    static constexpr std::size_t mostSearchRows = 8;
-    static constexpr std::size_t mostOnDiskRows = 6;
     static constexpr std::chrono::milliseconds filedSummaryDuration{2800};
     // How long a filing waits before it tries again a document that was still being written.
     static constexpr std::chrono::milliseconds filingRetryDelay{2000};
 
-    // Builds the controller over the engine services and the preferences (which must outlive
-    // it); starts nothing (see `bootstrap`).
+    // Builds the controller over the engine services, the preferences and the folder index;
+    // starts nothing (see `bootstrap`). `preferences`, `index` and `work` must outlive it; `work`
+    // is stopped before it goes.
     AppController(EngineServices services, Preferences& preferences,
-                  ControllerEnvironment environment, Desktop desktop, QObject* parent = nullptr);
+                  ControllerEnvironment environment, Desktop desktop, FolderIndex& index,
+                  WorkQueue& work, QObject* parent = nullptr);
     ~AppController() override;
 
     // --- Start-up (ControllerStartup.cpp) ---
@@ -200,7 +153,9 @@ public:
     // True when no work of the controller is waiting, running or undelivered: neither on the work
     // queue nor on the shared pool (zip counts, sorting the folder list, starting the place
     // watcher, connecting to the file index).
-    bool isSettled() const { return work_->isIdle() && backgroundTasks_ == 0; }
+    bool isSettled() const {
+        return work_.isIdle() && backgroundTasks_ == 0 && index_.isSettled();
+    }
 
     // Every setting is read and written through the preferences.
     Preferences& settings() const { return preferences_; }
@@ -208,13 +163,12 @@ public:
     const Clock& clock() const { return *services_.clock; }
     Store& store() { return *services_.store; }
     FileMover& mover() { return *services_.mover; }
-    WorkQueue& work() { return *work_; }
+    WorkQueue& work() { return work_; }
 
     // Reads on the work queue whether a hosted-model key is found, then publishes it together
     // with the number of hosted calls made today.
     void refreshHostedStatus();
     bool hostedConfigured() const { return hostedConfigured_; }
-    int hostedCallsToday() const { return hostedCallsToday_; }
 
     // The stored appearance: "dusk", "light" or "dark". Every assignment stores it and notifies,
     // also when it does not change; any other text is taken as "dusk".
@@ -223,13 +177,11 @@ public:
     bool followSystemAppearance() const { return preferences_.followSystemAppearance(); }
     void setFollowSystemAppearanceFlag(bool on);
     // Follows the system's dark mode: when on, the appearance becomes dark or light at once.
-    Q_INVOKABLE void setFollowSystemAppearance(bool on, bool systemIsDark);
+    void setFollowSystemAppearance(bool on, bool systemIsDark);
 
     QString status() const { return status_; }
     QString renameText() const { return renameText_; }
     void setRenameText(const QString& text);
-    QString searchQuery() const { return searchQuery_; }
-    void setSearchQuery(const QString& text);
     bool reduceSize() const { return preferences_.reduceSizeByDefault(); }
     void setReduceSize(bool on);
     int reduceTargetMB() const { return preferences_.reduceTargetMB(); }
@@ -246,7 +198,6 @@ public:
     const std::vector<std::string>& queue() const { return queueModel_.rows(); }
     std::optional<std::string> currentFile() const;
     int queueLength() const { return static_cast<int>(queue().size()); }
-    QString currentFileText() const;
     const std::vector<SkippedFile>& recentlySkipped() const { return skippedModel_.rows(); }
 
     // Catches files: drops those waiting already, sets aside what the capture filter rejects and
@@ -258,21 +209,21 @@ public:
     // Queues the regular files put directly into the inbox folder within the catch-up window.
     void catchUpOnInbox();
     // A file the user dropped on the window or otherwise handed over directly.
-    Q_INVOKABLE void enqueueHandedOver(const QString& path);
-    Q_INVOKABLE void setAsideCurrent();
-    Q_INVOKABLE void leaveCurrent();
-    Q_INVOKABLE void fileSkippedAnyway(const QString& skippedID);
-    Q_INVOKABLE void forgetSkipped(const QString& skippedID);
-    Q_INVOKABLE void clearSkipped();
+    void enqueueHandedOver(const QString& path);
+    void setAsideCurrent();
+    void leaveCurrent();
+    void fileSkippedAnyway(const QString& skippedID);
+    void forgetSkipped(const QString& skippedID);
+    void clearSkipped();
     // Data dropped on the window: written to a new file of the inbox folder ("Dragged
     // document.pdf" for "pdf", else "Dragged image.<extension>", numbered when taken), where it
     // survives a restart, and queued as handed over. A failure to write it reaches the problem
     // line and queues nothing.
-    Q_INVOKABLE void enqueueDroppedData(const QByteArray& data, const QString& extension);
-    Q_INVOKABLE void pickFilesManually();
-    Q_INVOKABLE void trashCurrent();
+    void enqueueDroppedData(const QByteArray& data, const QString& extension);
+    void pickFilesManually();
+    void trashCurrent();
     // Moves every waiting file to the Trash (`trashWaiting` over the whole queue).
-    Q_INVOKABLE void trashAllWaiting();
+    void trashAllWaiting();
     // Moves to the Trash those of `files` that still wait, in queue order: files gone from disk
     // leave the queue, files the Trash refused stay waiting and are reported, and waiting files
     // not among `files` (caught after the user was asked) are left alone. Nothing while a filing
@@ -295,12 +246,10 @@ public:
     bool rememberSourceRule() const { return rememberSourceRule_; }
     QString filingProblemText() const;
     std::optional<int> currentZipFileCount() const { return currentZipFileCount_; }
-    int currentZipFileCountValue() const { return currentZipFileCount_.value_or(-1); }
     QString lastFiledSummaryText() const;
     // The saving of the shrink the summary reports, in percent; absent (-1 for the views) when it
     // reports none.
     std::optional<int> lastFiledSaving() const { return lastFiledSaving_; }
-    int lastFiledSavingValue() const { return lastFiledSaving_.value_or(-1); }
 
     // --- Suggestions (ControllerSuggestions.cpp) ---
 
@@ -310,13 +259,12 @@ public:
     // published while it is still the current file (and was not rewritten meanwhile). An image's
     // title line is read after that and becomes the new name unless one was typed meanwhile.
     void computeSuggestions();
-    bool usedHostedModel() const { return usedHostedModel_; }
     // Adds the folder to the folders never suggested (nothing when listed) and ranks again.
-    Q_INVOKABLE void neverSuggest(const QString& path);
+    void neverSuggest(const QString& path);
     // Takes the folder off that list (storing it also when it was not listed) and ranks again.
-    Q_INVOKABLE void suggestAgain(const QString& path);
+    void suggestAgain(const QString& path);
     // Asks for folders never to suggest, adds the new ones and ranks again; nothing on cancel.
-    Q_INVOKABLE void chooseFolderToNeverSuggest();
+    void chooseFolderToNeverSuggest();
     // After a filing into `folder`: a rule for the current file's source domain follows the
     // folder when one existed for it, and is removed otherwise; nothing without a domain.
     void applySourceRule(const IndexedFolder& folder);
@@ -325,24 +273,16 @@ public:
 
     // --- Result list and folder search (ControllerSearch.cpp) ---
 
-    // The rows the Inbox offers, computed now: without a search text the folder of the source
-    // rule, then the recent folders arranged with the suggestions; with one, the index's name
-    // matches and the folders found on disk. All narrowed by the drive filter.
+    // The rows the Inbox offers, computed now: the folder of the source rule, then the recent
+    // folders arranged with the suggestions.
     std::vector<Suggestion> displayResults() const;
-    // The suggestions without a search text; with one, the best matches of the active folders'
-    // display paths.
-    std::vector<Suggestion> searchResults() const;
     // The same rows for the views, with each folder's location; follows the controller's state a
     // turn of the event loop later.
     QAbstractItemModel* displayResultsModel() { return &displayResultsModel_; }
-    const std::vector<IndexedFolder>& liveMatches() const { return liveMatches_; }
-    // Looks for the search text's folders on disk in the places, a moment after it or the drive
-    // filter changed; one character or none clears them.
-    void refreshLiveMatches();
     // Searches folders by name beyond the index: the desktop's file index at once, and a little
     // later a bounded scan of the cloud places and of the drives no file index covers. What is
     // found gathers in `everywhereMatches`; an empty text clears them.
-    Q_INVOKABLE void searchEverywhere(const QString& query);
+    void searchEverywhere(const QString& query);
     const std::vector<IndexedFolder>& everywhereMatches() const { return everywhereModel_.rows(); }
     QAbstractItemModel* everywhereModel() { return &everywhereModel_; }
 
@@ -368,18 +308,17 @@ public:
     // mover finds still being written stays current and is filed again a moment later.
     void fileCurrent(const IndexedFolder& folder);
     // `fileCurrent` for a folder named by its path (indexed, found, or any folder on disk).
-    Q_INVOKABLE void fileCurrentTo(const QString& folderPath);
+    void fileCurrentTo(const QString& folderPath);
     // The index's own row of a destination: an indexed folder, a new row for a folder inside a
     // place, or a folder outside every place made a local place of its own (and read); none when
     // it is not on disk.
     std::optional<IndexedFolder> adopt(const IndexedFolder& folder);
     // `adopt` for a folder named by its path; the adopted folder's id, or "" when none.
-    Q_INVOKABLE QString adoptFolder(const QString& folderPath);
+    QString adoptFolder(const QString& folderPath);
     // True when the file lies directly in the folder.
     static bool holds(const IndexedFolder& folder, const std::string& file);
     // The latest single filing that can be put back; none after an unpack of several items.
     const std::optional<FilingEvent>& lastUndoable() const { return lastUndoable_; }
-    QString lastUndoableID() const;
 
     // --- Put-back (ControllerPutBack.cpp) ---
 
@@ -393,8 +332,6 @@ public:
     // problem line, which belongs to the current file, is left alone. A second put-back of a
     // filing whose put-back is under way does nothing.
     void undo(FilingEvent event, std::function<void(std::optional<QString>)> done = {});
-    // `undo` for the filing with that id, looked up in the recent events, else in the history.
-    Q_INVOKABLE void undoEvent(const QString& eventID);
 
     // --- Batch filing (ControllerBatch.cpp) ---
 
@@ -403,7 +340,6 @@ public:
     // a file that could not be filed stays waiting and is reported. Nothing while a shrink, an
     // unpack or another batch runs.
     void fileAllRemaining(const IndexedFolder& folder);
-    Q_INVOKABLE void fileAllRemainingTo(const QString& folderPath);
 
     // --- New folders (ControllerNewFolders.cpp) ---
 
@@ -420,11 +356,6 @@ public:
     // Why the last of the four calls that make new folders made nothing; none after one that made
     // its folder or stopped silently.
     const std::optional<QString>& newFolderProblem() const { return newFolderProblem_; }
-    // The two for the views, by the place's or parent folder's id; the new folder's id or "".
-    Q_INVOKABLE QString createFolderInPlace(const QString& typed, const QString& placeID,
-                                            bool fileIt);
-    Q_INVOKABLE QString createFolderInside(const QString& typed, const QString& parentID,
-                                           bool fileIt);
     // The folder new top-level folders of the place are made in.
     static std::string writableBase(const CloudRoot& place);
     // The folder new folders typed for `parent` are made in: its place's writable base when it is
@@ -436,11 +367,11 @@ public:
     // --- Watching (ControllerWatching.cpp) ---
 
     void startWatching();
-    Q_INVOKABLE void toggleWatching();
-    Q_INVOKABLE void addWatchFolder();
-    Q_INVOKABLE void removeWatchFolder(const QString& path);
+    void toggleWatching();
+    void addWatchFolder();
+    void removeWatchFolder(const QString& path);
     // The user's watch folders as {id: path, name: last path component}, in stored order.
-    Q_INVOKABLE QVariantList watchFolderList() const;
+    QVariantList watchFolderList() const;
     // The folders watched: Downloads, the inbox, the existing watch folders, then the browsers'
     // download folders not listed yet.
     std::vector<std::string> watchedFolders() const;
@@ -454,85 +385,32 @@ public:
     QString watchingLine() const;
     const DownloadsWatcher* watcher() const { return watcher_.get(); }
 
-    // --- Places (ControllerPlaces.cpp) ---
-
-    const std::vector<CloudRoot>& roots() const { return rootsModel_.rows(); }
-    void setRoots(std::vector<CloudRoot> roots);
-    const std::vector<CloudRoot>& unpluggedPlaces() const { return unpluggedModel_.rows(); }
-    std::vector<CloudRoot> enabledRoots() const;
-    void refreshRoots();
-    void restartPlacesWatcher();
     // Adds Documents and Desktop as local places (those not stored yet) and reads them into the
     // index. Nothing while onboarding shows: there the user chooses (see `startFromOnboarding`).
-    Q_INVOKABLE void seedStartingPlaces();
-    // The place watcher's report of folders of places that changed on disk: once no report came
-    // for the debounce delay, those folders of the enabled places are read again (a place whose
-    // own folder is reported, whole), without progress.
-    void placesChanged(const PlacesWatcher::Changes& changes);
-    // The running place watcher; it is started off the main thread (a place on a slow mount can
-    // take a while to answer), so it appears a moment after the places change.
-    const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
-    // The folders of the place `placeID` that the running place watcher could not watch; empty
-    // when all are, while its watches are still being set up, and for a place not watched.
-    // `placesWatchingChanged` follows every change.
-    WatchGaps placeWatchGaps(const std::string& placeID) const;
-    // True when the folder cap cuts the enabled place short: the index holds only the first of
-    // its folders, or none. `placesWatchingChanged` follows every change.
-    bool placeCutByCap(const std::string& placeID) const { return cutByCap_.contains(placeID); }
-    std::optional<std::string> selectedRootID() const { return selectedRootID_; }
-    QString selectedRootIDText() const;
-    // Filters the results to one place (none: all) and remembers it as the default.
-    void setDrive(const std::optional<std::string>& rootID);
-
-    // --- Folder index (ControllerIndex.cpp) ---
-
-    const std::vector<IndexedFolder>& folders() const { return folders_; }
-    void setFolders(std::vector<IndexedFolder> folders);
-    // The active folders in alphabetical order; sorted off the main thread, so it follows a change
-    // of the folders or places a moment later.
-    const std::vector<IndexedFolder>& foldersAZ() const { return foldersAZModel_.rows(); }
-    std::vector<IndexedFolder> activeFolders() const;
-    const IndexState& indexState() const { return indexState_; }
-    IndexStateKind indexStateKind() const { return indexState_.kind; }
-    QString indexingPlace() const;
-    int indexCount() const { return static_cast<int>(indexState_.count); }
-    void reindex();
-    void reindexPlaces(const std::unordered_set<std::string>& placeIDs);
-    // Reads again the given folders of the enabled place (and what lies below them), without
-    // progress; the place's own folder among them reads the whole place.
-    void rereadFolders(const std::string& placeID, const std::set<std::string>& folders);
-    // Adds `terms` to the learned part of the folder's profile: stored on the work queue (after
-    // any read of the index asked for before), then published. Learning from a filing ends here.
-    void storeLearnedTerms(const std::string& folderID, const std::string& terms);
-    // The same with the terms worked out by `terms` on the work queue, in the same step as they
-    // are stored; none stores nothing.
-    void storeLearnedTerms(const std::string& folderID,
-                           std::function<std::optional<std::string>()> terms);
+    void seedStartingPlaces();
 
     // --- Windows and the tray item (ControllerWindows.cpp) ---
 
     // The stored choice to show the tray item.
     bool showMenuBarItem() const;
-    // Whether the desktop shows tray items; without a tray the choice has no effect.
-    bool trayAvailable() const;
     // Stores the choice, installs or removes the tray item accordingly and announces the change.
-    Q_INVOKABLE void setShowMenuBarItem(bool on);
+    void setShowMenuBarItem(bool on);
     // True from `presentOnboarding` until onboarding finishes.
     bool onboardingActive() const { return onboardingActive_; }
     // Shows the main window (made on first use) and gives it the focus.
-    Q_INVOKABLE void presentMainWindow();
+    void presentMainWindow();
     // Marks onboarding as running and shows its window (made when there is none) with the focus.
-    Q_INVOKABLE void presentOnboarding();
+    void presentOnboarding();
     // Ends onboarding: records it as done (unless the preview switch is on), closes its window and
     // shows the main window. Also run when the user closes the onboarding window.
-    Q_INVOKABLE void finishOnboarding();
+    void finishOnboarding();
     // Onboarding's "Start": adds the starting places, then finishes onboarding.
-    Q_INVOKABLE void startFromOnboarding();
+    void startFromOnboarding();
     // Someone asked for the application (a second launch): the onboarding window while onboarding
     // runs, else the main window.
     void reopen();
     // Gives the main window's frame the dark or light look of the palette shown in it.
-    Q_INVOKABLE void applyWindowAppearance(bool dark);
+    void applyWindowAppearance(bool dark);
 
     // --- Resets (ControllerResets.cpp) ---
 
@@ -541,28 +419,25 @@ public:
     // published), the guesses and filing words, the recent and pinned folders, declined keyword
     // proposals, the never-suggest list and the source rules; learning starts anew now. The
     // filing history stays. A database failure is reported through `status`.
-    Q_INVOKABLE void forgetLearned();
+    void forgetLearned();
     // Back to the day of installing: the whole database (on the work queue, after the steps asked
     // for before), every setting but outside configuration and the update checker's schedule,
     // the filing events, folder list, unplugged places and chosen place, the waiting files and
     // the Set-aside list (the files stay where they are), the last summary and crash reports. The
     // appearance, shrink choice, tray item and watching follow the defaults again; the places are
     // found and read anew and onboarding shows. A database failure is reported through `status`.
-    Q_INVOKABLE void startOver();
+    void startOver();
     // The user's folders the controller watches and seeds places from.
     const UserFolders& userFolders() const { return environment_.folders; }
 
-    QAbstractItemModel* queueModel() { return &queueModel_; }
     QAbstractItemModel* skippedModel() { return &skippedModel_; }
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
-    QAbstractItemModel* rootsModel() { return &rootsModel_; }
-    QAbstractItemModel* unpluggedModel() { return &unpluggedModel_; }
-    QAbstractItemModel* foldersAZModel() { return &foldersAZModel_; }
+    // The folder index the controller files into and ranks over.
+    FolderIndex& folderIndex() const { return index_; }
     const std::vector<FilingEvent>& recentEvents() const { return eventsModel_.rows(); }
 
 signals:
     void queueChanged();
-    void indexStateChanged();
     void currentSourceDomainChanged();
     void rememberSourceRuleChanged();
     void filingProblemChanged();
@@ -570,7 +445,6 @@ signals:
     void lastFiledSummaryChanged();
     void statusChanged();
     void renameTextChanged();
-    void searchQueryChanged();
     void reduceSizeChanged();
     void reduceTargetMBChanged();
     void appearanceChanged();
@@ -578,22 +452,16 @@ signals:
     void hostedStatusChanged();
     void filingChanged();
     void watchingChanged();
-    void placesWatchingChanged();
-    void selectedRootIDChanged();
     void menuBarItemChanged();
     void onboardingActiveChanged();
-    void foldersChanged();
     void suggestionsChanged();
     void lastFeaturesChanged();
     void lastUndoableChanged();
-    void liveMatchesChanged();
     // The recent folders, source rules or never-suggested folders in the settings changed.
     void filingChoicesChanged();
-    // The folder index is loaded and the on-device ranker has gone over it once.
-    void rankerWarmed();
 
 private:
-    using FileTicket = Currency<std::string>::Ticket;
+    using FileTicket = Freshness<std::string>::Ticket;
 
     // Runs `job()` on the shared pool, then `deliver(result)` on the main thread; counted by
     // `isSettled`.
@@ -652,7 +520,6 @@ private:
     void setNeverSuggestPaths(const std::vector<std::string>& paths);
 
     // Result list and folder search.
-    bool inDriveFilter(const IndexedFolder& folder) const;
     // The recently used folders the result list offers, most recent first.
     std::vector<IndexedFolder> offeredRecentFolders() const;
     void scheduleDisplayResultsRefresh();
@@ -660,7 +527,6 @@ private:
     // The rows depend on the time through the recent folders' arrangement: the moment its rule
     // changes its answer gets a refresh of its own.
     void scheduleResultsExpiry();
-    void setLiveMatches(std::vector<IndexedFolder> matches);
     void mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query);
     // A folder named by its path: the index's row, a found row, or a provisional row.
     IndexedFolder folderForPath(const std::string& path) const;
@@ -722,14 +588,6 @@ private:
     void setLastUndoable(std::optional<FilingEvent> event);
     void reloadRecentEvents();
     void setFilingFlags(bool filing, bool reducing, bool unzipping);
-    // Changes the indexed folder with that id in memory (nothing when it is not indexed).
-    void updateFolder(const std::string& id, const std::function<void(IndexedFolder&)>& change);
-    // Calls `change` on every indexed folder in memory; announces one change when any call
-    // returned true.
-    void updateFolders(const std::function<bool(IndexedFolder&)>& change);
-    void appendFolder(IndexedFolder folder);
-    // The whole index as it stands, shared with the work queue; remade only after it changed.
-    std::shared_ptr<const std::vector<IndexedFolder>> foldersSnapshot();
 
     // Batch filing.
     void finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome);
@@ -744,46 +602,6 @@ private:
     std::optional<IndexedFolder> indexCreatedFolders(const std::string& relative,
                                                      const std::string& base,
                                                      const CloudRoot& place);
-
-    // Places.
-    static CloudRoot placeAt(const std::string& path, CloudProviderKind kind);
-    std::vector<CloudRoot> allRoots() const;
-    std::vector<CloudRoot> customCloudRootObjects() const;
-    std::vector<CloudRoot> localRoots() const;
-    std::vector<CloudRoot> unpluggedRoots() const;
-    void addStartingPlaces();
-    void watchDrives();
-    // The folders whose mounts concern the places: every place's folder, stored or found, and the
-    // folder cloud places are found in.
-    std::vector<std::string> placeFolders() const;
-    std::unordered_set<std::string> enabledRootIDs() const;
-
-    // Folder index.
-    void refreshFolderLists();
-    void setIndexState(IndexState state);
-    // A read of `places` with the settings it uses, taken now.
-    IndexWork::PlaceRead placeRead(std::vector<CloudRoot> places) const;
-    // Reports a read's progress as the index state, from the work queue.
-    FolderIndexer::OnProgress progressReporter();
-    void readPlaces(std::vector<CloudRoot> places, bool showProgress);
-    // Takes a read's rows into the index: the rows it removed go, its rows replace those of the
-    // same id where they stand and the new ones are appended. Nothing changes when nothing
-    // differs.
-    void applyFolderRead(IndexWork::PlaceReadResult result);
-    // After a read's rows were taken in: the index state tells the folders' number (unless a
-    // read that shows progress is under way and will tell it), and a waiting file is ranked
-    // again.
-    void finishRead(bool showedProgress);
-    // Recomputes which places the folder cap cuts short; tells when that changed.
-    void refreshCutByCap();
-    void indexRoot(const CloudRoot& place);
-    void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
-    // Embeds anew, on the work queue, the folders whose vector was made by another model
-    // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
-    // between batches; stores and publishes each batch (IndexWork::renewVectors).
-    void renewStaleVectors();
-    void renewVectors(std::vector<std::string> folderIDs);
-    void warmRanker();
 
     // Resets.
     void forgetLearnedSettings();
@@ -813,7 +631,7 @@ private:
     int batchTotal_ = 0;
 
     ValueListModel<std::string> queueModel_;
-    Currency<std::string> currentFile_;
+    Freshness<std::string> currentFile_;
     // The revision of `currentFile_`'s ticket, for work on other threads to see that its file is
     // no longer current before it starts reading it.
     std::shared_ptr<std::atomic<std::uint64_t>> currentRevision_ =
@@ -832,7 +650,6 @@ private:
     std::optional<Scheduler::TaskID> summaryClear_;
     std::optional<FilingEvent> lastUndoable_;
     std::optional<QString> newFolderProblem_;
-    bool usedHostedModel_ = false;
     UnpackMemory unpackMemory_;
     std::optional<std::string> movingFile_;  // the caught file whose filing moves it now
     std::set<std::string> handedOver_;       // the waiting files the user handed over
@@ -842,30 +659,10 @@ private:
     std::set<std::string> putBacksUnderWay_;  // the ids of the filings being put back
     QString status_;
     QString renameText_;
-    QString searchQuery_;
     bool hostedConfigured_ = false;
-    int hostedCallsToday_ = 0;
 
     std::unique_ptr<DownloadsWatcher> watcher_;
 
-    ValueListModel<CloudRoot> rootsModel_;
-    ValueListModel<CloudRoot> unpluggedModel_;
-    std::shared_ptr<PlacesWatcher> placesWatcher_;
-    Currency<int> placesWatcherStart_;
-    std::unordered_map<std::string, WatchGaps> placeWatchGaps_;  // of the current place watcher
-    std::unordered_set<std::string> cutByCap_;
-    PlacesWatcher::Changes pendingPlaceChanges_;
-    std::vector<MountEntry> mounts_;  // the mount table as the drive monitor last left it
-    std::optional<Scheduler::TaskID> placesDebounce_;
-    std::optional<std::string> selectedRootID_;
-
-    std::vector<IndexedFolder> folders_;
-    std::uint64_t foldersRevision_ = 0;  // counts every change of `folders_`
-    struct SharedFolders {
-        std::uint64_t revision = 0;
-        std::shared_ptr<const std::vector<IndexedFolder>> folders;
-    };
-    SharedFolders foldersSnapshot_;
     // What the shared candidates were made from, so they are remade only when it changes.
     struct CandidateSource {
         std::uint64_t revision = 0;
@@ -876,12 +673,7 @@ private:
     };
     std::optional<CandidateSource> candidateSource_;
     std::shared_ptr<const std::vector<IndexedFolder>> candidates_;
-    ValueListModel<IndexedFolder> foldersAZModel_;
-    Currency<int> folderListSort_;
-    IndexState indexState_;
 
-    std::vector<IndexedFolder> liveMatches_;
-    std::optional<Scheduler::TaskID> liveScanItem_;
     ValueListModel<ResultRow> displayResultsModel_;
     bool displayResultsRefreshQueued_ = false;
     std::optional<Scheduler::TaskID> resultsExpiryItem_;
@@ -892,8 +684,9 @@ private:
     DeferredFileIndex fileIndex_;
     FolderSpotlight spotlight_;
 
-    // Last, so it is destroyed first: its worker joins before anything its jobs use goes away.
-    std::unique_ptr<WorkQueue> work_;
+    FolderIndex& index_;
+    // Stopped by the composition root before the services go: its worker joins first.
+    WorkQueue& work_;
 };
 
 }  // namespace qv

@@ -12,10 +12,6 @@
 
 namespace qv {
 
-void AppController::fileAllRemainingTo(const QString& folderPath) {
-    fileAllRemaining(folderForPath(toPath(folderPath)));
-}
-
 void AppController::fileAllRemaining(const IndexedFolder& folder) {
     if (isFiling_ || isBatchFiling_) return;
     std::vector<std::string> waiting = queue();
@@ -44,7 +40,7 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     isBatchFiling_ = true;
     batchTotal_ = static_cast<int>(run.files.size());
     emit filingChanged();
-    work_->run(
+    work_.run(
         [run = std::move(run), mover = services_.mover, store = services_.store,
          clock = services_.clock] { return BatchFiling::run(run, *mover, *store, *clock); },
         [this, destination = *adopted](BatchFiling::Outcome outcome) {

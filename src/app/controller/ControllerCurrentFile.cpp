@@ -18,7 +18,6 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     // Features belong to their file: learning must never take another file's.
     lastFeatures_.reset();
     if (current) setLastFiledSummary(std::nullopt);
-    setSearchQuery(QString());
     setRenameText(QString());
     setSuggestions({});
     setCurrentSourceDomain(current ? FeatureExtractor::sourceDomain(*current) : std::nullopt);

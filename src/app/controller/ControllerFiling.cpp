@@ -67,10 +67,8 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
             adopted->name, stem(*current));
     }
     // What the filing learns from and records is what the user saw when asking for it.
-    if (searchQuery_.isEmpty()) {
-        std::vector<Suggestion> rows = displayResults();
-        if (!rows.empty()) request.guess = std::move(rows.front());
-    }
+    if (std::vector<Suggestion> rows = displayResults(); !rows.empty())
+        request.guess = std::move(rows.front());
     if (lastFeatures_ && lastFeatures_->path == *current) request.features = lastFeatures_;
     if (!reduceSize() || !FilingSteps::isShrinkable(*current)) {
         moveFiling(std::move(request));
@@ -78,7 +76,7 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
     }
     setFilingFlags(true, true, false);
     setStatus(QStringLiteral("Reducing…"));
-    work_->run(
+    work_.run(
         [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB())] {
             return FilingSteps::shrunkCopy(path, target);
         },
@@ -274,7 +272,7 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
 }
 
 void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {
-    updateFolder(folder.id, [&](IndexedFolder& indexed) {
+    index_.updateFolder(folder.id, [&](IndexedFolder& indexed) {
         indexed.filedCount += filed;
         indexed.lastFiledAt = at;
     });
@@ -307,20 +305,20 @@ void AppController::reportProblem(const QString& problem) {
 }
 
 std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
-    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+    const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == folder.id; });
-    if (indexed != folders_.end()) return *indexed;
+    if (indexed != index_.folders().end()) return *indexed;
     if (std::optional<IndexedFolder> inPlace = folderAtPath(folder.path)) return inPlace;
     if (!FileChecks::isDirectory(folder.path)) return std::nullopt;
 
     // A folder outside every place becomes a local place of its own.
     settings().addLocalFolder(folder.path);
-    const CloudRoot place = placeAt(folder.path, CloudProviderKind::local);
-    if (std::none_of(roots().begin(), roots().end(),
+    const CloudRoot place = FolderIndex::placeAt(folder.path, CloudProviderKind::local);
+    if (std::none_of(index_.roots().begin(), index_.roots().end(),
                      [&](const CloudRoot& root) { return root.id == place.id; })) {
-        std::vector<CloudRoot> grown = roots();
+        std::vector<CloudRoot> grown = index_.roots();
         grown.push_back(place);
-        setRoots(std::move(grown));
+        index_.setRoots(std::move(grown));
     }
     const FolderIndexer indexer(*services_.embedder, IndexWork::placeFolderDepth,
                                 FolderIndexer::sampleSize, IndexWork::folderCap);
@@ -330,10 +328,10 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
     } catch (const std::exception&) {
         // The place is read into the index next; that read stores the row again.
     }
-    if (std::none_of(folders_.begin(), folders_.end(),
+    if (std::none_of(index_.folders().begin(), index_.folders().end(),
                      [&](const IndexedFolder& f) { return f.id == row.id; }))
-        appendFolder(row);
-    indexRoot(place);
+        index_.appendFolder(row);
+    index_.indexRoot(place);
     return row;
 }
 
@@ -348,11 +346,11 @@ std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder
 }
 
 std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path) {
-    const auto indexed = std::find_if(folders_.begin(), folders_.end(),
+    const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == path; });
-    if (indexed != folders_.end()) return *indexed;
+    if (indexed != index_.folders().end()) return *indexed;
     if (!FileChecks::isDirectory(path)) return std::nullopt;
-    const std::optional<CloudRoot> place = FolderPaths::root(path, roots());
+    const std::optional<CloudRoot> place = FolderPaths::root(path, index_.roots());
     if (!place) return std::nullopt;
     IndexedFolder row = makeIndexedFolder(path, *place);
     try {
@@ -360,7 +358,7 @@ std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path
     } catch (const std::exception&) {
         // Stored with its place's next read.
     }
-    appendFolder(row);
+    index_.appendFolder(row);
     return row;
 }
 
@@ -374,10 +372,6 @@ void AppController::setLastUndoable(std::optional<FilingEvent> event) {
         (lastUndoable_ ? lastUndoable_->id : std::string()) != (event ? event->id : std::string());
     lastUndoable_ = std::move(event);
     if (changed) emit lastUndoableChanged();
-}
-
-QString AppController::lastUndoableID() const {
-    return lastUndoable_ ? text(lastUndoable_->id) : QString();
 }
 
 void AppController::reloadRecentEvents() {

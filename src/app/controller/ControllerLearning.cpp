@@ -15,19 +15,19 @@ void AppController::learnFromFiling(const std::string& folderID,
                                     std::optional<FileFeatures> features, const std::string& name,
                                     std::vector<std::string> extraTerms,
                                     std::optional<std::string> unreadFile) {
-    const auto folder = std::find_if(folders_.begin(), folders_.end(),
+    const auto folder = std::find_if(index_.folders().begin(), index_.folders().end(),
                                      [&](const IndexedFolder& f) { return f.id == folderID; });
-    if (folder == folders_.end()) return;
+    if (folder == index_.folders().end()) return;
     std::vector<FilingLearning::TermCount> counted;
     if (features || !unreadFile) {
         counted = FilingLearning::countedTerms(name, features ? &*features : nullptr, extraTerms);
         if (counted.empty()) return;
     }
-    storeLearnedTerms(
+    index_.storeLearnedTerms(
         folderID,
         [counted = std::move(counted), name, extraTerms = std::move(extraTerms),
          unreadFile = features ? std::nullopt : std::move(unreadFile), profile = folder->profile,
-         index = foldersSnapshot(),
+         index = index_.foldersSnapshot(),
          embedder = services_.embedder]() mutable -> std::optional<std::string> {
             if (unreadFile) {
                 const FileFeatures read = FeatureExtractor::features(*unreadFile, maxTextChars);

@@ -43,7 +43,7 @@ std::optional<QString> AppController::newFolderBaseProblem(const std::string& ba
 }
 
 std::optional<std::string> AppController::newFolderBase(const IndexedFolder& parent) const {
-    const CloudRoot* place = placeWithID(roots(), parent.rootID);
+    const CloudRoot* place = placeWithID(index_.roots(), parent.rootID);
     if (!place) return std::nullopt;
     // A place's own folder takes new folders where the place does.
     return parent.path == place->path ? writableBase(*place) : parent.path;
@@ -74,27 +74,9 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
     if (checked.problem) return refuseNewFolder(*checked.problem);
-    const CloudRoot* place = placeWithID(roots(), adopted->rootID);
+    const CloudRoot* place = placeWithID(index_.roots(), adopted->rootID);
     if (!place) return refuseNewFolder(NewFolderPath::unknownDriveProblem());
     return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
-}
-
-QString AppController::createFolderInPlace(const QString& typed, const QString& placeID,
-                                           bool fileIt) {
-    const CloudRoot* place = placeWithID(roots(), toPath(placeID));
-    if (!place) {
-        refuseNewFolder(NewFolderPath::unknownDriveProblem());
-        return {};
-    }
-    const auto made = createFolderAndFile(typed.toStdString(), *place, fileIt);
-    return made ? toQString(made->id) : QString();
-}
-
-QString AppController::createFolderInside(const QString& typed, const QString& parentID,
-                                          bool fileIt) {
-    const auto made =
-        createFolderAndFile(typed.toStdString(), folderForPath(toPath(parentID)), fileIt);
-    return made ? toQString(made->id) : QString();
 }
 
 std::optional<IndexedFolder> AppController::makeFolders(const std::string& relative,
@@ -131,9 +113,9 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
     std::optional<IndexedFolder> deepest;
     for (const std::string& level : FolderPaths::levels(relative, base)) {
         const auto known =
-            std::find_if(folders_.begin(), folders_.end(),
+            std::find_if(index_.folders().begin(), index_.folders().end(),
                          [&](const IndexedFolder& folder) { return folder.id == level; });
-        if (known != folders_.end()) {
+        if (known != index_.folders().end()) {
             deepest = *known;
             continue;
         }
@@ -143,7 +125,7 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
         } catch (const std::exception&) {
             // The place's next read stores it.
         }
-        appendFolder(row);
+        index_.appendFolder(row);
         deepest = std::move(row);
     }
     return deepest;

@@ -79,27 +79,4 @@ void AppController::undo(FilingEvent event, std::function<void(std::optional<QSt
         });
 }
 
-void AppController::undoEvent(const QString& eventID) {
-    const std::string id = eventID.toStdString();
-    const auto matches = [&](const FilingEvent& event) { return event.id == id; };
-    const auto& recent = recentEvents();
-    if (const auto found = std::find_if(recent.begin(), recent.end(), matches);
-        found != recent.end()) {
-        undo(*found);
-        return;
-    }
-    try {
-        const std::int64_t stored =
-            store().eventCount(FilingAction::filed) + store().eventCount(FilingAction::undone);
-        for (const FilingEvent& event : store().recentEvents(stored)) {
-            if (matches(event)) {
-                undo(event);
-                return;
-            }
-        }
-    } catch (const std::exception& error) {
-        setStatus(QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(error.what())));
-    }
-}
-
 }  // namespace qv

@@ -22,11 +22,6 @@ std::optional<std::string> AppController::currentFile() const {
     return queue().front();
 }
 
-QString AppController::currentFileText() const {
-    const auto current = currentFile();
-    return current ? toQString(*current) : QString();
-}
-
 void AppController::setQueue(std::vector<std::string> paths) {
     const bool changed = paths != queue();
     if (changed) queueModel_.reset(std::move(paths));
@@ -97,7 +92,7 @@ void AppController::enqueue(const std::vector<std::string>& paths,
 }
 
 bool AppController::arrivalsGoToTheFront() const {
-    return queue().empty() || !(isFiling_ || isBatchFiling_ || desktop_.window.isKey());
+    return queue().empty() || !(isFiling_ || isBatchFiling_ || desktop_.window.isActive());
 }
 
 void AppController::placeArrivals(const std::vector<std::string>& paths) {

@@ -74,7 +74,7 @@ void AppController::forgetLearnedSettings() {
 
 void AppController::forgetLearned() {
     forgetLearnedSettings();
-    work_->run(
+    work_.run(
         [services = services_] {
             return forgetStoredLearning(*services.embedder, *services.database, *services.store);
         },
@@ -82,18 +82,18 @@ void AppController::forgetLearned() {
             if (!stored) {
                 // What is shown forgets all the same; the next read of the index may bring the
                 // stored terms back.
-                stored = folders_;
+                stored = index_.folders();
                 for (IndexedFolder& folder : *stored) forgetLearning(folder, *services_.embedder);
                 setStatus(QStringLiteral("Couldn't forget everything Wendix learned: the "
                                          "database could not be changed."));
             }
-            setFolders(std::move(*stored));
+            index_.setFolders(std::move(*stored));
             if (currentFile()) computeSuggestions();
         });
 }
 
 void AppController::startOver() {
-    work_->run(
+    work_.run(
         [store = services_.store]() -> std::optional<std::string> {
             try {
                 store->clearEverything();
@@ -105,8 +105,8 @@ void AppController::startOver() {
         [this](const std::optional<std::string>& problem) {
             // Whatever earlier reads delivered meanwhile belongs to the old state; the places
             // found anew are read from here on.
-            setFolders({});
-            reindex();
+            index_.setFolders({});
+            index_.reindex();
             if (problem) {
                 setStatus(QStringLiteral("Couldn't erase everything Wendix stored: %1")
                               .arg(QString::fromStdString(*problem)));
@@ -116,9 +116,8 @@ void AppController::startOver() {
 
     settings().restoreDefaults(keptByStartingOver());
     eventsModel_.reset({});
-    setFolders({});
-    unpluggedModel_.reset({});
-    setDrive(std::nullopt);
+    index_.setFolders({});
+    index_.forgetUnplugged();
     setSkipped({});
     setQueue({});
     onCurrentChanged(true);
@@ -130,7 +129,7 @@ void AppController::startOver() {
     if (settings().get(Settings::showMenuBarItem)) installTrayItem();
     rebuildWatcher();
 
-    refreshRoots();
+    index_.refreshRoots();
     presentOnboarding();
 }
 

@@ -1,6 +1,5 @@
-// The result list the Inbox offers (the source rule's folder, the recent folders arranged with
-// the suggestions, or the matches of a search text), the live scan of the places for that text,
-// and the folder search beyond the index.
+// The result list the Inbox offers (the source rule's folder, then the recent folders arranged
+// with the suggestions) and the folder search beyond the index.
 
 #include <QTimer>
 
@@ -14,7 +13,6 @@
 #include "places/FolderSearch.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
-#include "text/Tokenizer.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -26,27 +24,9 @@ std::string trimmed(const QString& text) {
 
 }  // namespace
 
-bool AppController::inDriveFilter(const IndexedFolder& folder) const {
-    return !selectedRootID_ || folder.rootID == *selectedRootID_;
-}
-
 std::vector<Suggestion> AppController::displayResults() const {
-    if (!searchQuery_.isEmpty()) {
-        std::vector<Suggestion> rows = searchResults();
-        std::unordered_set<std::string> listed;
-        for (const Suggestion& row : rows) listed.insert(row.folder.id);
-        std::size_t onDisk = 0;
-        for (const IndexedFolder& folder : liveMatches_) {
-            if (onDisk == mostOnDiskRows) break;
-            if (!inDriveFilter(folder) || listed.contains(folder.id)) continue;
-            rows.push_back({folder, 0.55, {std::string(ReasonTexts::onDisk)}});
-            ++onDisk;
-        }
-        return rows;
-    }
-
     std::unordered_map<std::string, const IndexedFolder*> byID;
-    for (const IndexedFolder& folder : folders_) byID.try_emplace(folder.id, &folder);
+    for (const IndexedFolder& folder : index_.folders()) byID.try_emplace(folder.id, &folder);
     std::vector<Suggestion> rows;
     std::unordered_set<std::string> shown;
     if (currentSourceDomain_) {
@@ -54,17 +34,14 @@ std::vector<Suggestion> AppController::displayResults() const {
         const auto rule = rules.find(*currentSourceDomain_);
         if (rule != rules.end()) {
             const auto folder = byID.find(rule->second);
-            if (folder != byID.end() && inDriveFilter(*folder->second)) {
+            if (folder != byID.end()) {
                 rows.push_back({*folder->second, 1.0, {ReasonTexts::from(*currentSourceDomain_)}});
                 shown.insert(folder->second->id);
             }
         }
     }
-    std::vector<Suggestion> matches;
-    std::copy_if(suggestions_.begin(), suggestions_.end(), std::back_inserter(matches),
-                 [this](const Suggestion& s) { return inDriveFilter(s.folder); });
     for (Suggestion& row :
-         RecentFolders::arrange(offeredRecentFolders(), matches, services_.clock->now())) {
+         RecentFolders::arrange(offeredRecentFolders(), suggestions_, services_.clock->now())) {
         if (shown.insert(row.folder.id).second) rows.push_back(std::move(row));
     }
     return rows;
@@ -72,43 +49,17 @@ std::vector<Suggestion> AppController::displayResults() const {
 
 std::vector<IndexedFolder> AppController::offeredRecentFolders() const {
     std::unordered_map<std::string, const IndexedFolder*> byID;
-    for (const IndexedFolder& folder : folders_) byID.try_emplace(folder.id, &folder);
+    for (const IndexedFolder& folder : index_.folders()) byID.try_emplace(folder.id, &folder);
     const std::set<std::string> watched = watchedPaths();
     std::vector<IndexedFolder> recent;
     for (const std::string& id : settings().get(Settings::recentFolderIDs)) {
         const auto folder = byID.find(id);
         if (folder == byID.end()) continue;
         const IndexedFolder& known = *folder->second;
-        if (inDriveFilter(known) && !settings().isNeverSuggested(known.path) &&
-            !watched.contains(known.path))
+        if (!settings().isNeverSuggested(known.path) && !watched.contains(known.path))
             recent.push_back(known);
     }
     return recent;
-}
-
-std::vector<Suggestion> AppController::searchResults() const {
-    if (searchQuery_.isEmpty()) return suggestions_;
-    const std::string query = searchQuery_.toStdString();
-    const std::vector<std::string> words = Tokenizer::tokens(query);
-    const std::string lower = Text::lowercased(query);
-    const std::unordered_set<std::string> enabled = enabledRootIDs();
-    std::vector<Suggestion> rows;
-    for (const IndexedFolder& folder : folders_) {
-        if (!enabled.contains(folder.rootID) || !inDriveFilter(folder)) continue;
-        const std::vector<std::string> pathTokens = Tokenizer::tokens(folder.displayPath);
-        const std::unordered_set<std::string> inPath(pathTokens.begin(), pathTokens.end());
-        const auto shared = std::count_if(words.begin(), words.end(),
-                                          [&](const std::string& w) { return inPath.contains(w); });
-        const bool contains = Text::lowercased(folder.displayPath).find(lower) != std::string::npos;
-        if (shared == 0 && !contains) continue;
-        rows.push_back({folder,
-                        std::min(1.0, 0.3 * static_cast<double>(shared) + (contains ? 0.6 : 0.0)),
-                        {std::string(ReasonTexts::searchMatch)}});
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Suggestion& a, const Suggestion& b) { return a.score > b.score; });
-    if (rows.size() > mostSearchRows) rows.resize(mostSearchRows);
-    return rows;
 }
 
 void AppController::scheduleDisplayResultsRefresh() {
@@ -134,7 +85,6 @@ void AppController::refreshDisplayResults() {
 void AppController::scheduleResultsExpiry() {
     if (resultsExpiryItem_) environment_.scheduler.cancel(*resultsExpiryItem_);
     resultsExpiryItem_.reset();
-    if (!searchQuery_.isEmpty()) return;
     // The one rule that reads the time: the last-used folder gives way to a better match once
     // half an hour has passed since its last filing.
     const std::vector<IndexedFolder> recent = offeredRecentFolders();
@@ -155,46 +105,6 @@ void AppController::scheduleResultsExpiry() {
         });
 }
 
-void AppController::setLiveMatches(std::vector<IndexedFolder> matches) {
-    if (matches.empty() && liveMatches_.empty()) return;
-    liveMatches_ = std::move(matches);
-    emit liveMatchesChanged();
-}
-
-void AppController::refreshLiveMatches() {
-    if (liveScanItem_) environment_.scheduler.cancel(*liveScanItem_);
-    liveScanItem_.reset();
-    const std::string text = trimmed(searchQuery_);
-    if (Text::graphemeCount(text) < 2) {
-        setLiveMatches({});
-        return;
-    }
-    std::vector<CloudRoot> places = enabledRoots();
-    if (selectedRootID_) {
-        const auto selected =
-            std::find_if(roots().begin(), roots().end(),
-                         [&](const CloudRoot& place) { return place.id == *selectedRootID_; });
-        if (selected != roots().end()) places = {*selected};
-    }
-    std::unordered_set<std::string> known;
-    for (const IndexedFolder& folder : folders_) known.insert(folder.id);
-    liveScanItem_ = environment_.scheduler.schedule(
-        liveScanDelay, [guard = QPointer<AppController>(this), text, places = std::move(places),
-                        known = std::move(known)]() mutable {
-            if (!guard) return;
-            guard->liveScanItem_.reset();
-            guard->work_->run(
-                [text, places = std::move(places), known = std::move(known),
-                 clock = guard->services_.clock] {
-                    return LiveScan::scan(text, places, known, *clock);
-                },
-                [controller = guard.data(), text](std::vector<IndexedFolder> found) {
-                    if (trimmed(controller->searchQuery_) == text)
-                        controller->setLiveMatches(std::move(found));
-                });
-        });
-}
-
 void AppController::searchEverywhere(const QString& query) {
     const std::string text = trimmed(query);
     everywhereQuery_ = text;
@@ -212,11 +122,11 @@ void AppController::searchEverywhere(const QString& query) {
     cloudScanItem_.reset();
     if (Text::graphemeCount(text) < 2) return;
 
-    std::vector<CloudRoot> cloudPlaces = enabledRoots();
+    std::vector<CloudRoot> cloudPlaces = index_.enabledRoots();
     std::erase_if(cloudPlaces,
                   [](const CloudRoot& place) { return place.kind == CloudProviderKind::local; });
     std::unordered_set<std::string> known;
-    for (const IndexedFolder& folder : folders_) known.insert(folder.id);
+    for (const IndexedFolder& folder : index_.folders()) known.insert(folder.id);
     cloudScanItem_ = environment_.scheduler.schedule(
         everywhereScanDelay,
         [guard = QPointer<AppController>(this), text, cloudPlaces = std::move(cloudPlaces),
@@ -225,7 +135,7 @@ void AppController::searchEverywhere(const QString& query) {
             guard->cloudScanItem_.reset();
             // The drives no file index covers are asked for here, on the work queue: the
             // question blocks on the session bus.
-            guard->work_->run(
+            guard->work_.run(
                 [text, cloudPlaces = std::move(cloudPlaces), known = std::move(known),
                  spotlight = &guard->spotlight_, clock = guard->services_.clock,
                  home = guard->environment_.folders.home, layout = guard->environment_.layout] {
@@ -260,7 +170,7 @@ void AppController::mergeEverywhere(std::vector<IndexedFolder> found, const std:
 
 IndexedFolder AppController::folderForPath(const std::string& path) const {
     for (const std::vector<IndexedFolder>* list :
-         {&folders_, &everywhereMatches(), &liveMatches_}) {
+         {&index_.folders(), &everywhereMatches()}) {
         const auto found =
             std::find_if(list->begin(), list->end(),
                          [&](const IndexedFolder& folder) { return folder.id == path; });

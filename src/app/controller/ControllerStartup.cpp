@@ -29,14 +29,7 @@ void AppController::bootstrap() {
     runInBackground([] { return ConfinedProcess::startHelper(); }, [](bool) {});
 
     connectFileIndex();
-    refreshRoots();
-    watchDrives();
-    if (const auto rootID = settings().get(Settings::defaultRootID)) {
-        const auto& places = roots();
-        if (std::any_of(places.begin(), places.end(),
-                        [&](const CloudRoot& place) { return place.id == *rootID; }))
-            setDrive(rootID);
-    }
+    index_.start();
     finishInterruptedWork();
     reloadRecentEvents();
     seedRecentFolders();
@@ -51,8 +44,8 @@ void AppController::bootstrap() {
     } catch (const std::exception&) {
         stored.clear();
     }
-    setFolders(stored);
-    warmRanker();
+    index_.setFolders(stored);
+    index_.warmRanker();
 
     if (settings().get(Settings::onboardingDone) && settings().get(Settings::localFolderPaths).empty() &&
         DiskAccess::hasFullDiskAccess())
@@ -61,16 +54,17 @@ void AppController::bootstrap() {
 
     // The index check looks at what was stored, not at what seeding added meanwhile.
     if (stored.empty()) {
-        reindex();
+        index_.reindex();
     } else {
-        setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(stored.size())});
+        index_.setIndexState({FolderIndex::IndexStateKind::ready, {},
+                              static_cast<std::int64_t>(stored.size())});
         if (settings().get(Settings::indexFormat) >= indexFormat) {
-            reindexIfFoldersWentMissing(stored);
+            index_.reindexIfFoldersWentMissing(stored);
             // Folders stored by an earlier model's build would otherwise lose their meaning score
             // until their place is read again.
-            renewStaleVectors();
+            index_.renewStaleVectors();
         } else {
-            reindex();
+            index_.reindex();
         }
     }
     settings().set(Settings::indexFormat, indexFormat);

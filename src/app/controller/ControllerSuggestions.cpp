@@ -31,11 +31,11 @@ struct Ranked {
 }  // namespace
 
 std::shared_ptr<const std::vector<IndexedFolder>> AppController::suggestionCandidates() {
-    CandidateSource source{foldersRevision_, enabledRootIDs(), settings().get(Settings::neverSuggestPaths),
-                           watchedPaths()};
+    CandidateSource source{index_.foldersRevision(), index_.enabledRootIDs(),
+                           settings().get(Settings::neverSuggestPaths), watchedPaths()};
     if (candidateSource_ == source) return candidates_;
     auto candidates = std::make_shared<std::vector<IndexedFolder>>();
-    for (const IndexedFolder& folder : folders_) {
+    for (const IndexedFolder& folder : index_.folders()) {
         const auto neverSuggested = [&](const std::string& listed) {
             return Path::isInside(folder.path, listed);
         };
@@ -58,7 +58,7 @@ void AppController::computeSuggestions() {
     const FileTicket ticket = currentFile_.ticket();
     const std::vector<std::string> waiting(
         queue().begin(), queue().begin() + std::min(queue().size(), mergedQueuePrefix));
-    work_->run(
+    work_.run(
         [path = *current, waiting, candidates = suggestionCandidates(), engine = services_.engine,
          revision = currentRevision_, asked = ticket.revision]() -> std::optional<Ranked> {
             // The user left the file before its turn came: nothing would be published.
@@ -75,17 +75,11 @@ void AppController::computeSuggestions() {
         [this, ticket](std::optional<Ranked> read) {
             if (!read || !currentFile_.holds(ticket)) return;
             Ranked& ranked = *read;
-            usedHostedModel_ = ranked.result.usedHostedModel;
             const std::size_t rows = ranked.result.suggestions.size();
             setSuggestions(std::move(ranked.result.suggestions));
             TimingLog::suggestionsPublished(rows);
             lastFeatures_ = std::move(ranked.features);
             emit lastFeaturesChanged();
-            if (const int calls = static_cast<int>(settings().hostedCallsToday());
-                calls != hostedCallsToday_) {
-                hostedCallsToday_ = calls;
-                emit hostedStatusChanged();
-            }
         });
     if (settings().get(Settings::renameEnabled) && wantsTitle(*current) &&
         titleOfferedFor_ != *current)
@@ -94,7 +88,7 @@ void AppController::computeSuggestions() {
 
 void AppController::readImageTitle(const FileTicket& ticket) {
     // Recognising the title takes long; it comes after the suggestions, not before them.
-    work_->run(
+    work_.run(
         [path = ticket.key, revision = currentRevision_,
          asked = ticket.revision]() -> std::optional<std::optional<std::string>> {
             if (revision->load() != asked) return std::nullopt;
@@ -151,10 +145,10 @@ void AppController::applySourceRule(const IndexedFolder& folder) {
 }
 
 std::string AppController::location(const IndexedFolder& folder) const {
-    const auto place = std::find_if(roots().begin(), roots().end(), [&](const CloudRoot& root) {
-        return root.id == folder.rootID;
-    });
-    const bool known = place != roots().end();
+    const auto place =
+        std::find_if(index_.roots().begin(), index_.roots().end(),
+                     [&](const CloudRoot& root) { return root.id == folder.rootID; });
+    const bool known = place != index_.roots().end();
     return WhereItGoes::location(
         folder, known ? std::optional<std::string>(place->displayName) : std::nullopt,
         known ? std::optional<std::string>(place->path) : std::nullopt, environment_.folders.home,

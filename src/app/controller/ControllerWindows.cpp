@@ -11,10 +11,6 @@ bool AppController::showMenuBarItem() const {
     return settings().get(Settings::showMenuBarItem);
 }
 
-bool AppController::trayAvailable() const {
-    return desktop_.tray.isAvailable();
-}
-
 void AppController::setShowMenuBarItem(bool on) {
     settings().set(Settings::showMenuBarItem, on);
     if (on) {
@@ -50,8 +46,14 @@ void AppController::finishOnboarding() {
     presentMainWindow();
 }
 
+void AppController::seedStartingPlaces() {
+    // While onboarding shows, the user is deciding there whether these are wanted.
+    if (onboardingActive_) return;
+    index_.addStartingPlaces();
+}
+
 void AppController::startFromOnboarding() {
-    addStartingPlaces();
+    index_.addStartingPlaces();
     finishOnboarding();
 }
 

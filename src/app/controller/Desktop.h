@@ -22,7 +22,7 @@ public:
     // Hides the window (it keeps its state); nothing when it was never made.
     virtual void hide() = 0;
     // True when the window was made, is visible and has the keyboard focus.
-    virtual bool isKey() const = 0;
+    virtual bool isActive() const = 0;
     // Gives the window's frame the desktop's dark or light look; remembered for a window made
     // later.
     virtual void setDark(bool dark) = 0;
@@ -131,7 +131,6 @@ struct Desktop {
     TrayItem& tray;
     Trash& trash;
     FilePicker& picker;
-    DriveMonitor& drives;
     // None: filed items are never shown in the file manager (the filed summary shows instead).
     FileViewer* viewer = nullptr;
 };

@@ -6,7 +6,7 @@
 // A result is delivered by a queued call on the owner, so results, and the progress reports a
 // job sends with `toOwner`, reach the owner in the order the worker produced them. A job is never
 // cancelled once queued; whether its result still matters is decided where it is delivered (see
-// Currency.h). Once the owner is destroyed nothing is delivered.
+// Freshness.h). Once the owner is destroyed nothing is delivered.
 //
 // Threads: construct, `run`, `post`, `isIdle` and destroy on the owner's thread; `toOwner` from a
 // job. Destroying the queue lets the running job finish, drops the jobs not started and joins the

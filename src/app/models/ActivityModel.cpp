@@ -61,12 +61,6 @@ ActivityModel::~ActivityModel() = default;
 
 AppController* ActivityModel::controller() const { return controller_; }
 
-QObject* ActivityModel::controllerObject() const { return controller_; }
-
-void ActivityModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void ActivityModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) disconnect(controller_->eventsModel(), nullptr, this, nullptr);

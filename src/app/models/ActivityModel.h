@@ -40,7 +40,8 @@ class AppController;
 class ActivityModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
     Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
     Q_PROPERTY(QVariantList filters READ filters CONSTANT)
@@ -85,8 +86,6 @@ public:
 
     AppController* controller() const;
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);

@@ -120,7 +120,7 @@ QString EmptyInboxModel::lastLine() const {
 }
 
 QVariantList EmptyInboxModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void EmptyInboxModel::chooseFile() {

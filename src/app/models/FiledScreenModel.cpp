@@ -41,7 +41,7 @@ QVariantMap FiledScreenModel::eventMap() const {
 }
 
 QVariantList FiledScreenModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void FiledScreenModel::undo() {

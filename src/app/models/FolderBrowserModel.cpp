@@ -40,14 +40,6 @@ const IndexedFolder* withPath(const std::vector<IndexedFolder>& folders, const s
 
 FolderBrowserModel::FolderBrowserModel(QObject* parent) : QObject(parent) {}
 
-QObject* FolderBrowserModel::controllerObject() const {
-    return controller_;
-}
-
-void FolderBrowserModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void FolderBrowserModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) stopFollowingFolderLists(*controller_, this);
@@ -84,7 +76,8 @@ QString FolderBrowserModel::openFolderTitle() const {
 QVariantList FolderBrowserModel::crumbs() const {
     QVariantList crumbs;
     if (!open_ || !controller_) return crumbs;
-    const std::vector<IndexedFolder> trail = FolderTree::trail(*open_, controller_->folders());
+    const std::vector<IndexedFolder> trail =
+        FolderTree::trail(*open_, controller_->folderIndex().folders());
     for (std::size_t at = 0; at < trail.size(); ++at) {
         crumbs.append(QVariantMap{{QStringLiteral("folderID"), toQString(trail[at].id)},
                                   {QStringLiteral("name"), text(trail[at].name)},
@@ -120,12 +113,12 @@ QString FolderBrowserModel::emptyText() const {
 }
 
 QVariantList FolderBrowserModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
     if (open_ || !controller_) return;
-    const std::vector<IndexedFolder>& folders = controller_->folders();
+    const std::vector<IndexedFolder>& folders = controller_->folderIndex().folders();
     if (!startIn.isEmpty()) {
         const std::string id = toPath(startIn);
         const auto named =
@@ -160,7 +153,8 @@ void FolderBrowserModel::goToTop() {
 
 void FolderBrowserModel::openCrumb(int index) {
     if (!open_ || !controller_ || index < 0) return;
-    const std::vector<IndexedFolder> trail = FolderTree::trail(*open_, controller_->folders());
+    const std::vector<IndexedFolder> trail =
+        FolderTree::trail(*open_, controller_->folderIndex().folders());
     if (index < static_cast<int>(trail.size()))
         setOpenFolder(trail[static_cast<std::size_t>(index)]);
 }
@@ -188,14 +182,14 @@ void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
 void FolderBrowserModel::refresh() {
     std::vector<FolderListRow> next;
     if (controller_) {
-        const std::vector<IndexedFolder>& az = controller_->foldersAZ();
+        const std::vector<IndexedFolder>& az = controller_->folderIndex().foldersAZ();
         std::vector<IndexedFolder> listed;
         if (searching()) {
             listed = FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())),
                                            az, controller_->everywhereMatches(), mostMatches);
         } else if (!open_) {
             std::unordered_set<std::string> indexedPaths;
-            for (const IndexedFolder& folder : controller_->folders())
+            for (const IndexedFolder& folder : controller_->folderIndex().folders())
                 indexedPaths.insert(folder.path);
             std::copy_if(az.begin(), az.end(), std::back_inserter(listed),
                          [&](const IndexedFolder& f) {

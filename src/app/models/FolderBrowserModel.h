@@ -33,7 +33,8 @@ class AppController;
 class FolderBrowserModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
     Q_PROPERTY(qv::FolderRowsModel* rows READ rows CONSTANT)
@@ -58,8 +59,6 @@ public:
 
     AppController* controller() const { return controller_; }
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     // The field's text. Every change is handed to the controller's folder search as typed.
     QString query() const { return query_; }

@@ -41,22 +41,26 @@ void FolderPaletteModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
         for (QAbstractItemModel* list :
              {controller_->displayResultsModel(), controller_->everywhereModel(),
-              controller_->foldersAZModel(), controller_->rootsModel(), controller_->eventsModel()})
+              controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel(),
+              controller_->eventsModel()})
             disconnect(list, nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
         // The suggestions change with the document, the index, the recent folders, the
         // never-suggested folders and the places; the controller's result list follows them all.
-        for (auto changed : {&AppController::suggestionsChanged, &AppController::foldersChanged,
+        for (auto changed : {&AppController::suggestionsChanged,
                              &AppController::filingChoicesChanged,
-                             &AppController::currentSourceDomainChanged,
-                             &AppController::selectedRootIDChanged})
+                             &AppController::currentSourceDomainChanged})
             connect(controller_, changed, this, &FolderPaletteModel::listsChanged);
+        connect(&controller_->folderIndex(), &FolderIndex::foldersChanged, this,
+                &FolderPaletteModel::listsChanged);
         for (QAbstractItemModel* list : {controller_->displayResultsModel(),
-                                         controller_->foldersAZModel(), controller_->rootsModel()})
+                                         controller_->folderIndex().foldersAZModel(),
+                                         controller_->folderIndex().rootsModel()})
             connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
         connect(controller_->everywhereModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::everywhereChanged);
@@ -85,7 +89,7 @@ void FolderPaletteModel::refresh() {
         std::vector<PaletteItem> items;
         if (searching()) {
             suggestions_.clear();
-            items = PaletteRows::found(query_.toStdString(), controller_->foldersAZ(),
+            items = PaletteRows::found(query_.toStdString(), controller_->folderIndex().foldersAZ(),
                                        controller_->everywhereMatches());
         } else {
             suggestions_ = controller_->displayResults();
@@ -216,7 +220,7 @@ QString FolderPaletteModel::emptyDetail() const {
 }
 
 QVariantList FolderPaletteModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 bool FolderPaletteModel::step(int step) {

@@ -75,7 +75,7 @@ void InboxScreenModel::queueChanged() {
     const std::optional<std::string> current = currentFile();
     if (current != shownFile_) {
         shownFile_ = current;
-        setMode(Mode::deciding);
+        setMode(Mode::Deciding);
         setRenaming(false);
         browseStartID_.reset();
         newFolderParentID_.reset();
@@ -97,20 +97,20 @@ std::optional<std::string> InboxScreenModel::currentFile() const {
 // --- The state switch ---
 
 InboxScreenModel::State InboxScreenModel::state() const {
-    if (!controller_) return State::empty;
-    if (controller_->isBatchFiling() || controller_->isFiling()) return State::busy;
+    if (!controller_) return State::Empty;
+    if (controller_->isBatchFiling() || controller_->isFiling()) return State::Busy;
     if (!currentFile()) {
-        return controller_->lastFiledSummaryText().isEmpty() ? State::empty : State::filed;
+        return controller_->lastFiledSummaryText().isEmpty() ? State::Empty : State::Filed;
     }
-    return State::filing;
+    return State::Filing;
 }
 
 QString InboxScreenModel::stateName() const {
     switch (state()) {
-    case State::busy: return QStringLiteral("busy");
-    case State::filed: return QStringLiteral("filed");
-    case State::empty: return QStringLiteral("empty");
-    case State::filing: return QStringLiteral("filing");
+    case State::Busy: return QStringLiteral("busy");
+    case State::Filed: return QStringLiteral("filed");
+    case State::Empty: return QStringLiteral("empty");
+    case State::Filing: return QStringLiteral("filing");
     }
     return {};
 }
@@ -135,33 +135,33 @@ QString InboxScreenModel::busyDetail() const {
 
 QString InboxScreenModel::modeName() const {
     switch (mode_) {
-    case Mode::deciding: return QStringLiteral("deciding");
-    case Mode::browsing: return QStringLiteral("browsing");
-    case Mode::naming: return QStringLiteral("naming");
+    case Mode::Deciding: return QStringLiteral("deciding");
+    case Mode::Browsing: return QStringLiteral("browsing");
+    case Mode::Naming: return QStringLiteral("naming");
     }
     return {};
 }
 
 QString InboxScreenModel::title() const {
     switch (mode_) {
-    case Mode::deciding: return QStringLiteral("Inbox");
-    case Mode::browsing: return QStringLiteral("Choose a folder");
-    case Mode::naming: return QStringLiteral("New folder");
+    case Mode::Deciding: return QStringLiteral("Inbox");
+    case Mode::Browsing: return QStringLiteral("Choose a folder");
+    case Mode::Naming: return QStringLiteral("New folder");
     }
     return {};
 }
 
 QString InboxScreenModel::subtitle() const {
     switch (mode_) {
-    case Mode::deciding: {
+    case Mode::Deciding: {
         const int waiting = controller_ ? controller_->queueLength() : 0;
         return waiting < 2 ? QStringLiteral("just landed") : QStringLiteral("%1 waiting").arg(waiting);
     }
-    case Mode::browsing: {
+    case Mode::Browsing: {
         const auto current = currentFile();
         return current ? toQString(Path::lastComponent(*current)) : QString();
     }
-    case Mode::naming: return {};
+    case Mode::Naming: return {};
     }
     return {};
 }
@@ -173,31 +173,31 @@ void InboxScreenModel::setMode(Mode mode) {
     emit headerChanged();
 }
 
-void InboxScreenModel::goBack() { setMode(Mode::deciding); }
+void InboxScreenModel::goBack() { setMode(Mode::Deciding); }
 
 void InboxScreenModel::browseAll() {
     browseStartID_.reset();
     emit modeChanged();
-    setMode(Mode::browsing);
+    setMode(Mode::Browsing);
 }
 
 void InboxScreenModel::newFolder() {
     const auto target = palette_.target();
     newFolderParentID_ = target ? std::optional<QString>(toQString(target->id)) : std::nullopt;
     emit modeChanged();
-    setMode(Mode::naming);
+    setMode(Mode::Naming);
 }
 
 void InboxScreenModel::browserAsksForNewFolder(const QString& parentID) {
     newFolderParentID_ = parentID.isEmpty() ? std::nullopt : std::optional<QString>(parentID);
     emit modeChanged();
-    setMode(Mode::naming);
+    setMode(Mode::Naming);
 }
 
 void InboxScreenModel::paneBrowsesInstead(const QString& parentID) {
     browseStartID_ = parentID.isEmpty() ? std::nullopt : std::optional<QString>(parentID);
     emit modeChanged();
-    setMode(Mode::browsing);
+    setMode(Mode::Browsing);
 }
 
 void InboxScreenModel::paneCreatedOnly(const QString& parentID) { paneBrowsesInstead(parentID); }
@@ -323,7 +323,7 @@ void InboxScreenModel::trash() {
 }
 
 void InboxScreenModel::rename() {
-    setMode(Mode::deciding);
+    setMode(Mode::Deciding);
     setRenaming(true);
 }
 

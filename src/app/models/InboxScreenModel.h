@@ -42,12 +42,12 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(qv::SubjectNameModel* subject READ subject CONSTANT)
 
     // The state switch.
-    Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString busyTitle READ busyTitle NOTIFY stateChanged)
     Q_PROPERTY(QString busyDetail READ busyDetail NOTIFY stateChanged)
 
     // The filing view's header and mode column.
-    Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString title READ title NOTIFY headerChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
     Q_PROPERTY(QString browseStartID READ browseStartID NOTIFY modeChanged)
@@ -82,10 +82,12 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(QString sourceDomain READ sourceDomain NOTIFY documentChanged)
 
 public:
-    // The views read both by their names: "busy", "filed", "empty", "filing" and "deciding",
-    // "browsing", "naming".
-    enum class State { busy, filed, empty, filing };
-    enum class Mode { deciding, browsing, naming };
+    // What the screen shows: a busy notice, the filed summary, the empty Inbox or the filing view.
+    enum class State { Busy, Filed, Empty, Filing };
+    Q_ENUM(State)
+    // The filing view's mode column: the decision panel, the folder browser or the new-folder pane.
+    enum class Mode { Deciding, Browsing, Naming };
+    Q_ENUM(Mode)
 
     // How long after it is asked for the palette's search field takes the focus.
     static constexpr int focusDelayMs = 50;
@@ -201,7 +203,7 @@ private:
     QPointer<AppController> controller_;
     FolderPaletteModel palette_;
     SubjectNameModel subject_;
-    Mode mode_ = Mode::deciding;
+    Mode mode_ = Mode::Deciding;
     std::optional<QString> browseStartID_;
     std::optional<QString> newFolderParentID_;
     bool confirmingDeleteAll_ = false;

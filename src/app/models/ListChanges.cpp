@@ -11,12 +11,12 @@ namespace {
 using Lists = std::span<QAbstractItemModel* const>;
 
 std::array<QAbstractItemModel*, 4> folderLists(AppController& controller) {
-    return {controller.foldersAZModel(), controller.everywhereModel(),
-            controller.displayResultsModel(), controller.rootsModel()};
+    return {controller.folderIndex().foldersAZModel(), controller.everywhereModel(),
+            controller.displayResultsModel(), controller.folderIndex().rootsModel()};
 }
 
 std::array<QAbstractItemModel*, 2> historyLists(AppController& controller) {
-    return {controller.eventsModel(), controller.rootsModel()};
+    return {controller.eventsModel(), controller.folderIndex().rootsModel()};
 }
 
 void follow(Lists lists, QObject* receiver, const std::function<void()>& changed) {
@@ -33,12 +33,13 @@ void stopFollowing(Lists lists, QObject* receiver) {
 
 void followFolderLists(AppController& controller, QObject* receiver,
                        std::function<void()> changed) {
-    QObject::connect(&controller, &AppController::foldersChanged, receiver, changed);
+    QObject::connect(&controller.folderIndex(), &FolderIndex::foldersChanged, receiver, changed);
     follow(folderLists(controller), receiver, changed);
 }
 
 void stopFollowingFolderLists(AppController& controller, QObject* receiver) {
-    QObject::disconnect(&controller, &AppController::foldersChanged, receiver, nullptr);
+    QObject::disconnect(&controller.folderIndex(), &FolderIndex::foldersChanged, receiver,
+                        nullptr);
     stopFollowing(folderLists(controller), receiver);
 }
 

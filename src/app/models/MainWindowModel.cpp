@@ -10,12 +10,6 @@ MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent) {}
 
 AppController* MainWindowModel::controller() const { return controller_; }
 
-QObject* MainWindowModel::controllerObject() const { return controller_; }
-
-void MainWindowModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void MainWindowModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) disconnect(controller_, nullptr, this, nullptr);

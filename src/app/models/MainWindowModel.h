@@ -33,7 +33,8 @@ class AppController;
 class MainWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(bool systemIsDark READ systemIsDark WRITE setSystemIsDark NOTIFY systemIsDarkChanged)
     Q_PROPERTY(QString section READ sectionText WRITE setSectionText NOTIFY sectionChanged)
     Q_PROPERTY(QUrl screenUrl READ screenUrl NOTIFY sectionChanged)
@@ -45,8 +46,6 @@ public:
 
     AppController* controller() const;
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     bool systemIsDark() const { return systemIsDark_; }
     void setSystemIsDark(bool dark);

@@ -19,14 +19,6 @@ NewFolderPaneModel::NewFolderPaneModel(QObject* parent) : QObject(parent) {
     connect(&picker_, &ParentPickerModel::picked, this, &NewFolderPaneModel::setParentID);
 }
 
-QObject* NewFolderPaneModel::controllerObject() const {
-    return controller_;
-}
-
-void NewFolderPaneModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void NewFolderPaneModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
@@ -108,8 +100,8 @@ void NewFolderPaneModel::start(const QString& startIn) {
     if (!controller_) return;
     if (parentID_.isEmpty()) {
         const std::string start = toPath(startIn);
-        const std::vector<IndexedFolder>& folders = controller_->folders();
-        const std::vector<CloudRoot> places = controller_->enabledRoots();
+        const std::vector<IndexedFolder>& folders = controller_->folderIndex().folders();
+        const std::vector<CloudRoot> places = controller_->folderIndex().enabledRoots();
         const auto isFolder = [&](const std::string& id) {
             return std::any_of(folders.begin(), folders.end(),
                                [&](const IndexedFolder& folder) { return folder.id == id; });

@@ -31,7 +31,8 @@ struct NewFolderTarget;
 class NewFolderPaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY stateChanged)
     Q_PROPERTY(bool fileItToo READ fileItToo WRITE setFileItToo NOTIFY stateChanged)
     Q_PROPERTY(QString parentID READ parentID WRITE setParentID NOTIFY stateChanged)
@@ -47,8 +48,6 @@ public:
 
     AppController* controller() const { return controller_; }
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     QString name() const { return name_; }
     void setName(const QString& name);

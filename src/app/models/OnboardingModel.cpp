@@ -33,12 +33,6 @@ OnboardingModel::OnboardingModel(std::function<bool()> probe, QObject* parent)
 
 AppController* OnboardingModel::controller() const { return controller_; }
 
-QObject* OnboardingModel::controllerObject() const { return controller_; }
-
-void OnboardingModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void OnboardingModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) disconnect(controller_, nullptr, this, nullptr);

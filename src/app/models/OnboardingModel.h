@@ -31,7 +31,8 @@ class AppController;
 class OnboardingModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(bool granted READ granted NOTIFY stateChanged)
     Q_PROPERTY(bool openedSettings READ openedSettings NOTIFY stateChanged)
     Q_PROPERTY(bool asking READ asking NOTIFY stateChanged)
@@ -55,8 +56,6 @@ public:
 
     AppController* controller() const;
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     bool granted() const { return granted_; }
     bool openedSettings() const { return openedSettings_; }

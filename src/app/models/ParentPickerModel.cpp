@@ -54,7 +54,7 @@ QString ParentPickerModel::label() const {
 QVariantList ParentPickerModel::placeItems() const {
     QVariantList items;
     if (!controller_) return items;
-    for (const CloudRoot& place : controller_->enabledRoots()) {
+    for (const CloudRoot& place : controller_->folderIndex().enabledRoots()) {
         items.append(menuItem(
             place.id, QString::fromStdString(place.displayName) + QStringLiteral(", top level")));
     }
@@ -67,14 +67,15 @@ QVariantList ParentPickerModel::folderItems() const {
     std::unordered_set<std::string> alsoOffer;
     for (const Suggestion& result : controller_->displayResults())
         alsoOffer.insert(result.folder.id);
-    for (const IndexedFolder& folder : NewFolderChoices::pickable(
-             controller_->folders(), alsoOffer, toPath(parentID_), controller_->foldersAZ()))
+    for (const IndexedFolder& folder :
+         NewFolderChoices::pickable(controller_->folderIndex().folders(), alsoOffer,
+                                    toPath(parentID_), controller_->folderIndex().foldersAZ()))
         items.append(menuItem(folder.id, QString::fromStdString(folder.displayPath)));
     return items;
 }
 
 QVariantList ParentPickerModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void ParentPickerModel::setQuery(const QString& query) {
@@ -105,8 +106,9 @@ void ParentPickerModel::refreshMatches() {
     std::vector<FolderListRow> rows;
     const std::string trimmed(Text::trimmedBlanks(query_.toStdString()));
     if (controller_ && !trimmed.empty()) {
-        for (IndexedFolder& folder : FolderSearch::results(
-                 trimmed, controller_->foldersAZ(), controller_->everywhereMatches(), mostMatches))
+        for (IndexedFolder& folder :
+             FolderSearch::results(trimmed, controller_->folderIndex().foldersAZ(),
+                                   controller_->everywhereMatches(), mostMatches))
             rows.push_back({std::move(folder), false, false});
     }
     matches_.update(std::move(rows));

@@ -14,12 +14,6 @@ SetAsideModel::SetAsideModel(QObject* parent) : QObject(parent) {}
 
 AppController* SetAsideModel::controller() const { return controller_; }
 
-QObject* SetAsideModel::controllerObject() const { return controller_; }
-
-void SetAsideModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void SetAsideModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) disconnect(controller_->skippedModel(), nullptr, this, nullptr);

@@ -25,7 +25,8 @@ class AppController;
 class SetAsideModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
@@ -43,8 +44,6 @@ public:
 
     AppController* controller() const;
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);

@@ -44,7 +44,10 @@ SettingsScreenModel::~SettingsScreenModel() = default;
 
 void SettingsScreenModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
+    }
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::appearanceChanged, this,
@@ -67,9 +70,9 @@ void SettingsScreenModel::setController(AppController* controller) {
                 &SettingsScreenModel::watchingChanged);
         connect(controller_, &AppController::hostedStatusChanged, this,
                 &SettingsScreenModel::privacyChanged);
-        connect(controller_->rootsModel(), &QAbstractItemModel::modelReset, this,
+        connect(controller_->folderIndex().rootsModel(), &QAbstractItemModel::modelReset, this,
                 &SettingsScreenModel::placesChanged);
-        connect(controller_, &AppController::placesWatchingChanged, this,
+        connect(&controller_->folderIndex(), &FolderIndex::placesWatchingChanged, this,
                 &SettingsScreenModel::placesChanged);
     }
     emit controllerChanged();

@@ -127,18 +127,18 @@ QVariantList SettingsScreenModel::neverSuggestFolders() const {
 }
 
 QVariantList SettingsScreenModel::places() const {
-    return controller_ ? placeList(controller_->roots()) : QVariantList();
+    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 QVariantList SettingsScreenModel::placeWatchProblems() const {
     QVariantList rows;
     if (!controller_) return rows;
-    for (const CloudRoot& place : controller_->roots()) {
+    for (const CloudRoot& place : controller_->folderIndex().roots()) {
         // A place the cap cuts short is neither indexed nor watched beyond the cap: the one
         // sentence says both.
-        WatchGaps gaps = controller_->placeWatchGaps(place.id);
+        WatchGaps gaps = controller_->folderIndex().placeWatchGaps(place.id);
         QStringList sentences;
-        if (controller_->placeCutByCap(place.id)) {
+        if (controller_->folderIndex().placeCutByCap(place.id)) {
             sentences.append(WatchFolderProblem::cutByCap(IndexWork::folderCap));
             gaps.overCap = 0;
         }

@@ -23,12 +23,6 @@ SidebarModel::SidebarModel(QObject* parent) : QObject(parent) {}
 
 AppController* SidebarModel::controller() const { return controller_; }
 
-QObject* SidebarModel::controllerObject() const { return controller_; }
-
-void SidebarModel::setControllerObject(QObject* controller) {
-    setController(qobject_cast<AppController*>(controller));
-}
-
 void SidebarModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {

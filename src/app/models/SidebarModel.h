@@ -40,7 +40,8 @@ public:
 class SidebarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
+    Q_MOC_INCLUDE("controller/AppController.h")
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QVariantMap badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
     Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
@@ -56,8 +57,6 @@ public:
 
     AppController* controller() const;
     void setController(AppController* controller);
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
 
     // Section raw value -> badge text, for the rows that show one.
     QVariantMap badges() const;

@@ -8,7 +8,7 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    required property QtObject controller
+    required property AppController controller
 
     title: "Wendix"
     width: 1180

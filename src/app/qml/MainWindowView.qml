@@ -12,7 +12,7 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property QtObject controller
+    required property AppController controller
     readonly property var colors: model.colors
 
     implicitWidth: 940

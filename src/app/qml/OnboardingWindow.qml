@@ -9,7 +9,7 @@ Window {
     id: window
     objectName: "onboardingWindow"
 
-    required property QtObject controller
+    required property AppController controller
     readonly property var colors: Palettes.live(controller.appearance, controller.followSystemAppearance, system.isDark)
 
     title: "Welcome to Wendix"

@@ -8,7 +8,7 @@ import Quorvantel.Design
 Item {
     id: placeholder
 
-    required property QtObject controller
+    required property AppController controller
     required property string section
     property var colors: Palettes.dusk
 

@@ -9,7 +9,7 @@ import Quorvantel.Design
 Rectangle {
     id: sidebar
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
     // The section the window shows (a raw value).
     property string section: "inbox"

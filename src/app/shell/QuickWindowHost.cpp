@@ -49,7 +49,7 @@ void QuickWindowHost::hide() {
     if (window_) window_->hide();
 }
 
-bool QuickWindowHost::isKey() const {
+bool QuickWindowHost::isActive() const {
     return window_ && window_->isVisible() && window_->isActive();
 }
 

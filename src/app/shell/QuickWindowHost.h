@@ -31,7 +31,7 @@ public:
 
     void present(bool activating) override;
     void hide() override;
-    bool isKey() const override;
+    bool isActive() const override;
     void setDark(bool dark) override;
 
     // The window, when it was made.

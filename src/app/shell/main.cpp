@@ -14,12 +14,14 @@
 #include "controller/EngineServices.h"
 #include "controller/QtScheduler.h"
 #include "controller/UserFolders.h"
+#include "controller/WorkQueue.h"
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
 #include "design/BrandMark.h"
 #include "design/Updates.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
+#include "services/FolderIndex.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
@@ -100,16 +102,22 @@ int main(int argc, char* argv[]) {
     qv::LauncherBadge badge;
     qv::FileManagerViewer viewer;
 
+    // The services, over one serial work queue whose results arrive on the main thread.
+    QObject workResults;
+    auto work = std::make_unique<qv::WorkQueue>(workResults);
+    const qv::UserFolders userFolders = qv::UserFolders::current();
+    const qv::PlatformLayout layout = qv::PlatformLayout::current();
+    qv::FolderIndex folderIndex(services, preferences,
+                                {userFolders, scheduler, qv::MountTable::system(), layout, drives},
+                                *work);
     qv::ControllerEnvironment environment{
-        qv::UserFolders::current(),
-        scheduler,
-        qv::MountTable::system(),
-        qv::PlatformLayout::current(),
+        userFolders, scheduler, qv::MountTable::system(), layout,
         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
         }};
     qv::AppController appController(std::move(services), preferences, std::move(environment),
-                                    qv::Desktop{window, onboarding, tray, trash, picker, drives, &viewer});
+                                    qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
+                                    folderIndex, *work);
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });
@@ -127,5 +135,8 @@ int main(int argc, char* argv[]) {
 
     qv::runLaunchSequence(appController, badge);
     qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, *settings);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The worker joins before anything its jobs use goes away.
+    work.reset();
+    return code;
 }

@@ -175,7 +175,7 @@ TEST_F(Palette, FoldersFoundBeyondTheIndexActivateTheFirstRowOnlyWhenNoneIsActiv
 // highlighted one made Return file into a folder the user never saw highlighted.
 TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
     fs::remove_all(inDocuments("Clients/Acme"));
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     const std::string note = arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
@@ -185,7 +185,7 @@ TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
 
     // A folder named exactly so joins the index and ranks above it.
     home.folder("home/Documents/Clients/Acme");
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(rowFolders(), (std::vector<std::string>{"Clients/Acme", "Clients/Acme Old"}));
     EXPECT_EQ(palette().activeIndex(), 1);
@@ -194,7 +194,7 @@ TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
 
     // Its folder leaving the rows leaves no target: Return does nothing.
     fs::remove_all(inDocuments("Clients/Acme Old"));
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
     EXPECT_EQ(palette().activeIndex(), 1);  // where it was, beyond the rows
@@ -290,7 +290,7 @@ TEST_F(Palette, TheRoomKeptForRowsIsTheMostThePaletteShows) {
 // after it.
 TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
     fs::remove_all(inDocuments("Clients/Acme"));
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
@@ -300,7 +300,7 @@ TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
     palette().holdRows(true);
     // A folder named exactly so joins the index and would rank above the pressed row.
     home.folder("home/Documents/Clients/Acme");
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme Old"});
     palette().holdRows(false);
@@ -316,7 +316,7 @@ TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
     ASSERT_EQ(rowFolders().size(), 2u);
     palette().holdRows(true);
     fs::remove_all(inDocuments("Clients/Acme Old"));
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(rowFolders().size(), 2u);
     palette().holdRows(false);
@@ -332,7 +332,7 @@ TEST_F(Palette, TheBestMatchGoesAboveTheLastUsedFolderWhenItsHalfHourRunsOutWhil
     // suggestion at all.
     for (const char* name : {"Insurance", "Papers", "Pension"})
         home.folder(std::string("home/Documents/") + name);
-    c().reindex();
+    h.index().reindex();
     ASSERT_TRUE(h.settle());
     fileOneInto("Receipts");
     arrive("letter.txt", "Insurance, invoices, pension and taxes: the year's papers.");

@@ -49,7 +49,7 @@ protected:
         return c;
     }
     IndexedFolder indexed(const std::string& name) {
-        for (const IndexedFolder& folder : h.controller().folders())
+        for (const IndexedFolder& folder : h.index().folders())
             if (folder.path == documents + "/" + name) return folder;
         ADD_FAILURE() << "not indexed: " << name;
         return {};

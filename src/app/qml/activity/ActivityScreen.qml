@@ -10,7 +10,7 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
 
     ActivityModel {

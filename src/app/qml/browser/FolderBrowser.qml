@@ -11,7 +11,7 @@ import Quorvantel.Design
 Item {
     id: pane
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
     // The folder to open first (an indexed folder's id); "" for none.
     property string startIn

@@ -10,7 +10,7 @@ import Quorvantel.Design
 Item {
     id: pane
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
     // The folder or place to start in (an id); "" for none.
     property string startIn

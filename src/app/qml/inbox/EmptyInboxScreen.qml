@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
 
     readonly property alias model: model

@@ -31,7 +31,7 @@ Item {
 
             PillButton {
                 objectName: "backButton"
-                visible: view.model.mode !== "deciding"
+                visible: view.model.mode !== InboxScreenModel.Deciding
                 colors: view.colors
                 title: "Back"
                 symbol: "chevron.left"
@@ -69,8 +69,8 @@ Item {
                 Layout.maximumWidth: 680
                 Layout.fillHeight: true
                 transformOrigin: Item.TopLeft
-                sourceComponent: view.model.mode === "browsing" ? browsing
-                               : view.model.mode === "naming" ? naming : deciding
+                sourceComponent: view.model.mode === InboxScreenModel.Browsing ? browsing
+                               : view.model.mode === InboxScreenModel.Naming ? naming : deciding
                 onLoaded: arrival.restart()
 
                 ParallelAnimation {

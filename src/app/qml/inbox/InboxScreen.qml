@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
 
     readonly property alias model: inboxModel
@@ -25,9 +25,9 @@ Item {
         anchors.fill: parent
         sourceComponent: {
             switch (inboxModel.state) {
-            case "busy": return busy;
-            case "filed": return filed;
-            case "empty": return empty;
+            case InboxScreenModel.Busy: return busy;
+            case InboxScreenModel.Filed: return filed;
+            case InboxScreenModel.Empty: return empty;
             default: return filing;
             }
         }

@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property QtObject controller
+    required property AppController controller
     property var colors: Palettes.dusk
 
     // Every change that access being seen causes animates with this duration and curve.

@@ -11,7 +11,7 @@ Item {
     id: screen
 
     // The application's AppController.
-    property QtObject controller
+    property AppController controller
     // The live palette the main window draws in.
     property var colors: Palettes.dusk
 

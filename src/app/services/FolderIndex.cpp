@@ -7,14 +7,39 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/AppController.h"
+#include "services/FolderIndex.h"
 #include "controller/IndexWork.h"
+#include "controller/RowRoles.h"
 #include "places/FolderOrder.h"
 #include "support/Path.h"
 
 namespace qv {
 
-void AppController::setFolders(std::vector<IndexedFolder> folders) {
+FolderIndex::FolderIndex(EngineServices services, Preferences& preferences,
+                         Environment environment, WorkQueue& work, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      preferences_(preferences),
+      environment_(std::move(environment)),
+      work_(work),
+      rootsModel_(RowRoles::places()),
+      foldersAZModel_(RowRoles::folders()) {}
+
+FolderIndex::~FolderIndex() = default;
+
+void FolderIndex::start() {
+    started_ = true;
+    refreshRoots();
+    watchDrives();
+}
+
+const IndexedFolder* FolderIndex::folder(const std::string& id) const {
+    const auto found = std::find_if(folders_.begin(), folders_.end(),
+                                    [&](const IndexedFolder& folder) { return folder.id == id; });
+    return found == folders_.end() ? nullptr : &*found;
+}
+
+void FolderIndex::setFolders(std::vector<IndexedFolder> folders) {
     folders_ = std::move(folders);
     ++foldersRevision_;
     refreshFolderLists();
@@ -22,7 +47,7 @@ void AppController::setFolders(std::vector<IndexedFolder> folders) {
     emit foldersChanged();
 }
 
-void AppController::updateFolder(const std::string& id,
+void FolderIndex::updateFolder(const std::string& id,
                                  const std::function<void(IndexedFolder&)>& change) {
     bool found = false;
     updateFolders([&](IndexedFolder& folder) {
@@ -33,7 +58,7 @@ void AppController::updateFolder(const std::string& id,
     });
 }
 
-void AppController::updateFolders(const std::function<bool(IndexedFolder&)>& change) {
+void FolderIndex::updateFolders(const std::function<bool(IndexedFolder&)>& change) {
     bool changed = false;
     for (IndexedFolder& folder : folders_) changed = change(folder) || changed;
     if (!changed) return;
@@ -42,7 +67,7 @@ void AppController::updateFolders(const std::function<bool(IndexedFolder&)>& cha
     emit foldersChanged();
 }
 
-void AppController::appendFolder(IndexedFolder folder) {
+void FolderIndex::appendFolder(IndexedFolder folder) {
     folders_.push_back(std::move(folder));
     ++foldersRevision_;
     refreshFolderLists();
@@ -50,21 +75,21 @@ void AppController::appendFolder(IndexedFolder folder) {
     emit foldersChanged();
 }
 
-void AppController::refreshCutByCap() {
+void FolderIndex::refreshCutByCap() {
     std::unordered_set<std::string> cut = IndexWork::placesCutByCap(folders_, enabledRoots());
     if (cut == cutByCap_) return;
     cutByCap_ = std::move(cut);
     emit placesWatchingChanged();
 }
 
-std::shared_ptr<const std::vector<IndexedFolder>> AppController::foldersSnapshot() {
+std::shared_ptr<const std::vector<IndexedFolder>> FolderIndex::foldersSnapshot() {
     if (!foldersSnapshot_.folders || foldersSnapshot_.revision != foldersRevision_)
         foldersSnapshot_ = {foldersRevision_,
                             std::make_shared<const std::vector<IndexedFolder>>(folders_)};
     return foldersSnapshot_.folders;
 }
 
-void AppController::refreshFolderLists() {
+void FolderIndex::refreshFolderLists() {
     // Sorting twenty thousand names by the user's collation takes a noticeable moment.
     folderListSort_.renew(0);
     runInBackground(
@@ -74,7 +99,7 @@ void AppController::refreshFolderLists() {
         });
 }
 
-std::vector<IndexedFolder> AppController::activeFolders() const {
+std::vector<IndexedFolder> FolderIndex::activeFolders() const {
     const std::unordered_set<std::string> enabled = enabledRootIDs();
     std::vector<IndexedFolder> active;
     for (const IndexedFolder& folder : folders_) {
@@ -83,17 +108,13 @@ std::vector<IndexedFolder> AppController::activeFolders() const {
     return active;
 }
 
-void AppController::setIndexState(IndexState state) {
+void FolderIndex::setIndexState(IndexState state) {
     if (indexState_ == state) return;
     indexState_ = std::move(state);
     emit indexStateChanged();
 }
 
-QString AppController::indexingPlace() const {
-    return QString::fromStdString(indexState_.placeName);
-}
-
-void AppController::reindex() {
+void FolderIndex::reindex() {
     std::vector<CloudRoot> enabled = enabledRoots();
     if (enabled.empty()) {
         setIndexState({IndexStateKind::empty, {}, 0});
@@ -103,13 +124,13 @@ void AppController::reindex() {
     readPlaces(std::move(enabled), true);
 }
 
-void AppController::reindexPlaces(const std::unordered_set<std::string>& placeIDs) {
+void FolderIndex::reindexPlaces(const std::unordered_set<std::string>& placeIDs) {
     std::vector<CloudRoot> places = enabledRoots();
     std::erase_if(places, [&](const CloudRoot& place) { return !placeIDs.contains(place.id); });
     if (!places.empty()) readPlaces(std::move(places), false);
 }
 
-IndexWork::PlaceRead AppController::placeRead(std::vector<CloudRoot> places) const {
+IndexWork::PlaceRead FolderIndex::placeRead(std::vector<CloudRoot> places) const {
     IndexWork::PlaceRead read;
     read.places = std::move(places);
     read.maxDepth = static_cast<int>(settings().get(Settings::maxIndexDepth));
@@ -118,16 +139,16 @@ IndexWork::PlaceRead AppController::placeRead(std::vector<CloudRoot> places) con
     return read;
 }
 
-FolderIndexer::OnProgress AppController::progressReporter() {
+FolderIndexer::OnProgress FolderIndex::progressReporter() {
     return [this](const FolderIndexer::Progress& progress) {
-        work_->toOwner([this, progress] {
+        work_.toOwner([this, progress] {
             setIndexState({IndexStateKind::indexing, progress.rootName, progress.foldersFound});
         });
     };
 }
 
-void AppController::readPlaces(std::vector<CloudRoot> places, bool showProgress) {
-    work_->run(
+void FolderIndex::readPlaces(std::vector<CloudRoot> places, bool showProgress) {
+    work_.run(
         [read = placeRead(std::move(places)),
          onProgress = showProgress ? progressReporter() : FolderIndexer::OnProgress(),
          services = services_] {
@@ -151,7 +172,7 @@ void AppController::readPlaces(std::vector<CloudRoot> places, bool showProgress)
         });
 }
 
-void AppController::rereadFolders(const std::string& placeID,
+void FolderIndex::rereadFolders(const std::string& placeID,
                                   const std::set<std::string>& folders) {
     const std::vector<CloudRoot> enabled = enabledRoots();
     const auto place = std::find_if(enabled.begin(), enabled.end(),
@@ -178,7 +199,7 @@ void AppController::rereadFolders(const std::string& placeID,
         if (!inside) ++heldOutside;
     }
     read.budget = IndexWork::folderCap - std::min(heldOutside, IndexWork::folderCap);
-    work_->run(
+    work_.run(
         [read = std::move(read), services = services_] {
             return IndexWork::readFolders(read, *services.embedder, *services.database,
                                           *services.store);
@@ -186,7 +207,7 @@ void AppController::rereadFolders(const std::string& placeID,
         [this](IndexWork::PlaceReadResult result) { applyFolderRead(std::move(result)); });
 }
 
-void AppController::applyFolderRead(IndexWork::PlaceReadResult result) {
+void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
     std::unordered_map<std::string, const IndexedFolder*> byID;
     for (const IndexedFolder& row : result.rows) byID.try_emplace(row.id, &row);
     std::unordered_set<std::string> placed;
@@ -216,20 +237,20 @@ void AppController::applyFolderRead(IndexWork::PlaceReadResult result) {
     finishRead(false);
 }
 
-void AppController::finishRead(bool showedProgress) {
+void FolderIndex::finishRead(bool showedProgress) {
     if (showedProgress || indexState_.kind != IndexStateKind::indexing) {
         const auto count = static_cast<std::int64_t>(folders_.size());
         setIndexState(count == 0 ? IndexState{IndexStateKind::empty, {}, 0}
                                  : IndexState{IndexStateKind::ready, {}, count});
     }
-    if (currentFile()) computeSuggestions();
+    emit indexRead();
 }
 
-void AppController::indexRoot(const CloudRoot& place) {
+void FolderIndex::indexRoot(const CloudRoot& place) {
     setIndexState({IndexStateKind::indexing, place.displayName, 0});
     IndexWork::PlaceRead read = placeRead({place});
     read.prune = false;
-    work_->run(
+    work_.run(
         [read = std::move(read), onProgress = progressReporter(), services = services_] {
             return IndexWork::readPlaces(read, *services.embedder, *services.database,
                                          *services.store, onProgress);
@@ -243,21 +264,21 @@ void AppController::indexRoot(const CloudRoot& place) {
             }
             setFolders(std::move(grown));
             setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(folders_.size())});
-            if (currentFile()) computeSuggestions();
+            emit indexRead();
         });
 }
 
-void AppController::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored) {
+void FolderIndex::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored) {
     std::vector<IndexWork::StoredLocation> locations;
     locations.reserve(stored.size());
     for (const IndexedFolder& folder : stored) locations.push_back({folder.path, folder.rootID});
-    work_->run([locations = std::move(locations)] { return IndexWork::anyFolderMissing(locations); },
+    work_.run([locations = std::move(locations)] { return IndexWork::anyFolderMissing(locations); },
                [this](bool missing) {
                    if (missing) reindex();
                });
 }
 
-void AppController::renewStaleVectors() {
+void FolderIndex::renewStaleVectors() {
     std::vector<std::string> stale;
     for (const IndexedFolder& folder : folders_) {
         if (IndexWork::hasStaleVector(folder, *services_.embedder)) stale.push_back(folder.id);
@@ -265,7 +286,7 @@ void AppController::renewStaleVectors() {
     renewVectors(std::move(stale));
 }
 
-void AppController::renewVectors(std::vector<std::string> folderIDs) {
+void FolderIndex::renewVectors(std::vector<std::string> folderIDs) {
     // About a tenth of a second of embedding each.
     constexpr std::size_t batchSize = 256;
     if (folderIDs.empty()) return;
@@ -274,7 +295,7 @@ void AppController::renewVectors(std::vector<std::string> folderIDs) {
     std::vector<std::string> batch(std::make_move_iterator(folderIDs.begin()),
                                    std::make_move_iterator(split));
     folderIDs.erase(folderIDs.begin(), split);
-    work_->run(
+    work_.run(
         [batch = std::move(batch), services = services_] {
             return IndexWork::renewVectors(batch, *services.embedder, *services.database,
                                            *services.store);
@@ -292,13 +313,13 @@ void AppController::renewVectors(std::vector<std::string> folderIDs) {
         });
 }
 
-void AppController::storeLearnedTerms(const std::string& folderID, const std::string& terms) {
+void FolderIndex::storeLearnedTerms(const std::string& folderID, const std::string& terms) {
     storeLearnedTerms(folderID, [terms]() -> std::optional<std::string> { return terms; });
 }
 
-void AppController::storeLearnedTerms(const std::string& folderID,
+void FolderIndex::storeLearnedTerms(const std::string& folderID,
                                       std::function<std::optional<std::string>()> terms) {
-    work_->run(
+    work_.run(
         [folderID, terms = std::move(terms),
          services = services_]() -> std::optional<IndexedFolder> {
             const std::optional<std::string> learned = terms();
@@ -315,8 +336,8 @@ void AppController::storeLearnedTerms(const std::string& folderID,
         });
 }
 
-void AppController::warmRanker() {
-    work_->run(
+void FolderIndex::warmRanker() {
+    work_.run(
         [engine = services_.engine, among = activeFolders()] {
             engine->warm(among);
             return true;

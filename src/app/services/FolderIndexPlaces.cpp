@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "controller/AppController.h"
+#include "services/FolderIndex.h"
 #include "controller/PathText.h"
 #include "places/CloudDiscovery.h"
 #include "places/Places.h"
@@ -24,12 +24,12 @@ std::vector<std::string> ids(const std::vector<CloudRoot>& places) {
 
 }  // namespace
 
-CloudRoot AppController::placeAt(const std::string& path, CloudProviderKind kind) {
+CloudRoot FolderIndex::placeAt(const std::string& path, CloudProviderKind kind) {
     const std::string trimmed(Path::withoutTrailingSlashes(path));
     return CloudRoot::make(kind, Path::lastComponent(trimmed), trimmed);
 }
 
-std::vector<CloudRoot> AppController::customCloudRootObjects() const {
+std::vector<CloudRoot> FolderIndex::customCloudRootObjects() const {
     std::vector<CloudRoot> places;
     for (const Settings::CustomCloudRoot& custom : settings().get(Settings::customCloudRoots)) {
         if (!FileChecks::isDirectory(custom.path)) continue;
@@ -40,7 +40,7 @@ std::vector<CloudRoot> AppController::customCloudRootObjects() const {
     return places;
 }
 
-std::vector<CloudRoot> AppController::localRoots() const {
+std::vector<CloudRoot> FolderIndex::localRoots() const {
     std::vector<CloudRoot> places;
     for (const std::string& path : settings().get(Settings::localFolderPaths)) {
         if (FileChecks::isDirectory(path)) places.push_back(placeAt(path, CloudProviderKind::local));
@@ -48,7 +48,7 @@ std::vector<CloudRoot> AppController::localRoots() const {
     return places;
 }
 
-std::vector<CloudRoot> AppController::unpluggedRoots() const {
+std::vector<CloudRoot> FolderIndex::unpluggedRoots() const {
     std::vector<CloudRoot> places;
     for (const std::string& path : settings().get(Settings::localFolderPaths)) {
         if (!Places::isAvailable(path, environment_.mounts, environment_.layout))
@@ -57,7 +57,7 @@ std::vector<CloudRoot> AppController::unpluggedRoots() const {
     return places;
 }
 
-std::vector<CloudRoot> AppController::allRoots() const {
+std::vector<CloudRoot> FolderIndex::allRoots() const {
     std::vector<CloudRoot> found = CloudDiscovery::discoverRoots();
     for (std::vector<CloudRoot> more : {customCloudRootObjects(), localRoots()})
         found.insert(found.end(), more.begin(), more.end());
@@ -69,7 +69,7 @@ std::vector<CloudRoot> AppController::allRoots() const {
     return places;
 }
 
-void AppController::setRoots(std::vector<CloudRoot> roots) {
+void FolderIndex::setRoots(std::vector<CloudRoot> roots) {
     const bool sequenceChanged = ids(roots) != ids(this->roots());
     rootsModel_.reset(std::move(roots));
     if (sequenceChanged) restartPlacesWatcher();
@@ -77,7 +77,7 @@ void AppController::setRoots(std::vector<CloudRoot> roots) {
     refreshCutByCap();
 }
 
-std::vector<CloudRoot> AppController::enabledRoots() const {
+std::vector<CloudRoot> FolderIndex::enabledRoots() const {
     std::vector<CloudRoot> enabled;
     const std::set<std::string> hidden = settings().get(Settings::hiddenRootIDs);
     for (const CloudRoot& place : roots()) {
@@ -86,33 +86,28 @@ std::vector<CloudRoot> AppController::enabledRoots() const {
     return enabled;
 }
 
-std::unordered_set<std::string> AppController::enabledRootIDs() const {
+std::unordered_set<std::string> FolderIndex::enabledRootIDs() const {
     const std::vector<std::string> enabled = ids(enabledRoots());
     return {enabled.begin(), enabled.end()};
 }
 
-void AppController::refreshRoots() {
+void FolderIndex::refreshRoots() {
     const std::vector<std::string> before = ids(roots());
     setRoots(allRoots());
-    unpluggedModel_.reset(unpluggedRoots());
+    unplugged_ = unpluggedRoots();
 
     std::unordered_set<std::string> appeared;
     const std::unordered_set<std::string> known(before.begin(), before.end());
     for (const CloudRoot& place : roots()) {
         if (!known.contains(place.id)) appeared.insert(place.id);
     }
-    if (didBootstrap_ && !known.empty() && !appeared.empty()) reindexPlaces(appeared);
-
-    if (selectedRootID_ &&
-        std::none_of(roots().begin(), roots().end(),
-                     [&](const CloudRoot& place) { return place.id == *selectedRootID_; }))
-        setDrive(std::nullopt);
-    if (currentFile()) computeSuggestions();
+    if (started_ && !known.empty() && !appeared.empty()) reindexPlaces(appeared);
+    emit placesRefreshed();
 }
 
-void AppController::watchDrives() {
+void FolderIndex::watchDrives() {
     mounts_ = environment_.mounts.entries();
-    desktop_.drives.start([guard = QPointer<AppController>(this)] {
+    environment_.drives.start([guard = QPointer<FolderIndex>(this)] {
         if (!guard) return;
         // Every mount of the system changes the table (snaps, containers, the desktop's own
         // mounts); only drives and mounts where places are found change the places.
@@ -124,7 +119,7 @@ void AppController::watchDrives() {
     });
 }
 
-std::vector<std::string> AppController::placeFolders() const {
+std::vector<std::string> FolderIndex::placeFolders() const {
     std::vector<std::string> folders = settings().get(Settings::localFolderPaths);
     for (const Settings::CustomCloudRoot& custom : settings().get(Settings::customCloudRoots))
         folders.push_back(custom.path);
@@ -135,7 +130,7 @@ std::vector<std::string> AppController::placeFolders() const {
     return folders;
 }
 
-void AppController::restartPlacesWatcher() {
+void FolderIndex::restartPlacesWatcher() {
     placesWatcher_.reset();
     placesWatcherStart_.renew(0);
     if (!placeWatchGaps_.empty()) {
@@ -145,7 +140,7 @@ void AppController::restartPlacesWatcher() {
     std::vector<PlacesWatcher::Place> watched;
     for (const CloudRoot& place : enabledRoots()) watched.push_back({place.id, place.path});
     if (watched.empty()) return;
-    const QPointer<AppController> guard(this);
+    const QPointer<FolderIndex> guard(this);
     const PlacesWatcher::Limits limits{static_cast<int>(settings().get(Settings::maxIndexDepth)),
                                        IndexWork::folderCap};
     auto watcher = std::make_shared<PlacesWatcher>(
@@ -182,7 +177,7 @@ void AppController::restartPlacesWatcher() {
         });
 }
 
-void AppController::notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps) {
+void FolderIndex::notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps) {
     const auto known = placeWatchGaps_.find(placeID);
     const WatchGaps before = known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
     if (before == gaps) return;
@@ -194,17 +189,17 @@ void AppController::notePlaceWatchGaps(const std::string& placeID, WatchGaps gap
     emit placesWatchingChanged();
 }
 
-WatchGaps AppController::placeWatchGaps(const std::string& placeID) const {
+WatchGaps FolderIndex::placeWatchGaps(const std::string& placeID) const {
     const auto known = placeWatchGaps_.find(placeID);
     return known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
 }
 
-void AppController::placesChanged(const PlacesWatcher::Changes& changes) {
+void FolderIndex::placesChanged(const PlacesWatcher::Changes& changes) {
     for (const auto& [placeID, folders] : changes)
         pendingPlaceChanges_[placeID].insert(folders.begin(), folders.end());
     if (placesDebounce_) environment_.scheduler.cancel(*placesDebounce_);
     placesDebounce_ = environment_.scheduler.schedule(
-        placesDebounceDelay, [guard = QPointer<AppController>(this)] {
+        placesDebounceDelay, [guard = QPointer<FolderIndex>(this)] {
             if (!guard) return;
             guard->placesDebounce_.reset();
             PlacesWatcher::Changes changed;
@@ -223,13 +218,7 @@ void AppController::placesChanged(const PlacesWatcher::Changes& changes) {
         });
 }
 
-void AppController::seedStartingPlaces() {
-    // While onboarding shows, the user is deciding there whether these are wanted.
-    if (onboardingActive_) return;
-    addStartingPlaces();
-}
-
-void AppController::addStartingPlaces() {
+void FolderIndex::addStartingPlaces() {
     for (const std::string& path : {environment_.folders.documents, environment_.folders.desktop}) {
         const std::vector<std::string> stored = settings().get(Settings::localFolderPaths);
         if (std::find(stored.begin(), stored.end(), path) != stored.end()) continue;
@@ -243,19 +232,6 @@ void AppController::addStartingPlaces() {
         setRoots(std::move(grown));
         indexRoot(place);
     }
-}
-
-void AppController::setDrive(const std::optional<std::string>& rootID) {
-    if (selectedRootID_ != rootID) {
-        selectedRootID_ = rootID;
-        emit selectedRootIDChanged();
-        refreshLiveMatches();
-    }
-    settings().set(Settings::defaultRootID, rootID);
-}
-
-QString AppController::selectedRootIDText() const {
-    return selectedRootID_ ? toQString(*selectedRootID_) : QString();
 }
 
 }  // namespace qv

@@ -1,10 +1,10 @@
 #pragma once
-// What a background result belongs to, and whether it still does when it arrives. The controller
-// keeps one Currency per kind of subject (the current file; later the search text): it renews it
-// whenever the subject changes or must be read anew, hands a ticket to each job, and publishes a
-// result only while its ticket still holds. Renewing with an unchanged key still invalidates the
-// tickets handed out before (a file rewritten at the same path is read again, never published
-// from its first read). Owner's thread only.
+// Freshness tickets: what a background result belongs to, and whether it still does when it
+// arrives. The owner keeps one Freshness per kind of subject (the current file; later the search
+// text): it renews it whenever the subject changes or must be read anew, hands a ticket to each
+// job, and publishes a result only while its ticket still holds. Renewing with an unchanged key
+// still invalidates the tickets handed out before (a file rewritten at the same path is read
+// again, never published from its first read). Owner's thread only.
 
 #include <cstdint>
 #include <utility>
@@ -12,7 +12,7 @@
 namespace qv {
 
 template <typename Key>
-class Currency {
+class Freshness {
 public:
     struct Ticket {
         Key key{};

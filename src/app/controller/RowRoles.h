@@ -1,0 +1,18 @@
+#pragma once
+// The roles through which the views read the rows of the place and folder lists, shared by every
+// list that holds places or folders. Main thread only.
+
+#include <vector>
+
+#include "controller/ValueListModel.h"
+#include "model/CloudRoot.h"
+#include "model/IndexedFolder.h"
+
+namespace qv::RowRoles {
+
+// placeID, kind (its raw value), displayName, path.
+const std::vector<ValueListModel<CloudRoot>::Role>& places();
+// folderID, rootID, name (as shown), displayPath, path, filedCount.
+const std::vector<ValueListModel<IndexedFolder>::Role>& folders();
+
+}  // namespace qv::RowRoles

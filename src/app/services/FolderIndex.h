@@ -1,0 +1,258 @@
+#pragma once
+// The folder index as the application keeps it: the places it covers (found, enabled, unplugged),
+// the indexed folders in memory with their A–Z list, the index's progress, and how the index is
+// kept in step with the disk and the database (the place watcher with its debounce, drives coming
+// and going, reading all, some or one new place, the start-up check for missing folders, stale
+// vectors, learned terms, and warming the ranker once the index is loaded). It knows no QML
+// beyond its uncreatable type: state is plain C++ with change signals, lists are list models.
+//
+// Its implementation is split in two: FolderIndex.cpp (the folders and their reads) and
+// FolderIndexPlaces.cpp (the places, the place watcher and the drives).
+//
+// Threads: every member is called on the main thread. Reads run on the shared serial work queue
+// (so a learned term is stored after any read asked for before it); short steps (sorting the A–Z
+// list, starting the place watcher) on the shared pool, counted by `isSettled`. Results come back
+// as queued calls and are dropped when this index is gone.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "controller/Desktop.h"
+#include "controller/EngineServices.h"
+#include "controller/Freshness.h"
+#include "controller/IndexWork.h"
+#include "controller/SharedPool.h"
+#include "controller/UserFolders.h"
+#include "controller/ValueListModel.h"
+#include "controller/WorkQueue.h"
+#include "services/Preferences.h"
+#include "model/CloudRoot.h"
+#include "model/IndexedFolder.h"
+#include "places/PlacesWatcher.h"
+#include "places/PlatformLayout.h"
+#include "platform/Mounts.h"
+#include "platform/Scheduler.h"
+
+class QAbstractItemModel;
+
+namespace qv {
+
+class FolderIndex final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes the folder index at start-up.")
+
+public:
+    // Progress of the folder index: a place being read (its name and the folders found in it so
+    // far), ready (with the number of folders), nothing done yet, or no enabled place.
+    enum class IndexStateKind { indexing, ready, idle, empty };
+    Q_ENUM(IndexStateKind)
+
+    struct IndexState {
+        IndexStateKind kind = IndexStateKind::idle;
+        std::string placeName;  // indexing only
+        std::int64_t count = 0;  // indexing: folders found; ready: folders indexed
+        bool operator==(const IndexState&) const = default;
+    };
+
+    // How long the place watcher's reports gather before the folders they name are read again.
+    static constexpr std::chrono::milliseconds placesDebounceDelay{2000};
+
+    // What the index is given besides the engine services and the shared work queue.
+    struct Environment {
+        UserFolders folders;
+        // Runs on the main thread; the place watcher's debounce.
+        Scheduler& scheduler;
+        const MountTable& mounts;
+        PlatformLayout layout;
+        DriveMonitor& drives;
+    };
+
+    // Builds the index over the engine services and the preferences; starts nothing (see
+    // `start`). `preferences` and `work` must outlive it; `work` is stopped before it goes.
+    FolderIndex(EngineServices services, Preferences& preferences, Environment environment,
+                WorkQueue& work, QObject* parent = nullptr);
+    ~FolderIndex() override;
+
+    // Finds the places and follows the drives; from now on places that appear are read.
+    void start();
+    // True when none of its steps on the shared pool is under way or undelivered.
+    bool isSettled() const { return backgroundTasks_ == 0; }
+
+    // --- Places (FolderIndexPlaces.cpp) ---
+
+    const std::vector<CloudRoot>& roots() const { return rootsModel_.rows(); }
+    // Replaces the places; a changed sequence restarts the place watcher.
+    void setRoots(std::vector<CloudRoot> roots);
+    // The stored local places whose drive is not mounted.
+    const std::vector<CloudRoot>& unpluggedPlaces() const { return unplugged_; }
+    std::vector<CloudRoot> enabledRoots() const;
+    std::unordered_set<std::string> enabledRootIDs() const;
+    // Finds the places anew; once started, places that appeared are read. `placesRefreshed`
+    // follows.
+    void refreshRoots();
+    // Forgets the places that are not mounted (starting over).
+    void forgetUnplugged() { unplugged_.clear(); }
+    void restartPlacesWatcher();
+    // Adds Documents and Desktop as local places (those not stored yet) and reads them into the
+    // index.
+    void addStartingPlaces();
+    // The place watcher's report of folders of places that changed on disk: once no report came
+    // for the debounce delay, those folders of the enabled places are read again (a place whose
+    // own folder is reported, whole), without progress.
+    void placesChanged(const PlacesWatcher::Changes& changes);
+    // The running place watcher; it is started off the main thread (a place on a slow mount can
+    // take a while to answer), so it appears a moment after the places change.
+    const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
+    // The folders of the place `placeID` that the running place watcher could not watch; empty
+    // when all are, while its watches are still being set up, and for a place not watched.
+    // `placesWatchingChanged` follows every change.
+    WatchGaps placeWatchGaps(const std::string& placeID) const;
+    // True when the folder cap cuts the enabled place short: the index holds only the first of
+    // its folders, or none. `placesWatchingChanged` follows every change.
+    bool placeCutByCap(const std::string& placeID) const { return cutByCap_.contains(placeID); }
+    // A local place at `path` (its trailing slashes dropped), named by its last component.
+    static CloudRoot placeAt(const std::string& path, CloudProviderKind kind);
+
+    // --- Folders (FolderIndex.cpp) ---
+
+    const std::vector<IndexedFolder>& folders() const { return folders_; }
+    void setFolders(std::vector<IndexedFolder> folders);
+    // The indexed folder with that id, or none.
+    const IndexedFolder* folder(const std::string& id) const;
+    // Changes the indexed folder with that id in memory (nothing when it is not indexed).
+    void updateFolder(const std::string& id, const std::function<void(IndexedFolder&)>& change);
+    // Calls `change` on every indexed folder in memory; announces one change when any call
+    // returned true.
+    void updateFolders(const std::function<bool(IndexedFolder&)>& change);
+    void appendFolder(IndexedFolder folder);
+    // The whole index as it stands, shared with the work queue; remade only after it changed.
+    std::shared_ptr<const std::vector<IndexedFolder>> foldersSnapshot();
+    // Counts every change of the folders, so that what is made from them is remade only then.
+    std::uint64_t foldersRevision() const { return foldersRevision_; }
+    // The active folders in alphabetical order; sorted off the main thread, so it follows a change
+    // of the folders or places a moment later.
+    const std::vector<IndexedFolder>& foldersAZ() const { return foldersAZModel_.rows(); }
+    std::vector<IndexedFolder> activeFolders() const;
+    const IndexState& indexState() const { return indexState_; }
+    void setIndexState(IndexState state);
+    // Reads every enabled place again, showing progress; no enabled place: the state is empty.
+    void reindex();
+    void reindexPlaces(const std::unordered_set<std::string>& placeIDs);
+    // Reads again the given folders of the enabled place (and what lies below them), without
+    // progress; the place's own folder among them reads the whole place.
+    void rereadFolders(const std::string& placeID, const std::set<std::string>& folders);
+    // Reads one place, keeping what the index holds already, showing progress.
+    void indexRoot(const CloudRoot& place);
+    // Reads every place again, on the work queue, when a stored folder is gone from disk.
+    void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
+    // Embeds anew, on the work queue, the folders whose vector was made by another model
+    // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
+    // between batches; stores and publishes each batch (IndexWork::renewVectors).
+    void renewStaleVectors();
+    // Lets the on-device ranker go over the active folders once, on the work queue;
+    // `rankerWarmed` follows.
+    void warmRanker();
+    // Adds `terms` to the learned part of the folder's profile: stored on the work queue (after
+    // any read of the index asked for before), then published. Learning from a filing ends here.
+    void storeLearnedTerms(const std::string& folderID, const std::string& terms);
+    // The same with the terms worked out by `terms` on the work queue, in the same step as they
+    // are stored; none stores nothing.
+    void storeLearnedTerms(const std::string& folderID,
+                           std::function<std::optional<std::string>()> terms);
+
+    QAbstractItemModel* rootsModel() { return &rootsModel_; }
+    QAbstractItemModel* foldersAZModel() { return &foldersAZModel_; }
+
+signals:
+    void foldersChanged();
+    void indexStateChanged();
+    void placesWatchingChanged();
+    // A read's rows were taken into the index: what is ranked over it is ranked again.
+    void indexRead();
+    // The places were found anew.
+    void placesRefreshed();
+    // The folder index is loaded and the on-device ranker has gone over it once.
+    void rankerWarmed();
+
+private:
+    // Runs `job()` on the shared pool, then `deliver(result)` on the main thread; counted by
+    // `isSettled`.
+    template <typename Job, typename Deliver>
+    void runInBackground(Job job, Deliver deliver) {
+        ++backgroundTasks_;
+        runOnSharedPool(this, std::move(job), [this, deliver](auto result) mutable {
+            --backgroundTasks_;
+            deliver(std::move(result));
+        });
+    }
+
+    Preferences& settings() const { return preferences_; }
+    std::vector<CloudRoot> allRoots() const;
+    std::vector<CloudRoot> customCloudRootObjects() const;
+    std::vector<CloudRoot> localRoots() const;
+    std::vector<CloudRoot> unpluggedRoots() const;
+    void watchDrives();
+    // The folders whose mounts concern the places: every place's folder, stored or found, and the
+    // folder cloud places are found in.
+    std::vector<std::string> placeFolders() const;
+    // Keeps what the current place watcher reported of a place's unwatched folders.
+    void notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps);
+
+    void refreshFolderLists();
+    // A read of `places` with the settings it uses, taken now.
+    IndexWork::PlaceRead placeRead(std::vector<CloudRoot> places) const;
+    // Reports a read's progress as the index state, from the work queue.
+    FolderIndexer::OnProgress progressReporter();
+    void readPlaces(std::vector<CloudRoot> places, bool showProgress);
+    // Takes a read's rows into the index: the rows it removed go, its rows replace those of the
+    // same id where they stand and the new ones are appended. Nothing changes when nothing
+    // differs.
+    void applyFolderRead(IndexWork::PlaceReadResult result);
+    // After a read's rows were taken in: the index state tells the folders' number (unless a
+    // read that shows progress is under way and will tell it), and `indexRead` follows.
+    void finishRead(bool showedProgress);
+    // Recomputes which places the folder cap cuts short; tells when that changed.
+    void refreshCutByCap();
+    void renewVectors(std::vector<std::string> folderIDs);
+
+    EngineServices services_;
+    Preferences& preferences_;
+    Environment environment_;
+    WorkQueue& work_;
+    int backgroundTasks_ = 0;
+    bool started_ = false;
+
+    ValueListModel<CloudRoot> rootsModel_;
+    std::vector<CloudRoot> unplugged_;
+    std::shared_ptr<PlacesWatcher> placesWatcher_;
+    Freshness<int> placesWatcherStart_;
+    std::unordered_map<std::string, WatchGaps> placeWatchGaps_;  // of the current place watcher
+    std::unordered_set<std::string> cutByCap_;
+    PlacesWatcher::Changes pendingPlaceChanges_;
+    std::vector<MountEntry> mounts_;  // the mount table as the drive monitor last left it
+    std::optional<Scheduler::TaskID> placesDebounce_;
+
+    std::vector<IndexedFolder> folders_;
+    std::uint64_t foldersRevision_ = 0;  // counts every change of `folders_`
+    struct SharedFolders {
+        std::uint64_t revision = 0;
+        std::shared_ptr<const std::vector<IndexedFolder>> folders;
+    };
+    SharedFolders foldersSnapshot_;
+    ValueListModel<IndexedFolder> foldersAZModel_;
+    Freshness<int> folderListSort_;
+    IndexState indexState_;
+};
+
+}  // namespace qv
