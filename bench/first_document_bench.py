@@ -6,7 +6,7 @@ It builds a fake home of N folders as bench/running_app_bench.py does, starts th
 to read the index, lands one document (so that the caches on disk of what the document's screen
 draws are filled, as in any home that has shown a document; --cold leaves them empty) and ends it,
 then starts it again over the stored index (the daily case) with the timing log turned on
-(QT_LOGGING_RULES="quorvantel.timing.info=true"). Once the application is idle after start-up,
+(QT_LOGGING_RULES="qv.timing.info=true"). Once the application is idle after start-up,
 text PDFs land in Downloads one at a time, as a browser writes them (a partial file renamed into
 place). For each it measures, on the monotonic clock the application's timing log reads too:
   - to the first suggestions: from the rename to the first publishing of suggestions;
@@ -35,7 +35,7 @@ import time
 
 import running_app_bench as app_bench
 
-TIMING_RULE = "quorvantel.timing.info=true"
+TIMING_RULE = "qv.timing.info=true"
 PUBLISHED = "suggestions published:"
 
 

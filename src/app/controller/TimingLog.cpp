@@ -7,7 +7,7 @@
 namespace qv::TimingLog {
 namespace {
 
-Q_LOGGING_CATEGORY(timing, "quorvantel.timing", QtWarningMsg)
+Q_LOGGING_CATEGORY(timing, "qv.timing", QtWarningMsg)
 
 double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -1,6 +1,6 @@
 #pragma once
-// The moments a user waits for, written to the log category "quorvantel.timing", which stays
-// silent unless turned on (QT_LOGGING_RULES="quorvantel.timing.info=true"). Each line carries
+// The moments a user waits for, written to the log category "qv.timing", which stays
+// silent unless turned on (QT_LOGGING_RULES="qv.timing.info=true"). Each line carries
 // the monotonic clock's reading in seconds, the clock a benchmark driving the running
 // application reads too (bench/first_document_bench.py), and never a file's name.
 //
