@@ -508,6 +508,26 @@ TEST_F(Filing, TheSummaryStaysForItsTimeAndASecondOneStartsItAgain) {
     EXPECT_FALSE(h.window.visible);
 }
 
+// A window the user opens while the summary shows (tray, a second launch) is not hidden under
+// them when the summary clears.
+TEST_F(Filing, AWindowOpenedWhileTheSummaryShowsStaysOpenWhenItClears) {
+    arrive("a.txt");
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(1000ms);
+    c().presentMainWindow();
+    h.scheduler.advance(2000ms);
+    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_TRUE(h.window.visible);
+
+    // The next summary hides the window again when nobody asked for it meanwhile.
+    arrive("b.txt");
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(2800ms);
+    EXPECT_FALSE(h.window.visible);
+}
+
 TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {
     c().settings().set(Settings::revealAfterFiling, true);
     arrive("a.txt");

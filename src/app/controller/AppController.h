@@ -648,6 +648,8 @@ private:
     std::optional<QString> lastFiledSummary_;
     std::optional<int> lastFiledSaving_;
     std::optional<Scheduler::TaskID> summaryClear_;
+    // The user opened the window while the summary showed: its clearing leaves the window open.
+    bool summaryKeepsWindow_ = false;
     std::optional<FilingEvent> lastUndoable_;
     std::optional<QString> newFolderProblem_;
     UnpackMemory unpackMemory_;

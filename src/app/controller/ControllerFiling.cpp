@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "capture/ZipUnpacker.h"
 #include "controller/AppController.h"
@@ -287,13 +288,14 @@ void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t file
 void AppController::showFiledSummary(const QString& text, std::optional<int> saving) {
     setLastFiledSummary(text, saving);
     if (summaryClear_) environment_.scheduler.cancel(*summaryClear_);
-    summaryClear_ = environment_.scheduler.schedule(filedSummaryDuration,
-                                                    [guard = QPointer<AppController>(this)] {
-                                                        if (!guard) return;
-                                                        guard->summaryClear_.reset();
-                                                        guard->setLastFiledSummary(std::nullopt);
-                                                        guard->syncFilingWindow(false);
-                                                    });
+    summaryKeepsWindow_ = false;
+    summaryClear_ = environment_.scheduler.schedule(
+        filedSummaryDuration, [guard = QPointer<AppController>(this)] {
+            if (!guard) return;
+            guard->summaryClear_.reset();
+            guard->setLastFiledSummary(std::nullopt);
+            guard->syncFilingWindow(std::exchange(guard->summaryKeepsWindow_, false));
+        });
 }
 
 bool AppController::revealFiled(const std::vector<std::string>& paths) {

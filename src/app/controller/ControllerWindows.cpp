@@ -22,6 +22,7 @@ void AppController::setShowMenuBarItem(bool on) {
 }
 
 void AppController::presentMainWindow() {
+    if (summaryClear_) summaryKeepsWindow_ = true;
     desktop_.window.present(true);
 }
 

@@ -26,10 +26,13 @@ void EmptyInboxModel::setController(AppController* controller) {
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::watchingChanged, this, &EmptyInboxModel::bannerChanged);
+        connect(controller_, &AppController::filingProblemChanged, this,
+                &EmptyInboxModel::problemChanged);
         followHistoryLists(*controller_, this, [this] { recount(); });
     }
     emit controllerChanged();
     emit bannerChanged();
+    emit problemChanged();
     recount();
 }
 
@@ -130,8 +133,23 @@ void EmptyInboxModel::chooseFile() {
     if (controller_) controller_->pickFilesManually();
 }
 
+QString EmptyInboxModel::problem() const {
+    if (!undoProblem_.isEmpty()) return undoProblem_;
+    return controller_ ? controller_->filingProblemText() : QString();
+}
+
 void EmptyInboxModel::undoLast() {
-    if (const auto event = last()) controller_->undo(*event);
+    const auto event = last();
+    if (!event) return;
+    controller_->undo(*event, [guard = QPointer<EmptyInboxModel>(this)](std::optional<QString> problem) {
+        if (guard) guard->setUndoProblem(problem.value_or(QString()));
+    });
+}
+
+void EmptyInboxModel::setUndoProblem(const QString& problem) {
+    if (undoProblem_ == problem) return;
+    undoProblem_ = problem;
+    emit problemChanged();
 }
 
 }  // namespace qv

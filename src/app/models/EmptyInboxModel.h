@@ -1,7 +1,9 @@
 #pragma once
 // The empty Inbox: what it says when nothing waits, a warning with a one-click remedy when
 // downloads are not being caught (watching could not start, or is paused), and the record card:
-// how many files were filed so far and the latest filing that still stands, with Undo.
+// how many files were filed so far and the latest filing that still stands, with Undo; and what
+// went wrong while nothing waits: a put-back of the card's Undo that failed, else the controller's
+// filing problem (a drop that could not be read).
 //
 // The history's count is asked of the store when the controller is set and whenever the history
 // changes, and kept (a failing count hides the card and is logged); the watcher's state, and
@@ -36,6 +38,7 @@ class EmptyInboxModel : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY cardChanged)
     Q_PROPERTY(QVariantMap last READ lastMap NOTIFY cardChanged)
     Q_PROPERTY(QString lastLine READ lastLine NOTIFY cardChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QVariantList places READ places NOTIFY cardChanged)
 
 public:
@@ -69,21 +72,30 @@ public:
     QString lastLine() const;
     QVariantList places() const;
 
+    // Why the card's last Undo failed, until another one succeeds; else the controller's filing
+    // problem; empty when nothing went wrong.
+    QString problem() const;
+
     Q_INVOKABLE void chooseFile();
+    // Puts the card's filing back; a failure is kept in `problem`.
     Q_INVOKABLE void undoLast();
 
 signals:
     void controllerChanged();
     void bannerChanged();
     void cardChanged();
+    void problemChanged();
 
 private:
+    void setUndoProblem(const QString& problem);
+
     // Counts the filings in the store again and announces the card.
     void recount();
 
     QPointer<AppController> controller_;
     // The number of filings recorded; none without a controller or when the count failed.
     std::optional<std::int64_t> filedCount_;
+    QString undoProblem_;
 };
 
 }  // namespace qv

@@ -260,6 +260,39 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     EXPECT_EQ(h.picker.messages.back(), "Choose files to file");
 }
 
+// With nothing waiting there is no document to show a problem under: the empty Inbox says what
+// failed, a put-back of its card or a drop that could not be kept.
+TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
+    QSignalSpy announced(&empty, &EmptyInboxModel::problemChanged);
+    arrive("bill.txt");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(empty.problem(), "");
+
+    // Where it came from is a file now: it cannot go back.
+    fs::remove_all(home.path("home/Downloads"));
+    home.file("home/Downloads", "a file, not a folder");
+    empty.undoLast();
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Taxes/bill.txt")));
+    EXPECT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
+    EXPECT_GE(announced.count(), 1);
+
+    fs::remove(home.path("home/Downloads"));
+    home.folder("home/Downloads");
+    empty.undoLast();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(empty.problem(), "");
+
+    c().fileCurrent(folder("Taxes"));  // the put-back file joined the queue again
+    ASSERT_TRUE(h.settle());
+    fs::remove_all(home.folders().inbox);
+    home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
+    c().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    EXPECT_EQ(empty.problem(), "Couldn't read the dropped item.");
+}
+
 TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
     QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
     arrive("first.txt");

@@ -89,6 +89,16 @@ Item {
             onActionClicked: model.runBannerAction()
         }
 
+        Banner {
+            objectName: "problemBanner"
+            Layout.topMargin: 28
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            visible: model.problem !== ""
+            tone: "red"
+            title: model.problem
+        }
+
         GlassCard {
             objectName: "statsCard"
             Layout.topMargin: 40
