@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lints QML with qmllint against the QML modules a build made, and fails when it warns more often
-# than the ceiling file allows. The ceiling counts the warnings the code cannot mend (they come
-# from Qt itself); it may only go down, so the check says when it can be lowered. Every warning is
+# than the ceiling file allows. The ceiling counts the warnings not mended yet (a few come from Qt
+# itself); it may only go down, so the check says when it can be lowered. Every warning is
 # printed. A run that finds no QML file fails too, so the check never passes blind.
 #
 # Usage: check_qml_lint.sh <qmllint> <ceiling file> <import dir>... -- <folder or .qml file>...
