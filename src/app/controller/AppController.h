@@ -154,7 +154,7 @@ public:
     // queue nor on the shared pool (zip counts, sorting the folder list, starting the place
     // watcher, connecting to the file index).
     bool isSettled() const {
-        return work_.isIdle() && backgroundTasks_ == 0 && index_.isSettled();
+        return work_.isIdle() && poolTasks_.idle() && index_.isSettled();
     }
 
     // Every setting is read and written through the preferences.
@@ -467,11 +467,7 @@ private:
     // `isSettled`.
     template <typename Job, typename Deliver>
     void runInBackground(Job job, Deliver deliver) {
-        ++backgroundTasks_;
-        runOnSharedPool(this, std::move(job), [this, deliver](auto result) mutable {
-            --backgroundTasks_;
-            deliver(std::move(result));
-        });
+        poolTasks_.run(this, std::move(job), std::move(deliver));
     }
 
     // Queue.
@@ -621,7 +617,7 @@ private:
     ControllerEnvironment environment_;
     Desktop desktop_;
 
-    int backgroundTasks_ = 0;
+    PoolTasks poolTasks_;
     bool didBootstrap_ = false;
     bool isFiling_ = false;
     bool isBatchFiling_ = false;

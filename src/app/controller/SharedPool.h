@@ -31,4 +31,24 @@ void runOnSharedPool(QObject* context, Job job, Deliver deliver) {
     });
 }
 
+// Counts the steps an owner runs on the shared pool, so that it can tell when none is under way
+// or undelivered. Main thread only.
+class PoolTasks {
+public:
+    // `runOnSharedPool` for `context`, counted until `deliver` ran (or `context` went away with
+    // this counter).
+    template <typename Job, typename Deliver>
+    void run(QObject* context, Job job, Deliver deliver) {
+        ++running_;
+        runOnSharedPool(context, std::move(job), [this, deliver](auto result) mutable {
+            --running_;
+            deliver(std::move(result));
+        });
+    }
+    bool idle() const { return running_ == 0; }
+
+private:
+    int running_ = 0;
+};
+
 }  // namespace qv

@@ -87,7 +87,7 @@ public:
     // Finds the places and follows the drives; from now on places that appear are read.
     void start();
     // True when none of its steps on the shared pool is under way or undelivered.
-    bool isSettled() const { return backgroundTasks_ == 0; }
+    bool isSettled() const { return poolTasks_.idle(); }
 
     // --- Places (FolderIndexPlaces.cpp) ---
 
@@ -190,11 +190,7 @@ private:
     // `isSettled`.
     template <typename Job, typename Deliver>
     void runInBackground(Job job, Deliver deliver) {
-        ++backgroundTasks_;
-        runOnSharedPool(this, std::move(job), [this, deliver](auto result) mutable {
-            --backgroundTasks_;
-            deliver(std::move(result));
-        });
+        poolTasks_.run(this, std::move(job), std::move(deliver));
     }
 
     Preferences& settings() const { return preferences_; }
@@ -230,7 +226,7 @@ private:
     Preferences& preferences_;
     Environment environment_;
     WorkQueue& work_;
-    int backgroundTasks_ = 0;
+    PoolTasks poolTasks_;
     bool started_ = false;
 
     ValueListModel<CloudRoot> rootsModel_;
