@@ -93,7 +93,7 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         bool published = false;
         const auto connection = QObject::connect(
             controller.get(), &AppController::suggestionsChanged, controller.get(), [&] {
-                published = published || (controller->currentFile() == path &&
+                published = published || (controller->captureQueue().currentFile() == path &&
                                           !controller->suggestions().empty());
             });
         if (!Accuracy::writeDocument(path + ".part", document, collection.format))

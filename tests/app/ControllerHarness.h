@@ -107,6 +107,7 @@ public:
     // program (or an earlier version) would have: written here, nothing is announced.
     Settings& table() { return *table_; }
     Watching& watching() { return *watching_; }
+    CaptureQueue& captureQueue() { return *queue_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -138,6 +139,7 @@ private:
     std::shared_ptr<Settings> table_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<Watching> watching_;
+    std::unique_ptr<CaptureQueue> queue_;
     std::unique_ptr<AppController> controller_;
 };
 

@@ -119,14 +119,14 @@ protected:
             if (!filed.empty()) c().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
             return;
         }
-        if (!c().currentFile()) return;
+        if (!h.captureQueue().currentFile()) return;
         c().setReduceSize(roll % 3 == 0);
         c().setReduceTargetMB(0);
         c().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
         if (roll < 16) {
             c().fileAllRemaining(anyFolder());
         } else if (roll < 21) {
-            c().leaveCurrent();
+            h.captureQueue().leaveCurrent();
         } else {
             c().fileCurrent(anyFolder());
         }
@@ -144,7 +144,7 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     // Hundreds of documents, each read in the reading process, can keep the work queue busy for
     // a good while on a loaded machine; the waits end as soon as the controller settles.
     constexpr auto backlog = std::chrono::minutes(2);
-    while (written < kDocuments || !c().queue().empty() || !c().isSettled()) {
+    while (written < kDocuments || !h.captureQueue().files().empty() || !c().isSettled()) {
         if (written < kDocuments && random() % 3 == 0) {
             for (int i = static_cast<int>(random() % 4); i >= 0 && written < kDocuments; --i)
                 land();

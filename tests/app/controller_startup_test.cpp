@@ -61,7 +61,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     const std::string pdf = home.file(
         "home/Downloads/statement.pdf",
         pdfWithPages({{"Harbour Bank", "Account statement for March 2024", "Ann Example"}}));
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     EXPECT_EQ(h.window.presentedActivating.back(), false);
     ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
     const FileFeatures& read = *c.lastFeatures();
@@ -228,14 +228,14 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     AppController& c = h.make();
     FakeBadge badge;
     runLaunchSequence(c, badge);
-    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_EQ(badge.counts, std::vector<int>{1});  // the restored file is counted at once
     EXPECT_TRUE(h.tray.installed);
     EXPECT_EQ(h.window.presentedActivating.back(), true);
 
     h.window.active = false;
     const std::string d = home.file("home/Downloads/d.pdf");
-    c.enqueue({b, d}, false);
+    h.captureQueue().enqueue({b, d}, false);
     EXPECT_EQ(badge.counts.back(), 3);
     ASSERT_FALSE(h.tray.states.empty());
     EXPECT_EQ(h.tray.states.back().waiting, 3);
@@ -243,12 +243,12 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     // A file joining the back of the queue changes no current file; the badge keeps up with the
     // tray all the same.
     h.window.active = true;
-    const std::string current = c.currentFile().value();
-    c.enqueue({home.file("home/Downloads/e.pdf")}, false);
-    EXPECT_EQ(c.currentFile(), current);
+    const std::string current = h.captureQueue().currentFile().value();
+    h.captureQueue().enqueue({home.file("home/Downloads/e.pdf")}, false);
+    EXPECT_EQ(h.captureQueue().currentFile(), current);
     EXPECT_EQ(h.tray.states.back().waiting, 4);
     EXPECT_EQ(badge.counts.back(), 4);
-    for (int i = 0; i < 4; ++i) c.leaveCurrent();
+    for (int i = 0; i < 4; ++i) h.captureQueue().leaveCurrent();
     EXPECT_EQ(badge.counts.back(), 0);
 
     // With the item switched off in the settings, none is installed.
@@ -283,7 +283,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     h.watching().removeWatchFolder(QStringLiteral("/not/listed"));
     EXPECT_TRUE(h.watching().isWatching());
     spin(std::chrono::milliseconds(300));
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 2u);
 
     // Adding a listed folder changes nothing; a new one is appended and watched.
@@ -301,7 +301,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     EXPECT_TRUE(h.watching().watchedPaths().contains(home.path("home/missing")));
 
     const std::string caught = home.file("home/More/new.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == caught; }));
 }
 
 // Downloads deleted and made again: the line says it waits for it meanwhile, and what lands in it
@@ -322,7 +322,7 @@ TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
     home.folder("home/Downloads");
     ASSERT_TRUE(waitUntil([&] { return lines.back() == "Watching Downloads +1"; }));
     const std::string pdf = home.file("home/Downloads/Invoice.pdf", "%PDF-1.4");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
 }
 
 TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
@@ -330,12 +330,12 @@ TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
         AppController& c = h.make();
         c.settings().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
     }
-    AppController& c = h.start();
+    h.start();
     EXPECT_EQ(h.watching().watchedFolders().size(), 3u);
     const std::string pdf = home.file("home/Downloads/once.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     spin(std::chrono::milliseconds(400));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{pdf});
 }
 
 TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
@@ -439,9 +439,9 @@ TEST_F(Startup, StartUpStartsTheReadingHelperBeforeAnyDocumentLands) {
         ::kill(helper, SIGKILL);
         ASSERT_TRUE(processEnded(helper)) << helper;
     }
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(c.currentFile().has_value());
+    EXPECT_FALSE(h.captureQueue().currentFile().has_value());
     EXPECT_EQ(readingHelpers().size(), 1U);
 }
 

@@ -222,7 +222,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     EXPECT_EQ(pane.problem(),
               QStringLiteral("Couldn't create folder: \u201COut\u201D is a link or a file, not a folder."));
     EXPECT_EQ(c().newFolderProblem(), pane.problem());
-    EXPECT_EQ(c().queueLength(), 1);
+    EXPECT_EQ(h.captureQueue().length(), 1);
     // Typing clears the old reason.
     pane.setName(QStringLiteral("Kept/2024"));
     EXPECT_EQ(pane.problem(), "");
@@ -258,7 +258,7 @@ TEST_F(NewFolderPane, CreateItWithoutFilingReportsTheParent) {
     EXPECT_EQ(createdOnly.front().front().toString(), id(""));
     EXPECT_EQ(pane.name(), "");
     EXPECT_TRUE(exists(inDocuments("Garden")));
-    EXPECT_EQ(c().queueLength(), 1);
+    EXPECT_EQ(h.captureQueue().length(), 1);
     pane.setFileItToo(true);
     EXPECT_EQ(pane.createTitle(), "Create it and file here");
     EXPECT_EQ(pane.browseFrom(), id(""));

@@ -120,8 +120,7 @@ void AppController::startOver() {
     eventsModel_.reset({});
     index_.setFolders({});
     index_.forgetUnplugged();
-    setSkipped({});
-    setQueue({});
+    queue_.forgetAll();
     onCurrentChanged(true);
     setLastFiledSummary(std::nullopt);
     setStatus(QString());

@@ -35,8 +35,8 @@ void AppController::bootstrap() {
     reloadRecentEvents();
     seedRecentFolders();
     watching_.start();
-    restoreWaitingFiles();
-    catchUpOnInbox();
+    queue_.restore();
+    queue_.catchUpOnInbox();
     refreshHostedStatus();
 
     std::vector<IndexedFolder> stored;
@@ -139,18 +139,6 @@ void AppController::finishStandIns() {
                                    QString::fromStdString(*refused)));
         }
     }
-}
-
-void AppController::restoreWaitingFiles() {
-    std::vector<std::string> existing;
-    for (const std::string& path : settings().get(Settings::pendingQueuePaths)) {
-        if (FileChecks::exists(path)) existing.push_back(path);
-    }
-    // Files the user handed over stay handed over: the capture filter lets them through again.
-    const std::vector<std::string> marked = settings().get(Settings::handedOverQueuePaths);
-    const std::unordered_set<std::string> handedOver(marked.begin(), marked.end());
-    if (!existing.empty())
-        enqueue(existing, [&](const std::string& path) { return handedOver.contains(path); });
 }
 
 void AppController::connectFileIndex() {

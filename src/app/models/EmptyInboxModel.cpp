@@ -132,7 +132,7 @@ QVariantList EmptyInboxModel::places() const {
 }
 
 void EmptyInboxModel::chooseFile() {
-    if (controller_) controller_->pickFilesManually();
+    if (controller_) controller_->captureQueue().pickFilesManually();
 }
 
 QString EmptyInboxModel::problem() const {

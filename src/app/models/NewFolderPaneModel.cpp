@@ -24,11 +24,12 @@ void NewFolderPaneModel::setController(AppController* controller) {
     if (controller_) {
         stopFollowingFolderLists(*controller_, this);
         controller_->disconnect(this);
+        controller_->captureQueue().disconnect(this);
     }
     controller_ = controller;
     if (controller_) {
         followFolderLists(*controller_, this, [this] { emit stateChanged(); });
-        connect(controller_, &AppController::queueChanged, this,
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
                 &NewFolderPaneModel::suggestedNamesChanged);
     }
     picker_.setController(controller);
@@ -61,7 +62,7 @@ void NewFolderPaneModel::setParentID(const QString& parentID) {
 QStringList NewFolderPaneModel::suggestedNames() const {
     QStringList names;
     const std::optional<std::string> current =
-        controller_ ? controller_->currentFile() : std::nullopt;
+        controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
     if (!current) return names;
     for (const std::string& name : NewFolderChoices::suggestedNames(Path::lastComponent(*current)))
         names.append(toQString(name));
