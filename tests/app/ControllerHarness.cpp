@@ -130,12 +130,13 @@ AppController& ControllerHarness::make() {
     index_ = std::make_unique<FolderIndex>(
         services, *preferences_,
         FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives}, *work_);
+    watching_ = std::make_unique<Watching>(*preferences_, home.folders(), picker);
     controller_ = std::make_unique<AppController>(
         std::move(services), *preferences_,
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                 &viewer},
-        *index_, *work_);
+        *index_, *watching_, *work_);
     return *controller_;
 }
 
@@ -150,6 +151,7 @@ void ControllerHarness::drop() {
     // worker handed over undelivered goes with the object it was handed to.
     work_.reset();
     controller_.reset();
+    watching_.reset();
     index_.reset();
     preferences_.reset();
     workResults_.reset();

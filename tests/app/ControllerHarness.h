@@ -106,6 +106,7 @@ public:
     // The settings table under the controller's preferences, for a test that stores what another
     // program (or an earlier version) would have: written here, nothing is announced.
     Settings& table() { return *table_; }
+    Watching& watching() { return *watching_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<FolderIndex> index_;
     std::shared_ptr<Settings> table_;
     std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<Watching> watching_;
     std::unique_ptr<AppController> controller_;
 };
 

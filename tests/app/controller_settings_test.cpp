@@ -126,7 +126,7 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     c.enqueue({waiting}, true);
     ASSERT_EQ(c.currentFile(), waiting);
     ASSERT_FALSE(c.settings().get(Settings::pendingQueuePaths).empty());
-    c.toggleWatching();  // paused
+    h.watching().toggleWatching();  // paused
     const std::string crashes = CrashFiles::crashFolder();
     fs::create_directories(crashes);
     std::ofstream(crashes + "/1767225600-signal.crash") << "report";
@@ -178,7 +178,7 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     EXPECT_FALSE(c.reduceSize());
     EXPECT_EQ(c.reduceTargetMB(), 10);
     EXPECT_TRUE(h.tray.isInstalled());
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
 
     bool crashFileLeft = false;
     for (const auto& entry : fs::directory_iterator(crashes))
@@ -208,7 +208,7 @@ TEST_F(ControllerSettings, ACaughtFileOpensTheWindowOnlyWhileThatIsWantedAndWatc
     const std::string first = home.file("home/Downloads/first.pdf");
     ASSERT_TRUE(waitUntil([&] { return c.currentFile() == first; }));
     EXPECT_EQ(h.window.presentedActivating.size(), shownBefore);
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
 
     c.settings().set(Settings::openWindowOnLanding, true);
     c.leaveCurrent();

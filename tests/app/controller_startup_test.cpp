@@ -55,8 +55,8 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     }
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
-    ASSERT_TRUE(c.watcher() && c.watcher()->isWatching());
-    EXPECT_EQ(c.watchingLine(), "Watching Downloads +1");
+    ASSERT_TRUE(h.watching().watcher() && h.watching().watcher()->isWatching());
+    EXPECT_EQ(h.watching().watchingLine(), "Watching Downloads +1");
 
     const std::string pdf = home.file(
         "home/Downloads/statement.pdf",
@@ -98,7 +98,7 @@ TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
               (std::vector<std::string>{documents, desktop}));
     EXPECT_TRUE(findFolder(h.index().folders(), documents + "/Impôts").has_value());
     EXPECT_EQ(c.userFolders().downloads, downloads);
-    const std::vector<std::string> watched = c.watchedFolders();
+    const std::vector<std::string> watched = h.watching().watchedFolders();
     EXPECT_NE(std::find(watched.begin(), watched.end(), downloads), watched.end());
     bool listed = false;
     c.requestDownloadsAccess([&](bool granted) { listed = granted; });
@@ -267,40 +267,38 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
         c.settings().set(Settings::watchDownloads, false);
     }
     AppController& c = h.start();
-    EXPECT_EQ(c.watcher(), nullptr);
-    EXPECT_EQ(c.watchingLine(), "Paused");
-    c.toggleWatching();
-    EXPECT_EQ(c.watchingLine(), "Watching Downloads +3");  // the missing folder counts too
-    EXPECT_EQ(c.watchedFolders(),
+    EXPECT_EQ(h.watching().watcher(), nullptr);
+    EXPECT_EQ(h.watching().watchingLine(), "Paused");
+    h.watching().toggleWatching();
+    EXPECT_EQ(h.watching().watchingLine(), "Watching Downloads +3");  // the missing folder counts too
+    EXPECT_EQ(h.watching().watchedFolders(),
               (std::vector<std::string>{home.path("home/Downloads"), home.folders().inbox, extra}));
-    c.toggleWatching();
-    EXPECT_EQ(c.watchingLine(), "Paused");
+    h.watching().toggleWatching();
+    EXPECT_EQ(h.watching().watchingLine(), "Paused");
 
     // A file landing while paused is not caught later.
     home.file("home/Downloads/while-paused.pdf");
     spin(std::chrono::milliseconds(300));
     // Removing a watch folder resumes watching, also for a path that was not listed.
-    c.removeWatchFolder(QStringLiteral("/not/listed"));
-    EXPECT_TRUE(c.isWatching());
+    h.watching().removeWatchFolder(QStringLiteral("/not/listed"));
+    EXPECT_TRUE(h.watching().isWatching());
     spin(std::chrono::milliseconds(300));
     EXPECT_TRUE(c.queue().empty());
     EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 2u);
 
     // Adding a listed folder changes nothing; a new one is appended and watched.
     int rebuilt = 0;
-    QObject::connect(&c, &AppController::watchingChanged, &c, [&] { ++rebuilt; });
+    QObject::connect(&h.watching(), &Watching::watchingChanged, &c, [&] { ++rebuilt; });
     h.picker.folder = extra;
-    c.addWatchFolder();
+    h.watching().addWatchFolder();
     EXPECT_EQ(rebuilt, 0);
     const std::string more = home.folder("home/More");
     h.picker.folder = more;
-    c.addWatchFolder();
+    h.watching().addWatchFolder();
     EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 3u);
     EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).back(), more);
-    const QVariantList listed = c.watchFolderList();
-    ASSERT_EQ(listed.size(), 3);
-    EXPECT_EQ(listed[2].toMap()[QStringLiteral("name")].toString(), "More");
-    EXPECT_TRUE(c.watchedPaths().contains(home.path("home/missing")));
+    EXPECT_TRUE(h.watching().watchedPaths().contains(home.path("home/missing")));
 
     const std::string caught = home.file("home/More/new.pdf");
     ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
@@ -314,12 +312,12 @@ TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
     const std::string downloads = home.path("home/Downloads");
     // The line as the views read it each time they are told it changed.
     std::vector<QString> lines;
-    QObject::connect(&c, &AppController::watchingChanged, &c,
-                     [&] { lines.push_back(c.watchingLine()); });
+    QObject::connect(&h.watching(), &Watching::watchingChanged, &c,
+                     [&] { lines.push_back(h.watching().watchingLine()); });
     std::filesystem::remove_all(downloads);
     ASSERT_TRUE(waitUntil(
         [&] { return !lines.empty() && lines.back() == "Waiting for Downloads to come back"; }));
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
 
     home.folder("home/Downloads");
     ASSERT_TRUE(waitUntil([&] { return lines.back() == "Watching Downloads +1"; }));
@@ -333,7 +331,7 @@ TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
         c.settings().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
     }
     AppController& c = h.start();
-    EXPECT_EQ(c.watchedFolders().size(), 3u);
+    EXPECT_EQ(h.watching().watchedFolders().size(), 3u);
     const std::string pdf = home.file("home/Downloads/once.pdf");
     ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
     spin(std::chrono::milliseconds(400));

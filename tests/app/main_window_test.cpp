@@ -58,11 +58,11 @@ TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
     EXPECT_EQ(c.currentFile(), home.path("home/Downloads/a.pdf"));
     EXPECT_EQ(h.tray.states.back().waiting, 2);
     // So do pausing and a rebuilt watcher.
-    c.toggleWatching();
+    h.watching().toggleWatching();
     EXPECT_FALSE(h.tray.states.back().watching);
     EXPECT_EQ(h.tray.states.back().watchingLine, QStringLiteral("Paused"));
     h.picker.folder = home.folder("home/Scans");
-    c.addWatchFolder();
+    h.watching().addWatchFolder();
     EXPECT_TRUE(h.tray.states.back().watching);
     EXPECT_EQ(h.tray.states.back().watchingLine, QStringLiteral("Watching Downloads +2"));
 }
@@ -264,33 +264,33 @@ TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
     EXPECT_EQ(sidebar.watchingLine(), "Watching Downloads +1");
     EXPECT_EQ(sidebar.statusTooltip(), "");
     sidebar.fixWatching();  // disabled while watching: nothing happens
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
 
     // Pausing tells the footer, whose dot follows `watching`.
-    c.toggleWatching();
+    h.watching().toggleWatching();
     EXPECT_GE(watchingChanged.count(), 1);
     EXPECT_FALSE(sidebar.watching());
     EXPECT_EQ(sidebar.watchingLine(), "Paused");
     EXPECT_EQ(sidebar.statusTooltip(), "Fix it");
     sidebar.fixWatching();
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
     EXPECT_EQ(reasonsWanted.count(), 0);
 
     // No folder to watch at all (each is a file now): the line says what is true here, the fix
     // tries again, and what still fails asks for Settings, which tells why.
-    c.toggleWatching();
+    h.watching().toggleWatching();
     const char* watched[] = {"home/Downloads", "home/Quorvantel Inbox"};
     for (const char* folder : watched) {
         std::filesystem::remove_all(home.path(folder));
         home.file(folder, "not a folder");
     }
-    c.toggleWatching();
-    ASSERT_TRUE(c.watcher());
-    ASSERT_FALSE(c.watcher()->failedPaths().empty());
+    h.watching().toggleWatching();
+    ASSERT_TRUE(h.watching().watcher());
+    ASSERT_FALSE(h.watching().watcher()->failedPaths().empty());
     EXPECT_EQ(sidebar.watchingLine(), "Can't watch Downloads");
     EXPECT_EQ(sidebar.statusTooltip(), "Fix it");
     sidebar.fixWatching();
-    EXPECT_FALSE(c.isWatching());
+    EXPECT_FALSE(h.watching().isWatching());
     EXPECT_EQ(reasonsWanted.count(), 1);
 
     for (const char* folder : watched) {
@@ -298,7 +298,7 @@ TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
         home.folder(folder);
     }
     sidebar.fixWatching();
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
     EXPECT_EQ(reasonsWanted.count(), 1);
 }
 
@@ -389,10 +389,10 @@ TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
     QQuickItem* dot = findItem(window, "watchingDot");
     QQuickItem* text = findItem(window, "statusText");
     ASSERT_TRUE(status && dot && text);
-    ASSERT_TRUE(c.isWatching());
+    ASSERT_TRUE(h.watching().isWatching());
     EXPECT_EQ(dot->property("color").value<QColor>(), p.green);
 
-    c.toggleWatching();
+    h.watching().toggleWatching();
     ASSERT_TRUE(rendered(window));
     EXPECT_EQ(dot->property("color").value<QColor>(), p.amber);
     EXPECT_EQ(text->property("text").toString(), "Paused");
@@ -400,7 +400,7 @@ TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
     EXPECT_GE(status->width(), std::ceil(text->mapToItem(status, QPointF(text->width(), 0)).x()));
     QTest::mouseClick(window, Qt::LeftButton, {},
                       status->mapToScene(QPointF(status->width() / 2, status->height() / 2)).toPoint());
-    EXPECT_TRUE(c.isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
     ASSERT_TRUE(rendered(window));
     EXPECT_EQ(dot->property("color").value<QColor>(), p.green);
 

@@ -238,7 +238,7 @@ TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
     EXPECT_FALSE(m.openOnLanding());
     EXPECT_FALSE(s.get(Settings::openWindowOnLanding));
     EXPECT_TRUE(s.get(Settings::watchDownloads));  // watching is another matter
-    EXPECT_TRUE(h.controller().isWatching());
+    EXPECT_TRUE(h.watching().isWatching());
     m.setRenameEnabled(false);
     EXPECT_FALSE(s.get(Settings::renameEnabled));
     m.setRevealAfterFiling(false);
@@ -257,7 +257,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     EXPECT_TRUE(m.watchFolders().isEmpty());
     EXPECT_EQ(m.watchWarning(), "");
 
-    c.toggleWatching();
+    h.watching().toggleWatching();
     EXPECT_EQ(m.watchStatus(), "Paused");
     EXPECT_EQ(m.watchToggleTitle(), "Resume");
 
@@ -275,7 +275,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     EXPECT_EQ(m.watchStatus(), "Watching now");
     EXPECT_EQ(m.watchToggleTitle(), "Pause");
 
-    c.toggleWatching();
+    h.watching().toggleWatching();
     m.removeWatchFolder(QString::fromStdString(scans));
     EXPECT_EQ(names(m.watchFolders(), "id"), QStringList{QString::fromStdString(mail)});
     EXPECT_TRUE(m.watchingNow());
@@ -300,14 +300,13 @@ TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {
     // Downloads goes missing: its watch fails when watching starts again, and the warning
     // counts it.
     fs::remove_all(home.path("home/Downloads"));
-    AppController& c = h.controller();
-    c.toggleWatching();
-    c.toggleWatching();
+    h.watching().toggleWatching();
+    h.watching().toggleWatching();
     EXPECT_EQ(m.downloadsProblem(), "Can't watch this folder: it isn't there any more.");
     EXPECT_EQ(m.watchWarning(), "The system is denying access to 1 of these. Downloads there "
                                 "land without a prompt.");
     // Paused: no watcher, so no warning, whatever failed before.
-    c.toggleWatching();
+    h.watching().toggleWatching();
     EXPECT_EQ(m.watchStatus(), "Paused");
     EXPECT_EQ(m.watchWarning(), "");
 }
@@ -322,12 +321,11 @@ TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
         c.settings().set(Settings::watchFolderPaths, {scans});
     }
     SettingsScreenModel& m = open();
-    AppController& c = h.controller();
-    c.toggleWatching();
+    h.watching().toggleWatching();
     QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
     {
         const Unprivileged identity;  // the watcher's threads start as a user kept out of Private
-        c.toggleWatching();
+        h.watching().toggleWatching();
     }
     const QString partly =
         "Can't watch every folder in this folder: Wendix isn't allowed to read some of them.";

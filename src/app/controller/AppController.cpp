@@ -85,7 +85,8 @@ const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles()
 
 AppController::AppController(EngineServices services, Preferences& preferences,
                              ControllerEnvironment environment, Desktop desktop,
-                             FolderIndex& index, WorkQueue& work, QObject* parent)
+                             FolderIndex& index, Watching& watching, WorkQueue& work,
+                             QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       preferences_(preferences),
@@ -102,6 +103,7 @@ AppController::AppController(EngineServices services, Preferences& preferences,
           environment_.scheduler, &fileIndex_, [] { return DiskAccess::hasFullDiskAccess(); },
           &environment_.mounts, environment_.folders.home, environment_.layout}),
       index_(index),
+      watching_(watching),
       work_(work) {
     // The result list follows everything it is made of.
     for (auto changed : {&AppController::suggestionsChanged,
@@ -121,7 +123,9 @@ AppController::AppController(EngineServices services, Preferences& preferences,
 
     // The tray item tells the number of waiting files and whether watching runs at every change.
     connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
-    connect(this, &AppController::watchingChanged, this, &AppController::refreshTray);
+    connect(&watching_, &Watching::watchingChanged, this, &AppController::refreshTray);
+    connect(&watching_, &Watching::filesCaught, this,
+            [this](const std::vector<std::string>& files) { catchNewFiles(files); });
 
     connect(&preferences_, &Preferences::reduceSizeByDefaultChanged, this,
             &AppController::reduceSizeChanged);

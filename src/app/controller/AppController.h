@@ -1,15 +1,16 @@
 #pragma once
-// The application's controller: start-up, watching, the capture queue with its current file,
-// the suggestions and result list, filing, put-back, batches, new folders, windows and resets, on
-// top of the engine and of the folder index (services/FolderIndex.h), which it is given. It knows
+// The application's controller: start-up, the capture queue with its current file, the
+// suggestions and result list, filing, put-back, batches, new folders, windows and resets, on top
+// of the engine, of the folder index (services/FolderIndex.h) and of the watching
+// (services/Watching.h), which it is given; what the watching catches joins the queue. It knows
 // no QML beyond the few properties the views read: state is plain C++ with change signals and
 // list models; actions are plain methods the view models call.
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
 // hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp,
-// ControllerCurrentFile.cpp, ControllerWatching.cpp, ControllerSuggestions.cpp,
-// ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp, ControllerPutBack.cpp,
-// ControllerBatch.cpp, ControllerNewFolders.cpp, ControllerWindows.cpp and ControllerResets.cpp.
+// ControllerCurrentFile.cpp, ControllerSuggestions.cpp, ControllerSearch.cpp,
+// ControllerLearning.cpp, ControllerFiling.cpp, ControllerPutBack.cpp, ControllerBatch.cpp,
+// ControllerNewFolders.cpp, ControllerWindows.cpp and ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the shared serial work queue (WorkQueue.h) and comes back as queued calls; a
@@ -34,7 +35,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "capture/DownloadsWatcher.h"
 #include "capture/FileProcessor.h"
 #include "controller/BatchFiling.h"
 #include "controller/Freshness.h"
@@ -49,6 +49,7 @@
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
 #include "services/FolderIndex.h"
+#include "services/Watching.h"
 #include "model/CloudRoot.h"
 #include "model/FileFeatures.h"
 #include "model/FilingEvent.h"
@@ -124,12 +125,12 @@ public:
     // How long a filing waits before it tries again a document that was still being written.
     static constexpr std::chrono::milliseconds filingRetryDelay{2000};
 
-    // Builds the controller over the engine services, the preferences and the folder index;
-    // starts nothing (see `bootstrap`). `preferences`, `index` and `work` must outlive it; `work`
-    // is stopped before it goes.
+    // Builds the controller over the engine services, the preferences, the folder index and the
+    // watching; starts nothing (see `bootstrap`). `preferences`, `index`, `watching` and `work`
+    // must outlive it; `work` is stopped before it goes.
     AppController(EngineServices services, Preferences& preferences,
                   ControllerEnvironment environment, Desktop desktop, FolderIndex& index,
-                  WorkQueue& work, QObject* parent = nullptr);
+                  Watching& watching, WorkQueue& work, QObject* parent = nullptr);
     ~AppController() override;
 
     // --- Start-up (ControllerStartup.cpp) ---
@@ -150,9 +151,9 @@ public:
 
     // --- Engine services and published state (AppController.cpp) ---
 
-    // True when no work of the controller is waiting, running or undelivered: neither on the work
-    // queue nor on the shared pool (zip counts, sorting the folder list, starting the place
-    // watcher, connecting to the file index).
+    // True when no work of the controller or the folder index is waiting, running or
+    // undelivered: neither on the work queue nor on the shared pool (zip counts, sorting the
+    // folder list, starting the place watcher, connecting to the file index).
     bool isSettled() const {
         return work_.isIdle() && poolTasks_.idle() && index_.isSettled();
     }
@@ -364,27 +365,6 @@ public:
     // Why no folder can be made in `base`: it is gone, or this user may not write into it.
     static std::optional<QString> newFolderBaseProblem(const std::string& base);
 
-    // --- Watching (ControllerWatching.cpp) ---
-
-    void startWatching();
-    void toggleWatching();
-    void addWatchFolder();
-    void removeWatchFolder(const QString& path);
-    // The user's watch folders as {id: path, name: last path component}, in stored order.
-    QVariantList watchFolderList() const;
-    // The folders watched: Downloads, the inbox, the existing watch folders, then the browsers'
-    // download folders not listed yet.
-    std::vector<std::string> watchedFolders() const;
-    // Downloads, the inbox and every watch folder (existing or not), standardized; suggestions
-    // leave these out.
-    std::set<std::string> watchedPaths() const;
-    bool isWatching() const;
-    // The one-line watching state: "Watching Downloads +N"; "Waiting for <folder> to come back"
-    // while a watched folder is gone; "Needs Full Disk Access" when no folder could be watched;
-    // "Paused".
-    QString watchingLine() const;
-    const DownloadsWatcher* watcher() const { return watcher_.get(); }
-
     // Adds Documents and Desktop as local places (those not stored yet) and reads them into the
     // index. Nothing while onboarding shows: there the user chooses (see `startFromOnboarding`).
     void seedStartingPlaces();
@@ -434,6 +414,8 @@ public:
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
     // The folder index the controller files into and ranks over.
     FolderIndex& folderIndex() const { return index_; }
+    // The watching that hands the controller the files it catches.
+    Watching& watching() const { return watching_; }
     const std::vector<FilingEvent>& recentEvents() const { return eventsModel_.rows(); }
 
 signals:
@@ -451,7 +433,6 @@ signals:
     void followSystemAppearanceChanged();
     void hostedStatusChanged();
     void filingChanged();
-    void watchingChanged();
     void menuBarItemChanged();
     void onboardingActiveChanged();
     void suggestionsChanged();
@@ -500,12 +481,6 @@ private:
                              std::optional<int> saving = std::nullopt);
     void setSuggestions(std::vector<Suggestion> suggestions);
     void refreshTray();
-
-    // Watching.
-    std::unique_ptr<DownloadsWatcher> makeWatcher();
-    // Keeps what the current place watcher reported of a place's unwatched folders.
-    void notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps);
-    void rebuildWatcher();
 
     // Suggestions.
     // The folders a ranking may suggest, shared with the work queue; remade only when the index,
@@ -659,8 +634,6 @@ private:
     QString renameText_;
     bool hostedConfigured_ = false;
 
-    std::unique_ptr<DownloadsWatcher> watcher_;
-
     // What the shared candidates were made from, so they are remade only when it changes.
     struct CandidateSource {
         std::uint64_t revision = 0;
@@ -683,6 +656,7 @@ private:
     FolderSpotlight spotlight_;
 
     FolderIndex& index_;
+    Watching& watching_;
     // Stopped by the composition root before the services go: its worker joins first.
     WorkQueue& work_;
 };

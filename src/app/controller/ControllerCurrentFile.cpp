@@ -82,7 +82,8 @@ void AppController::syncFilingWindow(bool keepingOpen) {
 }
 
 void AppController::refreshTray() {
-    desktop_.tray.refresh(TrayState{queueLength(), isWatching(), watchingLine()});
+    desktop_.tray.refresh(
+        TrayState{queueLength(), watching_.isWatching(), watching_.watchingLine()});
 }
 
 void AppController::setCurrentSourceDomain(std::optional<std::string> domain) {

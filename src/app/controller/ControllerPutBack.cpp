@@ -70,8 +70,8 @@ void AppController::undo(FilingEvent event, std::function<void(std::optional<QSt
             if (lastUndoable_ && lastUndoable_->id == id) setLastUndoable(std::nullopt);
             if (done) done(std::nullopt);
             // The watcher takes the file for the program's own move; it lands there all the same.
-            const std::vector<std::string> watched = watchedFolders();
-            if (isWatching() &&
+            const std::vector<std::string> watched = watching_.watchedFolders();
+            if (watching_.isWatching() &&
                 std::any_of(watched.begin(), watched.end(), [&](const std::string& folder) {
                     return Path::isInside(back, folder);
                 }))

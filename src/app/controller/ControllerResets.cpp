@@ -129,7 +129,7 @@ void AppController::startOver() {
     setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
     setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
     if (settings().get(Settings::showMenuBarItem)) installTrayItem();
-    rebuildWatcher();
+    watching_.rebuildWatcher();
 
     index_.refreshRoots();
     presentOnboarding();

@@ -50,7 +50,7 @@ std::vector<Suggestion> AppController::displayResults() const {
 std::vector<IndexedFolder> AppController::offeredRecentFolders() const {
     std::unordered_map<std::string, const IndexedFolder*> byID;
     for (const IndexedFolder& folder : index_.folders()) byID.try_emplace(folder.id, &folder);
-    const std::set<std::string> watched = watchedPaths();
+    const std::set<std::string> watched = watching_.watchedPaths();
     std::vector<IndexedFolder> recent;
     for (const std::string& id : settings().get(Settings::recentFolderIDs)) {
         const auto folder = byID.find(id);

@@ -34,7 +34,7 @@ void AppController::bootstrap() {
     finishInterruptedWork();
     reloadRecentEvents();
     seedRecentFolders();
-    startWatching();
+    watching_.start();
     restoreWaitingFiles();
     catchUpOnInbox();
     refreshHostedStatus();

@@ -32,7 +32,7 @@ struct Ranked {
 
 std::shared_ptr<const std::vector<IndexedFolder>> AppController::suggestionCandidates() {
     CandidateSource source{index_.foldersRevision(), index_.enabledRootIDs(),
-                           settings().get(Settings::neverSuggestPaths), watchedPaths()};
+                           settings().get(Settings::neverSuggestPaths), watching_.watchedPaths()};
     if (candidateSource_ == source) return candidates_;
     auto candidates = std::make_shared<std::vector<IndexedFolder>>();
     for (const IndexedFolder& folder : index_.folders()) {

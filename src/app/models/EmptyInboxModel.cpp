@@ -21,11 +21,13 @@ void EmptyInboxModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->watching(), nullptr, this, nullptr);
         stopFollowingHistoryLists(*controller_, this);
     }
     controller_ = controller;
     if (controller_) {
-        connect(controller_, &AppController::watchingChanged, this, &EmptyInboxModel::bannerChanged);
+        connect(&controller_->watching(), &Watching::watchingChanged, this,
+                &EmptyInboxModel::bannerChanged);
         connect(controller_, &AppController::filingProblemChanged, this,
                 &EmptyInboxModel::problemChanged);
         followHistoryLists(*controller_, this, [this] { recount(); });
@@ -39,7 +41,7 @@ void EmptyInboxModel::setController(AppController* controller) {
 
 EmptyInboxModel::Banner EmptyInboxModel::banner() const {
     if (!controller_) return Banner::none;
-    const DownloadsWatcher* watcher = controller_->watcher();
+    const DownloadsWatcher* watcher = controller_->watching().watcher();
     if (watcher && watcher->isWatching()) return Banner::none;
     return watcher && !watcher->failedPaths().empty() ? Banner::access : Banner::paused;
 }
@@ -78,7 +80,7 @@ QString EmptyInboxModel::bannerLink() const {
 
 void EmptyInboxModel::runBannerAction() {
     // Both remedies start watching afresh: a folder that could not be watched may be readable now.
-    if (banner() != Banner::none) controller_->toggleWatching();
+    if (banner() != Banner::none) controller_->watching().toggleWatching();
 }
 
 void EmptyInboxModel::recount() {

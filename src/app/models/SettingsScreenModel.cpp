@@ -47,6 +47,8 @@ void SettingsScreenModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
+        disconnect(&controller_->watching(), nullptr, this, nullptr);
+        disconnect(&controller_->settings(), nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
@@ -66,7 +68,7 @@ void SettingsScreenModel::setController(AppController* controller) {
             connect(preferences, changed, this, &SettingsScreenModel::switchesChanged);
         connect(preferences, &Preferences::useHostedLLMChanged, this,
                 &SettingsScreenModel::privacyChanged);
-        connect(controller_, &AppController::watchingChanged, this,
+        connect(&controller_->watching(), &Watching::watchingChanged, this,
                 &SettingsScreenModel::watchingChanged);
         connect(controller_, &AppController::hostedStatusChanged, this,
                 &SettingsScreenModel::privacyChanged);

@@ -25,13 +25,13 @@ const std::vector<std::string>& noFailures() {
 
 // The folders whose watch could not be started when the running watcher started.
 const std::vector<std::string>& failedPaths(const AppController* controller) {
-    if (!controller || !controller->watcher()) return noFailures();
-    return controller->watcher()->failedPaths();
+    if (!controller || !controller->watching().watcher()) return noFailures();
+    return controller->watching().watcher()->failedPaths();
 }
 
 // The folder's problem as the running watcher (if any) leaves it.
 QString problemOf(const AppController* controller, const std::string& path) {
-    const DownloadsWatcher* watcher = controller ? controller->watcher() : nullptr;
+    const DownloadsWatcher* watcher = controller ? controller->watching().watcher() : nullptr;
     return WatchFolderProblem::of(path, failedPaths(controller),
                                   watcher ? watcher->gapsOf(path) : WatchGaps{});
 }
@@ -69,7 +69,7 @@ QVariantList SettingsScreenModel::watchFolders() const {
 }
 
 bool SettingsScreenModel::watchingNow() const {
-    return controller_ && controller_->isWatching();
+    return controller_ && controller_->watching().isWatching();
 }
 
 QString SettingsScreenModel::watchStatus() const {
@@ -90,18 +90,18 @@ QString SettingsScreenModel::watchWarning() const {
 
 void SettingsScreenModel::addWatchFolder() {
     if (!controller_) return;
-    controller_->addWatchFolder();
+    controller_->watching().addWatchFolder();
     emit watchingChanged();
 }
 
 void SettingsScreenModel::removeWatchFolder(const QString& path) {
     if (!controller_) return;
-    controller_->removeWatchFolder(path);
+    controller_->watching().removeWatchFolder(path);
     emit watchingChanged();
 }
 
 void SettingsScreenModel::toggleWatching() {
-    if (controller_) controller_->toggleWatching();
+    if (controller_) controller_->watching().toggleWatching();
 }
 
 QString SettingsScreenModel::fullDiskAccessDetail() const {

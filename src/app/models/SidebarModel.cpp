@@ -27,12 +27,13 @@ void SidebarModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->watching(), nullptr, this, nullptr);
         disconnect(controller_->skippedModel(), nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::queueChanged, this, &SidebarModel::badgesChanged);
-        connect(controller_, &AppController::watchingChanged, this, &SidebarModel::watchingChanged);
+        connect(&controller_->watching(), &Watching::watchingChanged, this, &SidebarModel::watchingChanged);
         QAbstractItemModel* skipped = controller_->skippedModel();
         connect(skipped, &QAbstractItemModel::modelReset, this, &SidebarModel::badgesChanged);
         connect(skipped, &QAbstractItemModel::rowsInserted, this, &SidebarModel::badgesChanged);
@@ -53,10 +54,10 @@ QVariantMap SidebarModel::badges() const {
     return shown;
 }
 
-bool SidebarModel::watching() const { return controller_ && controller_->isWatching(); }
+bool SidebarModel::watching() const { return controller_ && controller_->watching().isWatching(); }
 
 QString SidebarModel::watchingLine() const {
-    return controller_ ? controller_->watchingLine() : QString();
+    return controller_ ? controller_->watching().watchingLine() : QString();
 }
 
 QString SidebarModel::statusTooltip() const {
@@ -106,7 +107,7 @@ QColor SidebarModel::gearColor(const Palette& palette, const QString& shown) {
 }
 
 bool SidebarModel::watchCouldNotStart() const {
-    const DownloadsWatcher* watcher = controller_->watcher();
+    const DownloadsWatcher* watcher = controller_->watching().watcher();
     return watcher && !watcher->isWatching() && !watcher->failedPaths().empty();
 }
 
@@ -114,7 +115,7 @@ void SidebarModel::fixWatching() {
     // The status button is disabled while watching; nothing needs fixing then.
     if (!controller_ || watching()) return;
     // A folder that could not be watched may be readable by now: trying again is the fix.
-    controller_->toggleWatching();
+    controller_->watching().toggleWatching();
     if (watchCouldNotStart()) emit reasonsWanted();
 }
 

@@ -20,6 +20,7 @@
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
 #include "services/FolderIndex.h"
+#include "services/Watching.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
@@ -84,6 +85,7 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     qv::registerAppModule(engine);
     qv::AppController* controller = nullptr;
+    qv::Watching* watching = nullptr;
     qv::QuickWindowHost window(
         [&engine, &controller] { return qv::createWindow(engine, qv::mainWindowUrl, controller); },
         settings->defaults());
@@ -92,7 +94,7 @@ int main(int argc, char* argv[]) {
     });
     qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
                             {[&controller] { controller->presentMainWindow(); },
-                             [&controller] { controller->toggleWatching(); },
+                             [&watching] { watching->toggleWatching(); },
                              [&updates] { updates.checkForUpdates(); },
                              [] { QCoreApplication::quit(); }});
     qv::GioTrash trash;
@@ -109,6 +111,8 @@ int main(int argc, char* argv[]) {
     qv::FolderIndex folderIndex(services, preferences,
                                 {userFolders, scheduler, qv::MountTable::system(), layout, drives},
                                 *work);
+    qv::Watching downloadsWatching(preferences, userFolders, picker);
+    watching = &downloadsWatching;
     qv::ControllerEnvironment environment{
         userFolders, scheduler, qv::MountTable::system(), layout,
         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
@@ -116,7 +120,7 @@ int main(int argc, char* argv[]) {
         }};
     qv::AppController appController(std::move(services), preferences, std::move(environment),
                                     qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
-                                    folderIndex, *work);
+                                    folderIndex, downloadsWatching, *work);
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });

@@ -188,15 +188,15 @@ protected:
 };
 
 TEST_F(EmptyInbox, WithoutAWatcherItSaysPausedAndResumeStartsWatching) {
-    ASSERT_FALSE(c().watcher());
+    ASSERT_FALSE(h.watching().watcher());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::paused);
     EXPECT_EQ(empty.bannerTitle(), "Wendix is paused");
     EXPECT_EQ(empty.bannerDetail(),
               "Nothing new is being caught. Resume, and downloads turn up here again.");
     EXPECT_EQ(empty.bannerLink(), "Resume");
     empty.runBannerAction();
-    ASSERT_TRUE(c().watcher());
-    EXPECT_TRUE(c().watcher()->isWatching());
+    ASSERT_TRUE(h.watching().watcher());
+    EXPECT_TRUE(h.watching().watcher()->isWatching());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::none);
 }
 
@@ -207,16 +207,16 @@ TEST_F(EmptyInbox, AWatcherThatCouldNotStartSaysSoAndTriesAgain) {
         fs::remove_all(home.path(folder));
         home.file(folder, "not a folder");
     }
-    c().toggleWatching();
-    ASSERT_TRUE(c().watcher());
-    ASSERT_FALSE(c().watcher()->isWatching());
+    h.watching().toggleWatching();
+    ASSERT_TRUE(h.watching().watcher());
+    ASSERT_FALSE(h.watching().watcher()->isWatching());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::access);
     EXPECT_EQ(empty.bannerTitle(), "Wendix can't watch Downloads");
     // Nothing about a permission this system does not have.
     EXPECT_FALSE(empty.bannerDetail().contains("Full Disk Access"));
     EXPECT_EQ(empty.bannerLink(), "Try again");
     empty.runBannerAction();
-    EXPECT_FALSE(c().watcher()->isWatching());  // still no folder to watch
+    EXPECT_FALSE(h.watching().watcher()->isWatching());  // still no folder to watch
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::access);
 
     // Once the folders are back, trying again watches.
@@ -225,7 +225,7 @@ TEST_F(EmptyInbox, AWatcherThatCouldNotStartSaysSoAndTriesAgain) {
         home.folder(folder);
     }
     empty.runBannerAction();
-    EXPECT_TRUE(c().watcher()->isWatching());
+    EXPECT_TRUE(h.watching().watcher()->isWatching());
     EXPECT_EQ(empty.banner(), EmptyInboxModel::Banner::none);
 }
 

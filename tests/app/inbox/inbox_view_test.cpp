@@ -201,7 +201,7 @@ TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
 // The faults this guards against: the paused banner was drawn over the mark and left a hole once
 // watching resumed, and the record card's Undo stood at the card's far edge, away from its line.
 TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
-    AppController& c = start();  // two filings, and no watcher: paused
+    start();  // two filings, and no watcher: paused
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     ASSERT_EQ(state(), "empty");
     QQuickItem* mark = findItem(screen(), "emptyInboxMark");
@@ -221,7 +221,7 @@ TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
     EXPECT_NEAR(undo->mapToItem(card, QPointF(0, 0)).x(), lineEnd + 6, 1);
     EXPECT_FALSE(line->property("truncated").toBool());
 
-    c.toggleWatching();  // "Resume"
+    h.watching().toggleWatching();  // "Resume"
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(banner->isVisible());
     EXPECT_NEAR(top(card), bottom(choose) + 40, 1);

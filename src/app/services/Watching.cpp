@@ -1,21 +1,28 @@
-// Watching for new files: which folders are watched, the one downloads watcher and its pause, the
-// user's watch folders, and the watching line.
+// Watching for new documents: which folders are watched, the one downloads watcher and its pause,
+// the user's watch folders, and the watching line.
+
+#include "services/Watching.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
 #include "capture/BrowserDownloads.h"
-#include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
 #include "support/Path.h"
 
 namespace qv {
 
-std::vector<std::string> AppController::watchedFolders() const {
-    std::vector<std::string> folders{environment_.folders.downloads, environment_.folders.inbox};
-    for (const std::string& path : settings().get(Settings::watchFolderPaths)) {
+Watching::Watching(Preferences& preferences, UserFolders folders, FilePicker& picker,
+                   QObject* parent)
+    : QObject(parent), preferences_(preferences), folders_(std::move(folders)), picker_(picker) {}
+
+Watching::~Watching() = default;
+
+std::vector<std::string> Watching::watchedFolders() const {
+    std::vector<std::string> folders{folders_.downloads, folders_.inbox};
+    for (const std::string& path : preferences_.get(Settings::watchFolderPaths)) {
         if (FileChecks::isDirectory(path)) folders.push_back(path);
     }
     std::unordered_set<std::string> listed(folders.begin(), folders.end());
@@ -25,27 +32,27 @@ std::vector<std::string> AppController::watchedFolders() const {
     return folders;
 }
 
-std::unique_ptr<DownloadsWatcher> AppController::makeWatcher() {
+std::unique_ptr<DownloadsWatcher> Watching::makeWatcher() {
     std::error_code ignored;
-    std::filesystem::create_directories(environment_.folders.inbox, ignored);
+    std::filesystem::create_directories(folders_.inbox, ignored);
     return std::make_unique<DownloadsWatcher>(
         watchedFolders(),
-        [this](std::vector<std::string> files) { catchNewFiles(std::move(files)); },
+        [this](std::vector<std::string> files) { emit filesCaught(files); },
         [this](std::function<void()> task) {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
         },
         [this] { emit watchingChanged(); },
-        static_cast<int>(settings().get(Settings::maxIndexDepth)));
+        static_cast<int>(preferences_.get(Settings::maxIndexDepth)));
 }
 
-void AppController::startWatching() {
-    if (!settings().get(Settings::watchDownloads) || watcher_) return;
+void Watching::start() {
+    if (!preferences_.watchDownloads() || watcher_) return;
     watcher_ = makeWatcher();
     watcher_->start();
     emit watchingChanged();
 }
 
-void AppController::toggleWatching() {
+void Watching::toggleWatching() {
     if (watcher_ && watcher_->isWatching()) {
         watcher_.reset();
     } else {
@@ -56,54 +63,45 @@ void AppController::toggleWatching() {
     emit watchingChanged();
 }
 
-void AppController::rebuildWatcher() {
+void Watching::rebuildWatcher() {
     watcher_.reset();
     watcher_ = makeWatcher();
     watcher_->start();
     emit watchingChanged();
 }
 
-void AppController::addWatchFolder() {
-    const auto chosen = desktop_.picker.chooseFolder(
+void Watching::addWatchFolder() {
+    const auto chosen = picker_.chooseFolder(
         QStringLiteral("Choose a folder to watch. Wendix pops up when a file appears there"),
         QStringLiteral("Watch Folder"));
     if (!chosen) return;
-    std::vector<std::string> paths = settings().get(Settings::watchFolderPaths);
+    std::vector<std::string> paths = preferences_.get(Settings::watchFolderPaths);
     if (std::find(paths.begin(), paths.end(), *chosen) != paths.end()) return;
     paths.push_back(*chosen);
-    settings().set(Settings::watchFolderPaths, paths);
+    preferences_.set(Settings::watchFolderPaths, paths);
     rebuildWatcher();
 }
 
-void AppController::removeWatchFolder(const QString& path) {
-    std::vector<std::string> paths = settings().get(Settings::watchFolderPaths);
+void Watching::removeWatchFolder(const QString& path) {
+    std::vector<std::string> paths = preferences_.get(Settings::watchFolderPaths);
     std::erase(paths, toPath(path));
-    settings().set(Settings::watchFolderPaths, paths);
+    preferences_.set(Settings::watchFolderPaths, paths);
     rebuildWatcher();
 }
 
-QVariantList AppController::watchFolderList() const {
-    QVariantList list;
-    for (const std::string& path : settings().get(Settings::watchFolderPaths)) {
-        list.append(QVariantMap{{QStringLiteral("id"), toQString(path)},
-                                {QStringLiteral("name"), toQString(Path::lastComponent(path))}});
-    }
-    return list;
-}
-
-std::set<std::string> AppController::watchedPaths() const {
-    std::set<std::string> paths{Path::standardized(environment_.folders.downloads),
-                                Path::standardized(environment_.folders.inbox)};
-    for (const std::string& path : settings().get(Settings::watchFolderPaths))
+std::set<std::string> Watching::watchedPaths() const {
+    std::set<std::string> paths{Path::standardized(folders_.downloads),
+                                Path::standardized(folders_.inbox)};
+    for (const std::string& path : preferences_.get(Settings::watchFolderPaths))
         paths.insert(Path::standardized(path));
     return paths;
 }
 
-bool AppController::isWatching() const {
+bool Watching::isWatching() const {
     return watcher_ && watcher_->isWatching();
 }
 
-QString AppController::watchingLine() const {
+QString Watching::watchingLine() const {
     if (isWatching()) {
         // A watched folder that went away is watched again when it comes back; until then,
         // nothing lands there to be caught.
@@ -113,7 +111,7 @@ QString AppController::watchingLine() const {
                 .arg(toQString(Path::lastComponent(missing.front())));
         }
         return QStringLiteral("Watching Downloads +%1")
-            .arg(settings().get(Settings::watchFolderPaths).size() + 1);
+            .arg(preferences_.get(Settings::watchFolderPaths).size() + 1);
     }
     if (watcher_ && !watcher_->failedPaths().empty()) return QStringLiteral("Can't watch Downloads");
     return QStringLiteral("Paused");
