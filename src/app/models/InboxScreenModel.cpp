@@ -8,6 +8,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "controller/PathText.h"
+#include "models/ApplicationActivation.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -28,6 +29,7 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
         if (!renaming()) emit focusSearch();
     });
     connect(&palette_, &FolderPaletteModel::activeChanged, this, &InboxScreenModel::actionsChanged);
+    onApplicationActive(this, [this] { measureCurrentFile(); });
     connect(&subject_, &SubjectNameModel::editingChanged, this, [this] {
         // The editor's field leaves with the editor; the keyboard goes back to the search, so
         // that Return files and typing searches without a click.
@@ -43,6 +45,7 @@ void InboxScreenModel::setController(AppController* controller) {
     palette_.setController(controller);
     subject_.setController(controller);
     shownFile_ = currentFile();
+    sizeText_ = sizeTextOf(shownFile_);
     if (controller_) {
         connect(controller_, &AppController::queueChanged, this, &InboxScreenModel::queueChanged);
         for (auto changed : {&AppController::filingChanged, &AppController::lastFiledSummaryChanged})
@@ -84,6 +87,7 @@ void InboxScreenModel::queueChanged() {
         requestSearchFocus();
         emit modeChanged();
     }
+    sizeText_ = sizeTextOf(current);
     emit stateChanged();
     emit headerChanged();
     emit decisionChanged();
@@ -347,8 +351,14 @@ QString InboxScreenModel::currentPath() const {
 
 int InboxScreenModel::queueDepth() const { return controller_ ? controller_->queueLength() : 0; }
 
-QString InboxScreenModel::sizeText() const {
-    const auto current = currentFile();
+void InboxScreenModel::measureCurrentFile() {
+    QString measured = sizeTextOf(currentFile());
+    if (measured == sizeText_) return;
+    sizeText_ = std::move(measured);
+    emit documentChanged();
+}
+
+QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) {
     if (!current) return {};
     const QFileInfo file(toQString(*current));
     if (!file.exists()) return {};
