@@ -56,6 +56,10 @@ void spin(std::chrono::milliseconds duration) {
     }
 }
 
+void applicationBecomesActive() {
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
 std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
                                         const std::string& id) {
     for (const IndexedFolder& folder : folders) {

@@ -30,6 +30,10 @@ bool waitUntil(const std::function<bool()>& condition,
 // Runs the event loop for `duration`.
 void spin(std::chrono::milliseconds duration);
 
+// The user comes back to the application: it announces it became the active application, as it
+// does when its window is activated.
+void applicationBecomesActive();
+
 // Sets an environment variable (absent: removes it) for the object's life, then restores it.
 class ScopedVariable {
 public:

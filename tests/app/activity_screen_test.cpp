@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ControllerHarness.h"
+#include "ModelRows.h"
 #include "QmlTestSupport.h"
 #include "fakes/RecordingRevealDesktop.h"
 #include "design/Palette.h"
@@ -62,15 +63,23 @@ private:
 // --- the rules, without a controller --------------------------------------------------------------
 
 TEST(ActivityRules, TheFiltersAreTheThreePillsAndOnlyTheirRawValuesMakeOne) {
-    const QVariantList pills = ActivityModel::filters();
-    ASSERT_EQ(pills.size(), 3);
+    ActivityModel model;
+    const QAbstractItemModel& pills = *model.filtersModel();
+    ASSERT_EQ(pills.rowCount(), 3);
     const char* expected[][2] = {{"all", "All"}, {"filed", "Filed"}, {"putBack", "Put back"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(pills[i].toMap().value("raw").toString(), expected[i][0]);
-        EXPECT_EQ(pills[i].toMap().value("label").toString(), expected[i][1]);
+        EXPECT_EQ(TestSupport::roleValue(pills, i, "raw").toString(), expected[i][0]);
+        EXPECT_EQ(TestSupport::roleValue(pills, i, "label").toString(), expected[i][1]);
+        EXPECT_EQ(TestSupport::roleValue(pills, i, "selected").toBool(), i == 0);  // "All" at first
         EXPECT_EQ(ActivityModel::rawValueOf(*ActivityModel::filterFromRawValue(expected[i][0])),
                   expected[i][0]);
     }
+    // Choosing a filter marks its pill; the pills stay (changed in place, not made anew), so the
+    // pill clicked is not destroyed while it handles the click.
+    QSignalSpy madeAnew(&pills, &QAbstractItemModel::modelReset);
+    model.setFilter(ActivityModel::Filter::putBack);
+    EXPECT_EQ(TestSupport::roleTexts(pills, "selected"), (QStringList{"false", "false", "true"}));
+    EXPECT_EQ(madeAnew.count(), 0);
     for (const char* other : {"All", "put back", "", "undone", "putback"})
         EXPECT_FALSE(ActivityModel::filterFromRawValue(QString::fromLatin1(other))) << other;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ControllerHarness.h"
+#include "ModelRows.h"
 #include "core/WordVectorFixture.h"
 #include "models/SettingsScreenModel.h"
 #include "support/Path.h"
@@ -339,9 +340,9 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
     EXPECT_EQ(told, 1);
     SettingsScreenModel model;
     model.setController(&c);
-    const QVariantList rows = model.placeWatchProblems();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].toMap()[QStringLiteral("problem")].toString(),
+    const QAbstractItemModel& rows = *model.placeWatchProblems();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(roleValue(rows, 0, "problem").toString(),
               QStringLiteral("Only the first 20,000 folders are indexed."));
 }
 

@@ -31,7 +31,7 @@
 #include "shell/OnboardingWindowHost.h"
 #include "shell/QuickWindowHost.h"
 #include "shell/WindowFrame.h"
-#include "storage/PreferencesFile.h"
+#include "services/Preferences.h"
 #include "storage/Settings.h"
 #include "support/Path.h"
 
@@ -568,8 +568,7 @@ protected:
 };
 
 TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterARestart) {
-    h.make();
-    PreferencesFile& preferences = h.table().defaults();
+    Preferences& preferences = h.make().settings();
     int made = 0;
     {
         QuickWindowHost host([&] { ++made; return makeMain(); }, preferences);
@@ -585,7 +584,7 @@ TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterAR
 
         window->setGeometry(40, 30, 1000, 700);
         ASSERT_TRUE(waitUntil([&] {
-            return windowFrame::read(preferences, windowFrame::mainWindowKey) ==
+            return preferences.windowFrame(windowFrame::mainWindowKey) ==
                    QRect(40, 30, 1000, 700);
         }));
         closeByUser(window);

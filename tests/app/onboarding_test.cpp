@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ControllerHarness.h"
+#include "ModelRows.h"
 #include "QmlTestSupport.h"
 #include "models/OnboardingModel.h"
 #include "models/SettingsScreenModel.h"
@@ -35,9 +36,11 @@ struct Shown {
     QString settings;
 };
 
-Shown shown(const OnboardingModel& model) {
+Shown shown(OnboardingModel& model) {
     Shown s{model.headline(), {}, model.downloadsTitle(), model.settingsTitle()};
-    for (const QVariant& step : model.steps()) s.done.push_back(step.toMap().value("done").toBool());
+    const QAbstractItemModel& steps = *model.steps();
+    for (int row = 0; row < steps.rowCount(); ++row)
+        s.done.push_back(roleValue(steps, row, "done").toBool());
     return s;
 }
 
@@ -70,17 +73,18 @@ TEST_F(Onboarding, EachFlagShowsItsHeadlineStepsAndButtons) {
     EXPECT_EQ(s.done, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(s.downloads, "Just Downloads");
     EXPECT_EQ(s.settings, "Open home folder");
-    const QVariantMap first = model->steps().front().toMap();
+    const QAbstractItemModel& steps = *model->steps();
+    const QVariantMap first = rowValues(steps, 0);
     EXPECT_EQ(first.value("number").toInt(), 1);
     EXPECT_EQ(first.value("title").toString(), "Open your home folder");
-    EXPECT_EQ(model->steps().back().toMap().value("title").toString(),
+    EXPECT_EQ(roleValue(steps, steps.rowCount() - 1, "title").toString(),
               "Come back. Wendix notices by itself");
     EXPECT_EQ(model->caption(), "Welcome to Wendix");
     EXPECT_TRUE(model->explanation().contains("reads your home folder and Downloads"));
     EXPECT_TRUE(model->privacyLine().endsWith("nothing leaves this computer."));
     // Linux has no such permission or settings page: nothing here names them.
-    for (const QVariant& step : model->steps()) {
-        const QVariantMap fields = step.toMap();
+    for (int row = 0; row < steps.rowCount(); ++row) {
+        const QVariantMap fields = rowValues(steps, row);
         for (const QString& text : {fields.value("title").toString(), fields.value("detail").toString()}) {
             EXPECT_FALSE(text.contains("Full Disk Access")) << text.toStdString();
             EXPECT_FALSE(text.contains("Privacy")) << text.toStdString();
@@ -114,7 +118,7 @@ TEST_F(Onboarding, AccessSeenByTheTimerTurnsTheViewGrantedForGood) {
     EXPECT_EQ(s.headline, "That's it. It can file anywhere.");
     // One step, the fact that was checked; nothing that opened nothing is ticked.
     EXPECT_EQ(s.done, (std::vector<bool>{true}));
-    EXPECT_EQ(model->steps().front().toMap().value("title").toString(),
+    EXPECT_EQ(roleValue(*model->steps(), 0, "title").toString(),
               "It can read your home folder and Downloads");
     EXPECT_TRUE(model->explanation().endsWith("and it can."));
     access = false;  // withdrawn after it was seen

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ControllerHarness.h"
+#include "ModelRows.h"
 #include "core/Unprivileged.h"
 #include "models/SettingsScreenModel.h"
 #include "models/ShrinkChoice.h"
@@ -35,18 +36,17 @@ private:
     bool& dark_;
 };
 
-QVariantMap card(const SettingsScreenModel& model, const QString& option) {
-    for (const QVariant& entry : model.themeCards()) {
-        if (entry.toMap()[QStringLiteral("option")] == option) return entry.toMap();
+QVariantMap card(SettingsScreenModel& model, const QString& option) {
+    const QAbstractItemModel& cards = *model.themeCards();
+    for (int row = 0; row < cards.rowCount(); ++row) {
+        if (roleValue(cards, row, "option") == option) return rowValues(cards, row);
     }
     ADD_FAILURE() << "no card " << option.toStdString();
     return {};
 }
 
-QStringList names(const QVariantList& rows, const char* key) {
-    QStringList out;
-    for (const QVariant& row : rows) out.append(row.toMap()[QString::fromLatin1(key)].toString());
-    return out;
+QStringList names(const QAbstractItemModel* rows, const char* key) {
+    return roleTexts(*rows, key);
 }
 
 class SettingsScreen : public ::testing::Test {
@@ -87,7 +87,7 @@ protected:
     // fakes.
     SettingsScreenModel& open() {
         AppController& c = h.start();
-        updates = std::make_unique<Updates>(h.table(), QStringLiteral("2.3.0"), h.clock);
+        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
         model = std::make_unique<SettingsScreenModel>();
         model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
         model->setClock(h.clock);
@@ -121,6 +121,9 @@ TEST_F(SettingsScreen, OpeningShowsTheStoredSettingsNotTheStartingValues) {
         c.settings().set(Settings::showMenuBarItem, false);
     }
     SettingsScreenModel& m = open();
+    ASSERT_EQ(m.shrinkEntries()->rowCount(), 5);
+    EXPECT_EQ(names(m.shrinkEntries(), "label"),
+              (QStringList{"Off", "Under 1 MB", "Under 2 MB", "Under 5 MB", "Under 10 MB"}));
     EXPECT_TRUE(m.renameEnabled());  // never stored: its default
     EXPECT_FALSE(m.revealAfterFiling());
     EXPECT_FALSE(m.showMenuBarItem());
@@ -198,9 +201,6 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
         EXPECT_EQ(ShrinkChoice::shownValue(k.reduce, k.target), k.shown) << k.target;
         EXPECT_EQ(ShrinkChoice::label(k.shown), k.label);
     }
-    ASSERT_EQ(ShrinkChoice::entries().size(), 5);
-    EXPECT_EQ(names(ShrinkChoice::entries(), "label"),
-              (QStringList{"Off", "Under 1 MB", "Under 2 MB", "Under 5 MB", "Under 10 MB"}));
 
     {
         AppController& c = h.make();
@@ -211,6 +211,9 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
     AppController& c = h.controller();
     EXPECT_EQ(m.shrinkLabel(), "Under 10 MB");
     EXPECT_EQ(c.reduceTargetMB(), 3);  // kept until an entry is picked
+    // The menu checks the entry shown, and follows each choice.
+    EXPECT_EQ(names(m.shrinkEntries(), "chosen"),
+              (QStringList{"false", "false", "false", "false", "true"}));
 
     m.chooseShrink(0);
     EXPECT_EQ(m.shrinkLabel(), "Off");
@@ -221,6 +224,8 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
 
     m.chooseShrink(5);
     EXPECT_EQ(m.shrinkValue(), 5);
+    EXPECT_EQ(names(m.shrinkEntries(), "chosen"),
+              (QStringList{"false", "false", "false", "true", "false"}));
     EXPECT_TRUE(c.settings().get(Settings::reduceSizeByDefault));
     EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 5);
 
@@ -253,7 +258,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     SettingsScreenModel& m = open();
     EXPECT_EQ(m.downloadsPath().toStdString(), home.path("home/Downloads"));
     EXPECT_EQ(m.dropFolderPath().toStdString(), home.folders().inbox);
-    EXPECT_TRUE(m.watchFolders().isEmpty());
+    EXPECT_EQ(m.watchFolders()->rowCount(), 0);
     EXPECT_EQ(m.watchWarning(), "");
 
     h.watching().toggleWatching();
@@ -276,7 +281,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
 
     h.watching().toggleWatching();
     m.removeWatchFolder(QString::fromStdString(scans));
-    EXPECT_EQ(names(m.watchFolders(), "id"), QStringList{QString::fromStdString(mail)});
+    EXPECT_EQ(names(m.watchFolders(), "path"), QStringList{QString::fromStdString(mail)});
     EXPECT_TRUE(m.watchingNow());
     const std::string caught = home.file("home/Mail/bill.pdf");
     ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == caught; }));
@@ -383,7 +388,7 @@ TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
 
 TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
     SettingsScreenModel& m = open();
-    EXPECT_TRUE(m.neverSuggestFolders().isEmpty());
+    EXPECT_EQ(m.neverSuggestFolders()->rowCount(), 0);
     const std::string first = home.folder("home/A/Taxes");
     const std::string second = home.folder("home/B/Taxes");
     QSignalSpy redrawn(&m, &SettingsScreenModel::neverSuggestChanged);

@@ -13,7 +13,7 @@
 
 #include "ControllerHarness.h"
 #include "QtMessages.h"
-#include "design/Updates.h"
+#include "services/Updates.h"
 #include "shell/Application.h"
 #include "models/SettingsScreenModel.h"
 
@@ -29,7 +29,7 @@ protected:
         c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
         c.setReduceSize(true);
         c.setReduceTargetMB(5);
-        updates = std::make_unique<Updates>(h.table(), QStringLiteral("2.3.0"), h.clock);
+        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
         Updates::setShared(updates.get());
         registerAppModule(engine);
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},

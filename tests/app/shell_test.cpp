@@ -19,7 +19,9 @@
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
+#include "services/Preferences.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Settings.h"
 
 namespace qv {
 namespace {
@@ -150,15 +152,16 @@ TEST(TrayInk, LightOnDarkPanelsDarkOnLightOnes) {
 
 TEST(WindowFrame, TheFrameIsKeptUnderItsNameAndReadBack) {
     TestSupport::TempTree tree;
-    PreferencesFile preferences(tree.path("settings.json"));
-    EXPECT_FALSE(windowFrame::read(preferences, windowFrame::mainWindowKey));
-    windowFrame::write(preferences, windowFrame::mainWindowKey, QRect(-20, 40, 1200, 700));
+    const auto table = std::make_shared<Settings>(tree.path("settings.json"));
+    Preferences preferences(table);
+    EXPECT_FALSE(preferences.windowFrame(windowFrame::mainWindowKey));
+    preferences.setWindowFrame(windowFrame::mainWindowKey, QRect(-20, 40, 1200, 700));
     EXPECT_EQ(PreferencesFile(tree.path("settings.json")).string("WendixMainWindow2"),
               "-20 40 1200 700");
-    EXPECT_EQ(windowFrame::read(preferences, windowFrame::mainWindowKey), QRect(-20, 40, 1200, 700));
+    EXPECT_EQ(preferences.windowFrame(windowFrame::mainWindowKey), QRect(-20, 40, 1200, 700));
     for (const char* broken : {"1 2 3", "a b c d", "0 0 0 600", "0 0 800 -1", ""}) {
-        preferences.set("WendixMainWindow2", PreferenceValue{std::string(broken)});
-        EXPECT_FALSE(windowFrame::read(preferences, windowFrame::mainWindowKey)) << broken;
+        table->defaults().set("WendixMainWindow2", PreferenceValue{std::string(broken)});
+        EXPECT_FALSE(preferences.windowFrame(windowFrame::mainWindowKey)) << broken;
     }
 }
 

@@ -35,6 +35,17 @@ public:
         endResetModel();
     }
 
+    // Replaces every row; as many rows as before are changed in place (views keep their items,
+    // so an item may change the rows from its own handler), other counts reset the model.
+    void update(std::vector<Row> rows) {
+        if (rows.size() != rows_.size() || rows_.empty()) {
+            reset(std::move(rows));
+            return;
+        }
+        rows_ = std::move(rows);
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+    }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }

@@ -54,7 +54,14 @@ QString eventDetail(const FilingEvent& event) {
 }  // namespace
 
 ActivityModel::ActivityModel(QObject* parent)
-    : QAbstractListModel(parent), clock_(std::make_shared<SystemClock>()) {
+    : QAbstractListModel(parent),
+      clock_(std::make_shared<SystemClock>()),
+      filters_({{"raw", [](const Pill& pill) { return QVariant(rawValueOf(pill.filter)); }},
+                {"label", [](const Pill& pill) { return QVariant(labelOf(pill.filter)); }},
+                {"selected", [](const Pill& pill) { return QVariant(pill.selected); }}},
+               this) {
+    connect(this, &ActivityModel::filterChanged, this, &ActivityModel::makePills);
+    makePills();
     rebuild();
 }
 
@@ -93,13 +100,10 @@ void ActivityModel::setFilterText(const QString& raw) {
     if (const auto filter = filterFromRawValue(raw)) setFilter(*filter);
 }
 
-QVariantList ActivityModel::filters() {
-    QVariantList pills;
-    for (const FilterEntry& pill : filterTable) {
-        pills.append(QVariantMap{{QStringLiteral("raw"), QString::fromLatin1(pill.raw)},
-                                 {QStringLiteral("label"), QString::fromLatin1(pill.label)}});
-    }
-    return pills;
+void ActivityModel::makePills() {
+    std::vector<Pill> pills;
+    for (const FilterEntry& pill : filterTable) pills.push_back({pill.filter, pill.filter == filter_});
+    filters_.update(std::move(pills));
 }
 
 QString ActivityModel::emptyTitle() const {
@@ -130,6 +134,8 @@ QColor ActivityModel::pillText(const Palette& palette, bool selected) {
 }
 
 QString ActivityModel::rawValueOf(Filter filter) { return QString::fromLatin1(entry(filter).raw); }
+
+QString ActivityModel::labelOf(Filter filter) { return QString::fromLatin1(entry(filter).label); }
 
 std::optional<ActivityModel::Filter> ActivityModel::filterFromRawValue(const QString& raw) {
     for (const FilterEntry& pill : filterTable) {

@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "design/Palette.h"
+#include "controller/ValueListModel.h"
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
 #include "storage/Store.h"
@@ -44,7 +44,7 @@ class ActivityModel : public QAbstractListModel {
     Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
     Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
-    Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* filters READ filtersModel CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(bool empty READ isEmpty NOTIFY contentChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY filterChanged)
@@ -95,8 +95,9 @@ public:
     QString filterText() const { return rawValueOf(filter_); }
     // Any text but the three raw values is ignored.
     void setFilterText(const QString& raw);
-    // {raw, label} for each pill, in order: "All", "Filed", "Put back".
-    static QVariantList filters();
+    // The pills, in order ("All", "Filed", "Put back"), as rows with the roles `raw`, `label`
+    // and `selected` (the pill of the filter); made again whenever the filter changes.
+    QAbstractItemModel* filtersModel() { return &filters_; }
 
     QString subtitle() const { return subtitle_; }
     bool isEmpty() const { return shownEvents_ == 0; }
@@ -135,6 +136,8 @@ public:
 
     // The rules, for any list.
     static QString rawValueOf(Filter filter);
+    // The pill's words: "All", "Filed", "Put back".
+    static QString labelOf(Filter filter);
     static std::optional<Filter> filterFromRawValue(const QString& raw);
     static std::vector<FilingEvent> kept(const std::vector<FilingEvent>& events, Filter filter);
     // Days in order of first appearance; each day's events in list order.
@@ -182,6 +185,13 @@ private:
     std::size_t shownEvents_ = 0;
     QString subtitle_;
     QString problem_;
+    struct Pill {
+        Filter filter;
+        bool selected = false;
+    };
+    void makePills();
+
+    ValueListModel<Pill> filters_;
 };
 
 }  // namespace qv

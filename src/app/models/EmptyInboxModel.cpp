@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "models/FilingEventMap.h"
+#include "models/ApplicationActivation.h"
 #include "models/IsolatedName.h"
 #include "models/ListChanges.h"
 #include "models/PlaceList.h"
@@ -15,7 +15,9 @@
 
 namespace qv {
 
-EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {}
+EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {
+    onApplicationActive(this, [this] { lookForLast(); });
+}
 
 void EmptyInboxModel::setController(AppController* controller) {
     if (controller_ == controller) return;
@@ -92,6 +94,14 @@ void EmptyInboxModel::recount() {
             logFailure("Couldn't count the filings for the empty Inbox", error);
         }
     }
+    last_ = standingFiling();
+    emit cardChanged();
+}
+
+void EmptyInboxModel::lookForLast() {
+    auto standing = standingFiling();
+    if (standing == last_) return;
+    last_ = std::move(standing);
     emit cardChanged();
 }
 
@@ -103,7 +113,7 @@ QString EmptyInboxModel::countText() const {
     return QLocale().toString(static_cast<qlonglong>(filedCount_.value_or(0)));
 }
 
-std::optional<FilingEvent> EmptyInboxModel::last() const {
+std::optional<FilingEvent> EmptyInboxModel::standingFiling() const {
     if (!controller_) return std::nullopt;
     // A filing that was put back, or whose file was moved away since, no longer stands.
     for (const FilingEvent& event : controller_->recentEvents()) {
@@ -113,13 +123,12 @@ std::optional<FilingEvent> EmptyInboxModel::last() const {
     return std::nullopt;
 }
 
-QVariantMap EmptyInboxModel::lastMap() const {
-    const auto event = last();
-    return event ? filingEventMap(*event) : QVariantMap();
+ShownFiling EmptyInboxModel::shownLast() const {
+    return last_ ? ShownFiling::of(*last_) : ShownFiling();
 }
 
 QString EmptyInboxModel::lastLine() const {
-    const auto event = last();
+    const auto& event = last_;
     if (!event) return {};
     return QStringLiteral("last one, ") + isolatedName(toQString(event->sourceName)) +
            QStringLiteral(", ") +
@@ -141,7 +150,7 @@ QString EmptyInboxModel::problem() const {
 }
 
 void EmptyInboxModel::undoLast() {
-    const auto event = last();
+    const auto event = last_;
     if (!event) return;
     controller_->undo(*event, [guard = QPointer<EmptyInboxModel>(this)](std::optional<QString> problem) {
         if (guard) guard->setUndoProblem(problem.value_or(QString()));

@@ -6,21 +6,23 @@
 // filing problem (a drop that could not be read).
 //
 // The history's count is asked of the store when the controller is set and whenever the history
-// changes, and kept (a failing count hides the card and is logged); the watcher's state, and
-// whether the latest filings' files are still where they were filed, are read afresh on every
-// read (a file moved away by hand sends no signal).
+// changes, and kept (a failing count hides the card and is logged). The latest filing that still
+// stands is found again then too, and each time the application becomes active: a file moved
+// away by hand sends no signal, and the user comes back to the application after moving it. The
+// watcher's state is read from the controller, which keeps it.
 //
 // Thread rules: main thread only.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 #include "controller/AppController.h"
+#include "models/ShownFiling.h"
 
 namespace qv {
 
@@ -36,7 +38,7 @@ class EmptyInboxModel : public QObject {
     Q_PROPERTY(QString bannerLink READ bannerLink NOTIFY bannerChanged)
     Q_PROPERTY(bool showsCard READ showsCard NOTIFY cardChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY cardChanged)
-    Q_PROPERTY(QVariantMap last READ lastMap NOTIFY cardChanged)
+    Q_PROPERTY(qv::ShownFiling last READ shownLast NOTIFY cardChanged)
     Q_PROPERTY(QString lastLine READ lastLine NOTIFY cardChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QVariantList places READ places NOTIFY cardChanged)
@@ -65,9 +67,11 @@ public:
     // The number of filings with the locale's digit grouping, as last counted; "0" when the
     // count failed.
     QString countText() const;
-    // The newest filing whose filed file is still where it was filed; none when none is.
-    std::optional<FilingEvent> last() const;
-    QVariantMap lastMap() const;
+    // The newest filing whose filed file was still where it was filed when last looked at; none
+    // when none was.
+    std::optional<FilingEvent> last() const { return last_; }
+    // That filing for the view; the blank record without one.
+    ShownFiling shownLast() const;
     // "last one, <file name>, <how long ago>"; empty without a last filing.
     QString lastLine() const;
     QVariantList places() const;
@@ -89,12 +93,17 @@ signals:
 private:
     void setUndoProblem(const QString& problem);
 
-    // Counts the filings in the store again and announces the card.
+    // Counts the filings in the store again, finds the latest filing that still stands, and
+    // announces the card.
     void recount();
+    // Finds the latest filing that still stands; announces the card when it is another one.
+    void lookForLast();
+    std::optional<FilingEvent> standingFiling() const;
 
     QPointer<AppController> controller_;
     // The number of filings recorded; none without a controller or when the count failed.
     std::optional<std::int64_t> filedCount_;
+    std::optional<FilingEvent> last_;
     QString undoProblem_;
 };
 

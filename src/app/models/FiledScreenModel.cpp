@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "models/FilingEventMap.h"
 #include "models/ListChanges.h"
 #include "models/PlaceList.h"
 
@@ -35,9 +34,9 @@ std::optional<FilingEvent> FiledScreenModel::event() const {
     return std::nullopt;
 }
 
-QVariantMap FiledScreenModel::eventMap() const {
+ShownFiling FiledScreenModel::shownEvent() const {
     const auto shown = event();
-    return shown ? filingEventMap(*shown) : QVariantMap();
+    return shown ? ShownFiling::of(*shown) : ShownFiling();
 }
 
 QVariantList FiledScreenModel::places() const {

@@ -12,12 +12,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 #include "controller/AppController.h"
+#include "models/ShownFiling.h"
 
 namespace qv {
 
@@ -29,7 +30,7 @@ class FiledScreenModel : public QObject {
     Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY controllerChanged)
     Q_PROPERTY(QString savingText READ savingText NOTIFY controllerChanged)
-    Q_PROPERTY(QVariantMap event READ eventMap NOTIFY eventChanged)
+    Q_PROPERTY(qv::ShownFiling event READ shownEvent NOTIFY eventChanged)
     Q_PROPERTY(QVariantList places READ places NOTIFY eventChanged)
 
 public:
@@ -44,8 +45,8 @@ public:
     QString savingText() const;
     // The newest filing of the history that is not a put-back; none when there is none.
     std::optional<FilingEvent> event() const;
-    // That filing for the view (see filingEventMap); empty without one.
-    QVariantMap eventMap() const;
+    // That filing for the view; the blank record without one.
+    ShownFiling shownEvent() const;
     QVariantList places() const;
 
     // Puts the filing shown back.

@@ -8,6 +8,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "controller/PathText.h"
+#include "models/ApplicationActivation.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -28,6 +29,7 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
         if (!renaming()) emit focusSearch();
     });
     connect(&palette_, &FolderPaletteModel::activeChanged, this, &InboxScreenModel::actionsChanged);
+    onApplicationActive(this, [this] { measureCurrentFile(); });
     connect(&subject_, &SubjectNameModel::editingChanged, this, [this] {
         // The editor's field leaves with the editor; the keyboard goes back to the search, so
         // that Return files and typing searches without a click.
@@ -46,6 +48,7 @@ void InboxScreenModel::setController(AppController* controller) {
     palette_.setController(controller);
     subject_.setController(controller);
     shownFile_ = currentFile();
+    sizeText_ = sizeTextOf(shownFile_);
     if (controller_) {
         connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
                 &InboxScreenModel::queueChanged);
@@ -88,6 +91,7 @@ void InboxScreenModel::queueChanged() {
         requestSearchFocus();
         emit modeChanged();
     }
+    sizeText_ = sizeTextOf(current);
     emit stateChanged();
     emit headerChanged();
     emit decisionChanged();
@@ -353,8 +357,14 @@ int InboxScreenModel::queueDepth() const {
     return controller_ ? controller_->captureQueue().length() : 0;
 }
 
-QString InboxScreenModel::sizeText() const {
-    const auto current = currentFile();
+void InboxScreenModel::measureCurrentFile() {
+    QString measured = sizeTextOf(currentFile());
+    if (measured == sizeText_) return;
+    sizeText_ = std::move(measured);
+    emit documentChanged();
+}
+
+QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) {
     if (!current) return {};
     const QFileInfo file(toQString(*current));
     if (!file.exists()) return {};

@@ -142,8 +142,10 @@ public:
 
     QString currentPath() const;
     int queueDepth() const;
-    // The current file's size in the locale's words; empty when it cannot be read.
-    QString sizeText() const;
+    // The current file's size in the locale's words; empty when it could not be read. Measured
+    // when the queue changes and when the application becomes active (the file may have been
+    // changed or removed by hand meanwhile), not on each read.
+    QString sizeText() const { return sizeText_; }
     // "<n> file inside" / "<n> files inside" for a counted zip; empty otherwise.
     QString zipText() const;
     QString sourceDomain() const;
@@ -194,6 +196,9 @@ signals:
     void focusSearch();
 
 private:
+    // Measures the current file again; announces the document when its size text changed.
+    void measureCurrentFile();
+    static QString sizeTextOf(const std::optional<std::string>& file);
     void queueChanged();
     void setMode(Mode mode);
     std::optional<std::string> currentFile() const;
@@ -210,6 +215,7 @@ private:
     std::vector<std::string> filesToTrash_;
     // The current file the per-file state belongs to.
     std::optional<std::string> shownFile_;
+    QString sizeText_;
     QTimer focusDelay_;
 };
 

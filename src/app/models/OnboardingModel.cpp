@@ -6,16 +6,6 @@
 #include "places/DiskAccess.h"
 
 namespace qv {
-namespace {
-
-QVariantMap step(int number, const char* title, const char* detail, bool done) {
-    return {{QStringLiteral("number"), number},
-            {QStringLiteral("title"), QString::fromUtf8(title)},
-            {QStringLiteral("detail"), QString::fromUtf8(detail)},
-            {QStringLiteral("done"), done}};
-}
-
-}  // namespace
 
 OnboardingModel::OnboardingModel(QObject* parent)
     : OnboardingModel([] { return DiskAccess::hasFullDiskAccess(); }, parent) {}
@@ -23,8 +13,15 @@ OnboardingModel::OnboardingModel(QObject* parent)
 OnboardingModel::OnboardingModel(std::function<bool()> probe, QObject* parent)
     : QObject(parent),
       probe_(std::move(probe)),
-      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      steps_({{"number", [](const Step& step) { return QVariant(step.number); }},
+              {"title", [](const Step& step) { return QVariant(step.title); }},
+              {"detail", [](const Step& step) { return QVariant(step.detail); }},
+              {"done", [](const Step& step) { return QVariant(step.done); }}},
+             this) {
+    connect(this, &OnboardingModel::stateChanged, this, &OnboardingModel::makeSteps);
     granted_ = probe_();
+    makeSteps();
     poll_.setInterval(pollInterval);
     poll_.setTimerType(Qt::PreciseTimer);
     connect(&poll_, &QTimer::timeout, this, &OnboardingModel::poll);
@@ -71,20 +68,22 @@ QString OnboardingModel::explanation() const {
                      "read now.");
 }
 
-QVariantList OnboardingModel::steps() const {
+void OnboardingModel::makeSteps() {
     if (granted_) {
-        return {step(1, "It can read your home folder and Downloads",
-                     "Linux asks no permission for your own folders, so there is nothing to turn "
-                     "on.",
-                     true)};
+        steps_.reset({{1, QStringLiteral("It can read your home folder and Downloads"),
+                       QStringLiteral("Linux asks no permission for your own folders, so there "
+                                      "is nothing to turn on."),
+                       true}});
+        return;
     }
-    return {
-        step(1, "Open your home folder", "The button below shows it in Files.", openedSettings_),
-        step(2, "Make sure it and Downloads are yours and readable",
-             "A folder's properties in Files show its owner and permissions.", false),
-        step(3, "Come back. Wendix notices by itself",
-             "It looks again every second while this window is open.", false),
-    };
+    steps_.reset({
+        {1, QStringLiteral("Open your home folder"),
+         QStringLiteral("The button below shows it in Files."), openedSettings_},
+        {2, QStringLiteral("Make sure it and Downloads are yours and readable"),
+         QStringLiteral("A folder's properties in Files show its owner and permissions."), false},
+        {3, QStringLiteral("Come back. Wendix notices by itself"),
+         QStringLiteral("It looks again every second while this window is open."), false},
+    });
 }
 
 QString OnboardingModel::privacyLine() {

@@ -18,10 +18,11 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+
+#include "controller/ValueListModel.h"
 
 namespace qv {
 
@@ -39,7 +40,7 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(QString caption READ caption CONSTANT)
     Q_PROPERTY(QString headline READ headline NOTIFY stateChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList steps READ steps NOTIFY stateChanged)
+    Q_PROPERTY(QAbstractItemModel* steps READ steps CONSTANT)
     Q_PROPERTY(QString privacyLine READ privacyLine CONSTANT)
     Q_PROPERTY(QString startTitle READ startTitle CONSTANT)
     Q_PROPERTY(QString downloadsTitle READ downloadsTitle NOTIFY stateChanged)
@@ -64,10 +65,10 @@ public:
     static QString caption();
     QString headline() const;
     QString explanation() const;
-    // {number, title, detail, done} for each step, in order: once access is seen, the one fact
-    // that it is; before, opening the home folder (done once opened), what to check, and coming
-    // back.
-    QVariantList steps() const;
+    // The steps in order, with the roles number, title, detail and done: once access is seen, the
+    // one fact that it is; before, opening the home folder (done once opened), what to check, and
+    // coming back. Made again whenever the state changes.
+    QAbstractItemModel* steps() { return &steps_; }
     static QString privacyLine();
     static QString startTitle();
     // "Waiting for the system…" while asking (the button is disabled then), else "Just Downloads".
@@ -97,6 +98,14 @@ signals:
     void stateChanged();
 
 private:
+    struct Step {
+        int number = 0;
+        QString title;
+        QString detail;
+        bool done = false;
+    };
+
+    void makeSteps();
     void setAsking(bool asking);
     void downloadsAnswered();
 
@@ -109,6 +118,7 @@ private:
     bool asking_ = false;
     // Onboarding was seen to end while this view lived.
     bool ended_ = false;
+    ValueListModel<Step> steps_;
 };
 
 }  // namespace qv

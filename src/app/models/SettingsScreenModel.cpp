@@ -3,10 +3,9 @@
 #include "models/SettingsScreenModel.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QVariantMap>
 
 #include "controller/EngineServices.h"
+#include "models/ApplicationActivation.h"
 #include "models/ShrinkChoice.h"
 #include "places/DiskAccess.h"
 
@@ -27,17 +26,49 @@ QString cardName(const QString& option) {
 SettingsScreenModel::SettingsScreenModel(QObject* parent)
     : QObject(parent),
       clock_(std::make_shared<SystemClock>()),
-      diskAccessProbe_([] { return DiskAccess::hasFullDiskAccess(); }) {
+      diskAccessProbe_([] { return DiskAccess::hasFullDiskAccess(); }),
+      themeCards_({{"option", [](const ThemeCard& card) { return QVariant(card.option); }},
+                   {"name", [](const ThemeCard& card) { return QVariant(card.name); }},
+                   {"selected", [](const ThemeCard& card) { return QVariant(card.selected); }},
+                   {"auto", [](const ThemeCard& card) { return QVariant(card.automatic); }},
+                   {"caption", [](const ThemeCard& card) { return QVariant(card.caption); }},
+                   {"captionAccent",
+                    [](const ThemeCard& card) { return QVariant(card.captionAccent); }}},
+                  this),
+      shrinkEntries_(
+          {{"value", [](const ShrinkEntry& entry) { return QVariant(entry.value); }},
+           {"label",
+            [](const ShrinkEntry& entry) { return QVariant(ShrinkChoice::label(entry.value)); }},
+           {"chosen", [](const ShrinkEntry& entry) { return QVariant(entry.chosen); }}},
+          this),
+      watchFolders_({{"path", [](const WatchedFolder& row) { return QVariant(row.path); }},
+                     {"name", [](const WatchedFolder& row) { return QVariant(row.name); }},
+                     {"problem", [](const WatchedFolder& row) { return QVariant(row.problem); }}},
+                    this),
+      neverSuggestFolders_({{"path", [](const NamedFolder& row) { return QVariant(row.path); }},
+                            {"name", [](const NamedFolder& row) { return QVariant(row.name); }}},
+                           this),
+      placeWatchProblems_(
+          {{"path", [](const PlaceProblem& row) { return QVariant(row.path); }},
+           {"problem", [](const PlaceProblem& row) { return QVariant(row.problem); }}},
+          this) {
+    connect(this, &SettingsScreenModel::appearanceChanged, this,
+            &SettingsScreenModel::makeThemeCards);
+    connect(this, &SettingsScreenModel::shrinkChanged, this,
+            &SettingsScreenModel::makeShrinkEntries);
+    connect(this, &SettingsScreenModel::watchingChanged, this,
+            &SettingsScreenModel::makeWatchFolders);
+    connect(this, &SettingsScreenModel::neverSuggestChanged, this,
+            &SettingsScreenModel::makeNeverSuggestFolders);
+    connect(this, &SettingsScreenModel::placesChanged, this,
+            &SettingsScreenModel::makePlaceWatchProblems);
+    makeThemeCards();
+    makeShrinkEntries();
     lastCheckedRefresh_.setInterval(lastCheckedRefreshMs);
     connect(&lastCheckedRefresh_, &QTimer::timeout, this, &SettingsScreenModel::updateStateChanged);
     lastCheckedRefresh_.start();
     setUpdates(Updates::shared());
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive) applicationBecameActive();
-                });
-    }
+    onApplicationActive(this, [this] { applicationBecameActive(); });
 }
 
 SettingsScreenModel::~SettingsScreenModel() = default;
@@ -146,9 +177,9 @@ bool SettingsScreenModel::followSystem() const {
     return controller_ && controller_->followSystemAppearance();
 }
 
-QVariantList SettingsScreenModel::themeCards() const {
+void SettingsScreenModel::makeThemeCards() {
     const QString chosen = controller_ ? controller_->appearance() : QStringLiteral("dusk");
-    QVariantList cards;
+    std::vector<ThemeCard> cards;
     for (const QString& option : {QStringLiteral("dusk"), QStringLiteral("light"),
                                   QStringLiteral("dark")}) {
         const bool selected = option == chosen;
@@ -159,14 +190,10 @@ QVariantList SettingsScreenModel::themeCards() const {
         } else if (automatic && selected) {
             caption = QStringLiteral("from the system");
         }
-        cards.append(QVariantMap{{QStringLiteral("option"), option},
-                                 {QStringLiteral("name"), cardName(option)},
-                                 {QStringLiteral("selected"), selected},
-                                 {QStringLiteral("auto"), automatic},
-                                 {QStringLiteral("caption"), caption},
-                                 {QStringLiteral("captionAccent"), automatic && selected}});
+        cards.push_back({option, cardName(option), selected, automatic, caption,
+                         automatic && selected});
     }
-    return cards;
+    themeCards_.update(std::move(cards));
 }
 
 QString SettingsScreenModel::followDetail() const {
@@ -230,8 +257,10 @@ void SettingsScreenModel::setCloseInboxWindow(bool on) {
     if (controller_) settings()->setCloseInboxWindow(on);
 }
 
-QVariantList SettingsScreenModel::shrinkEntries() {
-    return ShrinkChoice::entries();
+void SettingsScreenModel::makeShrinkEntries() {
+    std::vector<ShrinkEntry> entries;
+    for (const int value : ShrinkChoice::values()) entries.push_back({value, value == shrinkValue()});
+    shrinkEntries_.update(std::move(entries));
 }
 
 int SettingsScreenModel::shrinkValue() const {

@@ -7,7 +7,9 @@
 // (services/Preferences.h) as they are, and a flip writes the preference; their change signals
 // announce the rows again. Every other row reads the controller's live state (appearance,
 // watching, places) or the stored lists afresh, and is announced again whenever that state
-// changes or one of the screen's own actions changed it.
+// changes or one of the screen's own actions changed it; the lists among them (the appearance
+// cards, the watch folders, the never-suggest list, the places covered in part) are list models
+// made again on those announcements.
 //
 // Implementation split by section: SettingsScreenModel.cpp (inputs, switches, appearance, filing,
 // tray, privacy), SettingsWatching.cpp (where it watches, folders and Full Disk Access),
@@ -21,7 +23,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -29,8 +30,9 @@
 #include <string>
 
 #include "controller/AppController.h"
+#include "controller/ValueListModel.h"
 #include "design/SystemAppearance.h"
-#include "design/Updates.h"
+#include "services/Updates.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -49,7 +51,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
 
     // Appearance.
-    Q_PROPERTY(QVariantList themeCards READ themeCards NOTIFY appearanceChanged)
+    Q_PROPERTY(QAbstractItemModel* themeCards READ themeCards CONSTANT)
     Q_PROPERTY(bool followSystem READ followSystem NOTIFY appearanceChanged)
     Q_PROPERTY(QString followDetail READ followDetail NOTIFY appearanceChanged)
 
@@ -59,7 +61,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(bool revealAfterFiling READ revealAfterFiling NOTIFY switchesChanged)
     Q_PROPERTY(bool closeInboxWindow READ closeInboxWindow NOTIFY switchesChanged)
     Q_PROPERTY(QString closeInboxWindowDetail READ closeInboxWindowDetail CONSTANT)
-    Q_PROPERTY(QVariantList shrinkEntries READ shrinkEntries CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* shrinkEntries READ shrinkEntries CONSTANT)
     Q_PROPERTY(int shrinkValue READ shrinkValue NOTIFY shrinkChanged)
     Q_PROPERTY(QString shrinkLabel READ shrinkLabel NOTIFY shrinkChanged)
 
@@ -68,7 +70,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString dropFolderPath READ dropFolderPath NOTIFY controllerChanged)
     Q_PROPERTY(QString downloadsProblem READ downloadsProblem NOTIFY watchingChanged)
     Q_PROPERTY(QString dropFolderProblem READ dropFolderProblem NOTIFY watchingChanged)
-    Q_PROPERTY(QVariantList watchFolders READ watchFolders NOTIFY watchingChanged)
+    Q_PROPERTY(QAbstractItemModel* watchFolders READ watchFolders CONSTANT)
     Q_PROPERTY(bool watchingNow READ watchingNow NOTIFY watchingChanged)
     Q_PROPERTY(QString watchStatus READ watchStatus NOTIFY watchingChanged)
     Q_PROPERTY(QString watchToggleTitle READ watchToggleTitle NOTIFY watchingChanged)
@@ -77,9 +79,9 @@ class SettingsScreenModel : public QObject {
     // Folders.
     Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY fullDiskAccessChanged)
     Q_PROPERTY(QString fullDiskAccessDetail READ fullDiskAccessDetail NOTIFY fullDiskAccessChanged)
-    Q_PROPERTY(QVariantList neverSuggestFolders READ neverSuggestFolders NOTIFY neverSuggestChanged)
+    Q_PROPERTY(QAbstractItemModel* neverSuggestFolders READ neverSuggestFolders CONSTANT)
     Q_PROPERTY(QVariantList places READ places NOTIFY placesChanged)
-    Q_PROPERTY(QVariantList placeWatchProblems READ placeWatchProblems NOTIFY placesChanged)
+    Q_PROPERTY(QAbstractItemModel* placeWatchProblems READ placeWatchProblems CONSTANT)
 
     // The tray item.
     Q_PROPERTY(bool showMenuBarItem READ showMenuBarItem NOTIFY switchesChanged)
@@ -135,11 +137,11 @@ public:
 
     // --- Appearance (SettingsScreenModel.cpp) ---
 
-    // One card per appearance, dusk, light and dark: {option, name, selected, auto, caption,
-    // captionAccent}. `auto`: following the system applies to it (light and dark); the caption
-    // is "default" for dusk, "from the system" (in the accent) on the chosen card while
-    // following, else empty.
-    QVariantList themeCards() const;
+    // One card per appearance, dusk, light and dark, with the roles option, name, selected,
+    // auto, caption and captionAccent. `auto`: following the system applies to it (light and
+    // dark); the caption is "default" for dusk, "from the system" (in the accent) on the chosen
+    // card while following, else empty. Made again whenever the appearance changes.
+    QAbstractItemModel* themeCards() { return &themeCards_; }
     bool followSystem() const;
     QString followDetail() const;
     // A card was clicked: following the system stops (also when the card was chosen already),
@@ -160,7 +162,9 @@ public:
     Q_INVOKABLE void setRenameEnabled(bool on);
     Q_INVOKABLE void setRevealAfterFiling(bool on);
     Q_INVOKABLE void setCloseInboxWindow(bool on);
-    static QVariantList shrinkEntries();
+    // The shrink menu's entries in order, with the roles value, label (ShrinkChoice) and chosen
+    // (the entry `shrinkValue` names); made again whenever the choice changes.
+    QAbstractItemModel* shrinkEntries() { return &shrinkEntries_; }
     int shrinkValue() const;
     QString shrinkLabel() const;
     // An entry of the shrink menu was picked: 0 turns shrinking off (the target stays); a size
@@ -173,8 +177,9 @@ public:
     QString dropFolderPath() const;
     QString downloadsProblem() const;
     QString dropFolderProblem() const;
-    // The user's watch folders in stored order: {id (the path), name, problem}.
-    QVariantList watchFolders() const;
+    // The user's watch folders in stored order, with the roles path, name and problem;
+    // made again whenever watching changes.
+    QAbstractItemModel* watchFolders() { return &watchFolders_; }
     bool watchingNow() const;
     QString watchStatus() const;       // "Watching now" or "Paused"
     QString watchToggleTitle() const;  // "Pause" or "Resume"
@@ -188,13 +193,15 @@ public:
     QString fullDiskAccessDetail() const;
     // Opens the place where access is granted (on this system, the home folder).
     Q_INVOKABLE void turnOnDiskAccess() const;
-    // The never-suggest list in stored order: {path, name}.
-    QVariantList neverSuggestFolders() const;
+    // The never-suggest list in stored order, with the roles path and name; made again whenever
+    // the list changes.
+    QAbstractItemModel* neverSuggestFolders() { return &neverSuggestFolders_; }
     // The places as {kind, path}, for the folder icons.
     QVariantList places() const;
     // The places the index or the watches cover only in part (the folder cap cuts them short,
-    // or some of their folders are not watched), in place order: {path, problem}.
-    QVariantList placeWatchProblems() const;
+    // or some of their folders are not watched), in place order, with the roles path and
+    // problem; made again whenever the places change.
+    QAbstractItemModel* placeWatchProblems() { return &placeWatchProblems_; }
     Q_INVOKABLE void chooseNeverSuggest();
     Q_INVOKABLE void suggestAgain(const QString& path);
 
@@ -260,6 +267,39 @@ signals:
     void confirmingChanged();
 
 private:
+    struct ThemeCard {
+        QString option;
+        QString name;
+        bool selected = false;
+        bool automatic = false;
+        QString caption;
+        bool captionAccent = false;
+    };
+    struct ShrinkEntry {
+        int value = 0;
+        bool chosen = false;
+    };
+    struct WatchedFolder {
+        QString path;
+        QString name;
+        QString problem;
+    };
+    struct NamedFolder {
+        QString path;
+        QString name;
+    };
+    struct PlaceProblem {
+        QString path;
+        QString problem;
+    };
+
+    // Each list made afresh from what it shows.
+    void makeThemeCards();
+    void makeShrinkEntries();
+    void makeWatchFolders();
+    void makeNeverSuggestFolders();
+    void makePlaceWatchProblems();
+
     Preferences* settings() const;
     bool systemIsDark() const;
     void setFullDiskAccess(bool granted);
@@ -276,6 +316,12 @@ private:
     bool fullDiskAccess_ = false;
     bool confirmingForget_ = false;
     bool confirmingStartOver_ = false;
+
+    ValueListModel<ThemeCard> themeCards_;
+    ValueListModel<ShrinkEntry> shrinkEntries_;
+    ValueListModel<WatchedFolder> watchFolders_;
+    ValueListModel<NamedFolder> neverSuggestFolders_;
+    ValueListModel<PlaceProblem> placeWatchProblems_;
 };
 
 }  // namespace qv

@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
 
 #include "controller/IndexWork.h"
 #include "controller/PathText.h"
@@ -56,16 +55,15 @@ QString SettingsScreenModel::dropFolderProblem() const {
     return problemOf(controller_, controller_->userFolders().inbox);
 }
 
-QVariantList SettingsScreenModel::watchFolders() const {
-    QVariantList rows;
-    if (!controller_) return rows;
-    for (const std::string& path : settings()->get(Settings::watchFolderPaths)) {
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), toQString(path)},
-            {QStringLiteral("name"), toQString(Path::lastComponent(path))},
-            {QStringLiteral("problem"), problemOf(controller_, path)}});
+void SettingsScreenModel::makeWatchFolders() {
+    std::vector<WatchedFolder> rows;
+    if (controller_) {
+        for (const std::string& path : settings()->get(Settings::watchFolderPaths)) {
+            rows.push_back({toQString(path), toQString(Path::lastComponent(path)),
+                            problemOf(controller_, path)});
+        }
     }
-    return rows;
+    watchFolders_.reset(std::move(rows));
 }
 
 bool SettingsScreenModel::watchingNow() const {
@@ -116,24 +114,24 @@ void SettingsScreenModel::turnOnDiskAccess() const {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(DiskAccess::settingsURL())));
 }
 
-QVariantList SettingsScreenModel::neverSuggestFolders() const {
-    QVariantList rows;
-    if (!controller_) return rows;
-    for (const std::string& path : settings()->get(Settings::neverSuggestPaths)) {
-        rows.append(QVariantMap{{QStringLiteral("path"), toQString(path)},
-                                {QStringLiteral("name"), toQString(Path::lastComponent(path))}});
+void SettingsScreenModel::makeNeverSuggestFolders() {
+    std::vector<NamedFolder> rows;
+    if (controller_) {
+        for (const std::string& path : settings()->get(Settings::neverSuggestPaths))
+            rows.push_back({toQString(path), toQString(Path::lastComponent(path))});
     }
-    return rows;
+    neverSuggestFolders_.reset(std::move(rows));
 }
 
 QVariantList SettingsScreenModel::places() const {
     return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
-QVariantList SettingsScreenModel::placeWatchProblems() const {
-    QVariantList rows;
-    if (!controller_) return rows;
-    for (const CloudRoot& place : controller_->folderIndex().roots()) {
+void SettingsScreenModel::makePlaceWatchProblems() {
+    std::vector<PlaceProblem> rows;
+    const std::vector<CloudRoot> places =
+        controller_ ? controller_->folderIndex().roots() : std::vector<CloudRoot>{};
+    for (const CloudRoot& place : places) {
         // A place the cap cuts short is neither indexed nor watched beyond the cap: the one
         // sentence says both.
         WatchGaps gaps = controller_->folderIndex().placeWatchGaps(place.id);
@@ -146,10 +144,9 @@ QVariantList SettingsScreenModel::placeWatchProblems() const {
         if (!watching.isEmpty()) sentences.append(watching);
         const QString problem = sentences.join(QLatin1Char(' '));
         if (problem.isEmpty()) continue;
-        rows.append(QVariantMap{{QStringLiteral("path"), toQString(place.path)},
-                                {QStringLiteral("problem"), problem}});
+        rows.push_back({toQString(place.path), problem});
     }
-    return rows;
+    placeWatchProblems_.reset(std::move(rows));
 }
 
 void SettingsScreenModel::chooseNeverSuggest() {

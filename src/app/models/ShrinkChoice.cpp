@@ -1,7 +1,5 @@
 #include "models/ShrinkChoice.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace qv::ShrinkChoice {
@@ -17,10 +15,9 @@ QString label(int value) {
     return QStringLiteral("Under %1 MB").arg(value);
 }
 
-QVariantList entries() {
-    QVariantList list{QVariantMap{{QStringLiteral("value"), 0}, {QStringLiteral("label"), label(0)}}};
-    for (const int size : sizes)
-        list.append(QVariantMap{{QStringLiteral("value"), size}, {QStringLiteral("label"), label(size)}});
+std::vector<int> values() {
+    std::vector<int> list{0};
+    list.insert(list.end(), sizes.begin(), sizes.end());
     return list;
 }
 

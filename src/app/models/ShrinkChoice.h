@@ -6,9 +6,9 @@
 // Pure functions; safe from any thread.
 
 #include <QString>
-#include <QVariantList>
 
 #include <array>
+#include <vector>
 
 namespace qv::ShrinkChoice {
 
@@ -22,7 +22,7 @@ int shownValue(bool reduceSize, int targetMB);
 // "Off" for 0, else "Under <n> MB".
 QString label(int value);
 
-// Every entry in menu order, as {value, label} maps.
-QVariantList entries();
+// Every entry's value in menu order: 0 ("Off"), then `sizes`.
+std::vector<int> values();
 
 }  // namespace qv::ShrinkChoice

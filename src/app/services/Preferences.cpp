@@ -1,5 +1,7 @@
 #include "services/Preferences.h"
 
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -88,6 +90,31 @@ void Preferences::setSourceRule(const std::string& domain, const std::string& fo
 
 void Preferences::removeSourceRule(const std::string& domain) {
     changing({Settings::sourceRules.name}, [&] { table_->removeSourceRule(domain); });
+}
+
+std::optional<QRect> Preferences::windowFrame(std::string_view name) const {
+    const std::optional<std::string> stored = get(SettingKey::OptionalString{name});
+    if (!stored) return std::nullopt;
+    const QStringList parts =
+        QString::fromStdString(*stored).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4) return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void Preferences::setWindowFrame(std::string_view name, const QRect& frame) {
+    const QString text = QStringLiteral("%1 %2 %3 %4")
+                             .arg(frame.x())
+                             .arg(frame.y())
+                             .arg(frame.width())
+                             .arg(frame.height());
+    set(SettingKey::OptionalString{name}, text.toStdString());
 }
 
 void Preferences::changing(std::initializer_list<std::string_view> keys,

@@ -18,12 +18,14 @@
 // hosted calls in the table itself, on the work queue; that count is not announced.
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -124,6 +126,14 @@ public:
     void removeSourceRule(const std::string& domain);
     bool isNeverSuggested(const std::string& path) const { return table_->isNeverSuggested(path); }
     std::int64_t hostedCallsToday() const { return table_->hostedCallsToday(); }
+
+    // --- Window frames ---
+
+    // The frame a window was last given, kept under the window's `name` as "x y width height";
+    // absent when none is kept or the text is not such a frame with a positive size. Frames are
+    // not announced.
+    std::optional<QRect> windowFrame(std::string_view name) const;
+    void setWindowFrame(std::string_view name, const QRect& frame);
 
 signals:
     void appearanceChanged();

@@ -3,12 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "services/Preferences.h"
 #include "shell/WindowDecoration.h"
 #include "shell/WindowFrame.h"
 
 namespace qv {
 
-QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, PreferencesFile& preferences)
+QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, Preferences& preferences)
     : make_(std::move(make)), preferences_(preferences) {
     // Moving or resizing sends a burst of events; the frame is written once it settles.
     frameSave_.setSingleShot(true);
@@ -29,7 +30,7 @@ bool QuickWindowHost::ensureWindow() {
     for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
     const QScreen* primary = QGuiApplication::primaryScreen();
     window_->setGeometry(windowFrame::place(
-        windowFrame::read(preferences_, windowFrame::mainWindowKey), openingSize, minimumSize,
+        preferences_.windowFrame(windowFrame::mainWindowKey), openingSize, minimumSize,
         screens, primary ? primary->availableGeometry() : QRect(QPoint(0, 0), openingSize)));
     window_->installEventFilter(this);
     setDarkDecoration(*window_, dark_);
@@ -81,7 +82,7 @@ bool QuickWindowHost::eventFilter(QObject* watched, QEvent* event) {
 void QuickWindowHost::saveFrame() {
     frameSave_.stop();
     if (window_ && window_->isVisible() && window_->windowStates() == Qt::WindowNoState)
-        windowFrame::write(preferences_, windowFrame::mainWindowKey, window_->geometry());
+        preferences_.setWindowFrame(windowFrame::mainWindowKey, window_->geometry());
 }
 
 }  // namespace qv

@@ -16,7 +16,7 @@
 
 namespace qv {
 
-class PreferencesFile;
+class Preferences;
 
 class QuickWindowHost final : public QObject, public WindowHost {
 public:
@@ -26,7 +26,7 @@ public:
 
     // `make` builds the window (null when it cannot); it is called until it succeeds. The frame is
     // kept in `preferences`, which must outlive the host.
-    QuickWindowHost(std::function<QQuickWindow*()> make, PreferencesFile& preferences);
+    QuickWindowHost(std::function<QQuickWindow*()> make, Preferences& preferences);
     ~QuickWindowHost() override;
 
     void present(bool activating) override;
@@ -45,7 +45,7 @@ private:
     void saveFrame();
 
     std::function<QQuickWindow*()> make_;
-    PreferencesFile& preferences_;
+    Preferences& preferences_;
     QPointer<QQuickWindow> window_;
     QTimer frameSave_;
     bool dark_ = true;  // the window starts dark until its view applies its palette

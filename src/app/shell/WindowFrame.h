@@ -1,30 +1,23 @@
 #pragma once
 // Where a window opens: the frame it had when it was last moved or resized, kept in the
-// preferences under the window's own name, or centred at its first size. A saved frame that no
+// preferences under the window's own name (Preferences::windowFrame), or centred at its first
+// size. A saved frame that no
 // longer lies on any screen (a monitor was unplugged) is not used.
 //
-// Thread rules: none of its own (the preferences are safe from any thread).
+// Thread rules: pure; any thread.
 
 #include <QList>
 #include <QRect>
 #include <QSize>
 
 #include <optional>
-#include <string>
 
 namespace qv {
-
-class PreferencesFile;
 
 namespace windowFrame {
 
 // The name the main window's frame is kept under.
 inline constexpr const char* mainWindowKey = "WendixMainWindow2";
-
-// The frame kept under `key`: four integers "x y width height"; absent when none is kept or the
-// text is not such a frame with a positive size.
-std::optional<QRect> read(const PreferencesFile& preferences, const std::string& key);
-void write(PreferencesFile& preferences, const std::string& key, const QRect& frame);
 
 // The frame a window of `size` (at least `minimum`) opens in: `saved`, grown to `minimum`, when
 // at least a 40-pixel square of its top edge's middle lies on one of `screens`; otherwise `size`

@@ -16,7 +16,7 @@
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
 #include "design/BrandMark.h"
-#include "design/Updates.h"
+#include "services/Updates.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
     const std::shared_ptr<qv::Settings> settings = services.settings;
     qv::Preferences preferences(settings);
 
-    qv::Updates updates(*settings, QCoreApplication::applicationVersion());
+    qv::Updates updates(preferences, QCoreApplication::applicationVersion());
     qv::Updates::setShared(&updates);
     qv::ThumbnailMaker::setShared(std::make_shared<qv::ConfinedThumbnailMaker>());
 
@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
     qv::Watching* watching = nullptr;
     qv::QuickWindowHost window(
         [&engine, &controller] { return qv::createWindow(engine, qv::mainWindowUrl, controller); },
-        settings->defaults());
+        preferences);
     qv::OnboardingWindowHost onboarding([&engine, &controller] {
         return qv::createWindow(engine, qv::onboardingWindowUrl, controller);
     });

@@ -219,6 +219,8 @@ TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
     EXPECT_EQ(screen.zipText(), "");
     EXPECT_EQ(screen.sourceDomain(), "");
     fs::remove(download("note.txt"));
+    EXPECT_EQ(screen.sizeText(), "1.5 kB");  // measured when it came, not on every read
+    applicationBecomesActive();  // the user comes back after removing it by hand
     EXPECT_EQ(screen.sizeText(), "");
     h.captureQueue().leaveCurrent();
 

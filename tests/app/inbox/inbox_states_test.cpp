@@ -166,16 +166,16 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     FiledScreenModel screenAfter;
     screenAfter.setController(&c());
     ASSERT_TRUE(screenAfter.event());
-    const QVariantMap shown = screenAfter.eventMap();
-    EXPECT_EQ(shown.value("sourceName").toString(), "bill.pdf");
-    EXPECT_EQ(shown.value("movedToPath").toString(), toQString(inDocuments("Taxes/bill.pdf")));
-    EXPECT_EQ(shown.value("folderName").toString(), "Taxes");
+    const ShownFiling shown = screenAfter.shownEvent();
+    EXPECT_EQ(shown.sourceName, "bill.pdf");
+    EXPECT_EQ(shown.movedToPath, toQString(inDocuments("Taxes/bill.pdf")));
+    EXPECT_EQ(shown.folderName, "Taxes");
 
     screenAfter.undo();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Downloads/bill.pdf")));
     EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
-    EXPECT_EQ(screenAfter.eventMap().value("sourceName").toString(), "bill.pdf");
+    EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
 }
 
 class EmptyInbox : public InboxHome {
@@ -242,14 +242,16 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     EXPECT_TRUE(empty.showsCard());
     EXPECT_EQ(empty.countText(), "2");
     ASSERT_TRUE(empty.last());
-    EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "second.txt");
+    EXPECT_EQ(empty.shownLast().sourceName, "second.txt");
     EXPECT_EQ(empty.lastLine(), "last one, " + isolatedName("second.txt") + ", just now");
     h.clock->advance(3h);
     EXPECT_EQ(empty.lastLine(), "last one, " + isolatedName("second.txt") + ", 3 hours ago");
 
-    // The latest one moved away by hand: the one before stands.
+    // The latest one moved away by hand: once the user is back, the one before stands.
     fs::remove(inDocuments("Taxes/second.txt"));
-    EXPECT_EQ(empty.lastMap().value("sourceName").toString(), "first.txt");
+    EXPECT_EQ(empty.shownLast().sourceName, "second.txt");  // looked at on signals, not reads
+    applicationBecomesActive();
+    EXPECT_EQ(empty.shownLast().sourceName, "first.txt");
     empty.undoLast();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Downloads/first.txt")));

@@ -18,6 +18,8 @@
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
 #include "models/IsolatedName.h"
+#include "models/ViewRehearsal.h"
+#include "shell/Application.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -224,6 +226,59 @@ TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
     EXPECT_FALSE(banner->isVisible());
     EXPECT_NEAR(top(card), bottom(choose) + 40, 1);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// While nothing waits, the filing view is drawn once out of sight, so that the first document is
+// not kept waiting while the window prepares its shadows and masks; the rehearsal takes no focus
+// and goes once drawn.
+TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
+    AppController& c = h.make();
+    c.settings().set(Settings::onboardingDone, true);
+    c.settings().set(Settings::watchDownloads, false);
+    c.bootstrap();
+    ASSERT_TRUE(h.settle());
+    c.setAppearance(QString::fromLatin1(GetParam()));
+    registerAppModule(engine);
+    window.reset(createWindow(engine, mainWindowUrl, &c));  // opens on the Inbox
+    ASSERT_NE(window, nullptr) << warnings.text().toStdString();
+    ASSERT_EQ(state(), "empty");
+    auto* rehearsal = screen()->findChild<ViewRehearsal*>();
+    QQuickItem* loader = findItem(screen(), "filingRehearsal");
+    ASSERT_TRUE(rehearsal && loader);
+    ASSERT_TRUE(rehearsal->wanted());
+    ASSERT_TRUE(waitUntil([&] { return loader->property("item").value<QObject*>() != nullptr; },
+                          std::chrono::seconds(20)));
+    // Its palette asks for the keyboard as the real one does; the window does not give it.
+    auto* rehearsed = loader->property("item").value<QQuickItem*>();
+    auto* rehearsedModel =
+        qobject_cast<InboxScreenModel*>(rehearsed->property("model").value<QObject*>());
+    ASSERT_NE(rehearsedModel, nullptr);
+    QQuickItem* focused = window->activeFocusItem();
+    emit rehearsedModel->focusSearch();
+    EXPECT_EQ(window->activeFocusItem(), focused);
+
+    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(rendered(window.get()));
+    focused = window->activeFocusItem();
+
+    ASSERT_TRUE(waitUntil([&] { return !rehearsal->wanted(); }, std::chrono::seconds(20)));
+    EXPECT_GE(frames.count(), ViewRehearsal::framesToDraw);
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
+    EXPECT_EQ(window->activeFocusItem(), focused);
+    EXPECT_EQ(state(), "empty");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A document waiting when the Inbox is first shown leaves nothing to rehearse.
+TEST_P(InboxQml, AWaitingDocumentLeavesNothingToRehearse) {
+    AppController& c = start();
+    c.enqueue({h.home.file("home/Downloads/a.txt", "a")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    auto* rehearsal = screen()->findChild<ViewRehearsal*>();
+    ASSERT_NE(rehearsal, nullptr);
+    EXPECT_FALSE(rehearsal->wanted());
+    EXPECT_EQ(findItem(screen(), "filingRehearsal")->property("item").value<QObject*>(), nullptr);
 }
 
 TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {

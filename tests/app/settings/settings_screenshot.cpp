@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "ControllerHarness.h"
-#include "design/Updates.h"
+#include "services/Updates.h"
 #include "shell/Application.h"
 
 int main(int argc, char* argv[]) {
@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     }
     qv::AppController& controller = h.start();
     controller.setAppearance(QString::fromUtf8(argv[1]));
-    qv::Updates updates(h.table(), QStringLiteral("1.0.0"), h.clock);
+    qv::Updates updates(controller.settings(), QStringLiteral("1.0.0"), h.clock);
     updates.start();
     qv::Updates::setShared(&updates);
 

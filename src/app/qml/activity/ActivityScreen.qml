@@ -35,16 +35,15 @@ Item {
                     model: activityModel.filters
 
                     FilterPill {
-                        id: filterEntry
-                        required property var modelData
-                        readonly property bool selected: activityModel.filter === filterEntry.modelData.raw
+                        required property string raw
+                        required property bool selected
+                        required label
 
-                        objectName: "filter-" + filterEntry.modelData.raw
-                        label: filterEntry.modelData.label
+                        objectName: "filter-" + raw
                         fill: activityModel.pillFill(Theme.colors, selected)
                         ink: activityModel.pillText(Theme.colors, selected)
                         bordered: !selected
-                        onClicked: activityModel.filter = filterEntry.modelData.raw
+                        onClicked: activityModel.filter = raw
                     }
                 }
             }

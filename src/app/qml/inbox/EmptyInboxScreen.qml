@@ -12,7 +12,7 @@ Item {
     required property AppController controller
 
     readonly property alias model: model
-    readonly property var last: model.last
+    readonly property shownFiling last: model.last
 
     EmptyInboxModel {
         id: model
@@ -140,14 +140,14 @@ Item {
                     }
                 }
                 Rectangle {
-                    visible: screen.last.eventID !== undefined
+                    visible: screen.last.present
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: 44
                     color: Theme.colors.divider
                 }
                 ColumnLayout {
                     objectName: "lastFiling"
-                    visible: screen.last.eventID !== undefined
+                    visible: screen.last.present
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     spacing: 4
@@ -155,7 +155,7 @@ Item {
                     RowLayout {
                         spacing: 8
                         FolderGlyph {
-                            path: screen.last.folderPath || ""
+                            path: screen.last.folderPath
                             roots: model.places
                             size: 13
                             symbol: "folder.fill"
@@ -164,7 +164,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             Layout.minimumWidth: 0
-                            text: screen.last.folderName || ""
+                            text: screen.last.folderName
                             textFormat: Text.PlainText
                             font: Face.system(14, Font.DemiBold)
                             color: Theme.colors.ink

@@ -12,7 +12,7 @@ Item {
     required property AppController controller
 
     readonly property alias model: model
-    readonly property var filing: model.event
+    readonly property shownFiling filing: model.event
 
     FiledScreenModel {
         id: model
@@ -77,7 +77,7 @@ Item {
 
             HeroSurface {
                 objectName: "destinationCard"
-                visible: screen.filing.eventID !== undefined
+                visible: screen.filing.present
                 Layout.fillWidth: true
                 Layout.maximumWidth: 640
                 Layout.preferredHeight: card.implicitHeight + 36
@@ -96,7 +96,7 @@ Item {
                     Item {
                         id: placeIcon
                         readonly property int placeIndex:
-                            Icons.cloudPlaceIndex(screen.filing.folderPath || "", model.places)
+                            Icons.cloudPlaceIndex(screen.filing.folderPath, model.places)
                         readonly property var place: placeIndex >= 0 ? model.places[placeIndex] : null
                         Layout.preferredWidth: 34
                         Layout.preferredHeight: 34
@@ -129,7 +129,7 @@ Item {
                         Text {
                             objectName: "filedName"
                             Layout.fillWidth: true
-                            text: screen.filing.shownName || ""
+                            text: screen.filing.shownName
                             textFormat: Text.PlainText
                             font: Face.system(15, Font.DemiBold)
                             color: "white"
@@ -139,7 +139,7 @@ Item {
                         Text {
                             objectName: "filedWhere"
                             Layout.fillWidth: true
-                            text: screen.filing.destinationPath || ""
+                            text: screen.filing.destinationPath
                             textFormat: Text.PlainText
                             font: Face.body
                             color: Qt.rgba(1, 1, 1, 0.92)

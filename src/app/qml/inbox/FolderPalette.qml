@@ -81,9 +81,10 @@ Item {
                     Keys.onEnterPressed: card.model.fileToTarget()
                     Keys.onEscapePressed: card.palette.escape()
 
+                    // A palette drawn out of sight is disabled and leaves the keyboard where it is.
                     Connections {
                         target: card.model
-                        function onFocusSearch() { field.forceActiveFocus() }
+                        function onFocusSearch() { if (field.enabled) field.forceActiveFocus() }
                     }
                 }
                 PressableButton {

@@ -18,6 +18,38 @@ Item {
         controller: screen.controller
     }
 
+    // The filing view drawn out of sight while nothing waits, until it has fully arrived: a clipped
+    // pixel of it, disabled so that it takes no keyboard focus, over a model of its own that holds
+    // no file. The first document that lands is then drawn as fast as any later one.
+    ViewRehearsal {
+        id: filingRehearsal
+    }
+    Item {
+        width: 1
+        height: 1
+        clip: true
+        enabled: false
+
+        Loader {
+            id: rehearsed
+            objectName: "filingRehearsal"
+            width: screen.width
+            height: screen.height
+            active: filingRehearsal.wanted
+            asynchronous: true
+            sourceComponent: InboxFilingView {
+                model: InboxScreenModel {}
+            }
+        }
+        Connections {
+            target: rehearsed.status === Loader.Ready ? screen.Window.window : null
+            function onFrameSwapped() {
+                filingRehearsal.frameSwapped()
+                if (filingRehearsal.wanted) screen.Window.window.update()
+            }
+        }
+    }
+
     Loader {
         id: shown
         objectName: "inboxState"
@@ -30,6 +62,7 @@ Item {
             default: return filing;
             }
         }
+        onLoaded: if (sourceComponent === filing) filingRehearsal.realViewShown()
     }
 
     Component {

@@ -76,8 +76,11 @@ Item {
 
                     ColumnLayout {
                         id: stepEntry
-                        required property var modelData
                         required property int index
+                        required property int number
+                        required property string title
+                        required property string detail
+                        required property bool done
 
                         Layout.fillWidth: true
                         spacing: 0
@@ -86,11 +89,11 @@ Item {
                             visible: stepEntry.index > 0
                         }
                         OnboardingStep {
-                            objectName: "step-" + stepEntry.modelData.number
-                            number: stepEntry.modelData.number
-                            title: stepEntry.modelData.title
-                            detail: stepEntry.modelData.detail
-                            done: stepEntry.modelData.done
+                            objectName: "step-" + stepEntry.number
+                            number: stepEntry.number
+                            title: stepEntry.title
+                            detail: stepEntry.detail
+                            done: stepEntry.done
                             duration: view.grantedDuration
                             curve: view.grantedCurve
                         }

@@ -24,12 +24,14 @@ SectionColumn {
             model: section.model.themeCards
 
             ThemeSwatch {
-                id: swatchEntry
-                required property var modelData
+                required option
+                required name
+                required selected
+                required caption
+                required captionAccent
 
-                objectName: "swatch-" + swatchEntry.modelData.option
-                card: swatchEntry.modelData
-                onClicked: section.model.chooseAppearance(swatchEntry.modelData.option)
+                objectName: "swatch-" + option
+                onClicked: section.model.chooseAppearance(option)
             }
         }
 

@@ -47,7 +47,6 @@ SectionColumn {
             ShrinkMenu {
                 objectName: "shrinkMenu"
                 entries: section.model.shrinkEntries
-                value: section.model.shrinkValue
                 label: section.model.shrinkLabel
                 onChosen: value => section.model.chooseShrink(value)
             }

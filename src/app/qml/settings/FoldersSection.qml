@@ -35,7 +35,7 @@ SectionColumn {
             detail: "Wendix finds every folder on your computer, clouds and drives by itself. Search still finds these."
 
             Text {
-                visible: section.model.neverSuggestFolders.length === 0
+                visible: neverSuggestedRows.count === 0
                 text: "None"
                 textFormat: Text.PlainText
                 font: Face.label
@@ -49,11 +49,13 @@ SectionColumn {
             }
         }
         Repeater {
+            id: neverSuggestedRows
             model: section.model.neverSuggestFolders
 
             ColumnLayout {
                 id: neverSuggested
-                required property var modelData
+                required property string path
+                required property string name
 
                 Layout.fillWidth: true
                 spacing: 0
@@ -76,16 +78,16 @@ SectionColumn {
 
                             FolderGlyph {
                                 anchors.centerIn: parent
-                                path: neverSuggested.modelData.path
+                                path: neverSuggested.path
                                 roots: section.model.places
                                 size: 14
                                 symbol: "folder"
                             }
                         }
                         Text {
-                            id: name
+                            id: folderName
                             Layout.fillWidth: true
-                            text: neverSuggested.modelData.name
+                            text: neverSuggested.name
                             textFormat: Text.PlainText
                             font: Face.body
                             color: Theme.colors.inkDim
@@ -94,7 +96,7 @@ SectionColumn {
 
                             HoverHandler { id: nameHover }
                             DesignToolTip {
-                                text: neverSuggested.modelData.path
+                                text: neverSuggested.path
                                 visible: nameHover.hovered
                             }
                         }
@@ -102,7 +104,7 @@ SectionColumn {
                             Layout.leftMargin: 6
                             small: true
                             title: "Suggest again"
-                            onClicked: section.model.suggestAgain(neverSuggested.modelData.path)
+                            onClicked: section.model.suggestAgain(neverSuggested.path)
                         }
                     }
                 }
@@ -113,7 +115,8 @@ SectionColumn {
 
             ColumnLayout {
                 id: placeProblem
-                required property var modelData
+                required property string path
+                required property string problem
 
                 Layout.fillWidth: true
                 spacing: 0
@@ -135,7 +138,7 @@ SectionColumn {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: placeProblem.modelData.problem
+                        text: placeProblem.problem
                         textFormat: Text.PlainText
                         font: Face.micro
                         color: Theme.colors.amber
@@ -143,7 +146,7 @@ SectionColumn {
 
                         HoverHandler { id: problemHover }
                         DesignToolTip {
-                            text: placeProblem.modelData.path
+                            text: placeProblem.path
                             visible: problemHover.hovered
                         }
                     }

@@ -7,8 +7,8 @@ import Quorvantel.Design
 PressableButton {
     id: control
 
-    property var entries: []
-    property int value: 0
+    // The entries as rows with the roles `value`, `label` and `chosen`.
+    property var entries: null
     property string label
 
     signal chosen(int value)
@@ -58,12 +58,12 @@ PressableButton {
             onObjectRemoved: (index, object) => menu.removeItem(object)
 
             ChoiceMenuItem {
-                id: choice
-                required property var modelData
+                required property int value
+                required property string label
+                required chosen
 
-                title: choice.modelData.label
-                chosen: choice.modelData.value === control.value
-                onTriggered: control.chosen(choice.modelData.value)
+                title: label
+                onTriggered: control.chosen(value)
             }
         }
     }

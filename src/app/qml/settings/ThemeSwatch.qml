@@ -4,20 +4,23 @@ import Qt5Compat.GraphicalEffects as Effects
 import Quorvantel.Design
 
 // One appearance card: a small preview drawn in that appearance's own ground colours, the mark
-// (a check while chosen), the name and its caption. `card` is one entry of the model's
-// themeCards.
+// (a check while chosen), the name and its caption, as a row of the model's themeCards gives
+// them.
 PressableButton {
     id: swatch
 
-    property var card: ({ option: "dusk", name: "Dusk", selected: false, caption: "", captionAccent: false })
+    property string option: "dusk"
+    property string name: "Dusk"
+    property bool selected: false
+    property string caption
+    property bool captionAccent: false
 
-    readonly property var own: Palettes.of(card.option)
-    readonly property bool selected: card.selected
+    readonly property var own: Palettes.of(option)
 
     implicitWidth: 186
     focusRadius: 16
     implicitHeight: content.implicitHeight + 24
-    Accessible.name: card.name
+    Accessible.name: name
     Accessible.checked: selected
 
     background: Rectangle {
@@ -130,7 +133,7 @@ PressableButton {
                     }
                 }
                 Text {
-                    text: swatch.card.name
+                    text: swatch.name
                     textFormat: Text.PlainText
                     font: Face.system(13, swatch.selected ? Font.DemiBold : Font.Normal)
                     color: swatch.selected ? Theme.colors.ink : Theme.colors.inkDim
@@ -138,10 +141,10 @@ PressableButton {
                 Text {
                     objectName: "caption"
                     visible: text !== ""
-                    text: swatch.card.caption
+                    text: swatch.caption
                     textFormat: Text.PlainText
                     font: Face.micro
-                    color: swatch.card.captionAccent ? Theme.colors.accent : Theme.colors.inkFaint
+                    color: swatch.captionAccent ? Theme.colors.accent : Theme.colors.inkFaint
                 }
             }
         }

@@ -32,7 +32,9 @@ SectionColumn {
 
             ColumnLayout {
                 id: watchedFolder
-                required property var modelData
+                required property string path
+                required property string name
+                required property string problem
 
                 Layout.fillWidth: true
                 spacing: 0
@@ -40,10 +42,10 @@ SectionColumn {
                 RowDivider {}
                 WatchFolderRow {
                     objectName: "watchFolderRow"
-                    title: watchedFolder.modelData.name
-                    path: watchedFolder.modelData.id
-                    problem: watchedFolder.modelData.problem
-                    onRemove: section.model.removeWatchFolder(watchedFolder.modelData.id)
+                    title: watchedFolder.name
+                    path: watchedFolder.path
+                    problem: watchedFolder.problem
+                    onRemove: section.model.removeWatchFolder(watchedFolder.path)
                 }
             }
         }

@@ -1,4 +1,4 @@
-#include "design/UpdateFeed.h"
+#include "services/UpdateFeed.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
-#include "design/Updates.h"
+#include "services/Updates.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>
 #include <mutex>
 #include <thread>
 
-#include "design/UpdateFeed.h"
+#include "services/UpdateFeed.h"
 #include "platform/Http.h"
-#include "storage/Settings.h"
+#include "services/Preferences.h"
 
 namespace qv {
 namespace {
@@ -36,10 +36,10 @@ struct Updates::Result {
     QString problem;  // set when the check failed
 };
 
-Updates::Updates(Settings& settings, QString currentVersion,
+Updates::Updates(Preferences& preferences, QString currentVersion,
                  std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent),
-      settings_(settings),
+      preferences_(preferences),
       currentVersion_(std::move(currentVersion)),
       clock_(std::move(clock)),
       mailbox_(std::make_shared<Mailbox>()) {
@@ -47,6 +47,15 @@ Updates::Updates(Settings& settings, QString currentVersion,
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (automaticallyChecks()) check(false);
+    });
+    connect(&preferences_, &Preferences::automaticallyChecksForUpdatesChanged, this,
+            &Updates::automaticallyChecksChanged);
+    connect(&preferences_, &Preferences::automaticallyChecksForUpdatesChanged, this, [this] {
+        if (!automaticallyChecks()) {
+            timer_.stop();
+        } else if (started_) {
+            scheduleFromLastCheck();
+        }
     });
 }
 
@@ -66,29 +75,22 @@ void Updates::setShared(Updates* updates) { sharedUpdates = updates; }
 Updates* Updates::shared() { return sharedUpdates; }
 
 QDateTime Updates::lastChecked() const {
-    const std::optional<TimePoint> time = settings_.get(Settings::lastUpdateCheck);
+    const std::optional<TimePoint> time = preferences_.get(Settings::lastUpdateCheck);
     if (!time) return {};
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(ms.count());
 }
 
 bool Updates::automaticallyChecks() const {
-    return settings_.get(Settings::automaticallyChecksForUpdates);
+    return preferences_.automaticallyChecksForUpdates();
 }
 
 void Updates::setAutomaticallyChecks(bool on) {
-    if (on == automaticallyChecks()) return;
-    settings_.set(Settings::automaticallyChecksForUpdates, on);
-    emit automaticallyChecksChanged();
-    if (!on) {
-        timer_.stop();
-    } else if (started_) {
-        scheduleFromLastCheck();
-    }
+    preferences_.setAutomaticallyChecksForUpdates(on);
 }
 
 QUrl Updates::feedAddress() const {
-    return QUrl(QString::fromStdString(settings_.get(Settings::updateFeedURL)));
+    return QUrl(QString::fromStdString(preferences_.get(Settings::updateFeedURL)));
 }
 
 QString Updates::feedHost() const { return feedAddress().host(); }
@@ -174,7 +176,7 @@ void Updates::finish(const Result& result) {
         outcome_ = Outcome::failed;
         outcomeText_ = describeFailure(result.problem);
     } else {
-        settings_.set(Settings::lastUpdateCheck, clock_->now());
+        preferences_.set(Settings::lastUpdateCheck, clock_->now());
         emit lastCheckedChanged();
         if (UpdateFeed::compareVersions(result.release->version, currentVersion_) > 0) {
             outcome_ = Outcome::available;

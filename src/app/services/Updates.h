@@ -3,8 +3,9 @@
 // exists and, when one does, says so and links to its download page. Nothing is ever downloaded
 // or installed by the application, so there is no "download automatically" choice.
 //
-// Stored in the settings: the feed address, whether scheduled checks run (on by default) and the
-// time of the last check that reached the feed. Scheduled checks run once a day while on, counted from the last
+// Stored in the preferences (Preferences.h), which it reads and writes through: the feed address,
+// whether scheduled checks run (on by default; the choice is the preferences' one, also when
+// changed there) and the time of the last check that reached the feed. Scheduled checks run once a day while on, counted from the last
 // check; a check that failed is tried again an hour later.
 //
 // A check fetches the feed with the engine's HTTP client on a thread of its own and publishes the
@@ -27,7 +28,7 @@ class QJSEngine;
 
 namespace qv {
 
-class Settings;
+class Preferences;
 
 class Updates final : public QObject {
     Q_OBJECT
@@ -49,8 +50,8 @@ public:
     enum class Outcome { none, checking, upToDate, available, failed };
     Q_ENUM(Outcome)
 
-    // A checker over `settings` (which must outlive it) for the running `currentVersion`.
-    Updates(Settings& settings, QString currentVersion,
+    // A checker over `preferences` (which must outlive it) for the running `currentVersion`.
+    Updates(Preferences& preferences, QString currentVersion,
             std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
             QObject* parent = nullptr);
     ~Updates() override;
@@ -102,7 +103,7 @@ private:
     void scheduleFromLastCheck();
     QUrl feedAddress() const;
 
-    Settings& settings_;
+    Preferences& preferences_;
     QString currentVersion_;
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<Mailbox> mailbox_;

@@ -8,8 +8,9 @@
 #include "app/DesignTestApp.h"
 #include "fakes/StubHttpServer.h"
 #include "core/TempTree.h"
-#include "design/UpdateFeed.h"
-#include "design/Updates.h"
+#include "services/UpdateFeed.h"
+#include "services/Updates.h"
+#include "services/Preferences.h"
 #include "storage/Settings.h"
 
 namespace qv {
@@ -18,7 +19,10 @@ namespace {
 
 class UpdatesTest : public ::testing::Test {
 protected:
-    UpdatesTest() : settings(tree.path("settings.json")) { TestSupport::ensureGuiApplication(); }
+    UpdatesTest()
+        : table(std::make_shared<Settings>(tree.path("settings.json"))), settings(table) {
+        TestSupport::ensureGuiApplication();
+    }
 
     // A checker for version 1.2.0 reading the feed at `server`.
     std::unique_ptr<Updates> checkerFor(const StubHttpServer& server) {
@@ -40,7 +44,8 @@ protected:
     }
 
     TestSupport::TempTree tree;
-    Settings settings;
+    std::shared_ptr<Settings> table;
+    Preferences settings;
 };
 
 TEST_F(UpdatesTest, ANewerVersionIsAnnouncedWithItsPage) {
@@ -150,6 +155,25 @@ TEST_F(UpdatesTest, ScheduledChecksRunAtStartWhenDueAndTheChoiceIsStored) {
     }
     Updates reread(settings, "1.2.0");
     EXPECT_FALSE(reread.automaticallyChecks());
+}
+
+// The choice is the preferences' one: turned off there (as the Settings screen does), the checker
+// says so and no scheduled check runs; turned off through the checker, the preference is off.
+TEST_F(UpdatesTest, TheScheduledChecksChoiceIsThePreferencesOne) {
+    StubHttpServer server({200, R"({"version": "1.10.0", "url": "https://example.org/x"})"});
+    auto updates = checkerFor(server);
+    QSignalSpy told(updates.get(), &Updates::automaticallyChecksChanged);
+    settings.setAutomaticallyChecksForUpdates(false);
+    EXPECT_FALSE(updates->automaticallyChecks());
+    EXPECT_EQ(told.count(), 1);
+    updates->start();  // never checked, but checks are off: nothing is due
+    static_cast<void>(TestSupport::waitUntil([] { return false; }, 300));  // room for a wrong check
+    EXPECT_TRUE(server.requests().empty());
+
+    updates->setAutomaticallyChecks(true);
+    EXPECT_TRUE(settings.automaticallyChecksForUpdates());
+    EXPECT_EQ(told.count(), 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server.requests().size() == 1; }, 15000));
 }
 
 TEST_F(UpdatesTest, ACheckerGoneBeforeItsAnswerArrivesIsLeftAlone) {
