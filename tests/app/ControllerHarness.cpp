@@ -56,8 +56,7 @@ void spin(std::chrono::milliseconds duration) {
     }
 }
 
-std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
-                                        const std::string& id) {
+std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id) {
     for (const IndexedFolder& folder : folders) {
         if (folder.id == id) return folder;
     }
