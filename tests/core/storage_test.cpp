@@ -427,6 +427,27 @@ TEST_F(StoreTest, AFolderRoundTripsWithEveryField) {
     EXPECT_EQ(store.folder("/nowhere"), std::nullopt);
 }
 
+TEST_F(StoreTest, AllFoldersReadsEveryRowInStoredOrderAcrossPages) {
+    // Around the page size (a thousand rows): short of one page, exactly pages, a row past them.
+    for (const std::size_t count : {999u, 2000u, 2001u}) {
+        db->exec("DELETE FROM folders");
+        std::vector<IndexedFolder> stored;
+        // Stored in an order unlike the ids' own, so the table's order is what is checked.
+        for (std::size_t i = 0; i < count; ++i)
+            stored.push_back(makeFolder("/f" + std::to_string((i * 7919) % count)));
+        store.upsertFolders(stored);
+        // An update keeps a row where it is.
+        IndexedFolder renamed = stored[count / 2];
+        renamed.name = "Renamed";
+        store.upsertFolder(renamed);
+        stored[count / 2].name = "Renamed";
+
+        const std::vector<IndexedFolder> read = store.allFolders();
+        ASSERT_EQ(read.size(), count) << count;
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(read[i], stored[i]) << count << " " << i;
+    }
+}
+
 TEST_F(StoreTest, VectorsReadBackAsAbsentEmptyOrWholeFloats) {
     IndexedFolder none = makeFolder("/none");
     IndexedFolder empty = makeFolder("/empty");

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "platform/FileSystem.h"
 #include "storage/EpochSeconds.h"
@@ -16,9 +18,11 @@ namespace {
 using Value = Database::Value;
 using Row = Database::Row;
 
+// The columns `readFolder` reads, then the row's rowid (column 12), which it does not.
 constexpr const char* folderColumns =
     "SELECT id,root_id,path,name,display_path,depth,file_count,profile,embedding,last_filed_at,"
-    "filed_count,keywords FROM folders";
+    "filed_count,keywords,rowid FROM folders";
+constexpr int folderRowID = 12;
 
 // Inserts a folder, or updates the indexed columns of a stored one; the filing count, last-filed
 // time and keywords of a stored folder stay as they are.
@@ -330,7 +334,27 @@ void Store::setKeywords(const std::vector<std::string>& keywords, const std::str
 }
 
 std::vector<IndexedFolder> Store::allFolders() {
-    return db_->query(folderColumns, {}, readFolder);
+    // A page at a time, so that a long read leaves the database to the other threads between
+    // pages (the window showing at start-up reads it while the index loads). Rows keep their rowid
+    // when they are updated, and a row stored meanwhile comes after the ones read.
+    constexpr std::int64_t pageSize = 1000;
+    const std::string page =
+        std::string(folderColumns) + " WHERE rowid>? ORDER BY rowid LIMIT " + std::to_string(pageSize);
+    std::vector<IndexedFolder> folders;
+    std::int64_t after = 0;  // rowids are positive
+    while (true) {
+        std::int64_t last = after;
+        std::vector<IndexedFolder> read = db_->query(page, {after}, [&](const Row& row) {
+            last = row.integer(folderRowID);
+            return readFolder(row);
+        });
+        const bool more = static_cast<std::int64_t>(read.size()) == pageSize;
+        folders.insert(folders.end(), std::make_move_iterator(read.begin()),
+                       std::make_move_iterator(read.end()));
+        if (!more) break;
+        after = last;
+    }
+    return folders;
 }
 
 std::optional<IndexedFolder> Store::folder(const std::string& id) {
