@@ -56,8 +56,8 @@ double landAndWait(AppController& controller, Fixture& f) {
     bool published = false;
     const auto connection =
         QObject::connect(&controller, &AppController::suggestionsChanged, &controller, [&] {
-            published = published ||
-                        (controller.currentFile() == path && !controller.suggestions().empty());
+            published = published || (controller.captureQueue().currentFile() == path &&
+                                      !controller.suggestions().empty());
         });
     // The download runs a while (the watcher sees its partial file appear), then finishes.
     std::ofstream out(path + ".part", std::ios::binary);
@@ -73,7 +73,7 @@ double landAndWait(AppController& controller, Fixture& f) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QObject::disconnect(connection);
-    controller.leaveCurrent();
+    controller.captureQueue().leaveCurrent();
     fs::remove(path);
     bench::waitFor([&] { return controller.isSettled(); });
     return seconds;

@@ -74,10 +74,12 @@ struct Running {
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<FolderIndex> index;
     std::unique_ptr<Watching> watching;
+    std::unique_ptr<CaptureQueue> queue;
     std::unique_ptr<AppController> controller;
     ~Running() {
         work.reset();
         controller.reset();
+        queue.reset();
         watching.reset();
         index.reset();
         preferences.reset();
@@ -99,12 +101,15 @@ std::shared_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock>
                                  PlatformLayout::current(), drives_},
         *running->work);
     running->watching = std::make_unique<Watching>(*running->preferences, folders_, picker_);
+    running->queue = std::make_unique<CaptureQueue>(
+        *running->preferences, CaptureQueue::Environment{folders_.inbox, services.clock,
+                                                         services.mover, window_, trash_, picker_});
     running->controller = std::make_unique<AppController>(
         std::move(services), *running->preferences,
         ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
                               nullptr},
         Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index, *running->watching,
-        *running->work);
+        *running->queue, *running->work);
     AppController* controller = running->controller.get();
     return {std::move(running), controller};
 }

@@ -60,8 +60,7 @@ void applicationBecomesActive() {
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
 }
 
-std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
-                                        const std::string& id) {
+std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id) {
     for (const IndexedFolder& folder : folders) {
         if (folder.id == id) return folder;
     }
@@ -135,12 +134,15 @@ AppController& ControllerHarness::make() {
         services, *preferences_,
         FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives}, *work_);
     watching_ = std::make_unique<Watching>(*preferences_, home.folders(), picker);
+    queue_ = std::make_unique<CaptureQueue>(
+        *preferences_, CaptureQueue::Environment{home.folders().inbox, services.clock,
+                                                 services.mover, window, trash, picker});
     controller_ = std::make_unique<AppController>(
         std::move(services), *preferences_,
         ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                 &viewer},
-        *index_, *watching_, *work_);
+        *index_, *watching_, *queue_, *work_);
     return *controller_;
 }
 
@@ -155,6 +157,7 @@ void ControllerHarness::drop() {
     // worker handed over undelivered goes with the object it was handed to.
     work_.reset();
     controller_.reset();
+    queue_.reset();
     watching_.reset();
     index_.reset();
     preferences_.reset();

@@ -72,8 +72,7 @@ private:
 };
 
 // The folder with the id among `folders`, or none.
-std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
-                                        const std::string& id);
+std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id);
 
 // Keeps the controller's work queue busy until released (at the latest when it goes away), so
 // that work asked for meanwhile waits behind it: a test can change the disk, or ask for more,
@@ -111,6 +110,7 @@ public:
     // program (or an earlier version) would have: written here, nothing is announced.
     Settings& table() { return *table_; }
     Watching& watching() { return *watching_; }
+    CaptureQueue& captureQueue() { return *queue_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -142,6 +142,7 @@ private:
     std::shared_ptr<Settings> table_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<Watching> watching_;
+    std::unique_ptr<CaptureQueue> queue_;
     std::unique_ptr<AppController> controller_;
 };
 

@@ -45,7 +45,7 @@ protected:
     // A file written into Downloads and handed to the queue as the watcher would.
     std::string arrive(const std::string& name, const std::string& content = "x") {
         const std::string path = download(name, content);
-        c().enqueue({path}, false);
+        h.captureQueue().enqueue({path}, false);
         return path;
     }
     // The indexed folder Documents/<relative> ("" for Documents itself).

@@ -79,8 +79,8 @@ TEST(AppProcess, FilesWaitingWhenTheApplicationIsKilledAreThereAfterARestart) {
         app.killAbruptly();
         ASSERT_FALSE(app.running());
     }
-    AppController& c = h.start();
-    std::vector<std::string> restored = c.queue();
+    h.start();
+    std::vector<std::string> restored = h.captureQueue().files();
     std::sort(restored.begin(), restored.end());
     std::sort(waiting.begin(), waiting.end());
     EXPECT_EQ(restored, waiting);

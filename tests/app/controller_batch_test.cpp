@@ -53,11 +53,11 @@ private:
 
 TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
     const std::string zip = zipOf("parts.zip", {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
-    c().enqueue({download("one.pdf"), download("two.pdf"), zip}, false);
-    EXPECT_EQ(c().queueLength(), 3);
+    h.captureQueue().enqueue({download("one.pdf"), download("two.pdf"), zip}, false);
+    EXPECT_EQ(h.captureQueue().length(), 3);
     fileAll("Taxes");
     EXPECT_EQ(c().batchTotal(), 3);
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed 5 files to Taxes");
     EXPECT_EQ(namesIn(inDocuments("Taxes")),
               (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "one.pdf", "two.pdf"}));
@@ -69,12 +69,12 @@ TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
 
     // One file is still "files"; a template names every file alike, numbered from the second.
     c().settings().set(Settings::renameEnabled, true);
-    c().enqueue({download("x.txt"), download("y.txt")}, false);
+    h.captureQueue().enqueue({download("x.txt"), download("y.txt")}, false);
     c().setRenameText(QStringLiteral("{folder} scan"));
     fileAll("Receipts");
     EXPECT_EQ(namesIn(inDocuments("Receipts")),
               (std::vector<std::string>{"Receipts scan 2.txt", "Receipts scan.txt"}));
-    c().enqueue({download("z.txt")}, false);
+    h.captureQueue().enqueue({download("z.txt")}, false);
     fileAll("Receipts");
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Receipts");
 }
@@ -82,9 +82,9 @@ TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
 TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
     failRecordingOf("bad.txt");
     const std::string bad = download("bad.txt", "bad");
-    c().enqueue({download("good.txt", "good"), bad}, false);
+    h.captureQueue().enqueue({download("good.txt", "good"), bad}, false);
     fileAll("Taxes");
-    EXPECT_EQ(c().queue(), std::vector<std::string>{bad});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{bad});
     EXPECT_EQ(read(bad), "bad");
     EXPECT_EQ(c().filingProblemText(),
               "Wendix couldn't move bad.txt, so it's still waiting: sqlite step failed: database "
@@ -101,12 +101,12 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
     EXPECT_EQ(after.lastFiledAt, before.lastFiledAt);
     EXPECT_EQ(after.profile, before.profile);
     EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
-    EXPECT_EQ(c().queue(), std::vector<std::string>{bad});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{bad});
 }
 
 TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
     const std::string a = download("a.pdf"), b = download("b.pdf");
-    c().enqueue({a, b}, false);
+    h.captureQueue().enqueue({a, b}, false);
     {
         // Both files vanish after the batch was asked for, before it reaches them.
         WorkBlock block(c());
@@ -115,7 +115,7 @@ TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
         fs::remove(b);
     }
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "");
     EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
     // Nothing is said to be waiting that is gone.
@@ -126,10 +126,10 @@ TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
 TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
     const std::string first = download("first.zip", "not a zip");
     const std::string second = download("second.zip", "not one either");
-    c().enqueue({first, download("doc.pdf"), second}, false);
+    h.captureQueue().enqueue({first, download("doc.pdf"), second}, false);
     fileAll("Taxes");
-    EXPECT_EQ(c().queue(), (std::vector<std::string>{first, second}));
-    EXPECT_EQ(c().currentFile(), first);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(h.captureQueue().currentFile(), first);
     EXPECT_EQ(c().lastFiledSummaryText(), "");  // a file is current again
     EXPECT_EQ(c().filingProblemText(),
               "Wendix couldn't open 2 zips, so they're still in your inbox. Try opening them in "
@@ -139,38 +139,38 @@ TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
 
 TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
     const std::string there = home.file("home/Documents/Taxes/kept.pdf");
-    c().enqueueHandedOver(QString::fromStdString(there));
+    h.captureQueue().enqueue({there}, true);
     c().fileAllRemaining(folder("Taxes"));
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_FALSE(c().isBatchFiling());
     EXPECT_TRUE(c().recentEvents().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 
-    c().enqueueHandedOver(QString::fromStdString(there));
-    c().enqueue({download("new.pdf")}, false);
+    h.captureQueue().enqueue({there}, true);
+    h.captureQueue().enqueue({download("new.pdf")}, false);
     fileAll("Taxes");
     EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Taxes");
 }
 
 TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
     const std::string a = download("a.txt");
-    c().enqueue({a, download("b.txt")}, false);
+    h.captureQueue().enqueue({a, download("b.txt")}, false);
     WorkBlock block(c());
     c().fileAllRemaining(folder("Taxes"));
     ASSERT_TRUE(c().isBatchFiling());
     c().fileCurrent(folder("Receipts"));
-    c().setAsideCurrent();
-    c().leaveCurrent();
-    c().trashCurrent();
+    h.captureQueue().setAsideCurrent();
+    h.captureQueue().leaveCurrent();
+    h.captureQueue().trashCurrent();
     c().fileAllRemaining(folder("Receipts"));
-    EXPECT_EQ(c().currentFile(), a);
-    EXPECT_TRUE(c().recentlySkipped().empty());
+    EXPECT_EQ(h.captureQueue().currentFile(), a);
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     const std::string late = download("late.txt");
-    c().enqueue({late}, false);
+    h.captureQueue().enqueue({late}, false);
     block.release();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{late});
     EXPECT_EQ(namesIn(inDocuments("Taxes")), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(namesIn(inDocuments("Receipts")).empty());
 }
@@ -179,7 +179,7 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
     const std::string scan = home.path("home/Downloads/scan.pdf");
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     const std::int64_t before = FilingSteps::byteSize(scan) + 1;
-    c().enqueue({scan, download("note.txt", "n")}, false);
+    h.captureQueue().enqueue({scan, download("note.txt", "n")}, false);
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
     fileAll("Taxes");
@@ -197,7 +197,7 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
 
 TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {
     c().settings().set(Settings::revealAfterFiling, true);
-    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    h.captureQueue().enqueue({download("a.txt"), download("b.txt")}, false);
     fileAll("Taxes");
     ASSERT_EQ(h.viewer.selections.size(), 1u);
     EXPECT_EQ(h.viewer.selections[0].size(), 1u);

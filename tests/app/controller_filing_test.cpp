@@ -51,7 +51,7 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
         "statement.pdf", textPdf({"Harbour Lighthouse Trust", "Annual statement of the quokka fund",
                                   "quokka quokka lighthouse"}));
     ASSERT_TRUE(waitUntil([&] { return !c.suggestions().empty(); }));
-    ASSERT_EQ(c.currentFile(), pdf);
+    ASSERT_EQ(h.captureQueue().currentFile(), pdf);
     EXPECT_EQ(c.lastFeatures()->path, pdf);
 
     c.fileCurrent(folder("Taxes"));
@@ -59,7 +59,7 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
     const std::string filed = inDocuments("Taxes/statement.pdf");
     EXPECT_TRUE(exists(filed));
     EXPECT_FALSE(exists(pdf));
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     ASSERT_EQ(history().size(), 1u);
     EXPECT_EQ(history()[0].movedToPath, filed);
     EXPECT_EQ(c.lastUndoable()->id, history()[0].id);
@@ -83,16 +83,16 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
     EXPECT_EQ(c.recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(c.lastUndoable(), std::nullopt);
     // Put back into a watched folder, it joins the queue like any file that lands there, once.
-    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{pdf});
     spin(400ms);
-    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{pdf});
 }
 
 TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) {
     const std::string scan = home.path("home/Downloads/scan.pdf");
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     const std::int64_t before = FilingSteps::byteSize(scan);
-    c().enqueue({scan}, false);
+    h.captureQueue().enqueue({scan}, false);
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
     c().fileCurrent(folder("Taxes"));
@@ -211,7 +211,7 @@ TEST_F(Filing, AShrunkCopyIsFiledWithTheOriginalsPermissionsAndNothingStaysBehin
     const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                         fs::perms::others_read;
     fs::permissions(photo, shared);
-    c().enqueue({photo}, false);
+    h.captureQueue().enqueue({photo}, false);
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
     c().fileCurrent(folder("Taxes"));
@@ -232,7 +232,7 @@ TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
         // The second file becomes current and is filed before its features were read.
         WorkBlock block(c());
         const std::string second = arrive("second.pdf", textPdf({"wombat wombat wombat"}));
-        EXPECT_EQ(c().currentFile(), second);
+        EXPECT_EQ(h.captureQueue().currentFile(), second);
         EXPECT_EQ(c().lastFeatures(), std::nullopt);
         c().fileCurrent(folder("Receipts"));
     }
@@ -249,7 +249,7 @@ TEST_F(Filing, FailedFilingsReachTheProblemLineAndPutBacksOnlyTheStatus) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().filingProblemText(), "That folder no longer exists.");
     EXPECT_EQ(c().status(), "That folder no longer exists.");
-    EXPECT_EQ(c().currentFile(), bill);
+    EXPECT_EQ(h.captureQueue().currentFile(), bill);
 
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
@@ -336,7 +336,7 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
 }
 
 TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
-    c().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
+    h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     const FilingEvent dropped = latest();
@@ -353,7 +353,7 @@ TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
     const std::string earlier =
         home.file("tmp/QuorvantelDrop-1/Dragged image.png", "dropped long ago");
     h.clock->advance(1min);
-    c().enqueueHandedOver(QString::fromStdString(earlier));
+    h.captureQueue().enqueue({earlier}, true);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     c().undo(latest());
@@ -367,7 +367,7 @@ TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
     const std::string zip = home.path("home/Downloads/one.zip");
     PackingFixtures::writeZip(zip, {{"notes.txt", "unpacked"}});
     h.clock->advance(1min);  // the history lists the newest first
-    c().enqueue({zip}, false);
+    h.captureQueue().enqueue({zip}, false);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_NE(latest().originalPath.find("QuorvantelUnzip-"), std::string::npos);
@@ -377,7 +377,7 @@ TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
     EXPECT_EQ(c().status(), "Moved back to Downloads");
 
     const std::string elsewhere = home.file("home/Papers/2024/bill.pdf");
-    c().enqueueHandedOver(QString::fromStdString(elsewhere));
+    h.captureQueue().enqueue({elsewhere}, true);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     c().undo(latest());
@@ -399,7 +399,7 @@ TEST_F(Filing, AZipIsUnpackedIntoTheFolderAndTrashed) {
     for (const Case& test : cases) {
         const std::string zip = home.path("home/Downloads/parts.zip");
         PackingFixtures::writeZip(zip, test.items);
-        c().enqueue({zip}, false);
+        h.captureQueue().enqueue({zip}, false);
         c().setRenameText(QStringLiteral("ignored"));
         c().setReduceSize(true);
         c().fileCurrent(folder("Taxes"));
@@ -408,19 +408,19 @@ TEST_F(Filing, AZipIsUnpackedIntoTheFolderAndTrashed) {
         EXPECT_EQ(c().lastFiledSummaryText(), test.summary);
         EXPECT_EQ(c().lastUndoable().has_value(), test.undoable) << test.summary;
         EXPECT_FALSE(exists(zip));
-        EXPECT_TRUE(c().queue().empty());
+        EXPECT_TRUE(h.captureQueue().files().empty());
         EXPECT_EQ(c().recentEvents().size(), history().size());
         for (const auto& item : test.items) EXPECT_TRUE(exists(inDocuments("Taxes/" + item.path)));
     }
     EXPECT_EQ(folder("Taxes").filedCount, 4);
 
     const std::string broken = download("broken.zip", "not a zip");
-    c().enqueue({broken}, false);
+    h.captureQueue().enqueue({broken}, false);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().filingProblemText(), QString::fromStdString(ZipUnpacker::UnpackError::description(
                                            ZipUnpacker::UnpackError::Reason::couldNotOpen)));
-    EXPECT_EQ(c().currentFile(), broken);
+    EXPECT_EQ(h.captureQueue().currentFile(), broken);
 }
 
 TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
@@ -430,10 +430,10 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
     database->exec(
         "CREATE TRIGGER no_b BEFORE INSERT ON events WHEN NEW.source_name = 'b.txt' "
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
-    c().enqueue({zip}, false);
+    h.captureQueue().enqueue({zip}, false);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().currentFile(), zip);
+    EXPECT_EQ(h.captureQueue().currentFile(), zip);
     EXPECT_TRUE(c().filingProblemText().startsWith(
         "Unzipped 1 item into Taxes, then stopped; filing the zip again files the rest."))
         << c().filingProblemText().toStdString();
@@ -447,10 +447,10 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
     h.drop();
     h.make().bootstrap();
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c().currentFile(), zip);
+    ASSERT_EQ(h.captureQueue().currentFile(), zip);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "Unzipped 3 items into Taxes");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(inDocuments("Taxes")))
@@ -462,10 +462,10 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
 
 TEST_F(Filing, AFileAlreadyInTheFolderJustLeavesTheQueue) {
     const std::string there = home.file("home/Documents/Taxes/return.pdf");
-    c().enqueueHandedOver(QString::fromStdString(there));
+    h.captureQueue().enqueue({there}, true);
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_TRUE(exists(there));
     EXPECT_TRUE(history().empty());
     EXPECT_EQ(c().lastFiledSummaryText(), "");
@@ -543,17 +543,17 @@ TEST_F(Filing, TheMoveRunsOffTheMainThreadAndNothingElseIsFiledMeanwhile) {
     c().fileCurrent(folder("Taxes"));
     // The call returned before the move was done with: the Inbox shows its busy view.
     EXPECT_TRUE(c().isFiling());
-    EXPECT_EQ(c().currentFile(), bill);
+    EXPECT_EQ(h.captureQueue().currentFile(), bill);
     c().fileCurrent(folder("Receipts"));
-    c().leaveCurrent();
-    c().enqueue({download("late.pdf")}, false);  // joins the back, and is not pruned
-    EXPECT_EQ(c().currentFile(), bill);
+    h.captureQueue().leaveCurrent();
+    h.captureQueue().enqueue({download("late.pdf")}, false);  // joins the back, and is not pruned
+    EXPECT_EQ(h.captureQueue().currentFile(), bill);
     ASSERT_TRUE(h.settle());
     EXPECT_FALSE(c().isFiling());
     EXPECT_EQ(read(inDocuments("Taxes/bill.pdf")), "bill");
     EXPECT_FALSE(exists(inDocuments("Receipts/bill.pdf")));
     EXPECT_EQ(history().size(), 1u);
-    EXPECT_EQ(c().currentFile(), home.path("home/Downloads/late.pdf"));
+    EXPECT_EQ(h.captureQueue().currentFile(), home.path("home/Downloads/late.pdf"));
 
     // So does a put-back: the history gets its event when the move is done.
     c().undo(latest());
@@ -578,7 +578,7 @@ TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
     c().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
-    EXPECT_EQ(c().currentFile(), growing);
+    EXPECT_EQ(h.captureQueue().currentFile(), growing);
     EXPECT_TRUE(c().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
         << c().filingProblemText().toStdString();
     EXPECT_TRUE(history().empty());
@@ -588,7 +588,7 @@ TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
         return exists(inDocuments("Taxes/growing.pdf"));
     }));
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(read(inDocuments("Taxes/growing.pdf")), "all of it");
     EXPECT_EQ(history().size(), 1u);
 }
@@ -599,7 +599,7 @@ TEST_F(Filing, APictureTitleIsOfferedOnceForAFile) {
                               "<span size='30000'>Garden Party</span>\n"
                               "<span size='9000'>Saturday afternoon in the courtyard</span>",
                               150));
-    c().enqueue({poster}, false);
+    h.captureQueue().enqueue({poster}, false);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().renameText(), "Garden Party");
     // The user takes the name out; ranking again does not bring it back.
@@ -617,10 +617,10 @@ TEST_F(Filing, NothingIsFiledWhileAShrinkRuns) {
         c().fileCurrent(folder("Taxes"));
         EXPECT_TRUE(c().isFiling());
         c().fileCurrent(folder("Receipts"));
-        c().leaveCurrent();
-        c().setAsideCurrent();
-        c().trashCurrent();
-        EXPECT_EQ(c().currentFile(), first);
+        h.captureQueue().leaveCurrent();
+        h.captureQueue().setAsideCurrent();
+        h.captureQueue().trashCurrent();
+        EXPECT_EQ(h.captureQueue().currentFile(), first);
     }
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(history().size(), 1u);

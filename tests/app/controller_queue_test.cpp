@@ -1,11 +1,11 @@
 // The capture queue and the current file, driven headless over a temporary home with the real
 // settings file, database and watchers.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QSignalSpy>
 #include <filesystem>
 #include <thread>
 
@@ -30,112 +30,116 @@ protected:
 };
 
 TEST_F(Queue, ArrivalsGoToTheFrontUnlessTheUserIsLookingAtTheWindow) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf"),
                       e = download("e.pdf");
 
-    c.enqueue({a}, false);
-    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    h.captureQueue().enqueue({a}, false);
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{false});  // shown, focus left alone
 
     // The user looks at the window: a newcomer waits behind the current file, which is saved at
     // once although the current file did not change.
     h.window.active = true;
-    c.enqueue({b}, false);
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, b}));
+    h.captureQueue().enqueue({b}, false);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(saved(), (std::vector<std::string>{a, b}));
 
     // Visible but not focused, or hidden: newcomers go first, the old current file follows.
     h.window.active = false;
-    c.enqueue({d, e}, false);
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{d, e, a, b}));
-    EXPECT_EQ(c.currentFile(), d);
+    h.captureQueue().enqueue({d, e}, false);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{d, e, a, b}));
+    EXPECT_EQ(h.captureQueue().currentFile(), d);
     h.window.hide();
-    c.enqueue({download("f.pdf")}, false);
-    EXPECT_EQ(c.currentFile(), home.path("home/Downloads/f.pdf"));
-    EXPECT_EQ(saved(), c.queue());
+    h.captureQueue().enqueue({download("f.pdf")}, false);
+    EXPECT_EQ(h.captureQueue().currentFile(), home.path("home/Downloads/f.pdf"));
+    EXPECT_EQ(saved(), h.captureQueue().files());
 }
 
 TEST_F(Queue, WaitingFilesAreNotQueuedTwiceButOneCallMayNameAPathTwice) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.pdf"), b = download("b.pdf");
-    c.enqueue({a, a}, false);
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+    h.captureQueue().enqueue({a, a}, false);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{a, a}));
     const int presented = static_cast<int>(h.window.presentedActivating.size());
-    c.enqueue({a}, false);
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+    h.captureQueue().enqueue({a}, false);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{a, a}));
     EXPECT_EQ(static_cast<int>(h.window.presentedActivating.size()), presented);
     // Pruning still happens: a vanished file leaves, the current file stays.
-    c.enqueue({b}, false);
+    h.captureQueue().enqueue({b}, false);
     fs::remove(b);
-    c.enqueue({a}, false);
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, a}));
+    h.captureQueue().enqueue({a}, false);
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{a, a}));
 }
 
 TEST_F(Queue, TheSetAsideListIsCutToTwelveOnlyWhenAFileIsRejected) {
-    AppController& c = h.make();
+    h.make();
     // Images named like e-mail signature pictures, found by the watcher, are set aside.
     std::vector<std::string> rejected;
     for (int i = 1; i <= 13; ++i) rejected.push_back(download("image0" + std::to_string(10 + i) + ".png"));
     const std::string mine = download("mine.pdf");
-    c.enqueue({mine}, false);
-    c.setAsideCurrent();
-    ASSERT_EQ(c.recentlySkipped().size(), 1u);
-    EXPECT_EQ(c.recentlySkipped()[0].reason, "You set this aside");
+    h.captureQueue().enqueue({mine}, false);
+    h.captureQueue().setAsideCurrent();
+    ASSERT_EQ(h.captureQueue().recentlySkipped().size(), 1u);
+    EXPECT_EQ(h.captureQueue().recentlySkipped()[0].reason, "You set this aside");
 
-    for (int i = 0; i < 12; ++i) c.enqueue({rejected[static_cast<std::size_t>(i)]}, false);
-    ASSERT_EQ(c.recentlySkipped().size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        h.captureQueue().enqueue({rejected[static_cast<std::size_t>(i)]}, false);
+    ASSERT_EQ(h.captureQueue().recentlySkipped().size(), 12u);
     // The newest rejection first; the file set aside by hand was the last one and was dropped.
-    EXPECT_EQ(c.recentlySkipped().front().path, rejected[11]);
-    EXPECT_EQ(c.recentlySkipped().front().reason, "Looks like an email signature image");
-    EXPECT_EQ(c.recentlySkipped().back().path, rejected[0]);
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().path, rejected[11]);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().reason,
+              "Looks like an email signature image");
+    EXPECT_EQ(h.captureQueue().recentlySkipped().back().path, rejected[0]);
+    EXPECT_TRUE(h.captureQueue().files().empty());
 
     // A rejection of a listed file replaces its entry: a new id, moved to the front.
-    const std::string oldID = c.recentlySkipped().back().id;
-    c.enqueue({rejected[0]}, false);
-    EXPECT_EQ(c.recentlySkipped().size(), 12u);
-    EXPECT_EQ(c.recentlySkipped().front().path, rejected[0]);
-    EXPECT_NE(c.recentlySkipped().front().id, oldID);
+    const std::string oldID = h.captureQueue().recentlySkipped().back().id;
+    h.captureQueue().enqueue({rejected[0]}, false);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().size(), 12u);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().path, rejected[0]);
+    EXPECT_NE(h.captureQueue().recentlySkipped().front().id, oldID);
 
     // Setting files aside appends without a cut.
     const std::string x = download("x.pdf"), y = download("y.pdf");
-    c.enqueue({x, y}, false);
-    c.setAsideCurrent();
-    c.setAsideCurrent();
-    EXPECT_EQ(c.recentlySkipped().size(), 14u);
-    EXPECT_EQ(c.recentlySkipped().back().path, y);
+    h.captureQueue().enqueue({x, y}, false);
+    h.captureQueue().setAsideCurrent();
+    h.captureQueue().setAsideCurrent();
+    EXPECT_EQ(h.captureQueue().recentlySkipped().size(), 14u);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().back().path, y);
 }
 
 TEST_F(Queue, SettingAsideAListedFileAddsNoSecondEntryAndTheWindowStaysOpen) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.pdf");
-    c.enqueue({a}, false);
-    c.setAsideCurrent();
-    c.fileSkippedAnyway(QString::fromStdString(c.recentlySkipped().front().id));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
-    EXPECT_TRUE(c.recentlySkipped().empty());
-    c.setAsideCurrent();
-    c.enqueue({a}, false);
-    c.setAsideCurrent();
-    EXPECT_EQ(c.recentlySkipped().size(), 1u);
+    h.captureQueue().enqueue({a}, false);
+    h.captureQueue().setAsideCurrent();
+    h.captureQueue().fileSkippedAnyway(
+        QString::fromStdString(h.captureQueue().recentlySkipped().front().id));
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
+    h.captureQueue().setAsideCurrent();
+    h.captureQueue().enqueue({a}, false);
+    h.captureQueue().setAsideCurrent();
+    EXPECT_EQ(h.captureQueue().recentlySkipped().size(), 1u);
     // Setting aside the last file keeps the window open on the empty Inbox.
     EXPECT_TRUE(h.window.visible);
     EXPECT_EQ(h.window.hideCalls, 0);
 
     // Leave it: the file stays on disk and is recorded nowhere.
-    c.enqueue({download("b.pdf")}, false);
-    c.leaveCurrent();
-    EXPECT_TRUE(c.queue().empty());
+    h.captureQueue().enqueue({download("b.pdf")}, false);
+    h.captureQueue().leaveCurrent();
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_TRUE(fs::exists(home.path("home/Downloads/b.pdf")));
     EXPECT_TRUE(h.window.visible);
-    c.leaveCurrent();  // nothing waits: nothing happens
+    h.captureQueue().leaveCurrent();  // nothing waits: nothing happens
 
     // A Set-aside entry whose file vanished is only dropped from the list.
     fs::remove(a);
-    c.fileSkippedAnyway(QString::fromStdString(c.recentlySkipped().front().id));
-    EXPECT_TRUE(c.recentlySkipped().empty());
-    EXPECT_TRUE(c.queue().empty());
+    h.captureQueue().fileSkippedAnyway(
+        QString::fromStdString(h.captureQueue().recentlySkipped().front().id));
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(Queue, InboxCatchUpTakesFilesNewerThanTenMinutesInNameOrder) {
@@ -154,17 +158,17 @@ TEST_F(Queue, InboxCatchUpTakesFilesNewerThanTenMinutesInNameOrder) {
     home.folder("home/" + std::string(UserFolders::inboxName) + "/Folder");
     touched("Folder/inside.pdf", std::chrono::seconds(1));
 
-    AppController& c = h.make();
-    c.catchUpOnInbox();
+    h.make();
+    h.captureQueue().catchUpOnInbox();
     // Upper case sorts before lower case; both were queued in one batch, so "Z" is current.
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{upper, lower}));
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{upper, lower}));
 }
 
 TEST_F(Queue, AMissingInboxIsNoError) {
     fs::remove_all(home.folders().inbox);
-    AppController& c = h.make();
-    c.catchUpOnInbox();
-    EXPECT_TRUE(c.queue().empty());
+    h.make();
+    h.captureQueue().catchUpOnInbox();
+    EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
@@ -174,26 +178,26 @@ TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
         c.settings().set(Settings::pendingQueuePaths, {a, b, d});
     }
     fs::remove(b);
-    AppController& c = h.start();
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{a, d}));
+    h.start();
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{a, d}));
     EXPECT_EQ(saved(), (std::vector<std::string>{a, d}));
 
     // A file the user handed over stays handed over: a picture named like a mail signature is
     // let through again at every start; one found by the system is set aside.
     const std::string picture = home.file("home/Pictures/image001.png");
-    c.enqueueHandedOver(QString::fromStdString(picture));
-    EXPECT_EQ(c.currentFile(), picture);
+    h.captureQueue().enqueue({picture}, true);
+    EXPECT_EQ(h.captureQueue().currentFile(), picture);
     const std::string found = download("image002.png");
-    c.enqueue({found}, false);
-    EXPECT_EQ(c.recentlySkipped().front().path, found);
+    h.captureQueue().enqueue({found}, false);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().path, found);
     for (int start = 0; start < 2; ++start) {
         h.drop();
-        AppController& again = h.start();
-        EXPECT_EQ(again.queue(), (std::vector<std::string>{picture, a, d}));
-        EXPECT_TRUE(again.recentlySkipped().empty());
+        h.start();
+        EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{picture, a, d}));
+        EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     }
     // The mark leaves with the file.
-    h.controller().leaveCurrent();
+    h.captureQueue().leaveCurrent();
     EXPECT_TRUE(h.controller().settings().get(Settings::handedOverQueuePaths).empty());
 }
 
@@ -201,14 +205,14 @@ TEST_F(Queue, AVanishedCurrentFileTakesItsTypedNameAndSuggestionsWithIt) {
     AppController& c = h.make();
     const std::string a = download("a.txt", "tax return for the year");
     const std::string b = download("b.txt", "holiday photos");
-    c.enqueue({a, b}, false);
+    h.captureQueue().enqueue({a, b}, false);
     ASSERT_TRUE(h.settle());
     h.window.active = true;  // arrivals join the back
     c.setRenameText(QStringLiteral("Tax return 2024"));
     ASSERT_EQ(c.lastFeatures()->path, a);
     fs::remove(a);
-    c.enqueue({download("c.txt")}, false);
-    EXPECT_EQ(c.currentFile(), b);
+    h.captureQueue().enqueue({download("c.txt")}, false);
+    EXPECT_EQ(h.captureQueue().currentFile(), b);
     EXPECT_EQ(c.renameText(), "");
     EXPECT_EQ(c.lastFeatures(), std::nullopt);
     ASSERT_TRUE(h.settle());
@@ -222,8 +226,8 @@ TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
         c.settings().set(Settings::pendingQueuePaths, {gone});
     }
     fs::remove(gone);
-    AppController& c = h.start();
-    EXPECT_TRUE(c.queue().empty());
+    h.start();
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_FALSE(h.window.made);  // no current-file change ran
 }
 
@@ -232,7 +236,7 @@ TEST_F(Queue, AFileRewrittenAtItsPathIsOneEntryReadAgainFromItsFinalContent) {
     // The browser first makes an empty file under the final name...
     const std::string final = download("statement.pdf", "");
     ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{final});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
     EXPECT_EQ(c.lastFeatures()->textSnippet, "");
 
     // ...then renames the finished download over it.
@@ -243,7 +247,7 @@ TEST_F(Queue, AFileRewrittenAtItsPathIsOneEntryReadAgainFromItsFinalContent) {
         return c.lastFeatures() &&
                c.lastFeatures()->textSnippet.find("Harbour Bank") != std::string::npos;
     }));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{final});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
 }
 
 TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
@@ -262,71 +266,73 @@ TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
     c.mover().file(outside, folderAt(sorted));
     // A put-back into Downloads.
     const std::string caught = download("caught.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.queue() == std::vector<std::string>{caught}; }));
-    c.leaveCurrent();
+    ASSERT_TRUE(
+        waitUntil([&] { return h.captureQueue().files() == std::vector<std::string>{caught}; }));
+    h.captureQueue().leaveCurrent();
     const FilingEvent filed = c.mover().file(caught, folderAt(documents));
     c.mover().undo(filed);
     ASSERT_TRUE(fs::exists(caught));
 
     // A file the user put there is caught; by then the watcher has reported the others too.
     const std::string mine = home.file("home/Downloads/Sorted/mine.pdf");
-    ASSERT_TRUE(waitUntil([&] { return !c.queue().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !h.captureQueue().files().empty(); }));
     spin(std::chrono::milliseconds(400));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{mine});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{mine});
 }
 
 TEST_F(Queue, TrashingReportsWhatStayed) {
     AppController& c = h.make();
     const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
-    c.enqueue({a, b, d}, false);
+    h.captureQueue().enqueue({a, b, d}, false);
     h.trash.refusals[a] = "Permission denied";
-    c.trashCurrent();
-    EXPECT_EQ(c.currentFile(), a);
+    h.captureQueue().trashCurrent();
+    EXPECT_EQ(h.captureQueue().currentFile(), a);
     EXPECT_EQ(c.filingProblemText(),
               "Wendix couldn't move a.pdf to the Trash: Permission denied");
 
     fs::remove(b);
-    c.trashAllWaiting();
-    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    h.captureQueue().trashWaiting(h.captureQueue().files());
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_FALSE(fs::exists(d));
     EXPECT_EQ(c.filingProblemText(),
               "Wendix couldn't move one file to the Trash, so it's still waiting.");
 
     const std::string e = download("e.pdf");
-    c.enqueue({e}, false);
+    h.captureQueue().enqueue({e}, false);
     h.trash.refusals[e] = "No room";
-    c.trashAllWaiting();
+    h.captureQueue().trashWaiting(h.captureQueue().files());
     EXPECT_EQ(c.filingProblemText(),
               "Wendix couldn't move 2 files to the Trash, so they're still waiting.");
     // The next current-file change clears the problem line.
     h.trash.refusals.clear();
-    c.trashCurrent();
+    h.captureQueue().trashCurrent();
     EXPECT_EQ(c.filingProblemText(), "");
-    EXPECT_EQ(c.queue().size(), 1u);
+    EXPECT_EQ(h.captureQueue().files().size(), 1u);
 }
 
 TEST_F(Queue, DroppedDataWaitsInTheInboxFolderAcrossRestartsAndIsQueuedAsHandedOver) {
-    AppController& c = h.make();
+    h.make();
     const std::string inbox = home.folders().inbox;
-    c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
-    ASSERT_TRUE(c.currentFile());
-    const std::string document = *c.currentFile();
+    h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    ASSERT_TRUE(h.captureQueue().currentFile());
+    const std::string document = *h.captureQueue().currentFile();
     EXPECT_EQ(document, Path::appending(inbox, "Dragged document.pdf"));
     EXPECT_EQ(readFile(document), "%PDF-1.4");
 
-    c.enqueueDroppedData(QByteArray("png"), QStringLiteral("PDF"));
-    EXPECT_EQ(*c.currentFile(), Path::appending(inbox, "Dragged image.PDF"));
+    h.captureQueue().enqueueDroppedData(QByteArray("png"), QStringLiteral("PDF"));
+    EXPECT_EQ(*h.captureQueue().currentFile(), Path::appending(inbox, "Dragged image.PDF"));
     // A second drop of the same kind never replaces the first.
-    c.enqueueDroppedData(QByteArray("%PDF-1.5"), QStringLiteral("pdf"));
-    EXPECT_EQ(*c.currentFile(), Path::appending(inbox, "Dragged document 2.pdf"));
+    h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.5"), QStringLiteral("pdf"));
+    EXPECT_EQ(*h.captureQueue().currentFile(), Path::appending(inbox, "Dragged document 2.pdf"));
     EXPECT_EQ(readFile(document), "%PDF-1.4");
 
     // The temporary folder is emptied at boot; the drops wait all the same.
-    const std::vector<std::string> waiting = c.queue();
+    const std::vector<std::string> waiting = h.captureQueue().files();
     h.drop();
     fs::remove_all(home.path("tmp"));
     fs::create_directories(home.path("tmp"));
-    EXPECT_EQ(h.start().queue(), waiting);
+    h.start();
+    EXPECT_EQ(h.captureQueue().files(), waiting);
 }
 
 // The time a file was last read; set back to the start of 1970 by `forgetReads`.
@@ -354,11 +360,11 @@ TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
         WorkBlock block(c);
         for (const char* name : {"a.txt", "b.txt"}) {
             left.push_back(download(name, "quarterly statement of the harbour fund"));
-            c.enqueue({left.back()}, false);
-            c.leaveCurrent();
+            h.captureQueue().enqueue({left.back()}, false);
+            h.captureQueue().leaveCurrent();
         }
         kept = download("c.txt", "quarterly statement of the harbour fund");
-        c.enqueue({kept}, false);
+        h.captureQueue().enqueue({kept}, false);
         for (const std::string& path : {left[0], left[1], kept}) forgetReads(path);
     }
     ASSERT_TRUE(h.settle());
@@ -370,24 +376,24 @@ TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
 TEST_F(Queue, ADropThatCannotBeWrittenIsShownOnTheProblemLine) {
     AppController& c = h.make();
     const std::string waiting = download("waiting.pdf");
-    c.enqueue({waiting}, false);
+    h.captureQueue().enqueue({waiting}, false);
     fs::remove_all(home.folders().inbox);
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
-    c.enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{waiting});
+    h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{waiting});
     EXPECT_EQ(c.filingProblemText(), "Couldn't read the dropped item.");
 }
 
 TEST_F(Queue, PickedFilesAreHandedOverButNotFilesInsideAnApplicationPackage) {
-    AppController& c = h.make();
+    h.make();
     // Picked files are handed over too: a signature-like image outside the inbox is accepted.
     h.picker.files = {home.file("home/Pictures/image002.png")};
-    c.pickFilesManually();
-    EXPECT_EQ(c.currentFile(), h.picker.files[0]);
+    h.captureQueue().pickFilesManually();
+    EXPECT_EQ(h.captureQueue().currentFile(), h.picker.files[0]);
     EXPECT_EQ(h.picker.messages.back(), "Choose files to file");
     // A file inside an application package is refused even when handed over.
-    c.enqueueHandedOver(QString::fromStdString(home.file("home/Tool.app/Contents/readme.pdf")));
-    EXPECT_EQ(c.recentlySkipped().front().reason, "Part of an app package");
+    h.captureQueue().enqueue({home.file("home/Tool.app/Contents/readme.pdf")}, true);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().reason, "Part of an app package");
 }
 
 TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWaits) {
@@ -397,11 +403,11 @@ TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWa
     if (!setOrigin(a, "https://www.example.org/statement.pdf"))
         GTEST_SKIP() << "this file system keeps no user attributes";
     c.settings().setSourceRule("example.org", "/somewhere");
-    c.enqueue({a}, false);
+    h.captureQueue().enqueue({a}, false);
     EXPECT_EQ(c.currentSourceDomain(), "example.org");
     EXPECT_TRUE(c.rememberSourceRule());
     c.setRenameText("New name");
-    c.enqueue({zip}, false);
+    h.captureQueue().enqueue({zip}, false);
     EXPECT_EQ(c.renameText(), "");
     EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
     EXPECT_FALSE(c.rememberSourceRule());
@@ -414,13 +420,13 @@ TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWa
     fs::remove(zip);
     c.onCurrentChanged(false);
     EXPECT_FALSE(h.window.visible);
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
     AppController& c = h.make();
     const std::string a = download("a.pdf");
-    c.enqueue({a}, false);
+    h.captureQueue().enqueue({a}, false);
     EXPECT_EQ(h.scheduler.pendingCount(), 1u);
     for (int i = 0; i < 3; ++i) h.scheduler.advance(AppController::sourceDomainRetryDelay);
     if (!setOrigin(a, "https://files.example.com/a.pdf"))
@@ -431,13 +437,43 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
 
     // Without a domain, four retries and no more.
     const std::string b = download("b.pdf");
-    c.enqueue({b}, false);
+    h.captureQueue().enqueue({b}, false);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(h.scheduler.pendingCount(), 1u);
         h.scheduler.advance(AppController::sourceDomainRetryDelay);
     }
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
     EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
+}
+
+TEST_F(Queue, WhileAFilingRunsArrivalsWaitBehindAndNothingLeavesOnTheUsersWord) {
+    h.make();
+    CaptureQueue& q = h.captureQueue();
+    const std::string a = download("a.pdf"), b = download("b.pdf");
+    q.enqueue({a}, false);
+    QSignalSpy behind(&q, &CaptureQueue::arrivedBehind);
+    QSignalSpy restarted(&q, &CaptureQueue::currentChanged);
+
+    q.setFilingUnderWay(true, a);
+    q.enqueue({b}, false);
+    EXPECT_EQ(q.files(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(behind.count(), 1);
+    q.setAsideCurrent();
+    q.leaveCurrent();
+    q.trashCurrent();
+    q.trashWaiting(q.files());
+    EXPECT_EQ(q.files(), (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(q.recentlySkipped().empty());
+    EXPECT_TRUE(fs::exists(a) && fs::exists(b));  // nothing went to the Trash
+    EXPECT_EQ(restarted.count(), 0);
+
+    // The file on its way is gone from its place only because the filing moves it.
+    fs::remove(a);
+    EXPECT_FALSE(q.prune());
+    q.setFilingUnderWay(false);
+    EXPECT_TRUE(q.prune());
+    EXPECT_EQ(q.files(), std::vector<std::string>{b});
+    EXPECT_EQ(saved(), std::vector<std::string>{b});
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     c.setReduceTargetMB(2);
     c.setShowMenuBarItem(false);
     const std::string waiting = home.file("home/Downloads/waiting.pdf");
-    c.enqueue({waiting}, true);
-    ASSERT_EQ(c.currentFile(), waiting);
+    h.captureQueue().enqueue({waiting}, true);
+    ASSERT_EQ(h.captureQueue().currentFile(), waiting);
     ASSERT_FALSE(c.settings().get(Settings::pendingQueuePaths).empty());
     h.watching().toggleWatching();  // paused
     const std::string crashes = CrashFiles::crashFolder();
@@ -151,8 +151,8 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     EXPECT_TRUE(h.index().roots().empty());
     EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::empty);
 
-    EXPECT_TRUE(c.queue().empty());
-    EXPECT_TRUE(c.recentlySkipped().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     EXPECT_TRUE(fs::exists(waiting));  // the file stays where it landed
     EXPECT_TRUE(c.settings().get(Settings::pendingQueuePaths).empty());
 
@@ -206,14 +206,14 @@ TEST_F(ControllerSettings, ACaughtFileOpensTheWindowOnlyWhileThatIsWantedAndWatc
     c.settings().set(Settings::openWindowOnLanding, false);
     const std::size_t shownBefore = h.window.presentedActivating.size();
     const std::string first = home.file("home/Downloads/first.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == first; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == first; }));
     EXPECT_EQ(h.window.presentedActivating.size(), shownBefore);
     EXPECT_TRUE(h.watching().isWatching());
 
     c.settings().set(Settings::openWindowOnLanding, true);
-    c.leaveCurrent();
+    h.captureQueue().leaveCurrent();
     const std::string second = home.file("home/Downloads/second.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == second; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == second; }));
     ASSERT_GT(h.window.presentedActivating.size(), shownBefore);
     EXPECT_FALSE(h.window.presentedActivating.back());
 }

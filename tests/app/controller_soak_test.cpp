@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,6 +104,24 @@ protected:
         }
     }
 
+    // Runs the event loop until the controller settles, for as long as documents keep leaving or
+    // joining Downloads; false once nothing there changed for `stall`. One "File all" of a long
+    // queue with Shrink on is a single step of the work queue (several Ghostscript passes per
+    // PDF) that can outlast any fixed deadline on a loaded machine, while it still files a
+    // document every few seconds; a run that hangs moves nothing.
+    bool settleWhileDocumentsMove(std::chrono::milliseconds stall) {
+        const std::string downloads = home.path("home/Downloads");
+        std::vector<std::string> before = filesBelow(downloads);
+        std::sort(before.begin(), before.end());
+        while (!h.settle(stall)) {
+            std::vector<std::string> now = filesBelow(downloads);
+            std::sort(now.begin(), now.end());
+            if (now == before) return false;
+            before = std::move(now);
+        }
+        return true;
+    }
+
     const IndexedFolder& anyFolder() {
         return destinations[static_cast<std::size_t>(random() % destinations.size())];
     }
@@ -119,14 +138,14 @@ protected:
             if (!filed.empty()) c().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
             return;
         }
-        if (!c().currentFile()) return;
+        if (!h.captureQueue().currentFile()) return;
         c().setReduceSize(roll % 3 == 0);
         c().setReduceTargetMB(0);
         c().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
         if (roll < 16) {
             c().fileAllRemaining(anyFolder());
         } else if (roll < 21) {
-            c().leaveCurrent();
+            h.captureQueue().leaveCurrent();
         } else {
             c().fileCurrent(anyFolder());
         }
@@ -142,9 +161,10 @@ protected:
 
 TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     // Hundreds of documents, each read in the reading process, can keep the work queue busy for
-    // a good while on a loaded machine; the waits end as soon as the controller settles.
-    constexpr auto backlog = std::chrono::minutes(2);
-    while (written < kDocuments || !c().queue().empty() || !c().isSettled()) {
+    // a good while on a loaded machine; the waits end as soon as the controller settles, and fail
+    // when nothing moved for two minutes.
+    constexpr auto stall = std::chrono::minutes(2);
+    while (written < kDocuments || !h.captureQueue().files().empty() || !c().isSettled()) {
         if (written < kDocuments && random() % 3 == 0) {
             for (int i = static_cast<int>(random() % 4); i >= 0 && written < kDocuments; --i)
                 land();
@@ -155,11 +175,11 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
         // Files landing meanwhile, some while a step still runs.
         spin(std::chrono::milliseconds(random() % 20));
         if (written >= kDocuments) {
-            ASSERT_TRUE(h.settle(backlog));
+            ASSERT_TRUE(settleWhileDocumentsMove(stall));
             spin(300ms);  // the watcher's last reports
         }
     }
-    ASSERT_TRUE(h.settle(backlog));
+    ASSERT_TRUE(settleWhileDocumentsMove(stall));
 
     // Where the history says each filed item is now: each filing moves what lies at its origin
     // (an item put back and caught again goes on from there), each put-back moves it back.

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <QThread>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "ControllerHarness.h"
 #include "QtMessages.h"
@@ -61,7 +61,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     const std::string pdf = home.file(
         "home/Downloads/statement.pdf",
         pdfWithPages({{"Harbour Bank", "Account statement for March 2024", "Ann Example"}}));
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     EXPECT_EQ(h.window.presentedActivating.back(), false);
     ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
     const FileFeatures& read = *c.lastFeatures();
@@ -70,9 +70,9 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
     EXPECT_FALSE(read.tokens.empty());
     // The index the ranking will choose from was read meanwhile.
-    const auto& folders = h.index().activeFolders();
-    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const IndexedFolder& f) {
-        return f.path == home.path("home/Documents/Clients/Harbour Bank");
+    const SharedFolders folders = h.index().activeFolders();
+    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const SharedFolder& f) {
+        return f->path == home.path("home/Documents/Clients/Harbour Bank");
     }));
     EXPECT_EQ(c.settings().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
 }
@@ -228,14 +228,14 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     AppController& c = h.make();
     FakeBadge badge;
     runLaunchSequence(c, badge);
-    EXPECT_EQ(c.queue(), std::vector<std::string>{a});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_EQ(badge.counts, std::vector<int>{1});  // the restored file is counted at once
     EXPECT_TRUE(h.tray.installed);
     EXPECT_EQ(h.window.presentedActivating.back(), true);
 
     h.window.active = false;
     const std::string d = home.file("home/Downloads/d.pdf");
-    c.enqueue({b, d}, false);
+    h.captureQueue().enqueue({b, d}, false);
     EXPECT_EQ(badge.counts.back(), 3);
     ASSERT_FALSE(h.tray.states.empty());
     EXPECT_EQ(h.tray.states.back().waiting, 3);
@@ -243,12 +243,12 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     // A file joining the back of the queue changes no current file; the badge keeps up with the
     // tray all the same.
     h.window.active = true;
-    const std::string current = c.currentFile().value();
-    c.enqueue({home.file("home/Downloads/e.pdf")}, false);
-    EXPECT_EQ(c.currentFile(), current);
+    const std::string current = h.captureQueue().currentFile().value();
+    h.captureQueue().enqueue({home.file("home/Downloads/e.pdf")}, false);
+    EXPECT_EQ(h.captureQueue().currentFile(), current);
     EXPECT_EQ(h.tray.states.back().waiting, 4);
     EXPECT_EQ(badge.counts.back(), 4);
-    for (int i = 0; i < 4; ++i) c.leaveCurrent();
+    for (int i = 0; i < 4; ++i) h.captureQueue().leaveCurrent();
     EXPECT_EQ(badge.counts.back(), 0);
 
     // With the item switched off in the settings, none is installed.
@@ -257,6 +257,42 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     FakeBadge otherBadge;
     runLaunchSequence(other.make(), otherBadge);
     EXPECT_FALSE(other.tray.installed);
+}
+
+TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnceItIsIn) {
+    const std::string taxes = home.folder("home/Documents/Taxes");
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::onboardingDone, true);
+    }
+    h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(findFolder(h.index().folders(), taxes).has_value());
+    const std::string pdf =
+        home.file("home/Downloads/return.pdf", pdfWithPages({{"Taxes 2024", "Income tax return"}}));
+    h.controller().settings().set(Settings::pendingQueuePaths, {pdf});
+
+    AppController& c = h.make();
+    auto block = std::make_unique<WorkBlock>(c);
+    const std::size_t shownBefore = h.window.presentedActivating.size();
+    FakeBadge badge;
+    runLaunchSequence(c, badge);
+    // Shown while the stored index is still on its way; the document waits, ranked over nothing.
+    ASSERT_GT(h.window.presentedActivating.size(), shownBefore);
+    EXPECT_EQ(h.window.presentedActivating.back(), true);
+    EXPECT_FALSE(h.index().isLoaded());
+    EXPECT_TRUE(h.index().folders().empty());
+    EXPECT_EQ(c.currentFile(), pdf);
+    EXPECT_TRUE(c.suggestions().empty());
+
+    block->release();
+    ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
+    EXPECT_TRUE(findFolder(h.index().folders(), taxes).has_value());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(c.suggestions().begin(), c.suggestions().end(),
+                           [&](const Suggestion& s) { return s.id() == taxes; });
+    }));
+    ASSERT_TRUE(h.settle());
 }
 
 TEST_F(Startup, TheWatchingLineAndThePause) {
@@ -283,7 +319,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     h.watching().removeWatchFolder(QStringLiteral("/not/listed"));
     EXPECT_TRUE(h.watching().isWatching());
     spin(std::chrono::milliseconds(300));
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 2u);
 
     // Adding a listed folder changes nothing; a new one is appended and watched.
@@ -301,7 +337,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     EXPECT_TRUE(h.watching().watchedPaths().contains(home.path("home/missing")));
 
     const std::string caught = home.file("home/More/new.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == caught; }));
 }
 
 // Downloads deleted and made again: the line says it waits for it meanwhile, and what lands in it
@@ -322,7 +358,7 @@ TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
     home.folder("home/Downloads");
     ASSERT_TRUE(waitUntil([&] { return lines.back() == "Watching Downloads +1"; }));
     const std::string pdf = home.file("home/Downloads/Invoice.pdf", "%PDF-1.4");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
 }
 
 TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
@@ -330,12 +366,12 @@ TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
         AppController& c = h.make();
         c.settings().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
     }
-    AppController& c = h.start();
+    h.start();
     EXPECT_EQ(h.watching().watchedFolders().size(), 3u);
     const std::string pdf = home.file("home/Downloads/once.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == pdf; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     spin(std::chrono::milliseconds(400));
-    EXPECT_EQ(c.queue(), std::vector<std::string>{pdf});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{pdf});
 }
 
 TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
@@ -385,6 +421,8 @@ TEST_F(Startup, AFolderListThatCannotBeReadIsLoggedAndTold) {
     Database(Store::defaultDatabaseURL()).exec("ALTER TABLE folders RENAME TO folders_elsewhere");
     const QtMessages warnings;
     c.bootstrap();
+    // The folder list loads on the work queue.
+    ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
     EXPECT_TRUE(c.status().startsWith(
         "Wendix couldn't read its folder list, so it's reading your folders again: "))
         << c.status().toStdString();
@@ -439,9 +477,9 @@ TEST_F(Startup, StartUpStartsTheReadingHelperBeforeAnyDocumentLands) {
         ::kill(helper, SIGKILL);
         ASSERT_TRUE(processEnded(helper)) << helper;
     }
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(c.currentFile().has_value());
+    EXPECT_FALSE(h.captureQueue().currentFile().has_value());
     EXPECT_EQ(readingHelpers().size(), 1U);
 }
 

@@ -104,7 +104,7 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
     for (const char* word : words)
         EXPECT_EQ(std::count(merged.tokens.begin(), merged.tokens.end(), word), 1) << word;
 
-    c().enqueue(files, false);
+    h.captureQueue().enqueue(files, false);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().lastFeatures()->filename, "part0.txt");
 }
@@ -118,7 +118,7 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     c().settings().setSourceRule("power.example", inDocuments("Archive"));
     c().settings().set(Settings::neverSuggestPaths, {inDocuments("Archive")});
     c().settings().set(Settings::recentFolderIDs, {inDocuments("Archive"), inDocuments("Receipts")});
-    c().enqueue({bill}, false);
+    h.captureQueue().enqueue({bill}, false);
     ASSERT_TRUE(h.settle());
 
     const std::vector<Suggestion> rows = c().displayResults();
@@ -231,7 +231,7 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
             test.ruleBefore
                 ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
                 : std::map<std::string, std::string>{});
-        c().enqueue({file}, false);
+        h.captureQueue().enqueue({file}, false);
         c().fileCurrent(folder("Receipts"));
         ASSERT_TRUE(h.settle());
         const auto rules = c().settings().get(Settings::sourceRules);
@@ -276,7 +276,7 @@ protected:
         IndexedFolder reset = *c().store().folder(id);
         reset.profile = before;
         c().store().upsertFolder(reset);
-        std::vector<IndexedFolder> folders = h.index().folders();
+        std::vector<IndexedFolder> folders = h.index().folders().copies();
         for (IndexedFolder& f : folders) {
             if (f.id == id) f.profile = before;
         }
@@ -314,7 +314,7 @@ TEST_F(Learning, TheTermTableOfAFiling) {
 
 TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
     // 150 folders, six of whose profiles hold "zebra": more than five, so it is not rare.
-    std::vector<IndexedFolder> folders = h.index().folders();
+    std::vector<IndexedFolder> folders = h.index().folders().copies();
     for (int i = 0; i < 146; ++i) {
         IndexedFolder extra;
         extra.id = extra.path = home.path("virtual/" + std::to_string(i));

@@ -94,7 +94,7 @@ public:
         for (const auto& [name, content] : contentsOf(downloads_))
             left.push_back(Path::appending(downloads_, name));
         if (left.empty()) return;
-        c.enqueue(left, false);
+        h.captureQueue().enqueue(left, false);
         c.setReduceSize(true);
         c.setReduceTargetMB(0);
         const std::optional<IndexedFolder> folder = findFolder(h.index().folders(), destination_);
@@ -105,7 +105,7 @@ public:
             c.fileCurrent(*folder);
         }
         ASSERT_TRUE(h.settle(std::chrono::seconds(120)));
-        EXPECT_TRUE(c.queue().empty()) << c.filingProblemText().toStdString();
+        EXPECT_TRUE(h.captureQueue().files().empty()) << c.filingProblemText().toStdString();
     }
 
     // Each document once in the destination, complete and recorded; a shrunk document's

@@ -267,17 +267,17 @@ TEST_F(Browser, FileHereFilesTheCurrentDocumentAlone) {
     start({"Health", "Taxes"});
     arrive("first.pdf");
     arrive("second.pdf");
-    ASSERT_EQ(c().queueLength(), 2);
-    const std::string current = *c().currentFile();
+    ASSERT_EQ(h.captureQueue().length(), 2);
+    const std::string current = *h.captureQueue().currentFile();
     model.openRow(id(""));
     model.fileIntoRow(id("Health"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().queueLength(), 1);
+    EXPECT_EQ(h.captureQueue().length(), 1);
     EXPECT_TRUE(exists(inDocuments("Health/" + Path::lastComponent(current))));
     model.openRow(id("Taxes"));
     model.fileIntoOpenFolder();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().queueLength(), 0);
+    EXPECT_EQ(h.captureQueue().length(), 0);
 }
 
 TEST_F(Browser, SuggestedRowsAreMarkedWhereverTheyAreListed) {

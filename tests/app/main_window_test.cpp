@@ -50,12 +50,12 @@ TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
     AppController& c = h.start();
     c.installTrayItem();
     ASSERT_TRUE(h.tray.installed);
-    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    h.captureQueue().enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_EQ(h.tray.states.back().waiting, 1);
     // A file joining the back of the queue changes no current file, but the count follows.
     h.window.active = true;
-    c.enqueue({home.file("home/Downloads/b.pdf")}, false);
-    EXPECT_EQ(c.currentFile(), home.path("home/Downloads/a.pdf"));
+    h.captureQueue().enqueue({home.file("home/Downloads/b.pdf")}, false);
+    EXPECT_EQ(h.captureQueue().currentFile(), home.path("home/Downloads/a.pdf"));
     EXPECT_EQ(h.tray.states.back().waiting, 2);
     // So do pausing and a rebuilt watcher.
     h.watching().toggleWatching();
@@ -100,9 +100,9 @@ TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
     EXPECT_FALSE(h.window.made);
 
     // While onboarding runs, arrivals neither show nor hide the main window.
-    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    h.captureQueue().enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_FALSE(h.window.made);
-    c.leaveCurrent();
+    h.captureQueue().leaveCurrent();
     EXPECT_EQ(h.window.hideCalls, 0);
     // A second launch brings onboarding back, not the main window.
     c.reopen();
@@ -193,17 +193,18 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     EXPECT_EQ(model.section(), Section::settings);
 
     const std::string a = home.file("home/Downloads/a.pdf");
-    c.enqueue({a}, false);
+    h.captureQueue().enqueue({a}, false);
     EXPECT_EQ(model.section(), Section::inbox);
 
     model.setSectionText(QStringLiteral("activity"));
     h.window.active = true;
-    c.enqueue({home.file("home/Downloads/b.pdf")}, false);  // behind the current file
+    h.captureQueue().enqueue({home.file("home/Downloads/b.pdf")},
+                             false);  // behind the current file
     EXPECT_EQ(model.section(), Section::activity);
-    c.leaveCurrent();  // b becomes current
+    h.captureQueue().leaveCurrent();  // b becomes current
     EXPECT_EQ(model.section(), Section::inbox);
     model.setSectionText(QStringLiteral("setAside"));
-    c.leaveCurrent();  // nothing waits
+    h.captureQueue().leaveCurrent();  // nothing waits
     EXPECT_EQ(model.section(), Section::setAside);
 
     // A screen is made with the controller.
@@ -221,14 +222,14 @@ TEST_F(Shell, SidebarBadgesCountWaitingAndSetAsideFilesAndVanishAtZero) {
     QSignalSpy changed(&sidebar, &SidebarModel::badgesChanged);
     EXPECT_TRUE(sidebar.badges().isEmpty());
 
-    c.enqueue({home.file("home/Downloads/a.pdf")}, false);
+    h.captureQueue().enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_EQ(sidebar.badges(), (QVariantMap{{"inbox", "1"}}));
 
-    c.setAsideCurrent();
+    h.captureQueue().setAsideCurrent();
     EXPECT_EQ(sidebar.badges(), (QVariantMap{{"setAside", "1"}}));
     EXPECT_GE(changed.count(), 2);
 
-    c.clearSkipped();
+    h.captureQueue().clearSkipped();
     EXPECT_TRUE(sidebar.badges().isEmpty());
 }
 
@@ -323,7 +324,7 @@ class MainWindowQml : public QmlTest, public ::testing::WithParamInterface<const
 TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     AppController& c = h.start();
     c.setAppearance(QString::fromLatin1(GetParam()));
-    c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
+    h.captureQueue().enqueue({h.home.file("home/Downloads/a.pdf")}, false);
     QQuickWindow* window = load(mainWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Wendix");
@@ -380,7 +381,7 @@ TEST_F(QmlTest, CtrlQInTheMainWindowEndsTheApplication) {
 // and the Set aside icon stayed grey beside its amber badge (both read state a binding did not
 // follow).
 TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
-    AppController& c = h.start();
+    h.start();
     QQuickWindow* window = load(mainWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(rendered(window));
@@ -409,8 +410,8 @@ TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
     QQuickItem* icon = findItem(setAside, QStringLiteral("navIcon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->property("color").value<QColor>(), p.inkFaint);
-    c.enqueue({h.home.file("home/Downloads/a.pdf")}, false);
-    c.setAsideCurrent();
+    h.captureQueue().enqueue({h.home.file("home/Downloads/a.pdf")}, false);
+    h.captureQueue().setAsideCurrent();
     ASSERT_TRUE(rendered(window));
     EXPECT_EQ(icon->property("color").value<QColor>(), p.amber);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
@@ -505,9 +506,10 @@ TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
     AppController& c = h.start();
     c.setAppearance(QString::fromLatin1(GetParam()));
     c.settings().set(Settings::renameEnabled, true);
-    c.enqueue({h.home.file("home/Downloads/a long name for a scanned letter.pdf", "%PDF-1.4\n"),
-               h.home.file("home/Downloads/b.pdf", "%PDF-1.4\n")},
-              false);
+    h.captureQueue().enqueue(
+        {h.home.file("home/Downloads/a long name for a scanned letter.pdf", "%PDF-1.4\n"),
+         h.home.file("home/Downloads/b.pdf", "%PDF-1.4\n")},
+        false);
     QQuickWindow* window = load(mainWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     window->resize(window->minimumSize());
@@ -638,7 +640,7 @@ protected:
 };
 
 TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
-    AppController& c = h.make();
+    h.make();
     QQuickWindow* window = load(mainWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(rendered(window));
@@ -647,13 +649,13 @@ TEST_F(MainWindowDrop, AFileAndAPdfsDataDroppedOnTheWindowAreQueued) {
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(report))});
     drop(window, files);
-    ASSERT_EQ(c.queue(), std::vector<std::string>{report});
+    ASSERT_EQ(h.captureQueue().files(), std::vector<std::string>{report});
 
     QMimeData pdf;
     pdf.setData(QStringLiteral("application/pdf"), QByteArray("%PDF-1.4\n%%EOF\n"));
     drop(window, pdf);
-    ASSERT_EQ(c.queue().size(), 2u);
-    const std::string dragged = c.currentFile().value_or("");
+    ASSERT_EQ(h.captureQueue().files().size(), 2u);
+    const std::string dragged = h.captureQueue().currentFile().value_or("");
     EXPECT_EQ(dragged, Path::appending(h.home.folders().inbox, "Dragged document.pdf"));
     EXPECT_TRUE(warnings.isEmpty());
 }

@@ -187,7 +187,7 @@ TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     own.id = own.path = google.path;
     own.rootID = google.id;
     own.name = own.displayPath = google.displayName;
-    std::vector<IndexedFolder> folders = h.index().folders();
+    std::vector<IndexedFolder> folders = h.index().folders().copies();
     folders.push_back(own);
     h.index().setFolders(folders);
     ASSERT_TRUE(h.settle());
@@ -222,7 +222,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     EXPECT_EQ(pane.problem(),
               QStringLiteral("Couldn't create folder: \u201COut\u201D is a link or a file, not a folder."));
     EXPECT_EQ(c().newFolderProblem(), pane.problem());
-    EXPECT_EQ(c().queueLength(), 1);
+    EXPECT_EQ(h.captureQueue().length(), 1);
     // Typing clears the old reason.
     pane.setName(QStringLiteral("Kept/2024"));
     EXPECT_EQ(pane.problem(), "");
@@ -258,7 +258,7 @@ TEST_F(NewFolderPane, CreateItWithoutFilingReportsTheParent) {
     EXPECT_EQ(createdOnly.front().front().toString(), id(""));
     EXPECT_EQ(pane.name(), "");
     EXPECT_TRUE(exists(inDocuments("Garden")));
-    EXPECT_EQ(c().queueLength(), 1);
+    EXPECT_EQ(h.captureQueue().length(), 1);
     pane.setFileItToo(true);
     EXPECT_EQ(pane.createTitle(), "Create it and file here");
     EXPECT_EQ(pane.browseFrom(), id(""));
@@ -269,7 +269,7 @@ TEST_F(NewFolderPane, ThePickersMenuOffersTheMostFiledInOrder) {
     for (int i = 10; i < 35; ++i) folders.push_back("F" + std::to_string(i));
     start(folders);
     // F10 is filed into 25 times ... F34 once; F34, F33, ... are the least filed.
-    std::vector<IndexedFolder> counted = h.index().folders();
+    std::vector<IndexedFolder> counted = h.index().folders().copies();
     for (IndexedFolder& folder : counted) {
         if (folder.name.size() == 3 && folder.name[0] == 'F')
             folder.filedCount = 35 - std::stoi(folder.name.substr(1));

@@ -33,17 +33,17 @@ protected:
         AppController& c = h.start();
         model.setController(&c);
         for (const std::string& name : names) {
-            c.enqueue({h.home.file("home/Parked/" + name)}, false);
-            c.setAsideCurrent();
+            h.captureQueue().enqueue({h.home.file("home/Parked/" + name)}, false);
+            h.captureQueue().setAsideCurrent();
         }
         return c;
     }
     QString idOf(std::size_t entry) {
-        return QString::fromStdString(h.controller().recentlySkipped().at(entry).id);
+        return QString::fromStdString(h.captureQueue().recentlySkipped().at(entry).id);
     }
     std::vector<std::string> listedNames() {
         std::vector<std::string> names;
-        for (const auto& entry : h.controller().recentlySkipped())
+        for (const auto& entry : h.captureQueue().recentlySkipped())
             names.push_back(std::filesystem::path(entry.path).filename().string());
         return names;
     }
@@ -70,14 +70,15 @@ TEST_F(SetAside, TheHeaderFollowsTheListAndClearingItTouchesNoFile) {
     EXPECT_EQ(model.subtitle(), "");
 
     // One rejected by the capture filter, one set aside by the user.
-    h.controller().enqueue({h.home.file("home/Parked/image001.png")}, false);
-    h.controller().enqueue({h.home.file("home/Parked/setup.sh", "#!/bin/sh\n")}, false);
-    h.controller().setAsideCurrent();
+    h.captureQueue().enqueue({h.home.file("home/Parked/image001.png")}, false);
+    h.captureQueue().enqueue({h.home.file("home/Parked/setup.sh", "#!/bin/sh\n")}, false);
+    h.captureQueue().setAsideCurrent();
     EXPECT_EQ(model.count(), 2);
     EXPECT_EQ(model.subtitle(), "2 files · nothing was moved");
     EXPECT_GE(changed.count(), 2);
-    EXPECT_EQ(h.controller().recentlySkipped().at(0).reason, "Looks like an email signature image");
-    EXPECT_EQ(h.controller().recentlySkipped().at(1).reason, "You set this aside");
+    EXPECT_EQ(h.captureQueue().recentlySkipped().at(0).reason,
+              "Looks like an email signature image");
+    EXPECT_EQ(h.captureQueue().recentlySkipped().at(1).reason, "You set this aside");
 
     model.clear();
     EXPECT_EQ(model.count(), 0);
@@ -96,23 +97,24 @@ TEST_F(SetAside, ForgettingTheSecondOfThreeKeepsTheOthersInOrderAndTheFile) {
 }
 
 TEST_F(SetAside, FileItAnywayOnADeletedFileOnlyDropsTheRow) {
-    AppController& c = startWithSetAside({"gone.sh", "kept.sh"});
+    startWithSetAside({"gone.sh", "kept.sh"});
     std::filesystem::remove(h.home.path("home/Parked/gone.sh"));
     model.fileAnyway(idOf(0));
     EXPECT_EQ(listedNames(), std::vector<std::string>{"kept.sh"});
-    EXPECT_TRUE(c.queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(SetAside, FileItAnywayMakesTheFileCurrentOrQueuesItBehindWhatWaits) {
-    AppController& c = startWithSetAside({"first.sh", "second.sh"});
+    startWithSetAside({"first.sh", "second.sh"});
     model.fileAnyway(idOf(0));
-    EXPECT_EQ(c.currentFile(), h.home.path("home/Parked/first.sh"));
+    EXPECT_EQ(h.captureQueue().currentFile(), h.home.path("home/Parked/first.sh"));
 
     // The user is looking at the window while a file waits: it joins the back.
     h.window.active = true;
     model.fileAnyway(idOf(0));
-    EXPECT_EQ(c.queue(), (std::vector<std::string>{h.home.path("home/Parked/first.sh"),
-                                                   h.home.path("home/Parked/second.sh")}));
+    EXPECT_EQ(h.captureQueue().files(),
+              (std::vector<std::string>{h.home.path("home/Parked/first.sh"),
+                                        h.home.path("home/Parked/second.sh")}));
     EXPECT_EQ(model.count(), 0);
 }
 
@@ -135,8 +137,8 @@ TEST_F(SetAside, OpeningShowsFilesThatCouldRunAndOpensTheRest) {
     };
     for (const Case& c : cases) {
         if (!c.content.empty()) h.home.file("home/Parked/" + c.name, c.content);
-        h.controller().enqueue({h.home.path("home/Parked/" + c.name)}, false);
-        h.controller().setAsideCurrent();
+        h.captureQueue().enqueue({h.home.path("home/Parked/" + c.name)}, false);
+        h.captureQueue().setAsideCurrent();
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         revealed.clear();
@@ -160,10 +162,11 @@ TEST_F(SetAside, OpeningShowsFilesThatCouldRunAndOpensTheRest) {
 using SetAsideQml = MainWindowSectionTest;
 
 TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
-    AppController& c = h.start();
+    h.start();
     for (const char* name : {"install.sh", "b.pdf"}) {
-        c.enqueue({h.home.file(std::string("home/Parked/") + name, "#!/bin/sh\n")}, false);
-        c.setAsideCurrent();
+        h.captureQueue().enqueue({h.home.file(std::string("home/Parked/") + name, "#!/bin/sh\n")},
+                                 false);
+        h.captureQueue().setAsideCurrent();
     }
     ASSERT_NE(showSection("setAside"), nullptr) << warnings.text().toStdString();
     EXPECT_DOUBLE_EQ(findItem(screen(), "explanation")->width(), 620);
@@ -183,11 +186,11 @@ TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
                             "show " + QString::fromStdString(h.home.path("home/Parked/install.sh"))});
 
     QMetaObject::invokeMethod(findItems(screen(), "forgetButton").front(), "clicked");
-    ASSERT_EQ(c.recentlySkipped().size(), 1u);
-    EXPECT_EQ(c.recentlySkipped().front().path, h.home.path("home/Parked/b.pdf"));
+    ASSERT_EQ(h.captureQueue().recentlySkipped().size(), 1u);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().path, h.home.path("home/Parked/b.pdf"));
     QMetaObject::invokeMethod(findItem(screen(), "clearButton"), "clicked");
     ASSERT_TRUE(rendered(window.get()));
-    EXPECT_TRUE(c.recentlySkipped().empty());
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     EXPECT_TRUE(findItem(screen(), "emptyCard")->isVisible());
     EXPECT_FALSE(findItem(screen(), "clearButton")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(h.home.path("home/Parked/install.sh")));

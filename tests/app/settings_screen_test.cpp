@@ -256,7 +256,6 @@ TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
 
 TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     SettingsScreenModel& m = open();
-    AppController& c = h.controller();
     EXPECT_EQ(m.downloadsPath().toStdString(), home.path("home/Downloads"));
     EXPECT_EQ(m.dropFolderPath().toStdString(), home.folders().inbox);
     EXPECT_EQ(m.watchFolders()->rowCount(), 0);
@@ -285,7 +284,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     EXPECT_EQ(names(m.watchFolders(), "path"), QStringList{QString::fromStdString(mail)});
     EXPECT_TRUE(m.watchingNow());
     const std::string caught = home.file("home/Mail/bill.pdf");
-    ASSERT_TRUE(waitUntil([&] { return c.currentFile() == caught; }));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == caught; }));
 }
 
 TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {

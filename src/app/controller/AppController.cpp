@@ -21,25 +21,6 @@ QVariant pathText(const std::string& value) {
     return toQString(value);
 }
 
-const std::vector<ValueListModel<std::string>::Role>& queueRoles() {
-    static const std::vector<ValueListModel<std::string>::Role> roles{
-        {"path", [](const std::string& path) { return pathText(path); }},
-        {"name", [](const std::string& path) { return pathText(Path::lastComponent(path)); }},
-    };
-    return roles;
-}
-
-const std::vector<ValueListModel<AppController::SkippedFile>::Role>& skippedRoles() {
-    using Entry = AppController::SkippedFile;
-    static const std::vector<ValueListModel<Entry>::Role> roles{
-        {"skippedID", [](const Entry& entry) { return text(entry.id); }},
-        {"path", [](const Entry& entry) { return pathText(entry.path); }},
-        {"name", [](const Entry& entry) { return pathText(Path::lastComponent(entry.path)); }},
-        {"reason", [](const Entry& entry) { return text(entry.reason); }},
-    };
-    return roles;
-}
-
 const std::vector<ValueListModel<FilingEvent>::Role>& eventRoles() {
     static const std::vector<ValueListModel<FilingEvent>::Role> roles{
         {"eventID", [](const FilingEvent& event) { return text(event.id); }},
@@ -84,16 +65,14 @@ const std::vector<ValueListModel<AppController::ResultRow>::Role>& resultRoles()
 }  // namespace
 
 AppController::AppController(EngineServices services, Preferences& preferences,
-                             ControllerEnvironment environment, Desktop desktop,
-                             FolderIndex& index, Watching& watching, WorkQueue& work,
+                             ControllerEnvironment environment, Desktop desktop, FolderIndex& index,
+                             Watching& watching, CaptureQueue& queue, WorkQueue& work,
                              QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       preferences_(preferences),
       environment_(std::move(environment)),
       desktop_(desktop),
-      queueModel_(queueRoles()),
-      skippedModel_(skippedRoles()),
       eventsModel_(eventRoles()),
       unpackMemory_(services_.store),
       displayResultsModel_(resultRoles()),
@@ -104,6 +83,7 @@ AppController::AppController(EngineServices services, Preferences& preferences,
           &environment_.mounts, environment_.folders.home, environment_.layout}),
       index_(index),
       watching_(watching),
+      queue_(queue),
       work_(work) {
     // The result list follows everything it is made of.
     for (auto changed : {&AppController::suggestionsChanged,
@@ -122,10 +102,22 @@ AppController::AppController(EngineServices services, Preferences& preferences,
     }
 
     // The tray item tells the number of waiting files and whether watching runs at every change.
-    connect(this, &AppController::queueChanged, this, &AppController::refreshTray);
+    connect(&queue_, &CaptureQueue::queueChanged, this, &AppController::refreshTray);
     connect(&watching_, &Watching::watchingChanged, this, &AppController::refreshTray);
+
+    // What the watcher catches joins the queue; the queue's changes reach the current file.
     connect(&watching_, &Watching::filesCaught, this,
-            [this](const std::vector<std::string>& files) { catchNewFiles(files); });
+            [this](const std::vector<std::string>& files) { queue_.catchNewFiles(files); });
+    connect(&queue_, &CaptureQueue::currentChanged, this, &AppController::onCurrentChanged);
+    connect(&queue_, &CaptureQueue::arrivedBehind, this, [this] { syncFilingWindow(false); });
+    connect(&queue_, &CaptureQueue::currentRewritten, this, [this] {
+        rereadCurrentFile();
+        // A document reported again may be complete now.
+        retryWaitingFiling();
+    });
+    connect(&queue_, &CaptureQueue::trashRefused, this,
+            [this](const QString& problem) { setFilingProblem(problem); });
+    connect(&queue_, &CaptureQueue::dropNotKept, this, &AppController::reportProblem);
 
     connect(&preferences_, &Preferences::reduceSizeByDefaultChanged, this,
             &AppController::reduceSizeChanged);

@@ -1,16 +1,17 @@
 #pragma once
-// The application's controller: start-up, the capture queue with its current file, the
-// suggestions and result list, filing, put-back, batches, new folders, windows and resets, on top
-// of the engine, of the folder index (services/FolderIndex.h) and of the watching
-// (services/Watching.h), which it is given; what the watching catches joins the queue. It knows
-// no QML beyond the few properties the views read: state is plain C++ with change signals and
-// list models; actions are plain methods the view models call.
+// The application's controller: start-up, what belongs to the current file, the suggestions and
+// result list, filing, put-back, batches, new folders, windows and resets, on top of the engine,
+// of the folder index (services/FolderIndex.h), of the watching (services/Watching.h) and of the
+// capture queue (services/CaptureQueue.h), which it is given: what the watching catches joins
+// the queue, and the controller starts the current file afresh whenever the queue says so. It
+// knows no QML beyond the few properties the views read: state is plain C++ with change signals
+// and list models; actions are plain methods the view models call.
 //
 // Its implementation is split by concern: AppController.cpp (construction, published state,
-// hosted status, appearance), ControllerStartup.cpp, ControllerQueue.cpp,
-// ControllerCurrentFile.cpp, ControllerSuggestions.cpp, ControllerSearch.cpp,
-// ControllerLearning.cpp, ControllerFiling.cpp, ControllerPutBack.cpp, ControllerBatch.cpp,
-// ControllerNewFolders.cpp, ControllerWindows.cpp and ControllerResets.cpp.
+// hosted status, appearance), ControllerStartup.cpp, ControllerCurrentFile.cpp,
+// ControllerSuggestions.cpp, ControllerSearch.cpp, ControllerLearning.cpp, ControllerFiling.cpp,
+// ControllerPutBack.cpp, ControllerBatch.cpp, ControllerNewFolders.cpp, ControllerWindows.cpp and
+// ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
 // work runs on the shared serial work queue (WorkQueue.h) and comes back as queued calls; a
@@ -41,7 +42,6 @@
 #include "controller/DeferredFileIndex.h"
 #include "controller/Desktop.h"
 #include "controller/EngineServices.h"
-#include "controller/FileStamp.h"
 #include "controller/IndexWork.h"
 #include "controller/SharedPool.h"
 #include "controller/UnpackMemory.h"
@@ -49,6 +49,7 @@
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
 #include "services/FolderIndex.h"
+#include "services/CaptureQueue.h"
 #include "services/Watching.h"
 #include "model/CloudRoot.h"
 #include "model/FileFeatures.h"
@@ -84,20 +85,10 @@ class AppController final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The application makes its controller at start-up.")
 
-    Q_PROPERTY(QAbstractItemModel* recentlySkipped READ skippedModel CONSTANT)
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool followSystemAppearance READ followSystemAppearance WRITE setFollowSystemAppearanceFlag NOTIFY followSystemAppearanceChanged)
 
 public:
-    // A file the capture filter rejected or the user set aside, with the reason shown for it.
-    // Each entry has its own id, also two entries for the same file and reason.
-    struct SkippedFile {
-        std::string id;
-        std::string path;
-        std::string reason;
-        bool operator==(const SkippedFile&) const = default;
-    };
-
     // A row of the result list as the views show it: the ranked folder with where it lives.
     struct ResultRow {
         Suggestion suggestion;
@@ -110,10 +101,8 @@ public:
     };
 
     // Limits and delays the Parts of the controller share.
-    static constexpr std::size_t skippedLimit = 12;
     static constexpr std::size_t recentEventsLimit = 30;
     static constexpr std::int64_t recentFoldersLimit = 12;
-    static constexpr std::chrono::seconds inboxCatchUpWindow{600};
     static constexpr std::chrono::milliseconds sourceDomainRetryDelay{700};
     static constexpr int sourceDomainRetries = 4;
     static constexpr std::size_t maxTextChars = 2000;
@@ -130,14 +119,17 @@ public:
     // must outlive it; `work` is stopped before it goes.
     AppController(EngineServices services, Preferences& preferences,
                   ControllerEnvironment environment, Desktop desktop, FolderIndex& index,
-                  Watching& watching, WorkQueue& work, QObject* parent = nullptr);
+                  Watching& watching, CaptureQueue& queue, WorkQueue& work,
+                  QObject* parent = nullptr);
     ~AppController() override;
 
     // --- Start-up (ControllerStartup.cpp) ---
 
     // Applies the stored appearance and, at its first call only, finds the places, starts
     // watching, restores the waiting files, catches up on the inbox, loads the filing events and
-    // the folder index and brings the index up to date. Never waits for the work it starts.
+    // the folder index and brings the index up to date. Never waits for the work it starts: the
+    // stored index loads on the work queue, so the window can be shown before it is in, and a
+    // document waiting by then is ranked once it is (`FolderIndex::indexLoaded`).
     void bootstrap();
     // Whether onboarding is to be shown; records onboarding as done when filings exist already.
     bool needsOnboarding();
@@ -192,44 +184,6 @@ public:
     bool isReducing() const { return isReducing_; }
     bool isUnzipping() const { return isUnzipping_; }
     int batchTotal() const { return batchTotal_; }
-
-    // --- Capture queue (ControllerQueue.cpp) ---
-
-    // The waiting files, current file first.
-    const std::vector<std::string>& queue() const { return queueModel_.rows(); }
-    std::optional<std::string> currentFile() const;
-    int queueLength() const { return static_cast<int>(queue().size()); }
-    const std::vector<SkippedFile>& recentlySkipped() const { return skippedModel_.rows(); }
-
-    // Catches files: drops those waiting already, sets aside what the capture filter rejects and
-    // places the rest (at the back while the user is filing or looking at the window, else at
-    // the front). The current file reported again after it changed on disk is read again (a
-    // download renamed over its empty placeholder). `handedOver`: the user gave the files
-    // directly.
-    void enqueue(const std::vector<std::string>& paths, bool handedOver);
-    // Queues the regular files put directly into the inbox folder within the catch-up window.
-    void catchUpOnInbox();
-    // A file the user dropped on the window or otherwise handed over directly.
-    void enqueueHandedOver(const QString& path);
-    void setAsideCurrent();
-    void leaveCurrent();
-    void fileSkippedAnyway(const QString& skippedID);
-    void forgetSkipped(const QString& skippedID);
-    void clearSkipped();
-    // Data dropped on the window: written to a new file of the inbox folder ("Dragged
-    // document.pdf" for "pdf", else "Dragged image.<extension>", numbered when taken), where it
-    // survives a restart, and queued as handed over. A failure to write it reaches the problem
-    // line and queues nothing.
-    void enqueueDroppedData(const QByteArray& data, const QString& extension);
-    void pickFilesManually();
-    void trashCurrent();
-    // Moves every waiting file to the Trash (`trashWaiting` over the whole queue).
-    void trashAllWaiting();
-    // Moves to the Trash those of `files` that still wait, in queue order: files gone from disk
-    // leave the queue, files the Trash refused stay waiting and are reported, and waiting files
-    // not among `files` (caught after the user was asked) are left alone. Nothing while a filing
-    // or a batch runs, or when none of `files` waits.
-    void trashWaiting(const std::vector<std::string>& files);
 
     // --- Current file (ControllerCurrentFile.cpp) ---
 
@@ -410,16 +364,16 @@ public:
     // The user's folders the controller watches and seeds places from.
     const UserFolders& userFolders() const { return environment_.folders; }
 
-    QAbstractItemModel* skippedModel() { return &skippedModel_; }
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
     // The folder index the controller files into and ranks over.
     FolderIndex& folderIndex() const { return index_; }
-    // The watching that hands the controller the files it catches.
+    // The watching that hands the capture queue the files it catches.
     Watching& watching() const { return watching_; }
+    // The queue of waiting files the controller files from.
+    CaptureQueue& captureQueue() const { return queue_; }
     const std::vector<FilingEvent>& recentEvents() const { return eventsModel_.rows(); }
 
 signals:
-    void queueChanged();
     void currentSourceDomainChanged();
     void rememberSourceRuleChanged();
     void filingProblemChanged();
@@ -451,18 +405,12 @@ private:
         poolTasks_.run(this, std::move(job), std::move(deliver));
     }
 
-    // Queue.
-    // `enqueue` with each file's own handed-over mark.
-    void enqueue(const std::vector<std::string>& paths,
-                 const std::function<bool(const std::string&)>& handedOver);
-    // True when files arriving now become current (see `enqueue`).
-    bool arrivalsGoToTheFront() const;
-    void setQueue(std::vector<std::string> paths);
-    bool pruneQueue();
-    void catchNewFiles(std::vector<std::string> paths);
-    void placeArrivals(const std::vector<std::string>& paths);
-    void noteSkipped(const std::string& path, const std::string& reason);
-    void setSkipped(std::vector<SkippedFile> entries);
+    // The capture queue's waiting files and current file, as the parts of the controller read
+    // them.
+    const std::vector<std::string>& queue() const { return queue_.files(); }
+    std::optional<std::string> currentFile() const { return queue_.currentFile(); }
+    // Tells the capture queue whether a filing or batch runs and which file it moves.
+    void noteFilingUnderWay();
     void setFilingProblem(std::optional<QString> problem);
     void setStatus(const QString& status);
 
@@ -483,9 +431,10 @@ private:
     void refreshTray();
 
     // Suggestions.
-    // The folders a ranking may suggest, shared with the work queue; remade only when the index,
-    // the enabled places, the never-suggested or the watched folders changed.
-    std::shared_ptr<const std::vector<IndexedFolder>> suggestionCandidates();
+    // The folders a ranking may suggest, shared with the work queue (the index's own folders, not
+    // copies); remade only when the index, the enabled places, the never-suggested or the watched
+    // folders changed.
+    std::shared_ptr<const SharedFolders> suggestionCandidates();
     void readImageTitle(const FileTicket& ticket);
     // Stores the never-suggested folders, tells the views and ranks again when a file waits.
     void setNeverSuggestPaths(const std::vector<std::string>& paths);
@@ -579,12 +528,15 @@ private:
 
     // Start-up.
     void seedRecentFolders();
+    // Once the stored index is in: reports a load that failed, warms the ranker, ranks the
+    // waiting document and checks the index (read again when empty, missing folders, stale
+    // vectors, an older format).
+    void takeStoredIndex(const FolderIndex::StoredLoad& load);
     // Finishes the moves a run that stopped early left under way, and the shrunk filings it left
     // between filing the copy and trashing the original; then removes what it left in the
     // temporary folder. A move that still cannot be recorded is reported as the filing problem.
     void finishInterruptedWork();
     void finishStandIns();
-    void restoreWaitingFiles();
     void connectFileIndex();
 
     EngineServices services_;
@@ -601,14 +553,11 @@ private:
     bool isUnzipping_ = false;
     int batchTotal_ = 0;
 
-    ValueListModel<std::string> queueModel_;
     Freshness<std::string> currentFile_;
     // The revision of `currentFile_`'s ticket, for work on other threads to see that its file is
     // no longer current before it starts reading it.
     std::shared_ptr<std::atomic<std::uint64_t>> currentRevision_ =
         std::make_shared<std::atomic<std::uint64_t>>(0);
-    std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
-    ValueListModel<SkippedFile> skippedModel_;
     ValueListModel<FilingEvent> eventsModel_;
     std::vector<Suggestion> suggestions_;
     std::optional<FileFeatures> lastFeatures_;
@@ -625,7 +574,6 @@ private:
     std::optional<QString> newFolderProblem_;
     UnpackMemory unpackMemory_;
     std::optional<std::string> movingFile_;  // the caught file whose filing moves it now
-    std::set<std::string> handedOver_;       // the waiting files the user handed over
     std::optional<std::string> titleOfferedFor_;  // the current file, once its title was read
     std::optional<WaitingFiling> waitingFiling_;
     std::optional<Scheduler::TaskID> filingRetry_;
@@ -643,7 +591,7 @@ private:
         bool operator==(const CandidateSource&) const = default;
     };
     std::optional<CandidateSource> candidateSource_;
-    std::shared_ptr<const std::vector<IndexedFolder>> candidates_;
+    std::shared_ptr<const SharedFolders> candidates_;
 
     ValueListModel<ResultRow> displayResultsModel_;
     bool displayResultsRefreshQueued_ = false;
@@ -657,6 +605,7 @@ private:
 
     FolderIndex& index_;
     Watching& watching_;
+    CaptureQueue& queue_;
     // Stopped by the composition root before the services go: its worker joins first.
     WorkQueue& work_;
 };

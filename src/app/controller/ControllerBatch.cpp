@@ -14,10 +14,12 @@ namespace qv {
 
 void AppController::fileAllRemaining(const IndexedFolder& folder) {
     if (isFiling_ || isBatchFiling_) return;
-    std::vector<std::string> waiting = queue();
-    if (std::erase_if(waiting, [&](const std::string& file) { return holds(folder, file); }) > 0) {
-        setQueue(waiting);
-        if (waiting.empty()) {
+    std::vector<std::string> there;
+    std::copy_if(queue().begin(), queue().end(), std::back_inserter(there),
+                 [&](const std::string& file) { return holds(folder, file); });
+    if (!there.empty()) {
+        queue_.remove(there);
+        if (queue().empty()) {
             onCurrentChanged(true);
             return;
         }
@@ -38,6 +40,7 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
         if (ZipUnpacker::isZip(file)) run.zipProgress.emplace(file, unpackMemory_.progressOf(file));
     }
     isBatchFiling_ = true;
+    noteFilingUnderWay();
     batchTotal_ = static_cast<int>(run.files.size());
     emit filingChanged();
     work_.run(
@@ -50,16 +53,14 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
 
 void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
     isBatchFiling_ = false;
+    noteFilingUnderWay();
     emit filingChanged();
     for (const auto& [zip, unpacked] : outcome.zips) unpackMemory_.note(zip, !unpacked.error);
     for (const std::string& done : outcome.toTrash) desktop_.trash.moveToTrash(done);
     for (const BatchFiling::StandInFiled& filed : outcome.standIns)
         finishStandIn(filed.original, filed.copy);
 
-    const std::unordered_set<std::string> handled(outcome.handled.begin(), outcome.handled.end());
-    std::vector<std::string> waiting = queue();
-    std::erase_if(waiting, [&](const std::string& file) { return handled.contains(file); });
-    setQueue(std::move(waiting));
+    queue_.remove(outcome.handled);
 
     if (outcome.filed > 0) {
         noteFiledInto(destination, static_cast<std::int64_t>(outcome.filed),

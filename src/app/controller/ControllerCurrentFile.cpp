@@ -9,12 +9,12 @@
 namespace qv {
 
 void AppController::onCurrentChanged(bool keepingWindowOpen) {
-    pruneQueue();
+    queue_.prune();
     const auto current = currentFile();
     if (waitingFiling_ && current != waitingFiling_->file) cancelFilingRetry();
     if (current != titleOfferedFor_) titleOfferedFor_.reset();
     renewCurrentFile(current.value_or(std::string()));
-    currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
+    queue_.stampCurrent();
     // Features belong to their file: learning must never take another file's.
     lastFeatures_.reset();
     if (current) setLastFiledSummary(std::nullopt);
@@ -28,7 +28,7 @@ void AppController::onCurrentChanged(bool keepingWindowOpen) {
     if (!currentSourceDomain_ && current) retrySourceDomain(*current, 0);
     if (current) computeSuggestions();
     refreshTray();
-    setQueue(queue());
+    queue_.save();
     syncFilingWindow(keepingWindowOpen);
 }
 
@@ -37,7 +37,7 @@ void AppController::rereadCurrentFile() {
     if (!current) return;
     // What was read from the earlier content must not be published.
     renewCurrentFile(*current);
-    currentStamp_ = FileStamp::of(*current);
+    queue_.stampCurrent();
     lastFeatures_.reset();
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
     refreshRememberSourceRule();
@@ -83,7 +83,7 @@ void AppController::syncFilingWindow(bool keepingOpen) {
 
 void AppController::refreshTray() {
     desktop_.tray.refresh(
-        TrayState{queueLength(), watching_.isWatching(), watching_.watchingLine()});
+        TrayState{queue_.length(), watching_.isWatching(), watching_.watchingLine()});
 }
 
 void AppController::setCurrentSourceDomain(std::optional<std::string> domain) {

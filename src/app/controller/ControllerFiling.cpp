@@ -46,7 +46,7 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
     const auto current = currentFile();
     if (current && holds(folder, *current)) {
         if (isFiling_ || isBatchFiling_) return;
-        setQueue({queue().begin() + 1, queue().end()});
+        queue_.remove({*current});
         onCurrentChanged(true);
         return;
     }
@@ -97,8 +97,9 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
 }
 
 void AppController::moveFiling(FilingRequest request) {
-    setFilingFlags(true, false, false);
     movingFile_ = request.original;
+    setFilingFlags(true, false, false);
+    noteFilingUnderWay();
     runInBackground(
         [request, mover = services_.mover, store = services_.store, clock = services_.clock] {
             FilingMove move;
@@ -162,9 +163,7 @@ void AppController::completeFiling(const FilingRequest& request, FilingMove move
                     request.features ? std::nullopt
                                      : std::optional<std::string>(event.movedToPath));
 
-    std::vector<std::string> waiting = queue();
-    std::erase(waiting, request.original);
-    setQueue(std::move(waiting));
+    queue_.remove({request.original});
     if (!revealFiled({event.movedToPath}) && queue().empty()) showFiledSummary(summary, saving);
     onCurrentChanged(false);
     // After the current-file change, which clears the problem line.
@@ -264,9 +263,7 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
         reportProblem(text(FilingSteps::partlyUnzipped(filed, folder.displayPath, *outcome.error)));
         return;
     }
-    std::vector<std::string> waiting = queue();
-    std::erase(waiting, zip);
-    setQueue(std::move(waiting));
+    queue_.remove({zip});
     const QString summary = text(FilingSteps::unzippedSummary(filed, folder.displayPath));
     setStatus(summary);
     std::vector<std::string> unpacked;
@@ -397,7 +394,12 @@ void AppController::setFilingFlags(bool filing, bool reducing, bool unzipping) {
     isFiling_ = filing;
     isReducing_ = reducing;
     isUnzipping_ = unzipping;
+    noteFilingUnderWay();
     emit filingChanged();
+}
+
+void AppController::noteFilingUnderWay() {
+    queue_.setFilingUnderWay(isFiling_ || isBatchFiling_, movingFile_);
 }
 
 }  // namespace qv

@@ -75,7 +75,7 @@ void AppController::undo(FilingEvent event, std::function<void(std::optional<QSt
                 std::any_of(watched.begin(), watched.end(), [&](const std::string& folder) {
                     return Path::isInside(back, folder);
                 }))
-                enqueue({back}, false);
+                queue_.enqueue({back}, false);
         });
 }
 

@@ -136,7 +136,7 @@ QString EmptyInboxModel::lastLine() const {
 }
 
 void EmptyInboxModel::chooseFile() {
-    if (controller_) controller_->pickFilesManually();
+    if (controller_) controller_->captureQueue().pickFilesManually();
 }
 
 QString EmptyInboxModel::problem() const {

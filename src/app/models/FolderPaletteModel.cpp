@@ -42,6 +42,7 @@ void FolderPaletteModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
+        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
         for (QAbstractItemModel* list :
              {controller_->displayResultsModel(), controller_->everywhereModel(),
               controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel(),
@@ -66,8 +67,10 @@ void FolderPaletteModel::setController(AppController* controller) {
                 &FolderPaletteModel::everywhereChanged);
         // Whether the first row is sure also follows how many files one Return files and what
         // was put back.
-        for (auto changed : {&AppController::queueChanged, &AppController::renameTextChanged})
-            connect(controller_, changed, this, &FolderPaletteModel::activeChanged);
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+                &FolderPaletteModel::activeChanged);
+        connect(controller_, &AppController::renameTextChanged, this,
+                &FolderPaletteModel::activeChanged);
         connect(controller_->eventsModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::activeChanged);
     }
@@ -178,7 +181,7 @@ const FolderPaletteModel::Row* FolderPaletteModel::rowAt(int index) const {
 
 bool FolderPaletteModel::sure() const {
     if (!controller_ || suggestions_.empty()) return false;
-    const int filedByReturn = filesAll(*controller_) ? controller_->queueLength() : 1;
+    const int filedByReturn = filesAll(*controller_) ? controller_->captureQueue().length() : 1;
     return Sureness::isSure(suggestions_.front(), static_cast<std::size_t>(filedByReturn),
                             Sureness::putBackFolders(controller_->recentEvents()));
 }
@@ -258,7 +261,7 @@ void FolderPaletteModel::resetForNewFile() {
 }
 
 bool FolderPaletteModel::filesAll(const AppController& controller) {
-    return controller.queueLength() >= 2 && controller.renameText().isEmpty();
+    return controller.captureQueue().length() >= 2 && controller.renameText().isEmpty();
 }
 
 void FolderPaletteModel::fileInto(const IndexedFolder& folder) {

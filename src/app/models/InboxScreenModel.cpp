@@ -40,14 +40,18 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
 
 void InboxScreenModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+    }
     controller_ = controller;
     palette_.setController(controller);
     subject_.setController(controller);
     shownFile_ = currentFile();
     sizeText_ = sizeTextOf(shownFile_);
     if (controller_) {
-        connect(controller_, &AppController::queueChanged, this, &InboxScreenModel::queueChanged);
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+                &InboxScreenModel::queueChanged);
         for (auto changed : {&AppController::filingChanged, &AppController::lastFiledSummaryChanged})
             connect(controller_, changed, this, [this] {
                 emit stateChanged();
@@ -96,7 +100,7 @@ void InboxScreenModel::queueChanged() {
 }
 
 std::optional<std::string> InboxScreenModel::currentFile() const {
-    return controller_ ? controller_->currentFile() : std::nullopt;
+    return controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
 }
 
 // --- The state switch ---
@@ -161,7 +165,7 @@ QString InboxScreenModel::title() const {
 QString InboxScreenModel::subtitle() const {
     switch (mode_) {
     case Mode::Deciding: {
-        const int waiting = controller_ ? controller_->queueLength() : 0;
+        const int waiting = controller_ ? controller_->captureQueue().length() : 0;
         return waiting < 2 ? QStringLiteral("just landed") : QStringLiteral("%1 waiting").arg(waiting);
     }
     case Mode::Browsing: {
@@ -225,7 +229,7 @@ QString InboxScreenModel::problem() const {
 }
 
 QString InboxScreenModel::deleteAllTitle() const {
-    const int waiting = controller_ ? controller_->queueLength() : 0;
+    const int waiting = controller_ ? controller_->captureQueue().length() : 0;
     return waiting < 2 ? QString() : QStringLiteral("Delete all %1 waiting…").arg(waiting);
 }
 
@@ -242,8 +246,8 @@ QString InboxScreenModel::deleteAllMessage() {
 }
 
 void InboxScreenModel::askDeleteAll() {
-    if (!controller_ || controller_->queueLength() < 2) return;
-    filesToTrash_ = controller_->queue();
+    if (!controller_ || controller_->captureQueue().length() < 2) return;
+    filesToTrash_ = controller_->captureQueue().files();
     confirmingDeleteAll_ = true;
     emit confirmingChanged();
 }
@@ -255,7 +259,7 @@ void InboxScreenModel::confirmDeleteAll() {
     // Exactly the files the question counted: a file caught while it was open stays waiting.
     const std::vector<std::string> asked = std::move(filesToTrash_);
     filesToTrash_.clear();
-    if (controller_) controller_->trashWaiting(asked);
+    if (controller_) controller_->captureQueue().trashWaiting(asked);
 }
 
 void InboxScreenModel::cancelDeleteAll() {
@@ -284,14 +288,14 @@ bool InboxScreenModel::isReducible() const {
 
 QString InboxScreenModel::primaryTitle() const {
     if (!palette_.target()) return QStringLiteral("Pick a folder");
-    if (filesAll()) return QStringLiteral("File all %1").arg(controller_->queueLength());
+    if (filesAll()) return QStringLiteral("File all %1").arg(controller_->captureQueue().length());
     if (isZip()) return QStringLiteral("Unzip here");
     return QStringLiteral("File it");
 }
 
 QString InboxScreenModel::primaryDetail() const {
-    const bool onlyThisOne = palette_.target() && controller_ && controller_->queueLength() >= 2 &&
-                             !filesAll();
+    const bool onlyThisOne = palette_.target() && controller_ &&
+                             controller_->captureQueue().length() >= 2 && !filesAll();
     return onlyThisOne ? QStringLiteral("this one") : QString();
 }
 
@@ -320,15 +324,15 @@ QString InboxScreenModel::shrinkDetail() const {
 void InboxScreenModel::fileToTarget() { palette_.fileToTarget(); }
 
 void InboxScreenModel::setAside() {
-    if (controller_) controller_->setAsideCurrent();
+    if (controller_) controller_->captureQueue().setAsideCurrent();
 }
 
 void InboxScreenModel::leave() {
-    if (controller_) controller_->leaveCurrent();
+    if (controller_) controller_->captureQueue().leaveCurrent();
 }
 
 void InboxScreenModel::trash() {
-    if (controller_) controller_->trashCurrent();
+    if (controller_) controller_->captureQueue().trashCurrent();
 }
 
 void InboxScreenModel::rename() {
@@ -349,7 +353,9 @@ QString InboxScreenModel::currentPath() const {
     return current ? toQString(*current) : QString();
 }
 
-int InboxScreenModel::queueDepth() const { return controller_ ? controller_->queueLength() : 0; }
+int InboxScreenModel::queueDepth() const {
+    return controller_ ? controller_->captureQueue().length() : 0;
+}
 
 void InboxScreenModel::measureCurrentFile() {
     QString measured = sizeTextOf(currentFile());

@@ -12,15 +12,19 @@ AppController* MainWindowModel::controller() const { return controller_; }
 
 void MainWindowModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+    }
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::appearanceChanged, this,
                 &MainWindowModel::appearanceInputsChanged);
         connect(controller_, &AppController::followSystemAppearanceChanged, this,
                 &MainWindowModel::appearanceInputsChanged);
-        connect(controller_, &AppController::queueChanged, this, &MainWindowModel::queueChanged);
-        lastCurrentFile_ = controller_->currentFile();
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+                &MainWindowModel::queueChanged);
+        lastCurrentFile_ = controller_->captureQueue().currentFile();
     }
     emit controllerChanged();
     appearanceInputsChanged();
@@ -65,7 +69,7 @@ QVariantMap MainWindowModel::screenProperties() const {
 }
 
 void MainWindowModel::queueChanged() {
-    const auto current = controller_->currentFile();
+    const auto current = controller_->captureQueue().currentFile();
     if (current && current != lastCurrentFile_) setSection(Section::inbox);
     lastCurrentFile_ = current;
 }
@@ -74,10 +78,10 @@ void MainWindowModel::drop(const QList<QUrl>& urls, const QStringList& formats,
                            const QJSValue& dataOf) {
     if (!controller_) return;
     const dropIntake::Plan plan = dropIntake::plan(urls, formats);
-    for (const std::string& file : plan.files) controller_->enqueue({file}, true);
+    for (const std::string& file : plan.files) controller_->captureQueue().enqueue({file}, true);
     if (plan.dataFormat.isEmpty() || !dataOf.isCallable()) return;
     const QByteArray data = dataOf.call({QJSValue(plan.dataFormat)}).toVariant().toByteArray();
-    if (!data.isEmpty()) controller_->enqueueDroppedData(data, plan.extension);
+    if (!data.isEmpty()) controller_->captureQueue().enqueueDroppedData(data, plan.extension);
 }
 
 }  // namespace qv

@@ -17,10 +17,10 @@ AppController* SetAsideModel::controller() const { return controller_; }
 
 void SetAsideModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_->skippedModel(), nullptr, this, nullptr);
+    if (controller_) disconnect(controller_->captureQueue().skippedModel(), nullptr, this, nullptr);
     controller_ = controller;
     if (controller_) {
-        QAbstractItemModel* skipped = controller_->skippedModel();
+        QAbstractItemModel* skipped = controller_->captureQueue().skippedModel();
         connect(skipped, &QAbstractItemModel::modelReset, this, &SetAsideModel::listChanged);
         connect(skipped, &QAbstractItemModel::rowsInserted, this, &SetAsideModel::listChanged);
         connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SetAsideModel::listChanged);
@@ -35,8 +35,12 @@ void SetAsideModel::setReveal(Reveal* reveal) {
     emit revealChanged();
 }
 
+QAbstractItemModel* SetAsideModel::rows() const {
+    return controller_ ? controller_->captureQueue().skippedModel() : nullptr;
+}
+
 int SetAsideModel::count() const {
-    return controller_ ? static_cast<int>(controller_->recentlySkipped().size()) : 0;
+    return controller_ ? static_cast<int>(controller_->captureQueue().recentlySkipped().size()) : 0;
 }
 
 QString SetAsideModel::subtitle() const { return subtitleFor(count()); }
@@ -71,10 +75,10 @@ QString SetAsideModel::openTip(const QString& name) {
 std::optional<QString> SetAsideModel::pathOf(const QString& skippedID) const {
     if (!controller_) return std::nullopt;
     const std::string id = skippedID.toStdString();
-    const auto& entries = controller_->recentlySkipped();
+    const auto& entries = controller_->captureQueue().recentlySkipped();
     const auto found =
         std::find_if(entries.begin(), entries.end(),
-                     [&](const AppController::SkippedFile& entry) { return entry.id == id; });
+                     [&](const CaptureQueue::SkippedFile& entry) { return entry.id == id; });
     if (found == entries.end()) return std::nullopt;
     return toQString(found->path);
 }
@@ -88,15 +92,15 @@ void SetAsideModel::showFile(const QString& skippedID) {
 }
 
 void SetAsideModel::fileAnyway(const QString& skippedID) {
-    if (controller_) controller_->fileSkippedAnyway(skippedID);
+    if (controller_) controller_->captureQueue().fileSkippedAnyway(skippedID);
 }
 
 void SetAsideModel::forget(const QString& skippedID) {
-    if (controller_) controller_->forgetSkipped(skippedID);
+    if (controller_) controller_->captureQueue().forgetSkipped(skippedID);
 }
 
 void SetAsideModel::clear() {
-    if (controller_) controller_->clearSkipped();
+    if (controller_) controller_->captureQueue().clearSkipped();
 }
 
 }  // namespace qv

@@ -7,11 +7,12 @@
 //
 // Thread rules: main thread.
 
+#include <QtQml/qqmlregistration.h>
+
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-
 #include <optional>
 #include <string>
 
@@ -28,6 +29,7 @@ class SetAsideModel : public QObject {
     Q_MOC_INCLUDE("controller/AppController.h")
     Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows NOTIFY controllerChanged)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
     Q_PROPERTY(QString explanation READ explanation CONSTANT)
@@ -48,6 +50,8 @@ public:
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);
 
+    // The Set-aside list as the screen lists it (the capture queue's); none without a controller.
+    QAbstractItemModel* rows() const;
     // Entries in the list.
     int count() const;
     // "<n> files · nothing was moved" (the same words for one file); empty for no entry.

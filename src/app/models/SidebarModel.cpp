@@ -28,13 +28,15 @@ void SidebarModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->watching(), nullptr, this, nullptr);
-        disconnect(controller_->skippedModel(), nullptr, this, nullptr);
+        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+        disconnect(controller_->captureQueue().skippedModel(), nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
-        connect(controller_, &AppController::queueChanged, this, &SidebarModel::badgesChanged);
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+                &SidebarModel::badgesChanged);
         connect(&controller_->watching(), &Watching::watchingChanged, this, &SidebarModel::watchingChanged);
-        QAbstractItemModel* skipped = controller_->skippedModel();
+        QAbstractItemModel* skipped = controller_->captureQueue().skippedModel();
         connect(skipped, &QAbstractItemModel::modelReset, this, &SidebarModel::badgesChanged);
         connect(skipped, &QAbstractItemModel::rowsInserted, this, &SidebarModel::badgesChanged);
         connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::badgesChanged);
@@ -47,8 +49,8 @@ void SidebarModel::setController(AppController* controller) {
 QVariantMap SidebarModel::badges() const {
     QVariantMap shown;
     if (!controller_) return shown;
-    const QString waiting = countText(controller_->queue().size());
-    const QString setAside = countText(controller_->recentlySkipped().size());
+    const QString waiting = countText(controller_->captureQueue().files().size());
+    const QString setAside = countText(controller_->captureQueue().recentlySkipped().size());
     if (!waiting.isEmpty()) shown.insert(sections::rawValue(Section::inbox), waiting);
     if (!setAside.isEmpty()) shown.insert(sections::rawValue(Section::setAside), setAside);
     return shown;

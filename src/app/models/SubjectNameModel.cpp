@@ -27,11 +27,15 @@ SubjectNameModel::SubjectNameModel(QObject* parent) : QObject(parent) {
 
 void SubjectNameModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    if (controller_) {
+        disconnect(controller_, nullptr, this, nullptr);
+        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+    }
     controller_ = controller;
     if (controller_) {
         connect(controller_, &AppController::renameTextChanged, this, &SubjectNameModel::changed);
-        connect(controller_, &AppController::queueChanged, this, &SubjectNameModel::changed);
+        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+                &SubjectNameModel::changed);
     }
     emit changed();
 }
@@ -55,7 +59,7 @@ void SubjectNameModel::setDraft(const QString& draft) {
 
 bool SubjectNameModel::canRename() const {
     if (!controller_) return false;
-    const auto current = controller_->currentFile();
+    const auto current = controller_->captureQueue().currentFile();
     return current && !ZipUnpacker::isZip(*current) &&
            controller_->settings().renameEnabled();
 }
@@ -68,7 +72,7 @@ std::optional<QString> SubjectNameModel::pending() const {
 }
 
 QString SubjectNameModel::fileName() const {
-    const auto current = controller_ ? controller_->currentFile() : std::nullopt;
+    const auto current = controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
     return current ? toQString(Path::lastComponent(*current)) : QString();
 }
 

@@ -12,9 +12,9 @@ void runLaunchSequence(AppController& controller, Badge& badge) {
     }
     // The badge tells the number of waiting files from now on, at every change of it (a file
     // joining the back of the queue changes no current file).
-    badge.setCount(controller.queueLength());
-    QObject::connect(&controller, &AppController::queueChanged, &controller,
-                     [&controller, &badge] { badge.setCount(controller.queueLength()); });
+    badge.setCount(controller.captureQueue().length());
+    QObject::connect(&controller.captureQueue(), &CaptureQueue::queueChanged, &controller,
+                     [&controller, &badge] { badge.setCount(controller.captureQueue().length()); });
 }
 
 }  // namespace qv

@@ -1,12 +1,12 @@
 // The entry point and the one place where the application's services are built and connected.
 
+#include <sys/prctl.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-
-#include <sys/prctl.h>
 
 #include "controller/AppController.h"
 #include "controller/EngineServices.h"
@@ -19,14 +19,14 @@
 #include "services/Updates.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
-#include "services/FolderIndex.h"
-#include "services/Watching.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
 #include "services/AppLog.h"
+#include "services/CaptureQueue.h"
+#include "services/FolderIndex.h"
 #include "services/Preferences.h"
-#include "text/Embedder.h"
+#include "services/Watching.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"
@@ -36,6 +36,7 @@
 #include "shell/SystemTrayItem.h"
 #include "storage/Database.h"
 #include "storage/Settings.h"
+#include "text/Embedder.h"
 
 int main(int argc, char* argv[]) {
     // Another process of the user (a document reader that a hostile file took over, say) can
@@ -113,6 +114,8 @@ int main(int argc, char* argv[]) {
                                 *work);
     qv::Watching downloadsWatching(preferences, userFolders, picker);
     watching = &downloadsWatching;
+    qv::CaptureQueue captureQueue(
+        preferences, {userFolders.inbox, services.clock, services.mover, window, trash, picker});
     qv::ControllerEnvironment environment{
         userFolders, scheduler, qv::MountTable::system(), layout,
         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
@@ -120,7 +123,7 @@ int main(int argc, char* argv[]) {
         }};
     qv::AppController appController(std::move(services), preferences, std::move(environment),
                                     qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
-                                    folderIndex, downloadsWatching, *work);
+                                    folderIndex, downloadsWatching, captureQueue, *work);
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });

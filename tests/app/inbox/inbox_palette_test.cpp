@@ -98,7 +98,7 @@ TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
     EXPECT_FALSE(palette().step(1));
     EXPECT_FALSE(palette().step(-1));
     palette().fileToTarget();
-    EXPECT_EQ(c().currentFile(), bill);
+    EXPECT_EQ(h.captureQueue().currentFile(), bill);
     EXPECT_EQ(palette().emptyTitle(), "Type any folder's name.");
     EXPECT_EQ(palette().emptyDetail(),
               "Every folder on this computer, in your clouds and on your drives is one search "
@@ -201,7 +201,7 @@ TEST_F(Palette, TheHighlightStaysOnItsFolderWhenRowsChangeUnderIt) {
     EXPECT_EQ(palette().target(), std::nullopt);
     EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
     palette().fileToTarget();
-    EXPECT_EQ(c().currentFile(), note);
+    EXPECT_EQ(h.captureQueue().currentFile(), note);
     // The arrows pull a highlight beyond the rows back in.
     EXPECT_TRUE(palette().step(1));
     EXPECT_EQ(palette().activeIndex(), 0);
@@ -223,7 +223,7 @@ TEST_F(Palette, AClickFilesIntoItsOwnRowWhicheverIsActive) {
 }
 
 TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
-    c().enqueue({download("a.txt", "a"), download("b.txt", "b")}, false);
+    h.captureQueue().enqueue({download("a.txt", "a"), download("b.txt", "b")}, false);
     ASSERT_TRUE(h.settle());
     palette().setQuery(QStringLiteral("receipts"));
     EXPECT_TRUE(screen.filesAll());
@@ -242,7 +242,7 @@ TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Receipts/a.txt")));
     EXPECT_TRUE(exists(inDocuments("Receipts/b.txt")));
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggested) {

@@ -38,7 +38,7 @@ TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
     std::vector<std::string> files;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
         files.push_back(download(name));
-    c().enqueue(files, false);
+    h.captureQueue().enqueue(files, false);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.subtitle(), "5 waiting");
     EXPECT_EQ(screen.deleteAllTitle(), "Delete all 5 waiting…");
@@ -48,7 +48,7 @@ TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
         EXPECT_EQ(screen.stateName(), "busy");
         EXPECT_EQ(screen.busyTitle(), "Filing 5 files…");
         EXPECT_EQ(screen.busyDetail(), "");
-        EXPECT_EQ(c().queueLength(), 5);
+        EXPECT_EQ(h.captureQueue().length(), 5);
     }
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.stateName(), "filed");
@@ -59,7 +59,7 @@ TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {
     const std::string scan = download("a rather long name of a scanned letter.pdf");
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(600, 800, 95)}, 600, 800, 1,
                                      150);
-    c().enqueue({scan}, false);
+    h.captureQueue().enqueue({scan}, false);
     ASSERT_TRUE(h.settle());
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
@@ -71,7 +71,7 @@ TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {
 }
 
 TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFolders) {
-    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    h.captureQueue().enqueue({download("a.txt"), download("b.txt")}, false);
     ASSERT_TRUE(h.settle());
     palette().setQuery(QStringLiteral("receipts"));
     ASSERT_TRUE(palette().target());
@@ -109,8 +109,8 @@ TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFol
     screen.paneCreatedOnly(toQString(inDocuments("Taxes")));
     EXPECT_EQ(screen.browseStartID(), toQString(inDocuments("Taxes")));
     // A download jumps the queue while the browser shows.
-    c().enqueue({download("urgent.txt")}, false);
-    ASSERT_EQ(c().currentFile(), download("urgent.txt"));
+    h.captureQueue().enqueue({download("urgent.txt")}, false);
+    ASSERT_EQ(h.captureQueue().currentFile(), download("urgent.txt"));
     EXPECT_EQ(screen.modeName(), "deciding");
     EXPECT_FALSE(screen.renaming());
     EXPECT_EQ(screen.browseStartID(), "");
@@ -119,13 +119,13 @@ TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFol
 }
 
 TEST_F(Screen, TheFilingProblemShowsUntilAnotherFileIsCurrent) {
-    c().enqueue({download("a.txt"), download("b.txt")}, false);
+    h.captureQueue().enqueue({download("a.txt"), download("b.txt")}, false);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.problem(), "");
     h.trash.refusals[download("a.txt")] = "Permission denied";
-    c().trashCurrent();
+    h.captureQueue().trashCurrent();
     EXPECT_NE(screen.problem(), "");
-    c().leaveCurrent();
+    h.captureQueue().leaveCurrent();
     EXPECT_EQ(screen.problem(), "");
 }
 
@@ -133,7 +133,7 @@ TEST_F(Screen, TheFilingProblemShowsUntilAnotherFileIsCurrent) {
 // files caught while the question was open included.
 TEST_F(Screen, DeleteAllTrashesExactlyTheFilesThatWaitedWhenItAsked) {
     const std::string a = download("a.txt"), b = download("b.txt");
-    c().enqueue({a, b}, false);
+    h.captureQueue().enqueue({a, b}, false);
     ASSERT_TRUE(h.settle());
     screen.askDeleteAll();
     ASSERT_TRUE(screen.confirmingDeleteAll());
@@ -143,23 +143,23 @@ TEST_F(Screen, DeleteAllTrashesExactlyTheFilesThatWaitedWhenItAsked) {
               "the Trash in Files.");
 
     const std::string late = download("late.txt");
-    c().enqueue({late}, false);
+    h.captureQueue().enqueue({late}, false);
     screen.confirmDeleteAll();
     EXPECT_FALSE(screen.confirmingDeleteAll());
     EXPECT_FALSE(exists(a));
     EXPECT_FALSE(exists(b));
     EXPECT_TRUE(exists(home.path("trash-can/a.txt")));
-    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{late});
     EXPECT_TRUE(exists(late));
 
     // Answered once: a second confirmation does nothing, and cancelling leaves the queue alone.
     screen.confirmDeleteAll();
-    EXPECT_EQ(c().queue(), std::vector<std::string>{late});
-    c().enqueue({download("more.txt")}, false);
+    EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{late});
+    h.captureQueue().enqueue({download("more.txt")}, false);
     screen.askDeleteAll();
     screen.cancelDeleteAll();
     EXPECT_FALSE(screen.confirmingDeleteAll());
-    EXPECT_EQ(c().queueLength(), 2);
+    EXPECT_EQ(h.captureQueue().length(), 2);
     screen.askDeleteAll();
     EXPECT_TRUE(screen.confirmingDeleteAll());
 }
@@ -173,20 +173,20 @@ TEST_F(Screen, TheActionCirclesFollowTheFileKindAndTheSettings) {
     c().settings().set(Settings::renameEnabled, true);
     for (const Case& test : {Case{"scan.PDF", true, true}, Case{"photo.webp", true, true},
                              Case{"notes.txt", true, false}, Case{"bundle.zip", false, false}}) {
-        c().enqueue({download(test.name)}, false);
+        h.captureQueue().enqueue({download(test.name)}, false);
         ASSERT_TRUE(h.settle());
         EXPECT_EQ(screen.showsRename(), test.rename) << test.name;
         EXPECT_EQ(screen.showsShrink(), test.shrink) << test.name;
-        c().leaveCurrent();
+        h.captureQueue().leaveCurrent();
     }
 
-    c().enqueue({download("bundle.zip")}, false);
+    h.captureQueue().enqueue({download("bundle.zip")}, false);
     palette().setQuery(QStringLiteral("taxes"));
     EXPECT_EQ(screen.primaryTitle(), "Unzip here");
     EXPECT_EQ(screen.primaryDetail(), "");
-    c().leaveCurrent();
+    h.captureQueue().leaveCurrent();
 
-    c().enqueue({download("scan.pdf")}, false);
+    h.captureQueue().enqueue({download("scan.pdf")}, false);
     EXPECT_EQ(screen.renameDetail(), "");
     c().setRenameText(QStringLiteral("Bill"));
     EXPECT_EQ(screen.renameDetail(), "set");
@@ -206,9 +206,9 @@ TEST_F(Screen, LeaveItTakesTheFileOutOfTheQueueAndLeavesItWhereItLanded) {
     const std::string note = arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
     screen.leave();
-    EXPECT_TRUE(c().queue().empty());
+    EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_TRUE(exists(note));
-    EXPECT_TRUE(c().recentlySkipped().empty());
+    EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     EXPECT_EQ(screen.stateName(), "empty");
 }
 
@@ -222,7 +222,7 @@ TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
     EXPECT_EQ(screen.sizeText(), "1.5 kB");  // measured when it came, not on every read
     applicationBecomesActive();  // the user comes back after removing it by hand
     EXPECT_EQ(screen.sizeText(), "");
-    c().leaveCurrent();
+    h.captureQueue().leaveCurrent();
 
     for (const auto& [entries, text] :
          std::vector<std::pair<int, const char*>>{{1, "1 file inside"}, {12, "12 files inside"}}) {
@@ -230,11 +230,11 @@ TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
         for (int i = 0; i < entries; ++i) items.push_back({"item" + std::to_string(i) + ".txt", "x"});
         const std::string zip = download("bundle" + std::to_string(entries) + ".zip");
         PackingFixtures::writeZip(zip, items);
-        c().enqueue({zip}, false);
+        h.captureQueue().enqueue({zip}, false);
         ASSERT_TRUE(h.settle());
         ASSERT_TRUE(waitUntil([&] { return !screen.zipText().isEmpty(); }));
         EXPECT_EQ(screen.zipText(), text);
-        c().leaveCurrent();
+        h.captureQueue().leaveCurrent();
     }
 }
 

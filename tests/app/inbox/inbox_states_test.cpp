@@ -102,7 +102,7 @@ TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
     name().setDraft(QStringLiteral("typed but not used"));
     arrive("second.txt");
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c().currentFile(), download("second.txt"));
+    ASSERT_EQ(h.captureQueue().currentFile(), download("second.txt"));
     EXPECT_FALSE(screen.renaming());
     EXPECT_EQ(c().renameText(), "");
 }
@@ -143,7 +143,7 @@ TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     const std::string scan = download("scan.pdf");
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
                                      3, 150);
-    c().enqueue({scan}, false);
+    h.captureQueue().enqueue({scan}, false);
     c().setReduceSize(true);
     c().setReduceTargetMB(0);
     c().fileCurrent(folder("100% Organic"));
@@ -291,7 +291,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     ASSERT_TRUE(h.settle());
     fs::remove_all(home.folders().inbox);
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
-    c().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
+    h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     EXPECT_EQ(empty.problem(), "Couldn't read the dropped item.");
 }
 

@@ -191,16 +191,16 @@ TEST_F(InboxSureness, AfterAPutBackFiveUnrelatedDownloadsAreNotPreselectedNorFil
         download("Water bill.pdf",
                  pdfWithPages({{"City Water", "Water usage bill", "Amount due 96.40"}})),
     };
-    c().enqueue(waiting, false);
+    h.captureQueue().enqueue(waiting, false);
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c().queueLength(), 5);
+    ASSERT_EQ(h.captureQueue().length(), 5);
     EXPECT_TRUE(screen.filesAll());
     EXPECT_FALSE(palette().sure());
     EXPECT_EQ(target(), "");
     EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
     screen.fileToTarget();  // Return
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().queueLength(), 5);
+    EXPECT_EQ(h.captureQueue().length(), 5);
     for (const std::string& file : waiting) EXPECT_TRUE(exists(file)) << file;
 }
 

@@ -42,7 +42,7 @@ protected:
         c.bootstrap();
         EXPECT_TRUE(h.settle());
         for (const char* folder : {"Taxes", "Receipts"}) {
-            c.enqueue({h.home.file("home/Downloads/earlier.txt", "earlier")}, false);
+            h.captureQueue().enqueue({h.home.file("home/Downloads/earlier.txt", "earlier")}, false);
             EXPECT_TRUE(h.settle());
             c.fileCurrent(indexed(folder));
             EXPECT_TRUE(h.settle());
@@ -71,9 +71,9 @@ protected:
 };
 
 TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
-    AppController& c = start();
+    start();
     const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
-    c.enqueue({pdf}, false);
+    h.captureQueue().enqueue({pdf}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     ASSERT_EQ(state(), "filing");
@@ -114,7 +114,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     c.settings().set(Settings::renameEnabled, true);
     const std::string first = h.home.file("home/Downloads/scan.pdf", "%PDF-1.4\n%%EOF\n");
     const std::string second = h.home.file("home/Downloads/later.pdf", "%PDF-1.4\n%%EOF\n");
-    c.enqueue({first}, false);
+    h.captureQueue().enqueue({first}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     QQuickItem* search = findItem(screen(), "searchField");
@@ -144,7 +144,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(into + "/Tax letter.pdf"));
 
-    c.enqueue({second}, false);
+    h.captureQueue().enqueue({second}, false);
     ASSERT_TRUE(h.settle());
     // The filing view is made afresh for it.
     ASSERT_TRUE(waitUntil([&] {
@@ -165,9 +165,9 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
 // Rows arriving or leaving after the document shows move nothing below the palette, and a row
 // that is pressed holds the rows until the click that files into it.
 TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
-    AppController& c = start();
+    start();
     const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
-    c.enqueue({pdf}, false);
+    h.captureQueue().enqueue({pdf}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     QQuickItem* column = findItem(screen(), "modeColumn");
@@ -283,9 +283,9 @@ TEST_P(InboxQml, AWaitingDocumentLeavesNothingToRehearse) {
 
 TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     AppController& c = start();
-    c.enqueue({h.home.file("home/Downloads/a.pdf", "%PDF-1.4\n%%EOF\n"),
-               h.home.file("home/Downloads/b.txt", "b")},
-              false);
+    h.captureQueue().enqueue({h.home.file("home/Downloads/a.pdf", "%PDF-1.4\n%%EOF\n"),
+                              h.home.file("home/Downloads/b.txt", "b")},
+                             false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     EXPECT_TRUE(findItem(screen(), "deleteAllLink")->isVisible());
@@ -338,9 +338,9 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
     const struct Unset {
         ~Unset() { ThumbnailMaker::setShared(nullptr); }
     } unset;
-    AppController& c = start();
-    c.enqueue({h.home.file("home/Downloads/letter.pdf", pdfWithPages({{"Dear Mr Okafor,"}}))},
-              false);
+    start();
+    h.captureQueue().enqueue(
+        {h.home.file("home/Downloads/letter.pdf", pdfWithPages({{"Dear Mr Okafor,"}}))}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     QQuickItem* thumbnail = findItem(screen(), "thumbnail");

@@ -67,7 +67,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: setAsideModel.count > 0
-                model: screen.controller.recentlySkipped
+                model: setAsideModel.rows
                 spacing: 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds

@@ -1,0 +1,192 @@
+#pragma once
+// The capture queue: the documents waiting to be filed, in order, the first being the current
+// file; the mark of the waiting files the user handed over directly (which the capture filter
+// lets through); and the Set-aside list of files the filter rejected or the user set aside. It
+// decides how files enter (the watcher's catches, the files waiting at the last quit, recent
+// files of the inbox folder, a hand-over, data dropped on the window and staged in the inbox
+// folder, the file chooser, the Set-aside list) and how they leave without being filed (set
+// aside, left, trashed). Every change of the queue and of the marks is saved at once through the
+// preferences, so a crash loses no waiting file.
+//
+// What the current file shows and how a file is filed is its owner's business (the controller),
+// told through signals that are emitted synchronously in the order the steps happen:
+// `currentChanged` when the current file is to be started afresh, `arrivedBehind` when files
+// joined behind it, `currentRewritten` when it was reported again with other content. While a
+// filing runs (`setFilingUnderWay`) arrivals join at the back and nothing leaves the queue on
+// the user's word. It knows no QML beyond its uncreatable type: state is plain C++ with change
+// signals, and the Set-aside list is a list model.
+//
+// Threads: every member is called on the main thread; nothing here waits on other threads (only
+// quick checks of the files named).
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controller/Desktop.h"
+#include "controller/FileStamp.h"
+#include "controller/ValueListModel.h"
+#include "services/Preferences.h"
+#include "support/Clock.h"
+
+namespace qv {
+
+class FileMover;
+
+class CaptureQueue final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes its capture queue at start-up.")
+
+public:
+    // A file the capture filter rejected or the user set aside, with the reason shown for it.
+    // Each entry has its own id, also two entries for the same file and reason.
+    struct SkippedFile {
+        std::string id;
+        std::string path;
+        std::string reason;
+        bool operator==(const SkippedFile&) const = default;
+    };
+
+    // The facilities the queue uses; those held by reference must outlive it.
+    struct Environment {
+        // The inbox folder: where dropped data is staged, and whose recent files are caught up
+        // on at start-up.
+        std::string inbox;
+        std::shared_ptr<const Clock> clock;
+        // Tells the files its own moves produced, which the watcher reports as new.
+        std::shared_ptr<const FileMover> mover;
+        // Whether the main window is active: files arriving then join at the back.
+        const WindowHost& window;
+        Trash& trash;
+        FilePicker& picker;
+    };
+
+    // The Set-aside list keeps this many entries, newest first.
+    static constexpr std::size_t skippedLimit = 12;
+    // At start-up, files of the inbox folder modified within this window are caught.
+    static constexpr std::chrono::seconds inboxCatchUpWindow{600};
+
+    // Empty until `restore`; `preferences` must outlive it.
+    CaptureQueue(Preferences& preferences, Environment environment, QObject* parent = nullptr);
+    ~CaptureQueue() override;
+
+    // --- What waits ---
+
+    // The waiting files, current file first; no file twice.
+    const std::vector<std::string>& files() const { return files_; }
+    std::optional<std::string> currentFile() const;
+    int length() const { return static_cast<int>(files().size()); }
+    // The Set-aside list, newest first.
+    const std::vector<SkippedFile>& recentlySkipped() const { return skippedModel_.rows(); }
+    QAbstractItemModel* skippedModel() { return &skippedModel_; }
+
+    // --- How files enter ---
+
+    // The files waiting at the last quit that still exist, with their handed-over marks; at
+    // start-up, before anything else enters.
+    void restore();
+    // Queues the regular files put directly into the inbox folder within the catch-up window,
+    // in name order.
+    void catchUpOnInbox();
+    // What the watcher caught: the mover's own results (a filing into a folder inside a watched
+    // folder, a put-back into Downloads) are left out, the rest is queued as not handed over.
+    void catchNewFiles(std::vector<std::string> paths);
+    // Catches files: drops those waiting already, sets aside what the capture filter rejects and
+    // places the rest (at the back while a filing runs or the window is active and something
+    // waits, else at the front). The current file reported again after it changed on disk
+    // raises `currentRewritten` (a download renamed over its empty placeholder). A current file
+    // that vanished meanwhile leaves the queue. `handedOver`: the user gave the files directly.
+    void enqueue(const std::vector<std::string>& paths, bool handedOver);
+    // Data dropped on the window: written to a new file of the inbox folder ("Dragged
+    // document.pdf" for "pdf", else "Dragged image.<extension>", numbered when taken), where it
+    // survives a restart, and queued as handed over. A failure to write it raises `dropNotKept`
+    // and queues nothing.
+    void enqueueDroppedData(const QByteArray& data, const QString& extension);
+    // Asks the user for files and queues them as handed over; nothing on cancel.
+    void pickFilesManually();
+    // Takes the entry off the Set-aside list and, when its file still exists, places it as an
+    // arrival; nothing for an unknown id.
+    void fileSkippedAnyway(const QString& skippedID);
+
+    // --- How files leave without being filed (nothing while a filing runs) ---
+
+    // The current file leaves the queue and joins the Set-aside list ("You set this aside")
+    // unless it is listed already.
+    void setAsideCurrent();
+    // The current file leaves the queue; it stays where it is.
+    void leaveCurrent();
+    // The current file goes to the Trash and leaves the queue; when the Trash refuses it, it
+    // stays current and `trashRefused` tells why.
+    void trashCurrent();
+    // Moves to the Trash those of `files` that still wait, in queue order: files gone from disk
+    // leave the queue, files the Trash refused stay waiting and are reported through
+    // `trashRefused`, and waiting files not among `files` (caught after the user was asked) are
+    // left alone. Nothing when none of `files` waits.
+    void trashWaiting(const std::vector<std::string>& files);
+    void forgetSkipped(const QString& skippedID);
+    void clearSkipped();
+
+    // --- For the owner that files ---
+
+    // The filed (or otherwise handled) files leave the queue; the others keep their order.
+    void remove(const std::vector<std::string>& filed);
+    // Empties the queue and the Set-aside list (starting over).
+    void forgetAll();
+    // Drops the waiting files gone from disk, except the one a filing is moving; true when the
+    // queue changed.
+    bool prune();
+    // Saves the queue and the marks of the files still waiting.
+    void save();
+    // Remembers the current file as it is now, to tell later whether it was rewritten.
+    void stampCurrent();
+    // While a filing or a batch runs: arrivals join at the back and the user's set aside,
+    // leave and trash do nothing. `moving`: the file the filing moves now, which pruning keeps.
+    void setFilingUnderWay(bool underWay, std::optional<std::string> moving = std::nullopt);
+
+signals:
+    // The waiting files changed (their number, order or the current file).
+    void queueChanged();
+    // The current file is to be started afresh (it changed, or the queue changed under it);
+    // `keepingWindowOpen`: the window stays open when nothing waits any more.
+    void currentChanged(bool keepingWindowOpen);
+    // Files joined behind the current file; the window may need to show.
+    void arrivedBehind();
+    // The current file was reported again with other content: what was read of it is stale.
+    void currentRewritten();
+    // The Trash refused waiting files; the problem line tells it.
+    void trashRefused(const QString& problem);
+    // Dropped data could not be kept; the problem line tells it.
+    void dropNotKept(const QString& problem);
+
+private:
+    void enqueue(const std::vector<std::string>& paths,
+                 const std::function<bool(const std::string&)>& handedOver);
+    bool arrivalsGoToTheFront() const;
+    void setFiles(std::vector<std::string> paths);
+    void placeArrivals(const std::vector<std::string>& paths);
+    void noteSkipped(const std::string& path, const std::string& reason);
+    void setSkipped(std::vector<SkippedFile> entries);
+
+    Preferences& preferences_;
+    Environment environment_;
+    std::vector<std::string> files_;
+    ValueListModel<SkippedFile> skippedModel_;
+    std::set<std::string> handedOver_;       // the waiting files the user handed over
+    std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
+    bool filingUnderWay_ = false;
+    std::optional<std::string> movingFile_;  // the file a filing moves now
+};
+
+}  // namespace qv
