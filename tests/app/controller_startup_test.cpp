@@ -282,7 +282,7 @@ TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnc
     EXPECT_EQ(h.window.presentedActivating.back(), true);
     EXPECT_FALSE(h.index().isLoaded());
     EXPECT_TRUE(h.index().folders().empty());
-    EXPECT_EQ(c.currentFile(), pdf);
+    EXPECT_EQ(h.captureQueue().currentFile(), pdf);
     EXPECT_TRUE(c.suggestions().empty());
 
     block->release();
