@@ -271,8 +271,8 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
 
 // A document waiting when the Inbox is first shown leaves nothing to rehearse.
 TEST_P(InboxQml, AWaitingDocumentLeavesNothingToRehearse) {
-    AppController& c = start();
-    c.enqueue({h.home.file("home/Downloads/a.txt", "a")}, false);
+    start();
+    h.captureQueue().enqueue({h.home.file("home/Downloads/a.txt", "a")}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     auto* rehearsal = screen()->findChild<ViewRehearsal*>();
