@@ -117,7 +117,7 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         controller->fileCurrentTo(QString::fromStdString(truth));
         bench::waitFor([&] { return controller->isSettled(); });
         if (!arguments.learning) {
-            std::vector<IndexedFolder> folders = controller->folderIndex().folders();
+            std::vector<IndexedFolder> folders = controller->folderIndex().folders().copies();
             for (IndexedFolder& folder : folders) {
                 if (folder.id != truth) continue;
                 folder.profile = before.profile;

@@ -60,8 +60,7 @@ void applicationBecomesActive() {
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
 }
 
-std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
-                                        const std::string& id) {
+std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id) {
     for (const IndexedFolder& folder : folders) {
         if (folder.id == id) return folder;
     }

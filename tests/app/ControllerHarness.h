@@ -72,8 +72,7 @@ private:
 };
 
 // The folder with the id among `folders`, or none.
-std::optional<IndexedFolder> findFolder(const std::vector<IndexedFolder>& folders,
-                                        const std::string& id);
+std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id);
 
 // Keeps the controller's work queue busy until released (at the latest when it goes away), so
 // that work asked for meanwhile waits behind it: a test can change the disk, or ask for more,

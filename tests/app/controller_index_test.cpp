@@ -11,6 +11,7 @@
 #include "ModelRows.h"
 #include "core/WordVectorFixture.h"
 #include "models/SettingsScreenModel.h"
+#include "ranking/LocalSuggester.h"
 #include "support/Path.h"
 
 namespace qv::TestSupport {
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool holds(const std::vector<IndexedFolder>& folders, const std::string& id) {
+bool holds(FolderList folders, const std::string& id) {
     return findFolder(folders, id).has_value();
 }
 
@@ -121,8 +122,8 @@ TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
         AppController& c = h.make();
         ReadCounter counter(h.index());
         c.bootstrap();
-        EXPECT_EQ(counter.reads, 1) << format;
         ASSERT_TRUE(h.settle());
+        EXPECT_EQ(counter.reads, 1) << format;
         EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
     }
 }
@@ -248,7 +249,7 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     IndexedFolder phantom = *findFolder(h.index().folders(), documents + "/Taxes");
     phantom.id = phantom.path = documents + "/Phantom";
     c.store().upsertFolder(phantom);
-    std::vector<IndexedFolder> withPhantom = h.index().folders();
+    std::vector<IndexedFolder> withPhantom = h.index().folders().copies();
     withPhantom.push_back(phantom);
     h.index().setFolders(withPhantom);
     const std::size_t before = h.index().folders().size();
@@ -326,7 +327,7 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
     EXPECT_FALSE(h.index().placeCutByCap(documents));
     int told = 0;
     QObject::connect(&h.index(), &FolderIndex::placesWatchingChanged, &c, [&] { ++told; });
-    std::vector<IndexedFolder> full = h.index().folders();
+    std::vector<IndexedFolder> full = h.index().folders().copies();
     for (std::size_t i = 0; i < IndexWork::folderCap; ++i) {
         IndexedFolder folder;
         folder.id = folder.path = documents + "/f" + std::to_string(i);
@@ -371,6 +372,52 @@ TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
     EXPECT_EQ(c.store().folder(acme)->profile, kept.profile);
     EXPECT_EQ(findFolder(h.index().folders(), fresh)->filedCount, 1);
     EXPECT_EQ(findFolder(h.index().folders(), documents + "/Taxes")->filedCount, 0);
+}
+
+TEST_F(Index, AChangeSwapsTheSnapshotSharingWhatItLeavesAndARankingOverTheOldOneStaysValid) {
+    places({documents});
+    h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string taxes = documents + "/Taxes";
+    const FolderIndexSnapshot::Shared before = h.index().snapshot();
+    ASSERT_NE(before->find(taxes), nullptr);
+    // The A–Z list holds the index's own folders, not copies.
+    ASSERT_EQ(h.index().foldersAZ().size(), before->size());
+    for (const SharedFolder& folder : h.index().foldersAZ())
+        EXPECT_EQ(folder.get(), before->find(folder->id)) << folder->id;
+
+    // A ranking over the index as it stands, as one under way on the work queue holds it.
+    const LocalSuggester ranker(h.embedder, RankingWeights{}, h.clock);
+    FileFeatures features;
+    features.filename = "Taxes 2024.pdf";
+    const std::vector<LocalSuggester::Explained> ranked =
+        ranker.explain(features, std::nullopt, before->list());
+    ASSERT_EQ(ranked.size(), before->size());
+
+    h.index().updateFolder(taxes, [](IndexedFolder& folder) { folder.profile += " lighthouse"; });
+    const FolderIndexSnapshot::Shared after = h.index().snapshot();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after->size(), before->size());
+    EXPECT_NE(after->find(taxes)->profile.find("lighthouse"), std::string::npos);
+    for (const IndexedFolder& folder : *before) {
+        // Only the changed folder is new; every other one is the same object in both.
+        if (folder.id == taxes) {
+            EXPECT_NE(after->find(taxes), &folder);
+        } else {
+            EXPECT_EQ(after->find(folder.id), &folder) << folder.id;
+        }
+    }
+    ASSERT_TRUE(h.settle());  // the A–Z list follows the change
+    EXPECT_EQ(findFolder(h.index().foldersAZ(), taxes)->profile, after->find(taxes)->profile);
+
+    // The old snapshot, held as the ranking's work holds it, keeps the folder as it was: the
+    // ranking's entries still point at the folders it ranked, unchanged.
+    for (const LocalSuggester::Explained& entry : ranked) {
+        ASSERT_NE(entry.folder, nullptr);
+        if (entry.folder->id == taxes) {
+            EXPECT_EQ(entry.folder->profile.find("lighthouse"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <QThread>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "ControllerHarness.h"
 #include "QtMessages.h"
@@ -70,9 +70,9 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
     EXPECT_FALSE(read.tokens.empty());
     // The index the ranking will choose from was read meanwhile.
-    const auto& folders = h.index().activeFolders();
-    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const IndexedFolder& f) {
-        return f.path == home.path("home/Documents/Clients/Harbour Bank");
+    const SharedFolders folders = h.index().activeFolders();
+    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const SharedFolder& f) {
+        return f->path == home.path("home/Documents/Clients/Harbour Bank");
     }));
     EXPECT_EQ(c.settings().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
 }
@@ -259,6 +259,42 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     EXPECT_FALSE(other.tray.installed);
 }
 
+TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnceItIsIn) {
+    const std::string taxes = home.folder("home/Documents/Taxes");
+    {
+        AppController& c = h.make();
+        c.settings().set(Settings::onboardingDone, true);
+    }
+    h.start();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(findFolder(h.index().folders(), taxes).has_value());
+    const std::string pdf =
+        home.file("home/Downloads/return.pdf", pdfWithPages({{"Taxes 2024", "Income tax return"}}));
+    h.controller().settings().set(Settings::pendingQueuePaths, {pdf});
+
+    AppController& c = h.make();
+    auto block = std::make_unique<WorkBlock>(c);
+    const std::size_t shownBefore = h.window.presentedActivating.size();
+    FakeBadge badge;
+    runLaunchSequence(c, badge);
+    // Shown while the stored index is still on its way; the document waits, ranked over nothing.
+    ASSERT_GT(h.window.presentedActivating.size(), shownBefore);
+    EXPECT_EQ(h.window.presentedActivating.back(), true);
+    EXPECT_FALSE(h.index().isLoaded());
+    EXPECT_TRUE(h.index().folders().empty());
+    EXPECT_EQ(h.captureQueue().currentFile(), pdf);
+    EXPECT_TRUE(c.suggestions().empty());
+
+    block->release();
+    ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
+    EXPECT_TRUE(findFolder(h.index().folders(), taxes).has_value());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(c.suggestions().begin(), c.suggestions().end(),
+                           [&](const Suggestion& s) { return s.id() == taxes; });
+    }));
+    ASSERT_TRUE(h.settle());
+}
+
 TEST_F(Startup, TheWatchingLineAndThePause) {
     const std::string extra = home.folder("home/Scans");
     {
@@ -385,6 +421,8 @@ TEST_F(Startup, AFolderListThatCannotBeReadIsLoggedAndTold) {
     Database(Store::defaultDatabaseURL()).exec("ALTER TABLE folders RENAME TO folders_elsewhere");
     const QtMessages warnings;
     c.bootstrap();
+    // The folder list loads on the work queue.
+    ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
     EXPECT_TRUE(c.status().startsWith(
         "Wendix couldn't read its folder list, so it's reading your folders again: "))
         << c.status().toStdString();

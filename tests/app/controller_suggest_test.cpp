@@ -276,7 +276,7 @@ protected:
         IndexedFolder reset = *c().store().folder(id);
         reset.profile = before;
         c().store().upsertFolder(reset);
-        std::vector<IndexedFolder> folders = h.index().folders();
+        std::vector<IndexedFolder> folders = h.index().folders().copies();
         for (IndexedFolder& f : folders) {
             if (f.id == id) f.profile = before;
         }
@@ -314,7 +314,7 @@ TEST_F(Learning, TheTermTableOfAFiling) {
 
 TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
     // 150 folders, six of whose profiles hold "zebra": more than five, so it is not rare.
-    std::vector<IndexedFolder> folders = h.index().folders();
+    std::vector<IndexedFolder> folders = h.index().folders().copies();
     for (int i = 0; i < 146; ++i) {
         IndexedFolder extra;
         extra.id = extra.path = home.path("virtual/" + std::to_string(i));

@@ -187,7 +187,7 @@ TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     own.id = own.path = google.path;
     own.rootID = google.id;
     own.name = own.displayPath = google.displayName;
-    std::vector<IndexedFolder> folders = h.index().folders();
+    std::vector<IndexedFolder> folders = h.index().folders().copies();
     folders.push_back(own);
     h.index().setFolders(folders);
     ASSERT_TRUE(h.settle());
@@ -269,7 +269,7 @@ TEST_F(NewFolderPane, ThePickersMenuOffersTheMostFiledInOrder) {
     for (int i = 10; i < 35; ++i) folders.push_back("F" + std::to_string(i));
     start(folders);
     // F10 is filed into 25 times ... F34 once; F34, F33, ... are the least filed.
-    std::vector<IndexedFolder> counted = h.index().folders();
+    std::vector<IndexedFolder> counted = h.index().folders().copies();
     for (IndexedFolder& folder : counted) {
         if (folder.name.size() == 3 && folder.name[0] == 'F')
             folder.filedCount = 35 - std::stoi(folder.name.substr(1));

@@ -165,6 +165,48 @@ TEST(FolderOrder, NamesThenDisplayPaths) {
     EXPECT_THAT(ids, ElementsAre("/5", "/3", "/2", "/4", "/6", "/1"));
 }
 
+TEST(FolderOrder, AnEarlierOrderIsReusedAndOnlyWhatCameOrChangedIsSortedIn) {
+    const auto shared = [](std::string id, std::string name) {
+        return std::make_shared<const IndexedFolder>(
+            folderRow(std::move(id), std::move(name), "x"));
+    };
+    const SharedFolders before = {shared("/1", "Delta"), shared("/2", "Folder 10"),
+                                  shared("/3", "Banana"), shared("/4", "apple"),
+                                  shared("/5", "Folder 2")};
+    const SharedFolders sorted = FolderOrder::alphabetical(before);
+    const auto ids = [](const SharedFolders& folders) {
+        std::vector<std::string> out;
+        for (const SharedFolder& folder : folders) out.push_back(folder->id);
+        return out;
+    };
+    ASSERT_THAT(ids(sorted), ElementsAre("/4", "/3", "/1", "/5", "/2"));
+
+    struct Case {
+        const char* name;
+        SharedFolders now;
+    };
+    const SharedFolders renamed = {before[0], shared("/2", "Aardvark"), before[2], before[3],
+                                   before[4]};
+    const Case cases[] = {
+        {"nothing changed", before},
+        {"one removed", {before[0], before[2], before[3], before[4]}},
+        {"one renamed (a new object under the same id)", renamed},
+        {"several added, first, last and between",
+         {before[0], before[1], before[2], before[3], before[4], shared("/6", "Zulu"),
+          shared("/7", "0 first"), shared("/8", "Cherry"), shared("/9", "Folder 3")}},
+        {"all new", {shared("/1", "Delta"), shared("/3", "Banana")}},
+        {"none", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(FolderOrder::alphabetical(c.now, sorted)),
+                  ids(FolderOrder::alphabetical(c.now)))
+            << c.name;
+    }
+    // The folders kept are the same objects, not copies.
+    const SharedFolders again = FolderOrder::alphabetical(before, sorted);
+    for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].get(), sorted[i].get());
+}
+
 struct SanitizeCase {
     std::string typed;
     std::string cleaned;

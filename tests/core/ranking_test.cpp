@@ -489,10 +489,9 @@ public:
     bool isConfigured() const override { return configured; }
     std::vector<Suggestion> suggest(const FileFeatures&,
                                     const std::optional<std::vector<float>>& vector,
-                                    const std::vector<IndexedFolder>& among,
-                                    std::size_t limit) const override {
+                                    FolderList among, std::size_t limit) const override {
         ++calls;
-        lastCandidates = among;
+        lastCandidates.assign(among.begin(), among.end());
         lastLimit = limit;
         lastVector = vector;
         return answer;

@@ -127,7 +127,9 @@ public:
 
     // Applies the stored appearance and, at its first call only, finds the places, starts
     // watching, restores the waiting files, catches up on the inbox, loads the filing events and
-    // the folder index and brings the index up to date. Never waits for the work it starts.
+    // the folder index and brings the index up to date. Never waits for the work it starts: the
+    // stored index loads on the work queue, so the window can be shown before it is in, and a
+    // document waiting by then is ranked once it is (`FolderIndex::indexLoaded`).
     void bootstrap();
     // Whether onboarding is to be shown; records onboarding as done when filings exist already.
     bool needsOnboarding();
@@ -429,9 +431,10 @@ private:
     void refreshTray();
 
     // Suggestions.
-    // The folders a ranking may suggest, shared with the work queue; remade only when the index,
-    // the enabled places, the never-suggested or the watched folders changed.
-    std::shared_ptr<const std::vector<IndexedFolder>> suggestionCandidates();
+    // The folders a ranking may suggest, shared with the work queue (the index's own folders, not
+    // copies); remade only when the index, the enabled places, the never-suggested or the watched
+    // folders changed.
+    std::shared_ptr<const SharedFolders> suggestionCandidates();
     void readImageTitle(const FileTicket& ticket);
     // Stores the never-suggested folders, tells the views and ranks again when a file waits.
     void setNeverSuggestPaths(const std::vector<std::string>& paths);
@@ -525,6 +528,10 @@ private:
 
     // Start-up.
     void seedRecentFolders();
+    // Once the stored index is in: reports a load that failed, warms the ranker, ranks the
+    // waiting document and checks the index (read again when empty, missing folders, stale
+    // vectors, an older format).
+    void takeStoredIndex(const FolderIndex::StoredLoad& load);
     // Finishes the moves a run that stopped early left under way, and the shrunk filings it left
     // between filing the copy and trashing the original; then removes what it left in the
     // temporary folder. A move that still cannot be recorded is reported as the filing problem.
@@ -584,7 +591,7 @@ private:
         bool operator==(const CandidateSource&) const = default;
     };
     std::optional<CandidateSource> candidateSource_;
-    std::shared_ptr<const std::vector<IndexedFolder>> candidates_;
+    std::shared_ptr<const SharedFolders> candidates_;
 
     ValueListModel<ResultRow> displayResultsModel_;
     bool displayResultsRefreshQueued_ = false;

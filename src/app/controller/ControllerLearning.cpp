@@ -2,8 +2,6 @@
 // the work queue, and the rare ones are stored in the folder's profile through the one step that
 // stores learned terms.
 
-#include <algorithm>
-
 #include "capture/FeatureExtractor.h"
 #include "controller/AppController.h"
 #include "ranking/FilingLearning.h"
@@ -15,9 +13,8 @@ void AppController::learnFromFiling(const std::string& folderID,
                                     std::optional<FileFeatures> features, const std::string& name,
                                     std::vector<std::string> extraTerms,
                                     std::optional<std::string> unreadFile) {
-    const auto folder = std::find_if(index_.folders().begin(), index_.folders().end(),
-                                     [&](const IndexedFolder& f) { return f.id == folderID; });
-    if (folder == index_.folders().end()) return;
+    const IndexedFolder* folder = index_.folder(folderID);
+    if (!folder) return;
     std::vector<FilingLearning::TermCount> counted;
     if (features || !unreadFile) {
         counted = FilingLearning::countedTerms(name, features ? &*features : nullptr, extraTerms);
@@ -27,13 +24,13 @@ void AppController::learnFromFiling(const std::string& folderID,
         folderID,
         [counted = std::move(counted), name, extraTerms = std::move(extraTerms),
          unreadFile = features ? std::nullopt : std::move(unreadFile), profile = folder->profile,
-         index = index_.foldersSnapshot(),
+         index = index_.snapshot(),
          embedder = services_.embedder]() mutable -> std::optional<std::string> {
             if (unreadFile) {
                 const FileFeatures read = FeatureExtractor::features(*unreadFile, maxTextChars);
                 counted = FilingLearning::countedTerms(name, &read, extraTerms);
             }
-            const auto lesson = FilingLearning::lesson(counted, profile, *index, *embedder);
+            const auto lesson = FilingLearning::lesson(counted, profile, index->list(), *embedder);
             if (!lesson) return std::nullopt;
             return Text::joined(lesson->terms, " ");
         });

@@ -84,7 +84,7 @@ void AppController::forgetLearned() {
             if (!stored) {
                 // What is shown forgets all the same; the next read of the index may bring the
                 // stored terms back.
-                stored = index_.folders();
+                stored = index_.folders().copies();
                 for (IndexedFolder& folder : *stored) forgetLearning(folder, *services_.embedder);
                 setStatus(QStringLiteral("Couldn't forget everything Wendix learned: the "
                                          "database could not be changed."));

@@ -25,18 +25,15 @@ std::string trimmed(const QString& text) {
 }  // namespace
 
 std::vector<Suggestion> AppController::displayResults() const {
-    std::unordered_map<std::string, const IndexedFolder*> byID;
-    for (const IndexedFolder& folder : index_.folders()) byID.try_emplace(folder.id, &folder);
     std::vector<Suggestion> rows;
     std::unordered_set<std::string> shown;
     if (currentSourceDomain_) {
         const auto rules = settings().get(Settings::sourceRules);
         const auto rule = rules.find(*currentSourceDomain_);
         if (rule != rules.end()) {
-            const auto folder = byID.find(rule->second);
-            if (folder != byID.end()) {
-                rows.push_back({*folder->second, 1.0, {ReasonTexts::from(*currentSourceDomain_)}});
-                shown.insert(folder->second->id);
+            if (const IndexedFolder* folder = index_.folder(rule->second)) {
+                rows.push_back({*folder, 1.0, {ReasonTexts::from(*currentSourceDomain_)}});
+                shown.insert(folder->id);
             }
         }
     }
@@ -48,14 +45,12 @@ std::vector<Suggestion> AppController::displayResults() const {
 }
 
 std::vector<IndexedFolder> AppController::offeredRecentFolders() const {
-    std::unordered_map<std::string, const IndexedFolder*> byID;
-    for (const IndexedFolder& folder : index_.folders()) byID.try_emplace(folder.id, &folder);
     const std::set<std::string> watched = watching_.watchedPaths();
     std::vector<IndexedFolder> recent;
     for (const std::string& id : settings().get(Settings::recentFolderIDs)) {
-        const auto folder = byID.find(id);
-        if (folder == byID.end()) continue;
-        const IndexedFolder& known = *folder->second;
+        const IndexedFolder* folder = index_.folder(id);
+        if (!folder) continue;
+        const IndexedFolder& known = *folder;
         if (!settings().isNeverSuggested(known.path) && !watched.contains(known.path))
             recent.push_back(known);
     }
@@ -125,12 +120,10 @@ void AppController::searchEverywhere(const QString& query) {
     std::vector<CloudRoot> cloudPlaces = index_.enabledRoots();
     std::erase_if(cloudPlaces,
                   [](const CloudRoot& place) { return place.kind == CloudProviderKind::local; });
-    std::unordered_set<std::string> known;
-    for (const IndexedFolder& folder : index_.folders()) known.insert(folder.id);
     cloudScanItem_ = environment_.scheduler.schedule(
         everywhereScanDelay,
         [guard = QPointer<AppController>(this), text, cloudPlaces = std::move(cloudPlaces),
-         known = std::move(known)]() mutable {
+         known = index_.snapshot()]() mutable {
             if (!guard) return;
             guard->cloudScanItem_.reset();
             // The drives no file index covers are asked for here, on the work queue: the
@@ -139,11 +132,13 @@ void AppController::searchEverywhere(const QString& query) {
                 [text, cloudPlaces = std::move(cloudPlaces), known = std::move(known),
                  spotlight = &guard->spotlight_, clock = guard->services_.clock,
                  home = guard->environment_.folders.home, layout = guard->environment_.layout] {
+                    std::unordered_set<std::string> knownIDs;
+                    for (const IndexedFolder& folder : *known) knownIDs.insert(folder.id);
                     std::vector<IndexedFolder> found =
-                        LiveScan::scan(text, cloudPlaces, known, *clock);
+                        LiveScan::scan(text, cloudPlaces, knownIDs, *clock);
                     for (IndexedFolder& folder :
                          FolderSpotlight::scan(spotlight->unindexedVolumes(), text, home, layout)) {
-                        if (!known.contains(folder.id)) found.push_back(std::move(folder));
+                        if (!known->find(folder.id)) found.push_back(std::move(folder));
                     }
                     return found;
                 },
@@ -169,13 +164,11 @@ void AppController::mergeEverywhere(std::vector<IndexedFolder> found, const std:
 }
 
 IndexedFolder AppController::folderForPath(const std::string& path) const {
-    for (const std::vector<IndexedFolder>* list :
-         {&index_.folders(), &everywhereMatches()}) {
-        const auto found =
-            std::find_if(list->begin(), list->end(),
-                         [&](const IndexedFolder& folder) { return folder.id == path; });
-        if (found != list->end()) return *found;
-    }
+    if (const IndexedFolder* indexed = index_.folder(path)) return *indexed;
+    const std::vector<IndexedFolder>& found = everywhereMatches();
+    const auto match = std::find_if(found.begin(), found.end(),
+                                    [&](const IndexedFolder& folder) { return folder.id == path; });
+    if (match != found.end()) return *match;
     return FolderSearch::folder(path, environment_.folders.home, environment_.layout);
 }
 

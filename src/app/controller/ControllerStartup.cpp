@@ -30,7 +30,8 @@ void AppController::bootstrap() {
     runInBackground([] { return ConfinedProcess::startHelper(); }, [](bool) {});
 
     connectFileIndex();
-    index_.start();
+    // The stored index loads on the work queue while the window is shown; it fills in after.
+    index_.start([this](const FolderIndex::StoredLoad& load) { takeStoredIndex(load); });
     finishInterruptedWork();
     reloadRecentEvents();
     seedRecentFolders();
@@ -39,32 +40,32 @@ void AppController::bootstrap() {
     queue_.catchUpOnInbox();
     refreshHostedStatus();
 
-    std::vector<IndexedFolder> stored;
-    try {
-        stored = store().allFolders();
-    } catch (const std::exception& error) {
+    // Seeding reads the places on the work queue after the stored index has loaded.
+    if (settings().get(Settings::onboardingDone) &&
+        settings().get(Settings::localFolderPaths).empty() && DiskAccess::hasFullDiskAccess())
+        seedStartingPlaces();
+}
+
+void AppController::takeStoredIndex(const FolderIndex::StoredLoad& load) {
+    if (load.error) {
         // The places are read again below, as for a first start; the stored rows stay as they
         // are (a read stores nothing while it cannot see them).
-        logFailure("Couldn't read the stored folders", error);
-        stored.clear();
+        logFailure("Couldn't read the stored folders", *load.error);
         reportProblem(QStringLiteral("Wendix couldn't read its folder list, so it's reading your "
                                      "folders again: %1")
-                          .arg(QString::fromStdString(error.what())));
+                          .arg(QString::fromStdString(*load.error)));
     }
-    index_.setFolders(stored);
     index_.warmRanker();
-
-    if (settings().get(Settings::onboardingDone) && settings().get(Settings::localFolderPaths).empty() &&
-        DiskAccess::hasFullDiskAccess())
-        seedStartingPlaces();
+    // A document that came before the index is ranked now that it is here.
     if (currentFile()) computeSuggestions();
 
     // The index check looks at what was stored, not at what seeding added meanwhile.
-    if (stored.empty()) {
+    const FolderIndexSnapshot::Shared& stored = load.folders;
+    if (stored->empty()) {
         index_.reindex();
     } else {
-        index_.setIndexState({FolderIndex::IndexStateKind::ready, {},
-                              static_cast<std::int64_t>(stored.size())});
+        index_.setIndexState(
+            {FolderIndex::IndexStateKind::ready, {}, static_cast<std::int64_t>(stored->size())});
         if (settings().get(Settings::indexFormat) >= indexFormat) {
             index_.reindexIfFoldersWentMissing(stored);
             // Folders stored by an earlier model's build would otherwise lose their meaning score

@@ -30,16 +30,17 @@ struct Ranked {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<IndexedFolder>> AppController::suggestionCandidates() {
+std::shared_ptr<const SharedFolders> AppController::suggestionCandidates() {
     CandidateSource source{index_.foldersRevision(), index_.enabledRootIDs(),
                            settings().get(Settings::neverSuggestPaths), watching_.watchedPaths()};
     if (candidateSource_ == source) return candidates_;
-    auto candidates = std::make_shared<std::vector<IndexedFolder>>();
-    for (const IndexedFolder& folder : index_.folders()) {
+    auto candidates = std::make_shared<SharedFolders>();
+    candidates->reserve(index_.folders().size());
+    for (const SharedFolder& folder : index_.folders().shared()) {
         const auto neverSuggested = [&](const std::string& listed) {
-            return Path::isInside(folder.path, listed);
+            return Path::isInside(folder->path, listed);
         };
-        if (!source.enabled.contains(folder.rootID) || source.watched.contains(folder.path) ||
+        if (!source.enabled.contains(folder->rootID) || source.watched.contains(folder->path) ||
             std::any_of(source.neverSuggested.begin(), source.neverSuggested.end(), neverSuggested))
             continue;
         candidates->push_back(folder);

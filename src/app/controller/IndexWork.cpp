@@ -202,7 +202,7 @@ PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Da
     return result;
 }
 
-std::unordered_set<std::string> placesCutByCap(const std::vector<IndexedFolder>& folders,
+std::unordered_set<std::string> placesCutByCap(FolderList folders,
                                                const std::vector<CloudRoot>& enabled,
                                                std::size_t cap) {
     std::unordered_map<std::string, std::size_t> below;

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "model/CloudRoot.h"
+#include "model/FolderList.h"
 #include "model/FolderRules.h"
 #include "model/IndexedFolder.h"
 #include "places/FolderIndexer.h"
-#include "text/Embedder.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
+#include "text/Embedder.h"
 
 namespace qv::IndexWork {
 
@@ -89,7 +90,7 @@ PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Da
 // The places of `enabled` that the folder cap cuts short, as the index `folders` holds them:
 // counting the folders below the places (depth 1 or more) place by place in the order given, the
 // place at which the count reaches `cap` and every later one. None while the count stays below.
-std::unordered_set<std::string> placesCutByCap(const std::vector<IndexedFolder>& folders,
+std::unordered_set<std::string> placesCutByCap(FolderList folders,
                                                const std::vector<CloudRoot>& enabled,
                                                std::size_t cap = folderCap);
 

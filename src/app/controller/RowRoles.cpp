@@ -44,4 +44,17 @@ const std::vector<ValueListModel<IndexedFolder>::Role>& folders() {
     return roles;
 }
 
+const std::vector<ValueListModel<SharedFolder>::Role>& sharedFolders() {
+    static const std::vector<ValueListModel<SharedFolder>::Role> roles = [] {
+        std::vector<ValueListModel<SharedFolder>::Role> shared;
+        for (const ValueListModel<IndexedFolder>::Role& role : folders()) {
+            shared.push_back({role.name, [read = role.read](const SharedFolder& folder) {
+                                  return read(*folder);
+                              }});
+        }
+        return shared;
+    }();
+    return roles;
+}
+
 }  // namespace qv::RowRoles

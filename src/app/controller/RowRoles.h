@@ -6,6 +6,7 @@
 
 #include "controller/ValueListModel.h"
 #include "model/CloudRoot.h"
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 
 namespace qv::RowRoles {
@@ -14,5 +15,7 @@ namespace qv::RowRoles {
 const std::vector<ValueListModel<CloudRoot>::Role>& places();
 // folderID, rootID, name (as shown), displayPath, path, filedCount.
 const std::vector<ValueListModel<IndexedFolder>::Role>& folders();
+// The same roles for lists of shared folders.
+const std::vector<ValueListModel<SharedFolder>::Role>& sharedFolders();
 
 }  // namespace qv::RowRoles

@@ -30,7 +30,7 @@ std::unordered_set<std::string> suggestedIDs(const AppController& controller) {
     return ids;
 }
 
-const IndexedFolder* withPath(const std::vector<IndexedFolder>& folders, const std::string& path) {
+const IndexedFolder* withPath(FolderList folders, const std::string& path) {
     const auto found =
         std::find_if(folders.begin(), folders.end(),
                      [&](const IndexedFolder& folder) { return folder.path == path; });
@@ -78,7 +78,7 @@ QVariantList FolderBrowserModel::crumbs() const {
     QVariantList crumbs;
     if (!open_ || !controller_) return crumbs;
     const std::vector<IndexedFolder> trail =
-        FolderTree::trail(*open_, controller_->folderIndex().folders());
+        FolderTree::trail(*open_, controller_->folderIndex().folders().list());
     for (std::size_t at = 0; at < trail.size(); ++at) {
         crumbs.append(QVariantMap{{QStringLiteral("folderID"), toQString(trail[at].id)},
                                   {QStringLiteral("name"), text(trail[at].name)},
@@ -121,13 +121,9 @@ QVariantList FolderBrowserModel::places() const {
 
 void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
     if (open_ || !controller_) return;
-    const std::vector<IndexedFolder>& folders = controller_->folderIndex().folders();
+    const FolderIndex& index = controller_->folderIndex();
     if (!startIn.isEmpty()) {
-        const std::string id = toPath(startIn);
-        const auto named =
-            std::find_if(folders.begin(), folders.end(),
-                         [&](const IndexedFolder& folder) { return folder.id == id; });
-        if (named != folders.end()) {
+        if (const IndexedFolder* named = index.folder(toPath(startIn))) {
             setOpenFolder(*named);
             return;
         }
@@ -136,7 +132,7 @@ void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
     const std::vector<Suggestion> results = controller_->displayResults();
     if (results.empty()) return;
     if (const IndexedFolder* holder =
-            withPath(folders, FolderTree::parentPath(results.front().folder)))
+            withPath(index.folders().list(), FolderTree::parentPath(results.front().folder)))
         setOpenFolder(*holder);
 }
 
@@ -157,7 +153,7 @@ void FolderBrowserModel::goToTop() {
 void FolderBrowserModel::openCrumb(int index) {
     if (!open_ || !controller_ || index < 0) return;
     const std::vector<IndexedFolder> trail =
-        FolderTree::trail(*open_, controller_->folderIndex().folders());
+        FolderTree::trail(*open_, controller_->folderIndex().folders().list());
     if (index < static_cast<int>(trail.size()))
         setOpenFolder(trail[static_cast<std::size_t>(index)]);
 }
@@ -185,7 +181,7 @@ void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
 void FolderBrowserModel::refresh() {
     std::vector<FolderListRow> next;
     if (controller_) {
-        const std::vector<IndexedFolder>& az = controller_->folderIndex().foldersAZ();
+        const FolderList az = controller_->folderIndex().foldersAZ();
         std::vector<IndexedFolder> listed;
         if (searching()) {
             listed = FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())),

@@ -53,10 +53,9 @@ std::vector<std::string> suggestedNames(std::string_view fileName) {
     return unique;
 }
 
-std::vector<IndexedFolder> pickable(const std::vector<IndexedFolder>& folders,
+std::vector<IndexedFolder> pickable(FolderList folders,
                                     const std::unordered_set<std::string>& alsoOffer,
-                                    const std::string& chosenParentID,
-                                    const std::vector<IndexedFolder>& foldersAZ) {
+                                    const std::string& chosenParentID, FolderList foldersAZ) {
     struct Candidate {
         const IndexedFolder* folder;
         std::string name;  // canonical form: plain code-point order compares it

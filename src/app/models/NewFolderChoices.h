@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 
 namespace qv::NewFolderChoices {
@@ -27,9 +28,8 @@ std::vector<std::string> suggestedNames(std::string_view fileName);
 // into at least once or listed in `alsoOffer`, the 20 filed into most (equal counts: the name
 // later in plain Unicode order first, then stored order), plus `chosenParentID` when it names one
 // of `folders`; listed as the folders of `foldersAZ` with those ids, in that order.
-std::vector<IndexedFolder> pickable(const std::vector<IndexedFolder>& folders,
+std::vector<IndexedFolder> pickable(FolderList folders,
                                     const std::unordered_set<std::string>& alsoOffer,
-                                    const std::string& chosenParentID,
-                                    const std::vector<IndexedFolder>& foldersAZ);
+                                    const std::string& chosenParentID, FolderList foldersAZ);
 
 }  // namespace qv::NewFolderChoices

@@ -101,11 +101,9 @@ void NewFolderPaneModel::start(const QString& startIn) {
     if (!controller_) return;
     if (parentID_.isEmpty()) {
         const std::string start = toPath(startIn);
-        const std::vector<IndexedFolder>& folders = controller_->folderIndex().folders();
         const std::vector<CloudRoot> places = controller_->folderIndex().enabledRoots();
         const auto isFolder = [&](const std::string& id) {
-            return std::any_of(folders.begin(), folders.end(),
-                               [&](const IndexedFolder& folder) { return folder.id == id; });
+            return controller_->folderIndex().folder(id) != nullptr;
         };
         const bool isPlace = std::any_of(places.begin(), places.end(),
                                          [&](const CloudRoot& place) { return place.id == start; });
@@ -115,6 +113,7 @@ void NewFolderPaneModel::start(const QString& startIn) {
         } else if (!results.empty()) {
             const IndexedFolder& first = results.front().folder;
             const std::string holder = FolderTree::parentPath(first);
+            const FolderIndexSnapshot& folders = controller_->folderIndex().folders();
             const auto beside =
                 std::find_if(folders.begin(), folders.end(),
                              [&](const IndexedFolder& f) { return f.path == holder; });

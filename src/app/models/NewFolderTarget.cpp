@@ -15,10 +15,7 @@ namespace qv {
 NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::string& id) {
     NewFolderTarget target;
     if (id.empty()) return target;
-    const std::vector<IndexedFolder>& folders = controller.folderIndex().folders();
-    const auto folder = std::find_if(folders.begin(), folders.end(),
-                                     [&](const IndexedFolder& f) { return f.id == id; });
-    if (folder != folders.end()) target.folder = *folder;
+    if (const IndexedFolder* folder = controller.folderIndex().folder(id)) target.folder = *folder;
     for (const CloudRoot& place : controller.folderIndex().enabledRoots()) {
         if (place.id != id) continue;
         target.place = place;

@@ -39,7 +39,7 @@ std::vector<PaletteItem> suggested(const std::vector<Suggestion>& suggestions,
     return rows;
 }
 
-std::vector<PaletteItem> found(std::string_view query, const std::vector<IndexedFolder>& known,
+std::vector<PaletteItem> found(std::string_view query, FolderList known,
                                const std::vector<IndexedFolder>& found) {
     std::vector<PaletteItem> rows;
     for (IndexedFolder& folder : FolderSearch::results(query, known, found, mostFoundRows))

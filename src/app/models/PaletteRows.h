@@ -7,11 +7,11 @@
 // Pure; safe from any thread. `found` reads no disk (the folder search ranks the lists given).
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
 
@@ -49,7 +49,7 @@ std::vector<PaletteItem> suggested(const std::vector<Suggestion>& suggestions,
 
 // The search rows for `query` as typed: the folder search over the indexed folders (`known`) and
 // those found beyond the index (`found`), at most seven.
-std::vector<PaletteItem> found(std::string_view query, const std::vector<IndexedFolder>& known,
+std::vector<PaletteItem> found(std::string_view query, FolderList known,
                                const std::vector<IndexedFolder>& found);
 
 }  // namespace PaletteRows

@@ -2,12 +2,14 @@
 // all, some or one new place on the work queue, the start-up check for missing folders, learned
 // terms, and warming the ranker once the index is loaded.
 
+#include "services/FolderIndex.h"
+
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "services/FolderIndex.h"
 #include "controller/IndexWork.h"
 #include "controller/RowRoles.h"
 #include "places/FolderOrder.h"
@@ -15,95 +17,129 @@
 
 namespace qv {
 
-FolderIndex::FolderIndex(EngineServices services, Preferences& preferences,
-                         Environment environment, WorkQueue& work, QObject* parent)
+FolderIndex::FolderIndex(EngineServices services, Preferences& preferences, Environment environment,
+                         WorkQueue& work, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       preferences_(preferences),
       environment_(std::move(environment)),
       work_(work),
       rootsModel_(RowRoles::places()),
-      foldersAZModel_(RowRoles::folders()) {}
+      foldersAZModel_(RowRoles::sharedFolders()) {}
 
 FolderIndex::~FolderIndex() = default;
 
-void FolderIndex::start() {
+void FolderIndex::start(std::function<void(const StoredLoad&)> loaded) {
     started_ = true;
+    // First on the work queue, so that every read asked for from now on merges into the stored
+    // folders rather than being replaced by them.
+    work_.run(
+        [services = services_]() -> StoredLoad {
+            try {
+                return {FolderIndexSnapshot::of(services.store->allFolders()), std::nullopt};
+            } catch (const std::exception& error) {
+                return {FolderIndexSnapshot::none(), std::string(error.what())};
+            }
+        },
+        [this, loaded = std::move(loaded)](const StoredLoad& load) {
+            // Folders taken in before the load (made by the user meanwhile) stay.
+            if (!snapshot_->empty()) {
+                SharedFolders merged = load.folders->shared();
+                for (const SharedFolder& folder : snapshot_->shared()) {
+                    if (!load.folders->find(folder->id)) merged.push_back(folder);
+                }
+                setSnapshot(FolderIndexSnapshot::of(std::move(merged)));
+            } else {
+                setSnapshot(load.folders);
+            }
+            loaded_ = true;
+            if (loaded) loaded(load);
+            emit indexLoaded();
+        });
     refreshRoots();
     watchDrives();
 }
 
-const IndexedFolder* FolderIndex::folder(const std::string& id) const {
-    const auto found = std::find_if(folders_.begin(), folders_.end(),
-                                    [&](const IndexedFolder& folder) { return folder.id == id; });
-    return found == folders_.end() ? nullptr : &*found;
+void FolderIndex::setFolders(std::vector<IndexedFolder> folders) {
+    setSnapshot(FolderIndexSnapshot::of(std::move(folders)));
 }
 
-void FolderIndex::setFolders(std::vector<IndexedFolder> folders) {
-    folders_ = std::move(folders);
+void FolderIndex::setSnapshot(FolderIndexSnapshot::Shared folders) {
+    publish(std::move(folders), true);
+}
+
+void FolderIndex::publish(FolderIndexSnapshot::Shared folders, bool placesMayChange) {
+    snapshot_ = std::move(folders);
     ++foldersRevision_;
     refreshFolderLists();
-    refreshCutByCap();
+    if (placesMayChange) refreshCutByCap();
     emit foldersChanged();
 }
 
 void FolderIndex::updateFolder(const std::string& id,
                                  const std::function<void(IndexedFolder&)>& change) {
-    bool found = false;
-    updateFolders([&](IndexedFolder& folder) {
-        if (found || folder.id != id) return false;
-        change(folder);
-        found = true;
-        return true;
-    });
+    const std::optional<std::size_t> position = snapshot_->position(id);
+    if (!position) return;
+    IndexedFolder changed = (*snapshot_)[*position];
+    change(changed);
+    std::vector<FolderIndexSnapshot::Replacement> replacements;
+    replacements.emplace_back(*position, std::move(changed));
+    publish(snapshot_->replacing(std::move(replacements)), false);
 }
 
-void FolderIndex::updateFolders(const std::function<bool(IndexedFolder&)>& change) {
-    bool changed = false;
-    for (IndexedFolder& folder : folders_) changed = change(folder) || changed;
-    if (!changed) return;
-    ++foldersRevision_;
-    refreshFolderLists();
-    emit foldersChanged();
+void FolderIndex::takeRenewedVectors(std::vector<IndexedFolder> renewed) {
+    std::vector<FolderIndexSnapshot::Replacement> replacements;
+    for (IndexedFolder& folder : renewed) {
+        const std::optional<std::size_t> position = snapshot_->position(folder.id);
+        if (!position || (*snapshot_)[*position].profile != folder.profile) continue;
+        IndexedFolder changed = (*snapshot_)[*position];
+        changed.embedding = std::move(folder.embedding);
+        replacements.emplace_back(*position, std::move(changed));
+    }
+    if (!replacements.empty()) publish(snapshot_->replacing(std::move(replacements)), false);
 }
 
 void FolderIndex::appendFolder(IndexedFolder folder) {
-    folders_.push_back(std::move(folder));
-    ++foldersRevision_;
-    refreshFolderLists();
-    refreshCutByCap();
-    emit foldersChanged();
+    SharedFolders grown = snapshot_->shared();
+    grown.push_back(std::make_shared<const IndexedFolder>(std::move(folder)));
+    setSnapshot(FolderIndexSnapshot::of(std::move(grown)));
 }
 
 void FolderIndex::refreshCutByCap() {
-    std::unordered_set<std::string> cut = IndexWork::placesCutByCap(folders_, enabledRoots());
+    std::unordered_set<std::string> cut =
+        IndexWork::placesCutByCap(snapshot_->list(), enabledRoots());
     if (cut == cutByCap_) return;
     cutByCap_ = std::move(cut);
     emit placesWatchingChanged();
 }
 
-std::shared_ptr<const std::vector<IndexedFolder>> FolderIndex::foldersSnapshot() {
-    if (!foldersSnapshot_.folders || foldersSnapshot_.revision != foldersRevision_)
-        foldersSnapshot_ = {foldersRevision_,
-                            std::make_shared<const std::vector<IndexedFolder>>(folders_)};
-    return foldersSnapshot_.folders;
-}
-
 void FolderIndex::refreshFolderLists() {
     // Sorting twenty thousand names by the user's collation takes a noticeable moment.
     folderListSort_.renew(0);
+    // The order as it stands is reused while the same places are enabled: only the folders that
+    // came or changed are sorted in.
+    std::unordered_set<std::string> enabled = enabledRootIDs();
+    SharedFolders earlier;
+    if (enabled == sortedPlaces_) earlier = foldersAZModel_.rows();
     runInBackground(
-        [active = activeFolders()]() mutable { return FolderOrder::alphabetical(std::move(active)); },
-        [this, ticket = folderListSort_.ticket()](std::vector<IndexedFolder> sorted) {
-            if (folderListSort_.holds(ticket)) foldersAZModel_.reset(std::move(sorted));
+        [folders = snapshot_, enabled, earlier = std::move(earlier)] {
+            SharedFolders active = activeAmong(*folders, enabled);
+            return earlier.empty() ? FolderOrder::alphabetical(std::move(active))
+                                   : FolderOrder::alphabetical(std::move(active), earlier);
+        },
+        [this, enabled, ticket = folderListSort_.ticket()](SharedFolders sorted) {
+            if (!folderListSort_.holds(ticket)) return;
+            sortedPlaces_ = std::move(enabled);
+            foldersAZModel_.reset(std::move(sorted));
         });
 }
 
-std::vector<IndexedFolder> FolderIndex::activeFolders() const {
-    const std::unordered_set<std::string> enabled = enabledRootIDs();
-    std::vector<IndexedFolder> active;
-    for (const IndexedFolder& folder : folders_) {
-        if (enabled.contains(folder.rootID)) active.push_back(folder);
+SharedFolders FolderIndex::activeAmong(const FolderIndexSnapshot& folders,
+                                       const std::unordered_set<std::string>& enabled) {
+    SharedFolders active;
+    active.reserve(folders.size());
+    for (const SharedFolder& folder : folders.shared()) {
+        if (enabled.contains(folder->rootID)) active.push_back(folder);
     }
     return active;
 }
@@ -160,14 +196,15 @@ void FolderIndex::readPlaces(std::vector<CloudRoot> places, bool showProgress) {
             // place it could not read whole, made while it ran) stay where they are.
             std::unordered_set<std::string> found;
             for (const IndexedFolder& row : result.rows) found.insert(row.id);
-            std::vector<IndexedFolder> merged;
-            for (const IndexedFolder& folder : folders_) {
-                if (!found.contains(folder.id) && !result.removedIDs.contains(folder.id))
+            SharedFolders merged;
+            merged.reserve(snapshot_->size() + result.rows.size());
+            for (const SharedFolder& folder : snapshot_->shared()) {
+                if (!found.contains(folder->id) && !result.removedIDs.contains(folder->id))
                     merged.push_back(folder);
             }
-            merged.insert(merged.end(), std::make_move_iterator(result.rows.begin()),
-                          std::make_move_iterator(result.rows.end()));
-            setFolders(std::move(merged));
+            for (IndexedFolder& row : result.rows)
+                merged.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
+            setSnapshot(FolderIndexSnapshot::of(std::move(merged)));
             finishRead(showProgress);
         });
 }
@@ -191,7 +228,7 @@ void FolderIndex::rereadFolders(const std::string& placeID,
     // them leave of it.
     const std::unordered_set<std::string> enabledIDs = enabledRootIDs();
     std::size_t heldOutside = 0;
-    for (const IndexedFolder& folder : folders_) {
+    for (const IndexedFolder& folder : *snapshot_) {
         if (folder.depth < 1 || !enabledIDs.contains(folder.rootID)) continue;
         const bool inside = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
             return Path::isInside(folder.path, f);
@@ -212,34 +249,39 @@ void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
     for (const IndexedFolder& row : result.rows) byID.try_emplace(row.id, &row);
     std::unordered_set<std::string> placed;
     bool changed = false;
-    std::vector<IndexedFolder> merged;
-    merged.reserve(folders_.size() + result.rows.size());
-    for (const IndexedFolder& folder : folders_) {
-        if (result.removedIDs.contains(folder.id)) {
+    SharedFolders merged;
+    merged.reserve(snapshot_->size() + result.rows.size());
+    for (const SharedFolder& folder : snapshot_->shared()) {
+        if (result.removedIDs.contains(folder->id)) {
             changed = true;
             continue;
         }
-        const auto read = byID.find(folder.id);
-        if (read == byID.end() || !placed.insert(folder.id).second) {
+        const auto read = byID.find(folder->id);
+        if (read == byID.end() || !placed.insert(folder->id).second) {
             merged.push_back(folder);
             continue;
         }
-        changed = changed || !(*read->second == folder);
-        merged.push_back(*read->second);
+        // An unchanged folder stays shared with the snapshots that hold it.
+        if (*read->second == *folder) {
+            merged.push_back(folder);
+            continue;
+        }
+        changed = true;
+        merged.push_back(std::make_shared<const IndexedFolder>(*read->second));
     }
     for (IndexedFolder& row : result.rows) {
         if (!placed.insert(row.id).second) continue;
-        merged.push_back(std::move(row));
+        merged.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
         changed = true;
     }
     if (!changed) return;
-    setFolders(std::move(merged));
+    setSnapshot(FolderIndexSnapshot::of(std::move(merged)));
     finishRead(false);
 }
 
 void FolderIndex::finishRead(bool showedProgress) {
     if (showedProgress || indexState_.kind != IndexStateKind::indexing) {
-        const auto count = static_cast<std::int64_t>(folders_.size());
+        const auto count = static_cast<std::int64_t>(snapshot_->size());
         setIndexState(count == 0 ? IndexState{IndexStateKind::empty, {}, 0}
                                  : IndexState{IndexStateKind::ready, {}, count});
     }
@@ -256,31 +298,35 @@ void FolderIndex::indexRoot(const CloudRoot& place) {
                                          *services.store, onProgress);
         },
         [this](IndexWork::PlaceReadResult result) {
-            std::unordered_set<std::string> known;
-            for (const IndexedFolder& folder : folders_) known.insert(folder.id);
-            std::vector<IndexedFolder> grown = folders_;
+            SharedFolders grown = snapshot_->shared();
             for (IndexedFolder& row : result.rows) {
-                if (!known.contains(row.id)) grown.push_back(std::move(row));
+                if (!snapshot_->find(row.id))
+                    grown.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
             }
-            setFolders(std::move(grown));
-            setIndexState({IndexStateKind::ready, {}, static_cast<std::int64_t>(folders_.size())});
+            setSnapshot(FolderIndexSnapshot::of(std::move(grown)));
+            setIndexState(
+                {IndexStateKind::ready, {}, static_cast<std::int64_t>(snapshot_->size())});
             emit indexRead();
         });
 }
 
-void FolderIndex::reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored) {
-    std::vector<IndexWork::StoredLocation> locations;
-    locations.reserve(stored.size());
-    for (const IndexedFolder& folder : stored) locations.push_back({folder.path, folder.rootID});
-    work_.run([locations = std::move(locations)] { return IndexWork::anyFolderMissing(locations); },
-               [this](bool missing) {
-                   if (missing) reindex();
-               });
+void FolderIndex::reindexIfFoldersWentMissing(FolderIndexSnapshot::Shared stored) {
+    work_.run(
+        [stored = std::move(stored)] {
+            std::vector<IndexWork::StoredLocation> locations;
+            locations.reserve(stored->size());
+            for (const IndexedFolder& folder : *stored)
+                locations.push_back({folder.path, folder.rootID});
+            return IndexWork::anyFolderMissing(locations);
+        },
+        [this](bool missing) {
+            if (missing) reindex();
+        });
 }
 
 void FolderIndex::renewStaleVectors() {
     std::vector<std::string> stale;
-    for (const IndexedFolder& folder : folders_) {
+    for (const IndexedFolder& folder : *snapshot_) {
         if (IndexWork::hasStaleVector(folder, *services_.embedder)) stale.push_back(folder.id);
     }
     renewVectors(std::move(stale));
@@ -301,14 +347,7 @@ void FolderIndex::renewVectors(std::vector<std::string> folderIDs) {
                                            *services.store);
         },
         [this, rest = std::move(folderIDs)](std::vector<IndexedFolder> renewed) {
-            std::unordered_map<std::string, IndexedFolder> byID;
-            for (IndexedFolder& folder : renewed) byID.try_emplace(folder.id, std::move(folder));
-            updateFolders([&](IndexedFolder& folder) {
-                const auto found = byID.find(folder.id);
-                if (found == byID.end() || found->second.profile != folder.profile) return false;
-                folder.embedding = found->second.embedding;
-                return true;
-            });
+            takeRenewedVectors(std::move(renewed));
             renewVectors(rest);
         });
 }
@@ -338,8 +377,8 @@ void FolderIndex::storeLearnedTerms(const std::string& folderID,
 
 void FolderIndex::warmRanker() {
     work_.run(
-        [engine = services_.engine, among = activeFolders()] {
-            engine->warm(among);
+        [engine = services_.engine, folders = snapshot_, enabled = enabledRootIDs()] {
+            engine->warm(activeAmong(*folders, enabled));
             return true;
         },
         [this](bool) { emit rankerWarmed(); });

@@ -1,6 +1,8 @@
 #pragma once
 // The folder index as the application keeps it: the places it covers (found, enabled, unplugged),
-// the indexed folders in memory with their A–Z list, the index's progress, and how the index is
+// the indexed folders in memory (one immutable snapshot, swapped whole on every change, that the
+// A–Z list, the ranker's candidates and the work queue share rather than copy) with their A–Z
+// list, the index's progress, and how the index is
 // kept in step with the disk and the database (the place watcher with its debounce, drives coming
 // and going, reading all, some or one new place, the start-up check for missing folders, stale
 // vectors, learned terms, and warming the ranker once the index is loaded). It knows no QML
@@ -9,14 +11,15 @@
 // Its implementation is split in two: FolderIndex.cpp (the folders and their reads) and
 // FolderIndexPlaces.cpp (the places, the place watcher and the drives).
 //
-// Threads: every member is called on the main thread. Reads run on the shared serial work queue
-// (so a learned term is stored after any read asked for before it); short steps (sorting the A–Z
-// list, starting the place watcher) on the shared pool, counted by `isSettled`. Results come back
-// as queued calls and are dropped when this index is gone.
+// Threads: every member is called on the main thread. Loading the stored index and reads run on
+// the shared serial work queue (so a learned term is stored after any read asked for before it,
+// and every read after the load); short steps (sorting the A–Z list, starting the place watcher)
+// on the shared pool, counted by `isSettled`. The main thread only swaps snapshots in. Results come
+// back as queued calls and are dropped when this index is gone.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,13 +38,15 @@
 #include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
-#include "services/Preferences.h"
 #include "model/CloudRoot.h"
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "places/PlacesWatcher.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "services/FolderIndexSnapshot.h"
+#include "services/Preferences.h"
 
 class QAbstractItemModel;
 
@@ -84,8 +89,18 @@ public:
                 WorkQueue& work, QObject* parent = nullptr);
     ~FolderIndex() override;
 
-    // Finds the places and follows the drives; from now on places that appear are read.
-    void start();
+    // What loading the stored index gave: the folders, or why they could not be read (then none).
+    struct StoredLoad {
+        FolderIndexSnapshot::Shared folders;
+        std::optional<std::string> error;
+    };
+
+    // Loads the stored index on the work queue, ahead of any read, then finds the places and
+    // follows the drives; from now on places that appear are read. Once the stored folders are
+    // in, `loaded` is called with what the load gave, then `indexLoaded` is emitted.
+    void start(std::function<void(const StoredLoad&)> loaded = {});
+    // True once the stored index is in (see `start`); until then the index holds no folder.
+    bool isLoaded() const { return loaded_; }
     // True when none of its steps on the shared pool is under way or undelivered.
     bool isSettled() const { return poolTasks_.idle(); }
 
@@ -126,24 +141,26 @@ public:
 
     // --- Folders (FolderIndex.cpp) ---
 
-    const std::vector<IndexedFolder>& folders() const { return folders_; }
+    // The index as it stands; valid until the next change (hold `snapshot()` to keep it).
+    const FolderIndexSnapshot& folders() const { return *snapshot_; }
+    // The index as it stands, to share: with the work queue, or to rank over while it changes.
+    FolderIndexSnapshot::Shared snapshot() const { return snapshot_; }
     void setFolders(std::vector<IndexedFolder> folders);
+    void setSnapshot(FolderIndexSnapshot::Shared folders);
     // The indexed folder with that id, or none.
-    const IndexedFolder* folder(const std::string& id) const;
+    const IndexedFolder* folder(const std::string& id) const { return snapshot_->find(id); }
     // Changes the indexed folder with that id in memory (nothing when it is not indexed).
     void updateFolder(const std::string& id, const std::function<void(IndexedFolder&)>& change);
-    // Calls `change` on every indexed folder in memory; announces one change when any call
-    // returned true.
-    void updateFolders(const std::function<bool(IndexedFolder&)>& change);
     void appendFolder(IndexedFolder folder);
-    // The whole index as it stands, shared with the work queue; remade only after it changed.
-    std::shared_ptr<const std::vector<IndexedFolder>> foldersSnapshot();
     // Counts every change of the folders, so that what is made from them is remade only then.
     std::uint64_t foldersRevision() const { return foldersRevision_; }
     // The active folders in alphabetical order; sorted off the main thread, so it follows a change
     // of the folders or places a moment later.
-    const std::vector<IndexedFolder>& foldersAZ() const { return foldersAZModel_.rows(); }
-    std::vector<IndexedFolder> activeFolders() const;
+    const SharedFolders& foldersAZ() const { return foldersAZModel_.rows(); }
+    // The folders of `folders` whose place is among `enabled`, in index order; shared, not copied.
+    static SharedFolders activeAmong(const FolderIndexSnapshot& folders,
+                                     const std::unordered_set<std::string>& enabled);
+    SharedFolders activeFolders() const { return activeAmong(*snapshot_, enabledRootIDs()); }
     const IndexState& indexState() const { return indexState_; }
     void setIndexState(IndexState state);
     // Reads every enabled place again, showing progress; no enabled place: the state is empty.
@@ -155,7 +172,7 @@ public:
     // Reads one place, keeping what the index holds already, showing progress.
     void indexRoot(const CloudRoot& place);
     // Reads every place again, on the work queue, when a stored folder is gone from disk.
-    void reindexIfFoldersWentMissing(const std::vector<IndexedFolder>& stored);
+    void reindexIfFoldersWentMissing(FolderIndexSnapshot::Shared stored);
     // Embeds anew, on the work queue, the folders whose vector was made by another model
     // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
     // between batches; stores and publishes each batch (IndexWork::renewVectors).
@@ -184,6 +201,8 @@ signals:
     void placesRefreshed();
     // The folder index is loaded and the on-device ranker has gone over it once.
     void rankerWarmed();
+    // The stored index is in (see `start`).
+    void indexLoaded();
 
 private:
     // Runs `job()` on the shared pool, then `deliver(result)` on the main thread; counted by
@@ -206,6 +225,11 @@ private:
     void notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps);
 
     void refreshFolderLists();
+    // Takes in a new state of the folders; `placesMayChange` when folders came or went.
+    void publish(FolderIndexSnapshot::Shared folders, bool placesMayChange);
+    // Replaces the folders of the same id as `renewed` whose profile is still the one
+    // `renewed` was made from, in one change.
+    void takeRenewedVectors(std::vector<IndexedFolder> renewed);
     // A read of `places` with the settings it uses, taken now.
     IndexWork::PlaceRead placeRead(std::vector<CloudRoot> places) const;
     // Reports a read's progress as the index state, from the work queue.
@@ -239,14 +263,11 @@ private:
     std::vector<MountEntry> mounts_;  // the mount table as the drive monitor last left it
     std::optional<Scheduler::TaskID> placesDebounce_;
 
-    std::vector<IndexedFolder> folders_;
-    std::uint64_t foldersRevision_ = 0;  // counts every change of `folders_`
-    struct SharedFolders {
-        std::uint64_t revision = 0;
-        std::shared_ptr<const std::vector<IndexedFolder>> folders;
-    };
-    SharedFolders foldersSnapshot_;
-    ValueListModel<IndexedFolder> foldersAZModel_;
+    FolderIndexSnapshot::Shared snapshot_ = FolderIndexSnapshot::none();
+    std::uint64_t foldersRevision_ = 0;  // counts every change of `snapshot_`
+    bool loaded_ = false;
+    ValueListModel<SharedFolder> foldersAZModel_;
+    std::unordered_set<std::string> sortedPlaces_;  // the enabled places `foldersAZModel_` holds
     Freshness<int> folderListSort_;
     IndexState indexState_;
 };

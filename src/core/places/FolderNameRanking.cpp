@@ -66,8 +66,7 @@ struct Ranked {
 
 }  // namespace
 
-std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
-                                  std::size_t limit) {
+std::vector<IndexedFolder> search(std::string_view query, FolderList folders, std::size_t limit) {
     const std::string trimmed = TextKeys::lowerNFC(Text::trimmedBlanks(query));
     if (trimmed.empty() || limit == 0) return {};
     std::vector<std::string> words;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 
 namespace qv::WhereItGoes {
@@ -18,7 +19,6 @@ namespace qv::WhereItGoes {
 // name starts with it, a word of the name starts with it, the name holds it, the display path
 // holds it; then more filings, shorter name, shallower path and localised name order decide.
 // Folders that match in none of these ways are left out. Every folder returned is unchanged.
-std::vector<IndexedFolder> search(std::string_view query, const std::vector<IndexedFolder>& folders,
-                                  std::size_t limit);
+std::vector<IndexedFolder> search(std::string_view query, FolderList folders, std::size_t limit);
 
 }  // namespace qv::WhereItGoes

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 
 namespace qv::FolderOrder {
@@ -15,5 +16,11 @@ bool precedes(std::string_view a, std::string_view b);
 
 // The folders sorted stably by name (the display path for an empty name), then display path.
 std::vector<IndexedFolder> alphabetical(std::vector<IndexedFolder> folders);
+SharedFolders alphabetical(SharedFolders folders);
+// `alphabetical(folders)` made from an earlier alphabetical order `sorted`: the folders found in
+// `sorted` (the same shared objects) keep their places, and only the others are sorted and
+// merged in, so a change of a few folders costs a few comparisons rather than a whole sort.
+// Folders that compare equal may end in another order than a whole sort would give them.
+SharedFolders alphabetical(SharedFolders folders, const SharedFolders& sorted);
 
 }  // namespace qv::FolderOrder

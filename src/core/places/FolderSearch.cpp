@@ -225,13 +225,17 @@ std::string cloudName(std::string_view provider) {
     return std::string(provider);
 }
 
-std::vector<IndexedFolder> results(std::string_view query, const std::vector<IndexedFolder>& known,
+std::vector<IndexedFolder> results(std::string_view query, FolderList known,
                                    const std::vector<IndexedFolder>& found, std::size_t limit) {
-    std::vector<IndexedFolder> pool = known;
+    std::vector<const IndexedFolder*> pool;
+    pool.reserve(known.size() + found.size());
     std::unordered_set<std::string> knownIDs;
-    for (const IndexedFolder& folder : known) knownIDs.insert(Text::canonical(folder.id));
+    for (const IndexedFolder& folder : known) {
+        pool.push_back(&folder);
+        knownIDs.insert(Text::canonical(folder.id));
+    }
     for (const IndexedFolder& folder : found) {
-        if (!knownIDs.contains(Text::canonical(folder.id))) pool.push_back(folder);
+        if (!knownIDs.contains(Text::canonical(folder.id))) pool.push_back(&folder);
     }
     const std::string trimmed(Text::trimmedBlanks(query));
     const std::vector<IndexedFolder> ranked = WhereItGoes::search(trimmed, pool, limit * 6);

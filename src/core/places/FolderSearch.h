@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "places/PlatformLayout.h"
 
@@ -59,7 +60,7 @@ std::string cloudName(std::string_view provider);
 // At most `limit` folders for the typed query: the known folders plus the found ones not already
 // known, ranked by name (WhereItGoes::search); folders whose name holds every word come first,
 // with at most two others after them.
-std::vector<IndexedFolder> results(std::string_view query, const std::vector<IndexedFolder>& known,
+std::vector<IndexedFolder> results(std::string_view query, FolderList known,
                                    const std::vector<IndexedFolder>& found, std::size_t limit);
 
 }  // namespace qv::FolderSearch

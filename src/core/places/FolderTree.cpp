@@ -76,7 +76,7 @@ std::string_view title(FolderSort sort) {
     return sortRows[static_cast<std::size_t>(sort)].title;
 }
 
-FolderTree::FolderTree(const std::vector<IndexedFolder>& folders) {
+FolderTree::FolderTree(FolderList folders) {
     for (const IndexedFolder& folder : folders) {
         byParent_[Text::canonical(parentPath(folder))].push_back(folder);
     }
@@ -101,8 +101,7 @@ std::string FolderTree::parentPath(const IndexedFolder& folder) {
     return Path::parent(folder.path);
 }
 
-std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open,
-                                             const std::vector<IndexedFolder>& folders) {
+std::vector<IndexedFolder> FolderTree::trail(const IndexedFolder& open, FolderList folders) {
     std::unordered_map<std::string, const IndexedFolder*> byPath;
     for (const IndexedFolder& folder : folders) byPath.try_emplace(folder.path, &folder);
     std::vector<IndexedFolder> chain{open};

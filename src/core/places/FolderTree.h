@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "model/RawValue.h"
 #include "support/Clock.h"
@@ -39,7 +40,7 @@ public:
         bool operator==(const Totals&) const = default;
     };
 
-    explicit FolderTree(const std::vector<IndexedFolder>& folders);
+    explicit FolderTree(FolderList folders);
 
     // The folder's path without its last component; "/" is its own parent.
     static std::string parentPath(const IndexedFolder& folder);
@@ -48,8 +49,7 @@ public:
     // alone, the first folder of `folders` whose path is exactly the parent path of the chain's
     // first folder is put in front, as long as there is one. The walk ends when a parent path
     // comes round again, so a folder at "/" (its own parent) ends it instead of looping.
-    static std::vector<IndexedFolder> trail(const IndexedFolder& open,
-                                            const std::vector<IndexedFolder>& folders);
+    static std::vector<IndexedFolder> trail(const IndexedFolder& open, FolderList folders);
 
     // The folders whose parent path is `path`, in the order of the input list.
     const std::vector<IndexedFolder>& children(std::string_view path) const;

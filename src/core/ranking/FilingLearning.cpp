@@ -61,7 +61,7 @@ bool counts(const std::string& term, const std::unordered_set<std::string>& shor
 
 // For each term, the number of non-empty profiles of the index whose tokens hold it.
 std::unordered_map<std::string, std::size_t> documentFrequency(
-    const std::vector<TermCount>& counted, const std::vector<IndexedFolder>& index) {
+    const std::vector<TermCount>& counted, FolderList index) {
     std::unordered_map<std::string, std::size_t> frequency;
     for (const TermCount& entry : counted) frequency.emplace(entry.term, 0);
     for (const IndexedFolder& folder : index) {
@@ -113,7 +113,7 @@ std::size_t rarityLimit(std::size_t folderCount) {
 }
 
 std::optional<Lesson> lesson(const std::vector<TermCount>& counted, std::string_view profile,
-                             const std::vector<IndexedFolder>& index, const Embedder& embedder) {
+                             FolderList index, const Embedder& embedder) {
     if (counted.empty()) return std::nullopt;
     const auto frequency = documentFrequency(counted, index);
     const std::size_t limit = rarityLimit(index.size());
@@ -137,8 +137,7 @@ std::optional<Lesson> lesson(const std::vector<TermCount>& counted, std::string_
 
 std::optional<Lesson> learnFromFiling(const IndexedFolder& folder, const FileFeatures* features,
                                       std::string_view name,
-                                      const std::vector<std::string>& extraTerms,
-                                      const std::vector<IndexedFolder>& index,
+                                      const std::vector<std::string>& extraTerms, FolderList index,
                                       const Embedder& embedder) {
     return lesson(countedTerms(name, features, extraTerms), folder.profile, index, embedder);
 }

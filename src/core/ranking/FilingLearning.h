@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "model/FileFeatures.h"
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "text/Embedder.h"
 
@@ -82,14 +83,13 @@ std::size_t rarityLimit(std::size_t folderCount);
 // `mostTermsPerFiling` are joined by single spaces and added to `profile` as its newest learned
 // group (`LearnedTerms::adding`), and the new profile is embedded. None when no term remains.
 std::optional<Lesson> lesson(const std::vector<TermCount>& counted, std::string_view profile,
-                             const std::vector<IndexedFolder>& index, const Embedder& embedder);
+                             FolderList index, const Embedder& embedder);
 
 // Both halves for one filing into `folder`: `lesson(countedTerms(name, features, extraTerms),
 // folder.profile, index, embedder)`.
 std::optional<Lesson> learnFromFiling(const IndexedFolder& folder, const FileFeatures* features,
                                       std::string_view name,
-                                      const std::vector<std::string>& extraTerms,
-                                      const std::vector<IndexedFolder>& index,
+                                      const std::vector<std::string>& extraTerms, FolderList index,
                                       const Embedder& embedder);
 
 }  // namespace qv::FilingLearning

@@ -144,7 +144,7 @@ void FolderMemo::beginCall(std::size_t count) {
     lastOrder_.resize(count, nullptr);
 }
 
-void FolderMemo::prepare(const std::vector<IndexedFolder>& among) {
+void FolderMemo::prepare(FolderList among) {
     if (among.size() < readInParallelFrom || 4 * folders_.size() >= among.size()) return;
     // Every candidate is read, by parts on threads of their own, each part into a dictionary of
     // its own, while this thread gives each folder new to the memo its place. A folder the memo

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "support/Prefetch.h"
 #include "text/Embedder.h"
@@ -71,7 +72,7 @@ public:
     // that `folder` finds them made; otherwise does nothing and `folder` reads them one by one.
     // The words are the same either way; only the order of their ids differs, which no result
     // depends on.
-    void prepare(const std::vector<IndexedFolder>& among);
+    void prepare(FolderList among);
 
     // The memo of the folder at `position` of the candidates, made afresh when it is new or its
     // texts changed. The folder last seen at that position is tried first, so that ranking the

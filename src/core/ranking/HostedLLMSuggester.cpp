@@ -73,8 +73,7 @@ HostedLLMSuggester::HostedLLMSuggester(HostedProviderConfig config) : config_(st
 
 std::vector<Suggestion> HostedLLMSuggester::suggest(const FileFeatures& features,
                                                     const std::optional<std::vector<float>>&,
-                                                    const std::vector<IndexedFolder>& among,
-                                                    std::size_t limit) const {
+                                                    FolderList among, std::size_t limit) const {
     if (!config_.isConfigured() || among.empty()) return {};
     try {
         const AnthropicClient client(AnthropicClient::Config{*config_.apiKey, config_.model,
@@ -87,8 +86,7 @@ std::vector<Suggestion> HostedLLMSuggester::suggest(const FileFeatures& features
     }
 }
 
-std::string HostedLLMSuggester::userPrompt(const FileFeatures& features,
-                                           const std::vector<IndexedFolder>& folders) {
+std::string HostedLLMSuggester::userPrompt(const FileFeatures& features, FolderList folders) {
     std::vector<std::string> lines{"FILE", "name: " + features.filename,
                                    "type: " + std::string(rawValue(features.kind))};
     if (!features.entities.empty()) {
@@ -115,8 +113,7 @@ std::string HostedLLMSuggester::userPrompt(const FileFeatures& features,
     return Text::joined(lines, "\n");
 }
 
-std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input,
-                                                       const std::vector<IndexedFolder>& folders,
+std::vector<Suggestion> HostedLLMSuggester::mapRanking(const json& input, FolderList folders,
                                                        std::size_t limit) {
     std::vector<std::int64_t> numbers;
     if (const auto ranking = input.find("ranking"); ranking != input.end() && ranking->is_array()) {

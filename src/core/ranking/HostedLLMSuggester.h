@@ -49,18 +49,15 @@ public:
     // without candidates, or on any failure (no request is made in the first two cases).
     std::vector<Suggestion> suggest(const FileFeatures& features,
                                     const std::optional<std::vector<float>>& fileVector,
-                                    const std::vector<IndexedFolder>& among,
-                                    std::size_t limit) const override;
+                                    FolderList among, std::size_t limit) const override;
 
     // The user message describing the file and the numbered candidates.
-    static std::string userPrompt(const FileFeatures& features,
-                                  const std::vector<IndexedFolder>& folders);
+    static std::string userPrompt(const FileFeatures& features, FolderList folders);
 
     // The suggestions the tool input names, in the model's order: scores fall by 0.12 per
     // position of its list (never below 0.05) from its confidence; unusable numbers and repeats
     // are passed over.
-    static std::vector<Suggestion> mapRanking(const nlohmann::json& input,
-                                              const std::vector<IndexedFolder>& folders,
+    static std::vector<Suggestion> mapRanking(const nlohmann::json& input, FolderList folders,
                                               std::size_t limit);
 
 private:

@@ -115,8 +115,7 @@ std::optional<std::vector<float>> LocalSuggester::fileVector(const FileFeatures&
 
 std::vector<Suggestion> LocalSuggester::suggest(const FileFeatures& features,
                                                 const std::optional<std::vector<float>>& fileVector,
-                                                const std::vector<IndexedFolder>& among,
-                                                std::size_t limit) const {
+                                                FolderList among, std::size_t limit) const {
     // The whole order is computed; only the folders of its first `limit` entries are copied.
     std::vector<Suggestion> suggestions;
     for (const Explained& entry : entries(rank(features, fileVector, among), among, limit))
@@ -133,12 +132,12 @@ bool LocalSuggester::names(std::string_view word, const std::unordered_set<std::
 
 std::vector<LocalSuggester::Explained> LocalSuggester::explain(
     const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
-    const std::vector<IndexedFolder>& among) const {
+    FolderList among) const {
     return entries(rank(features, fileVector, among), among, among.size());
 }
 
-std::vector<LocalSuggester::Explained> LocalSuggester::entries(
-    Ranking ranking, const std::vector<IndexedFolder>& among, std::size_t count) const {
+std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking, FolderList among,
+                                                               std::size_t count) const {
     // Each entry's lead is over the best content fit of every other candidate, not only of the
     // entries returned: the two best fits of the whole ranking tell it.
     const auto fitOf = [&](std::size_t index) {
@@ -489,7 +488,7 @@ private:
 
 LocalSuggester::Ranking LocalSuggester::rank(const FileFeatures& features,
                                              const std::optional<std::vector<float>>& givenVector,
-                                             const std::vector<IndexedFolder>& among) const {
+                                             FolderList among) const {
     const std::size_t n = among.size();
     if (n == 0) return {};
     const std::optional<std::vector<float>> fileVector =

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,18 +93,24 @@ public:
     // Every folder of `among` exactly once with its score, reasons and signals, best first:
     // keyworded folders first, then by score, ties in the order given. Embeds the ranking text
     // when `fileVector` is none (nothing is embedded when `among` is empty). The entries refer
-    // to `among`, which must outlive them; a temporary list is refused at compile time.
+    // to the folders of `among`, which must outlive them (a shared folder lives as long as a list
+    // that holds it); a temporary list is refused at compile time.
     std::vector<Explained> explain(const FileFeatures& features,
                                    const std::optional<std::vector<float>>& fileVector,
-                                   const std::vector<IndexedFolder>& among) const;
+                                   FolderList among) const;
     std::vector<Explained> explain(const FileFeatures&, const std::optional<std::vector<float>>&,
                                    std::vector<IndexedFolder>&&) const = delete;
+    std::vector<Explained> explain(const FileFeatures&, const std::optional<std::vector<float>>&,
+                                   SharedFolders&&) const = delete;
+    std::vector<Explained> explain(const FileFeatures&, const std::optional<std::vector<float>>&,
+                                   std::vector<const IndexedFolder*>&&) const = delete;
+    std::vector<Explained> explain(const FileFeatures&, const std::optional<std::vector<float>>&,
+                                   std::initializer_list<IndexedFolder>) const = delete;
 
     // The suggestions of the first `limit` entries of `explain`.
     std::vector<Suggestion> suggest(const FileFeatures& features,
                                     const std::optional<std::vector<float>>& fileVector,
-                                    const std::vector<IndexedFolder>& among,
-                                    std::size_t limit) const override;
+                                    FolderList among, std::size_t limit) const override;
 
     // True when the word is in the set, or equals a member once both are made singular
     // ("ies" -> "y" for words of 5+ characters; else a final "s", not "ss", dropped from words
@@ -122,10 +129,9 @@ private:
     class Scoring;
 
     Ranking rank(const FileFeatures& features, const std::optional<std::vector<float>>& fileVector,
-                 const std::vector<IndexedFolder>& among) const;
+                 FolderList among) const;
     // The first `count` entries of the ranking.
-    std::vector<Explained> entries(Ranking ranking, const std::vector<IndexedFolder>& among,
-                                   std::size_t count) const;
+    std::vector<Explained> entries(Ranking ranking, FolderList among, std::size_t count) const;
 
     std::shared_ptr<const Embedder> embedder_;
     RankingWeights weights_;

@@ -16,8 +16,7 @@ RankingEngine::RankingEngine(std::shared_ptr<const LocalSuggester> local,
       onHostedCall_(std::move(onHostedCall)),
       ambiguityMargin_(ambiguityMargin) {}
 
-RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
-                                             const std::vector<IndexedFolder>& among,
+RankingEngine::Result RankingEngine::suggest(const FileFeatures& features, FolderList among,
                                              std::size_t limit) const {
     const std::optional<std::vector<float>> fileVector = local_->fileVector(features);
     const std::vector<Suggestion> ranked =
@@ -49,8 +48,7 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features,
 
 RankingEngine::Result RankingEngine::suggestTogether(const FileFeatures& current,
                                                      const std::vector<FileFeatures>& others,
-                                                     const std::vector<IndexedFolder>& among,
-                                                     std::size_t limit) const {
+                                                     FolderList among, std::size_t limit) const {
     if (others.empty()) return suggest(current, among, limit);
     Result result = suggest(MergedFeatures::merged(current, others), among, limit);
 
@@ -84,7 +82,7 @@ RankingEngine::Result RankingEngine::suggestTogether(const FileFeatures& current
     return result;
 }
 
-void RankingEngine::warm(const std::vector<IndexedFolder>& among) const {
+void RankingEngine::warm(FolderList among) const {
     local_->explain(FileFeatures{}, std::nullopt, among);
 }
 

@@ -42,8 +42,7 @@ public:
     // local ranking.
     // Every suggestion carries the on-device ranking's content evidence for its folder, also
     // when the hosted ranker chose it.
-    Result suggest(const FileFeatures& features, const std::vector<IndexedFolder>& among,
-                   std::size_t limit) const;
+    Result suggest(const FileFeatures& features, FolderList among, std::size_t limit) const;
 
     // Ranks several waiting files together: `suggest` of their merged features (`current` first,
     // then `others` in queue order; MergedFeatures::merged). Each suggestion's content evidence
@@ -51,13 +50,13 @@ public:
     // best on content in their own on-device rankings. With no others, `suggest(current, among,
     // limit)`.
     Result suggestTogether(const FileFeatures& current, const std::vector<FileFeatures>& others,
-                           const std::vector<IndexedFolder>& among, std::size_t limit) const;
+                           FolderList among, std::size_t limit) const;
 
     // Ranks a document with no content over `among` on the device only (the gate is not asked
     // and nothing is sent), so that the per-folder work a first ranking would do (each folder's
     // words, the vocabulary tests) is done now and the next `suggest` over these folders starts
     // warm. Returns nothing; its cost is about that of one ranking.
-    void warm(const std::vector<IndexedFolder>& among) const;
+    void warm(FolderList among) const;
 
 private:
     std::shared_ptr<const LocalSuggester> local_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/FileFeatures.h"
+#include "model/FolderList.h"
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
 
@@ -24,8 +25,7 @@ public:
     // file's embedding when the caller already has it. Never throws.
     virtual std::vector<Suggestion> suggest(const FileFeatures& features,
                                             const std::optional<std::vector<float>>& fileVector,
-                                            const std::vector<IndexedFolder>& among,
-                                            std::size_t limit) const = 0;
+                                            FolderList among, std::size_t limit) const = 0;
 
     // Whether the ranker holds what it needs to answer at all (the hosted one: a key). The
     // ranking engine neither asks nor counts a call to a ranker that is not configured.
