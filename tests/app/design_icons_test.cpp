@@ -174,12 +174,13 @@ TEST_F(IconsTest, FoldersInCloudPlacesTakeThePlaceIcon) {
         QVariantMap{{"kind", "dropbox"}, {"path", "/home/a/Dropbox"}},
         QVariantMap{{"kind", "googleDrive"}, {"path", "/home/a/Dropbox/Nested"}},
     };
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/Taxes", roots), 1);
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox", roots), 1);
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/Nested/x", roots), 1);  // first, not longest
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Documents/Taxes", roots), -1);  // local never matches
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/DropboxOld/x", roots), -1);
-    EXPECT_EQ(Icons::cloudPlaceIndex("/home/a/Dropbox/x", {}), -1);
+    const CloudPlace dropbox{true, "dropbox", "/home/a/Dropbox"};
+    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox/Taxes", roots), dropbox);
+    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox", roots), dropbox);
+    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox/Nested/x", roots), dropbox);  // first, not longest
+    EXPECT_FALSE(Icons::cloudPlace("/home/a/Documents/Taxes", roots).found);  // local never matches
+    EXPECT_FALSE(Icons::cloudPlace("/home/a/DropboxOld/x", roots).found);
+    EXPECT_FALSE(Icons::cloudPlace("/home/a/Dropbox/x", {}).found);
 
     EXPECT_EQ(Icons::placeSymbol("dropbox"), "shippingbox");
     EXPECT_EQ(Icons::placeSymbol("local"), "folder");

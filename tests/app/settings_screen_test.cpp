@@ -403,6 +403,20 @@ TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
     m.suggestAgain(QString::fromStdString(first));
     EXPECT_EQ(redrawn.count(), 3);
     EXPECT_EQ(names(m.neverSuggestFolders(), "path"), QStringList{QString::fromStdString(second)});
+
+
+    // The screen asks again as it appears (load) and whenever watching or the places change: a
+    // list that stayed the same is left as it is, so the rows its view is laying out stay.
+    for (QAbstractItemModel* list :
+         {m.neverSuggestFolders(), m.watchFolders(), m.placeWatchProblems(), m.themeCards()}) {
+        QSignalSpy madeAnew(list, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+        m.load();
+        emit m.watchingChanged();
+        emit m.placesChanged();
+        emit m.appearanceChanged();
+        EXPECT_EQ(madeAnew.count() + changed.count(), 0);
+    }
 }
 
 TEST_F(SettingsScreen, TheTraySwitchWritesItsMirrorAndTheController) {

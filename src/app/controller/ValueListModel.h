@@ -35,9 +35,11 @@ public:
         endResetModel();
     }
 
-    // Replaces every row; as many rows as before are changed in place (views keep their items,
-    // so an item may change the rows from its own handler), other counts reset the model.
+    // Replaces every row, for rows that compare equal: the same rows change nothing (views keep
+    // their items, also while they are being made); as many rows as before are changed in place
+    // (so an item may change the rows from its own handler); other counts reset the model.
     void update(std::vector<Row> rows) {
+        if (rows == rows_) return;
         if (rows.size() != rows_.size() || rows_.empty()) {
             reset(std::move(rows));
             return;

@@ -84,19 +84,14 @@ QUrl Icons::folderIcon(const QString& path) { return themeIconUrl(IconCache::fol
 
 QUrl Icons::typeIcon(const QString& path) { return themeIconUrl(IconCache::typeIcon(path)); }
 
-int Icons::cloudPlaceIndex(const QString& path, const QVariantList& roots) {
+CloudPlace Icons::cloudPlace(const QString& path, const QVariantList& roots) {
     std::vector<CloudRoot> places;
     places.reserve(static_cast<std::size_t>(roots.size()));
     for (const QVariant& entry : roots) {
         places.push_back(CloudRoot::make(kindOrLocal(field(entry, "kind").toString()), {},
                                          field(entry, "path").toString().toStdString()));
     }
-    const auto found = CloudRoot::cloud(path.toStdString(), places);
-    if (!found) return -1;
-    for (std::size_t index = 0; index < places.size(); ++index) {
-        if (places[index] == *found) return static_cast<int>(index);
-    }
-    return -1;
+    return CloudPlace::of(path.toStdString(), places);
 }
 
 QString Icons::placeSymbol(const QString& kind) {

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "design/CloudPlace.h"
 #include "design/Palette.h"
 
 class QQmlEngine;
@@ -53,10 +54,10 @@ public:
     // image://qvicon URL of the icon of the file type `path` names; empty when there is none.
     Q_INVOKABLE static QUrl typeIcon(const QString& path);
 
-    // The index in `roots` of the first place that is not local and holds `path` (the place's
-    // path itself or below it); -1 when none does. Each entry of `roots` has the properties
-    // `kind` (a place kind's raw value) and `path`, as a map or an object.
-    Q_INVOKABLE static int cloudPlaceIndex(const QString& path, const QVariantList& roots);
+    // The first place in `roots` that is not local and holds `path` (the place's path itself or
+    // below it); not found when none does. Each entry of `roots` has the properties `kind` (a
+    // place kind's raw value) and `path`, as a map or an object.
+    Q_INVOKABLE static qv::CloudPlace cloudPlace(const QString& path, const QVariantList& roots);
     // The symbol drawn for a place of `kind` whose folder is missing.
     Q_INVOKABLE static QString placeSymbol(const QString& kind);
     // Its colour: faint for local places, the accent for every other kind.

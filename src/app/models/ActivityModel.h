@@ -188,6 +188,7 @@ private:
     struct Pill {
         Filter filter;
         bool selected = false;
+        bool operator==(const Pill&) const = default;
     };
     void makePills();
 

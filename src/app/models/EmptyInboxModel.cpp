@@ -7,7 +7,6 @@
 #include "models/ApplicationActivation.h"
 #include "models/IsolatedName.h"
 #include "models/ListChanges.h"
-#include "models/PlaceList.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
 #include "controller/PathText.h"
@@ -124,7 +123,7 @@ std::optional<FilingEvent> EmptyInboxModel::standingFiling() const {
 }
 
 ShownFiling EmptyInboxModel::shownLast() const {
-    return last_ ? ShownFiling::of(*last_) : ShownFiling();
+    return last_ ? ShownFiling::of(*last_, controller_->folderIndex().roots()) : ShownFiling();
 }
 
 QString EmptyInboxModel::lastLine() const {
@@ -134,10 +133,6 @@ QString EmptyInboxModel::lastLine() const {
            QStringLiteral(", ") +
            QString::fromStdString(
                WhereItGoes::filedAgo(event->timestamp, controller_->clock().now()));
-}
-
-QVariantList EmptyInboxModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void EmptyInboxModel::chooseFile() {

@@ -16,7 +16,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,7 +40,6 @@ class EmptyInboxModel : public QObject {
     Q_PROPERTY(qv::ShownFiling last READ shownLast NOTIFY cardChanged)
     Q_PROPERTY(QString lastLine READ lastLine NOTIFY cardChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
-    Q_PROPERTY(QVariantList places READ places NOTIFY cardChanged)
 
 public:
     enum class Banner { none, access, paused };
@@ -74,7 +72,6 @@ public:
     ShownFiling shownLast() const;
     // "last one, <file name>, <how long ago>"; empty without a last filing.
     QString lastLine() const;
-    QVariantList places() const;
 
     // Why the card's last Undo failed, until another one succeeds; else the controller's filing
     // problem; empty when nothing went wrong.

@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "models/ListChanges.h"
-#include "models/PlaceList.h"
 
 namespace qv {
 
@@ -36,11 +35,7 @@ std::optional<FilingEvent> FiledScreenModel::event() const {
 
 ShownFiling FiledScreenModel::shownEvent() const {
     const auto shown = event();
-    return shown ? ShownFiling::of(*shown) : ShownFiling();
-}
-
-QVariantList FiledScreenModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
+    return shown ? ShownFiling::of(*shown, controller_->folderIndex().roots()) : ShownFiling();
 }
 
 void FiledScreenModel::undo() {

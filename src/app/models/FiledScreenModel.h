@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -31,7 +30,6 @@ class FiledScreenModel : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY controllerChanged)
     Q_PROPERTY(QString savingText READ savingText NOTIFY controllerChanged)
     Q_PROPERTY(qv::ShownFiling event READ shownEvent NOTIFY eventChanged)
-    Q_PROPERTY(QVariantList places READ places NOTIFY eventChanged)
 
 public:
     explicit FiledScreenModel(QObject* parent = nullptr);
@@ -47,7 +45,6 @@ public:
     std::optional<FilingEvent> event() const;
     // That filing for the view; the blank record without one.
     ShownFiling shownEvent() const;
-    QVariantList places() const;
 
     // Puts the filing shown back.
     Q_INVOKABLE void undo();

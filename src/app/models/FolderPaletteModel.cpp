@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "controller/PathText.h"
-#include "models/PlaceList.h"
 #include "ranking/Sureness.h"
 
 namespace qv {
@@ -19,6 +18,7 @@ const std::vector<ValueListModel<FolderPaletteModel::Row>::Role>& rowRoles() {
         {"path", [](const Row& row) { return toQString(row.item.folder.path); }},
         {"name", [](const Row& row) { return text(row.item.folder.shownName()); }},
         {"location", [](const Row& row) { return text(row.location); }},
+        {"place", [](const Row& row) { return QVariant::fromValue(row.place); }},
         {"tooltip",
          [](const Row& row) {
              return text("File into " + row.location + " / " + row.item.folder.shownName());
@@ -99,9 +99,11 @@ void FolderPaletteModel::refresh() {
             items = PaletteRows::suggested(suggestions_,
                                            controller_->settings().get(Settings::recentFolderIDs));
         }
+        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
         for (PaletteItem& item : items) {
             std::string where = controller_->location(item.folder);
-            made.push_back({std::move(item), std::move(where)});
+            CloudPlace place = CloudPlace::of(item.folder.path, places);
+            made.push_back({std::move(item), std::move(where), std::move(place)});
         }
     } else {
         suggestions_.clear();
@@ -220,10 +222,6 @@ QString FolderPaletteModel::emptyDetail() const {
     return searching() ? QStringLiteral("Make a new one, or browse for it.")
                        : QStringLiteral("Every folder on this computer, in your clouds and on "
                                         "your drives is one search away.");
-}
-
-QVariantList FolderPaletteModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 bool FolderPaletteModel::step(int step) {

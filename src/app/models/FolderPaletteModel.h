@@ -29,6 +29,7 @@
 
 #include "controller/AppController.h"
 #include "controller/ValueListModel.h"
+#include "design/CloudPlace.h"
 #include "models/PaletteRows.h"
 
 namespace qv {
@@ -49,13 +50,14 @@ class FolderPaletteModel : public QObject {
     Q_PROPERTY(QString targetID READ targetID NOTIFY activeChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY queryChanged)
-    Q_PROPERTY(QVariantList places READ places NOTIFY rowsChanged)
 
 public:
-    // A row as the view shows it: the item and where its folder lives, in words.
+    // A row as the view shows it: the item, where its folder lives, in words, and the cloud
+    // place it lies in (for its icon).
     struct Row {
         PaletteItem item;
         std::string location;
+        CloudPlace place;
         bool operator==(const Row&) const = default;
     };
 
@@ -97,8 +99,6 @@ public:
     // "No folder by that name." / "Type any folder's name." and the line below each.
     QString emptyTitle() const;
     QString emptyDetail() const;
-    // The places as {kind, path}, for the rows' folder icons.
-    QVariantList places() const;
 
     // Moves the active row by `step` rows, without wrapping; with no active row, up goes to the
     // last row and down to the first. False (the key goes on to the text field) when there are

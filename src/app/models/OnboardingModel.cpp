@@ -70,13 +70,13 @@ QString OnboardingModel::explanation() const {
 
 void OnboardingModel::makeSteps() {
     if (granted_) {
-        steps_.reset({{1, QStringLiteral("It can read your home folder and Downloads"),
+        steps_.update({{1, QStringLiteral("It can read your home folder and Downloads"),
                        QStringLiteral("Linux asks no permission for your own folders, so there "
                                       "is nothing to turn on."),
                        true}});
         return;
     }
-    steps_.reset({
+    steps_.update({
         {1, QStringLiteral("Open your home folder"),
          QStringLiteral("The button below shows it in Files."), openedSettings_},
         {2, QStringLiteral("Make sure it and Downloads are yours and readable"),

@@ -103,6 +103,7 @@ private:
         QString title;
         QString detail;
         bool done = false;
+        bool operator==(const Step&) const = default;
     };
 
     void makeSteps();

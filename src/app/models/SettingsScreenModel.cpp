@@ -46,7 +46,9 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
                      {"problem", [](const WatchedFolder& row) { return QVariant(row.problem); }}},
                     this),
       neverSuggestFolders_({{"path", [](const NamedFolder& row) { return QVariant(row.path); }},
-                            {"name", [](const NamedFolder& row) { return QVariant(row.name); }}},
+                            {"name", [](const NamedFolder& row) { return QVariant(row.name); }},
+                            {"place",
+                             [](const NamedFolder& row) { return QVariant::fromValue(row.place); }}},
                            this),
       placeWatchProblems_(
           {{"path", [](const PlaceProblem& row) { return QVariant(row.path); }},
@@ -62,6 +64,8 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
             &SettingsScreenModel::makeNeverSuggestFolders);
     connect(this, &SettingsScreenModel::placesChanged, this,
             &SettingsScreenModel::makePlaceWatchProblems);
+    connect(this, &SettingsScreenModel::placesChanged, this,
+            &SettingsScreenModel::makeNeverSuggestFolders);
     makeThemeCards();
     makeShrinkEntries();
     lastCheckedRefresh_.setInterval(lastCheckedRefreshMs);

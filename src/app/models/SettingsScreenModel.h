@@ -31,6 +31,7 @@
 
 #include "controller/AppController.h"
 #include "controller/ValueListModel.h"
+#include "design/CloudPlace.h"
 #include "design/SystemAppearance.h"
 #include "services/Updates.h"
 #include "support/Clock.h"
@@ -80,7 +81,6 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(bool fullDiskAccess READ fullDiskAccess NOTIFY fullDiskAccessChanged)
     Q_PROPERTY(QString fullDiskAccessDetail READ fullDiskAccessDetail NOTIFY fullDiskAccessChanged)
     Q_PROPERTY(QAbstractItemModel* neverSuggestFolders READ neverSuggestFolders CONSTANT)
-    Q_PROPERTY(QVariantList places READ places NOTIFY placesChanged)
     Q_PROPERTY(QAbstractItemModel* placeWatchProblems READ placeWatchProblems CONSTANT)
 
     // The tray item.
@@ -193,11 +193,9 @@ public:
     QString fullDiskAccessDetail() const;
     // Opens the place where access is granted (on this system, the home folder).
     Q_INVOKABLE void turnOnDiskAccess() const;
-    // The never-suggest list in stored order, with the roles path and name; made again whenever
-    // the list changes.
+    // The never-suggest list in stored order, with the roles path, name and place (the cloud
+    // place the folder lies in); made again whenever the list or the places change.
     QAbstractItemModel* neverSuggestFolders() { return &neverSuggestFolders_; }
-    // The places as {kind, path}, for the folder icons.
-    QVariantList places() const;
     // The places the index or the watches cover only in part (the folder cap cuts them short,
     // or some of their folders are not watched), in place order, with the roles path and
     // problem; made again whenever the places change.
@@ -274,23 +272,29 @@ private:
         bool automatic = false;
         QString caption;
         bool captionAccent = false;
+        bool operator==(const ThemeCard&) const = default;
     };
     struct ShrinkEntry {
         int value = 0;
         bool chosen = false;
+        bool operator==(const ShrinkEntry&) const = default;
     };
     struct WatchedFolder {
         QString path;
         QString name;
         QString problem;
+        bool operator==(const WatchedFolder&) const = default;
     };
     struct NamedFolder {
         QString path;
         QString name;
+        CloudPlace place;
+        bool operator==(const NamedFolder&) const = default;
     };
     struct PlaceProblem {
         QString path;
         QString problem;
+        bool operator==(const PlaceProblem&) const = default;
     };
 
     // Each list made afresh from what it shows.

@@ -8,7 +8,6 @@
 
 #include "controller/IndexWork.h"
 #include "controller/PathText.h"
-#include "models/PlaceList.h"
 #include "models/SettingsScreenModel.h"
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
@@ -63,7 +62,7 @@ void SettingsScreenModel::makeWatchFolders() {
                             problemOf(controller_, path)});
         }
     }
-    watchFolders_.reset(std::move(rows));
+    watchFolders_.update(std::move(rows));
 }
 
 bool SettingsScreenModel::watchingNow() const {
@@ -117,14 +116,13 @@ void SettingsScreenModel::turnOnDiskAccess() const {
 void SettingsScreenModel::makeNeverSuggestFolders() {
     std::vector<NamedFolder> rows;
     if (controller_) {
-        for (const std::string& path : settings()->get(Settings::neverSuggestPaths))
-            rows.push_back({toQString(path), toQString(Path::lastComponent(path))});
+        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
+        for (const std::string& path : settings()->get(Settings::neverSuggestPaths)) {
+            rows.push_back({toQString(path), toQString(Path::lastComponent(path)),
+                            CloudPlace::of(path, places)});
+        }
     }
-    neverSuggestFolders_.reset(std::move(rows));
-}
-
-QVariantList SettingsScreenModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
+    neverSuggestFolders_.update(std::move(rows));
 }
 
 void SettingsScreenModel::makePlaceWatchProblems() {
@@ -146,7 +144,7 @@ void SettingsScreenModel::makePlaceWatchProblems() {
         if (problem.isEmpty()) continue;
         rows.push_back({toQString(place.path), problem});
     }
-    placeWatchProblems_.reset(std::move(rows));
+    placeWatchProblems_.update(std::move(rows));
 }
 
 void SettingsScreenModel::chooseNeverSuggest() {

@@ -6,15 +6,15 @@
 
 namespace qv {
 
-ShownFiling ShownFiling::of(const FilingEvent& event) {
+ShownFiling ShownFiling::of(const FilingEvent& event, const std::vector<CloudRoot>& places) {
     return {true,
             QString::fromStdString(event.id),
             toQString(event.sourceName),
             isolatedName(toQString(event.sourceName)),
             QString::fromStdString(event.destinationPath),
             toQString(event.movedToPath),
-            toQString(event.destinationFolderID),
-            toQString(Path::lastComponent(event.destinationFolderID))};
+            toQString(Path::lastComponent(event.destinationFolderID)),
+            CloudPlace::of(event.destinationFolderID, places)};
 }
 
 }  // namespace qv

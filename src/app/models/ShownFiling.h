@@ -6,6 +6,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
+#include "design/CloudPlace.h"
+#include "model/CloudRoot.h"
 #include "model/FilingEvent.h"
 
 namespace qv {
@@ -19,12 +23,12 @@ struct ShownFiling {
     Q_PROPERTY(QString shownName MEMBER shownName CONSTANT)
     Q_PROPERTY(QString destinationPath MEMBER destinationPath CONSTANT)
     Q_PROPERTY(QString movedToPath MEMBER movedToPath CONSTANT)
-    Q_PROPERTY(QString folderPath MEMBER folderPath CONSTANT)
     Q_PROPERTY(QString folderName MEMBER folderName CONSTANT)
+    Q_PROPERTY(qv::CloudPlace place MEMBER place CONSTANT)
 
 public:
-    // The record of that filing.
-    static ShownFiling of(const FilingEvent& event);
+    // The record of that filing, its folder's place found among `places`.
+    static ShownFiling of(const FilingEvent& event, const std::vector<CloudRoot>& places);
 
     bool present = false;
     QString eventID;
@@ -32,8 +36,8 @@ public:
     QString shownName;        // the source name as a text shows it (IsolatedName)
     QString destinationPath;  // the readable path
     QString movedToPath;      // where the file is now
-    QString folderPath;       // the destination folder's path
     QString folderName;       // its last component
+    CloudPlace place;         // the cloud place the folder lies in, if any
 
     bool operator==(const ShownFiling&) const = default;
 };

@@ -37,8 +37,7 @@ ColumnLayout {
                 spacing: 9
 
                 FolderGlyph {
-                    path: picker.model.parentID
-                    roots: picker.model.places
+                    place: Icons.cloudPlace(picker.model.parentID, picker.model.places)
                     size: 13
                 }
                 Text {
@@ -163,8 +162,7 @@ ColumnLayout {
                             spacing: 9
 
                             FolderGlyph {
-                                path: match.path
-                                roots: picker.model.places
+                                place: Icons.cloudPlace(match.path, picker.model.places)
                                 size: 12
                             }
                             Text {

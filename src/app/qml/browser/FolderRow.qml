@@ -53,8 +53,7 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 19
-            path: row.path
-            roots: row.places
+            place: Icons.cloudPlace(row.path, row.places)
             size: 16
             symbol: "folder.fill"
             tint: row.suggested ? Theme.colors.accent : Theme.colors.inkFaint

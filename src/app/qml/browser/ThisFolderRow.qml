@@ -38,8 +38,7 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 20
-            path: row.path
-            roots: row.places
+            place: Icons.cloudPlace(row.path, row.places)
             size: 18
             symbol: "folder.fill"
             tint: Theme.colors.accent

@@ -155,8 +155,7 @@ Item {
                     RowLayout {
                         spacing: 8
                         FolderGlyph {
-                            path: screen.last.folderPath
-                            roots: model.places
+                            place: screen.last.place
                             size: 13
                             symbol: "folder.fill"
                             tint: Theme.colors.accent

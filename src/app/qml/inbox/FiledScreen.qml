@@ -95,27 +95,25 @@ Item {
                     // The place's own icon in a white circle for a cloud place, else a folder.
                     Item {
                         id: placeIcon
-                        readonly property int placeIndex:
-                            Icons.cloudPlaceIndex(screen.filing.folderPath, model.places)
-                        readonly property var place: placeIndex >= 0 ? model.places[placeIndex] : null
+                        readonly property cloudPlace place: screen.filing.place
                         Layout.preferredWidth: 34
                         Layout.preferredHeight: 34
 
                         Rectangle {
                             anchors.fill: parent
-                            visible: placeIcon.place !== null
+                            visible: placeIcon.place.found
                             radius: width / 2
                             color: "white"
                             DriveIcon {
                                 anchors.centerIn: parent
                                 size: 20
-                                path: placeIcon.place ? placeIcon.place.path : ""
-                                kind: placeIcon.place ? placeIcon.place.kind : "local"
+                                path: placeIcon.place.path
+                                kind: placeIcon.place.found ? placeIcon.place.kind : "local"
                             }
                         }
                         Symbol {
                             anchors.centerIn: parent
-                            visible: placeIcon.place === null
+                            visible: !placeIcon.place.found
                             name: "folder.fill"
                             size: 20
                             color: "white"

@@ -148,7 +148,6 @@ Item {
                     objectName: "paletteRow-" + index
                     width: rowList.width
                     implicitHeight: card.rowHeight
-                    places: card.palette.places
                     highlighted: index === card.palette.targetIndex
                     onClicked: card.palette.fileRow(index)
                     onNeverSuggest: card.palette.neverSuggestRow(index)

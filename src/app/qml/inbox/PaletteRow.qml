@@ -16,8 +16,8 @@ PressableButton {
     required property string location
     required property string tooltip
     required property string neverSuggestTitle
+    required property cloudPlace place
 
-    property var places: []
     property bool highlighted: false
 
     signal neverSuggest()
@@ -44,8 +44,7 @@ PressableButton {
             Layout.preferredHeight: 18
             FolderGlyph {
                 anchors.centerIn: parent
-                path: row.path
-                roots: row.places
+                place: row.place
                 size: 14
                 symbol: row.highlighted ? "folder.fill" : "folder"
                 tint: row.highlighted ? Theme.colors.accent : Theme.colors.inkDim

@@ -56,6 +56,7 @@ SectionColumn {
                 id: neverSuggested
                 required property string path
                 required property string name
+                required property cloudPlace place
 
                 Layout.fillWidth: true
                 spacing: 0
@@ -78,8 +79,7 @@ SectionColumn {
 
                             FolderGlyph {
                                 anchors.centerIn: parent
-                                path: neverSuggested.path
-                                roots: section.model.places
+                                place: neverSuggested.place
                                 size: 14
                                 symbol: "folder"
                             }
