@@ -178,6 +178,24 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
 }
 
+// The Filed screen is gone a moment after its Undo: a put-back that failed is said by the empty
+// Inbox that follows it.
+TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
+    arrive("bill.pdf");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    filed.setController(&c());
+    fs::remove(inDocuments("Taxes/bill.pdf"));
+
+    filed.undo();
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(AppController::filedSummaryDuration);
+    EmptyInboxModel empty;
+    empty.setController(&c());
+    EXPECT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
+}
+
 class EmptyInbox : public InboxHome {
 protected:
     void SetUp() override {
