@@ -10,9 +10,9 @@
 namespace qv {
 
 // `name` after a left-to-right mark and inside a left-to-right isolate (U+200E, then
-// U+2066 … U+2069).
-inline QString isolatedName(const QString& name) {
-    return QStringLiteral(u"\u200E\u2066") + name + QStringLiteral(u"\u2069");
-}
+// U+2066 … U+2069). The name's own embeddings, overrides and isolates (U+202A … U+202E,
+// U+2066 … U+2069) show as U+FFFD instead of acting: an override would otherwise lay the name out
+// in an order it does not have ("bill\u202Efdp.exe" reading as "billexe.pdf").
+QString isolatedName(const QString& name);
 
 }  // namespace qv
