@@ -3,9 +3,10 @@
 namespace qv {
 namespace {
 
-bool isDirectionControl(QChar c) {
+bool actsInsteadOfShowing(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= u'\u202A' && u <= u'\u202E') || (u >= u'\u2066' && u <= u'\u2069');
+    return (u >= u'\u202A' && u <= u'\u202E') || (u >= u'\u2066' && u <= u'\u2069') ||
+           c.category() == QChar::Other_Control || u == u'\u2028' || u == u'\u2029';
 }
 
 }  // namespace
@@ -13,7 +14,7 @@ bool isDirectionControl(QChar c) {
 QString isolatedName(const QString& name) {
     QString shown = QStringLiteral(u"\u200E\u2066");
     shown.reserve(name.size() + 3);
-    for (const QChar c : name) shown.append(isDirectionControl(c) ? QChar::ReplacementCharacter : c);
+    for (const QChar c : name) shown.append(actsInsteadOfShowing(c) ? QChar::ReplacementCharacter : c);
     shown.append(QChar(u'\u2069'));
     return shown;
 }

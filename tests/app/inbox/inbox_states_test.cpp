@@ -108,8 +108,9 @@ TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
 }
 
 // A name that carries its own direction controls would show its letters in an order they do not
-// have: "bill<RLO>fdp.exe" reads "billexe.pdf". The controls show as a visible mark instead.
-TEST(ShownName, DirectionControlsInsideANameShowAsAMarkAndReorderNothing) {
+// have: "bill<RLO>fdp.exe" reads "billexe.pdf"; a line break would hide what follows it in a
+// one-line row. Those characters show as a visible mark instead.
+TEST(ShownName, ControlsInsideANameShowAsAMarkAndActNot) {
     const QString isolate = QStringLiteral(u"\u200E\u2066"), end = QStringLiteral(u"\u2069");
     struct Case {
         const char16_t* name;
@@ -119,7 +120,9 @@ TEST(ShownName, DirectionControlsInsideANameShowAsAMarkAndReorderNothing) {
                              Case{u"\u202Aa\u202Bb\u202Cc\u202Dd", u"\uFFFDa\uFFFDb\uFFFDc\uFFFDd"},
                              Case{u"x\u2066y\u2067z\u2068w\u2069.pdf", u"x\uFFFDy\uFFFDz\uFFFDw\uFFFD.pdf"},
                              Case{u"\u05D7\u05E9\u05D1\u05D5\u05DF.pdf", u"\u05D7\u05E9\u05D1\u05D5\u05DF.pdf"},
-                             Case{u"March\u200Frent.pdf", u"March\u200Frent.pdf"}}) {
+                             Case{u"March\u200Frent.pdf", u"March\u200Frent.pdf"},
+                             Case{u"line\nbreak\r\t.pdf", u"line\uFFFDbreak\uFFFD\uFFFD.pdf"},
+                             Case{u"a\u2028b\u2029c\u0085.pdf", u"a\uFFFDb\uFFFDc\uFFFD.pdf"}}) {
         EXPECT_EQ(isolatedName(QString::fromUtf16(test.name)),
                   isolate + QString::fromUtf16(test.shown) + end)
             << QString::fromUtf16(test.name).toStdString();
