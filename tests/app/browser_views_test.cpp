@@ -205,6 +205,55 @@ TEST_P(BrowserViews, TheBreadcrumbFollowsTheOpenFolder) {
     EXPECT_EQ(item("thisFolderRow")->property("title").toString(), place);
 }
 
+// The new-folder pane's name chips, and the parent picker's menu items and search matches, hand
+// their choice to the models.
+TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChosen) {
+    arrive("Invoice 2025-031.pdf");
+    show("naming", documents);
+    const QList<QQuickItem*> chips = findItems(window->contentItem(), QStringLiteral("nameChip"));
+    ASSERT_GE(chips.size(), 2);
+    QQuickItem* chip = chips.back();
+    EXPECT_FALSE(chip->property("selected").toBool());
+    click(chip);
+    ASSERT_TRUE(waitUntil([&] { return chip->property("selected").toBool(); }));
+    EXPECT_EQ(item("nameField")->property("text"), chip->property("modelData"));
+    EXPECT_FALSE(chips.front()->property("selected").toBool());
+
+    QQuickItem* label = item("parentLabel");
+    ASSERT_NE(label, nullptr);
+    click(item("parentMenuButton"));
+    auto* menu = window->findChild<QObject*>(QStringLiteral("parentMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    QQuickItem* invoices = nullptr;
+    QStringList titles;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        const QString title = entry ? entry->property("title").toString() : QString();
+        titles.append(title);
+        if (title == QStringLiteral("Work / Invoices")) invoices = entry;
+    }
+    ASSERT_NE(invoices, nullptr) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.front().toStdString(), "Documents, top level");
+    ASSERT_TRUE(rendered(window));
+    click(invoices);
+    ASSERT_TRUE(waitUntil([&] {
+        return label->property("text").toString() == QStringLiteral("Work / Invoices");
+    })) << label->property("text").toString().toStdString();
+
+    type("parentSearchField", QStringLiteral("heal"));
+    QQuickItem* match = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (match = findItem(window, "parentMatch")) != nullptr; }));
+    const QString found = match->property("displayPath").toString();
+    EXPECT_TRUE(found.endsWith(QStringLiteral("Health"))) << found.toStdString();
+    ASSERT_TRUE(rendered(window));
+    click(match);
+    ASSERT_TRUE(waitUntil([&] { return label->property("text").toString() == found; }))
+        << label->property("text").toString().toStdString();
+    expectPlainTexts();
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, BrowserViews, ::testing::Values("dusk", "light", "dark"));
 
 }  // namespace

@@ -89,34 +89,15 @@ Item {
 
                 Repeater {
                     model: naming.suggestedNames
-
-                    delegate: PressableButton {
-                        id: chip
-                        required property string modelData
-                        readonly property bool selected: naming.name === chip.modelData
-                        objectName: "nameChip"
-                        focusRadius: height / 2
-                        implicitWidth: chipText.implicitWidth + 24
-                        implicitHeight: chipText.implicitHeight + 10
-                        Accessible.name: chip.modelData
-                        onClicked: naming.name = chip.modelData
-                        background: Rectangle {
-                            radius: height / 2
-                            color: chip.selected ? Theme.colors.accentSoft : Theme.colors.glass
-                            border.width: 1
-                            border.color: chip.selected ? Theme.colors.accentSoftEdge : Theme.colors.glassEdge
-                        }
-                        contentItem: chipText
-                        Text {
-                            id: chipText
-                            text: chip.modelData
-                            textFormat: Text.PlainText
-                            font: Face.label
-                            color: chip.selected ? Theme.colors.ink : Theme.colors.inkDim
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
+                    // Each chip is told here, where the pane's model is in scope, whether its name
+                    // is the folder's, and its choice is taken here.
+                    onItemAdded: (index, item) => {
+                        const chip = item as NameChip
+                        chip.selected = Qt.binding(() => naming.name === chip.modelData)
+                        chip.chosen.connect(name => naming.name = name)
                     }
+
+                    delegate: NameChip {}
                 }
             }
         }
