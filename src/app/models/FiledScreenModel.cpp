@@ -12,8 +12,8 @@ void FiledScreenModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) stopFollowingHistoryLists(*controller_, this);
     controller_ = controller;
-    summary_ = controller_ ? controller_->lastFiledSummaryText() : QString();
-    saving_ = controller_ ? controller_->lastFiledSaving() : std::nullopt;
+    summary_ = controller_ ? controller_->filing().lastFiledSummaryText() : QString();
+    saving_ = controller_ ? controller_->filing().lastFiledSaving() : std::nullopt;
     if (controller_) followHistoryLists(*controller_, this, [this] { emit eventChanged(); });
     emit controllerChanged();
     emit eventChanged();
@@ -27,7 +27,7 @@ QString FiledScreenModel::savingText() const {
 
 std::optional<FilingEvent> FiledScreenModel::event() const {
     if (!controller_) return std::nullopt;
-    for (const FilingEvent& event : controller_->recentEvents()) {
+    for (const FilingEvent& event : controller_->filing().recentEvents()) {
         if (event.action == FilingAction::filed) return event;
     }
     return std::nullopt;
@@ -39,7 +39,7 @@ ShownFiling FiledScreenModel::shownEvent() const {
 }
 
 void FiledScreenModel::undo() {
-    if (const auto shown = event()) controller_->undo(*shown);
+    if (const auto shown = event()) controller_->filing().undo(*shown);
 }
 
 }  // namespace qv

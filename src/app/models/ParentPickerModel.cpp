@@ -65,7 +65,7 @@ QVariantList ParentPickerModel::folderItems() const {
     QVariantList items;
     if (!controller_) return items;
     std::unordered_set<std::string> alsoOffer;
-    for (const Suggestion& result : controller_->displayResults())
+    for (const Suggestion& result : controller_->suggestions().displayResults())
         alsoOffer.insert(result.folder.id);
     for (const IndexedFolder& folder :
          NewFolderChoices::pickable(controller_->folderIndex().folders(), alsoOffer,
@@ -81,7 +81,7 @@ QVariantList ParentPickerModel::places() const {
 void ParentPickerModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
-    if (controller_) controller_->searchEverywhere(query_);
+    if (controller_) controller_->suggestions().searchEverywhere(query_);
     emit queryChanged();
     refreshMatches();
 }
@@ -96,7 +96,7 @@ void ParentPickerModel::pickMatch(const QString& folderID) {
     if (controller_ && listed) {
         // Adopting may change the index, and with it the matches.
         const IndexedFolder match = *listed;
-        if (const std::optional<IndexedFolder> adopted = controller_->adopt(match))
+        if (const std::optional<IndexedFolder> adopted = controller_->filing().adopt(match))
             pick(toQString(adopted->id));
     }
     setQuery({});
@@ -108,7 +108,7 @@ void ParentPickerModel::refreshMatches() {
     if (controller_ && !trimmed.empty()) {
         for (IndexedFolder& folder :
              FolderSearch::results(trimmed, controller_->folderIndex().foldersAZ(),
-                                   controller_->everywhereMatches(), mostMatches))
+                                   controller_->suggestions().everywhereMatches(), mostMatches))
             rows.push_back({std::move(folder), false, false});
     }
     matches_.update(std::move(rows));
