@@ -317,6 +317,31 @@ TEST_F(IndexerTest, ReadingFoldersAgainReadsOnlyTheirSubtrees) {
         indexer().indexFolders(gone, {tree.path("Unplugged/A")}, 10).places.front().listed);
 }
 
+// A folder renamed in an index at its cap: the changed folders are its old name (gone) and its
+// new one, with a budget of the one row the old name held. The old name takes nothing of the
+// budget, whichever of the two comes first, and the read is whole (so the old row is removed).
+TEST_F(IndexerTest, AGoneFolderTakesNothingOfTheBudget) {
+    const CloudRoot p = place("P", "P");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"P/Work/Invoices", "P/Work/Invoices renamed"},
+             {"P/Work/Invoices renamed", "P/Work/Invoices"}}) {
+        SCOPED_TRACE(from + " -> " + to);
+        std::filesystem::remove_all(tree.path("P/Work"));
+        tree.folder(to);
+        const auto read = indexer().indexFolders(p, {tree.path(from), tree.path(to)}, 1);
+        EXPECT_THAT(ids(read.folders), ElementsAre(tree.path(to)));
+        EXPECT_FALSE(read.places.front().cutByCap);
+        EXPECT_TRUE(read.places.front().complete);
+    }
+    // Folders beyond the budget are still left out, and the read says so.
+    tree.folder("P/Work/Invoices/2024");
+    tree.folder("P/Work/Invoices/2025");
+    const auto bounded =
+        indexer().indexFolders(p, {tree.path("P/Work/Gone"), tree.path("P/Work/Invoices")}, 2);
+    EXPECT_EQ(bounded.folders.size(), 2u);
+    EXPECT_TRUE(bounded.places.front().cutByCap);
+}
+
 TEST_F(IndexerTest, ProgressEveryFiftyRowsAndAtTheEnd) {
     for (const auto& [count, expected] : std::vector<std::pair<int, std::vector<std::int64_t>>>{
              {120, {50, 100, 120}}, {100, {50, 100, 100}}, {0, {0}}}) {

@@ -90,7 +90,8 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
             db.query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name",
                      {}, [](const Row& row) { return row.text(0); });
         EXPECT_THAT(names, ElementsAre("events", "filed_items", "filing_words", "folders",
-                                       "guesses", "idx_events_ts", "idx_folders_root"));
+                                       "guesses", "idx_events_ts", "idx_folders_root",
+                                       "idx_folders_root_path"));
         const auto guesses = db.query("SELECT sql FROM sqlite_master WHERE name='guesses'", {},
                                       [](const Row& row) { return row.text(0); });
         EXPECT_EQ(guesses.front(),
@@ -109,6 +110,31 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
     }
     Database again(file());
     EXPECT_EQ(schemaOf(again), first);
+}
+
+// The folders below one folder of a place are searched for by place and path, in the index: a
+// folder changed on disk costs what lies below it, not a read of every row of its place. An older
+// file gains the index.
+TEST_F(DatabaseTest, FoldersBelowAFolderAreSearchedInAnIndexOfPlaceAndPath) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE folders (id TEXT PRIMARY KEY, root_id TEXT NOT NULL, "
+                           "path TEXT NOT NULL, name TEXT NOT NULL, display_path TEXT NOT NULL, "
+                           "depth INTEGER NOT NULL, file_count INTEGER NOT NULL, profile TEXT NOT "
+                           "NULL, embedding BLOB, last_filed_at REAL, filed_count INTEGER NOT "
+                           "NULL DEFAULT 0);"
+                           "CREATE INDEX idx_folders_root ON folders(root_id);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    Database db(file());
+    const auto plan = db.query(
+        "EXPLAIN QUERY PLAN SELECT id FROM folders WHERE root_id=?1 AND path>=?2 AND path<?3",
+        {"P", "/p/A/", "/p/A0"}, [](const Row& row) { return row.text(3); });
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_THAT(plan.front(), ::testing::HasSubstr("(root_id=? AND path>? AND path<?)"));
 }
 
 TEST_F(DatabaseTest, AnOlderFileGainsTheKeywordsColumnAndOldRowsReadItEmpty) {

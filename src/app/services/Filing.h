@@ -119,7 +119,9 @@ public:
     std::optional<int> lastFiledSaving() const { return lastFiledSaving_; }
     // The user opened the window while the summary shows: its clearing leaves the window open.
     void keepWindowAfterSummary();
-    // The outcome of a step that went wrong: the status and the Inbox's problem line.
+    // What went wrong in a filing step, or in a put-back the user made from a screen that is
+    // about to go: the status and the Inbox's problem line (the empty Inbox's too), until the
+    // next filing or the next current file.
     void reportProblem(const QString& problem);
 
     // --- Filing one file (FilingOne.cpp) ---

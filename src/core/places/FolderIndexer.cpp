@@ -255,13 +255,21 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
     // Rows the queued folders will make at most; the walk queues no folder beyond the budget, so
     // a place cut by the cap is not walked any further than the rows it can keep.
     std::size_t promised = 0;
+    // Folders refused while queued ones still held a promise: a promised folder can come to
+    // nothing (gone, as the old name of a renamed folder is, unlistable, or reached twice), and
+    // the place it frees goes to these once the queue is done. At most as many as were promised.
+    std::deque<Start> waiting;
     bool cut = false;
     // A folder the depth limit leaves out is neither queued nor read.
     const auto enqueue = [&](std::string path, std::string shown, int depth, int from) {
         if (depth - from > maxDepth_) return;
         const bool makesRow = depth >= 1;
         if (makesRow && rows.size() + promised >= budget) {
-            cut = true;
+            if (waiting.size() < promised) {
+                waiting.push_back(Start{std::move(path), std::move(shown), depth, from});
+            } else {
+                cut = true;
+            }
             return;
         }
         if (makesRow) ++promised;
@@ -285,7 +293,16 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
     const auto progress = [&](std::int64_t count) {
         if (onProgress) onProgress(Progress{root.displayName, count});
     };
-    while (!queue.empty()) {
+    while (true) {
+        if (queue.empty()) {
+            // Nothing is promised any more: the waiting folders take what is left of the budget.
+            std::deque<Start> retried;
+            retried.swap(waiting);
+            for (Start& folder : retried)
+                enqueue(std::move(folder.path), std::move(folder.displayPath), folder.depth,
+                        folder.from);
+            if (queue.empty()) break;
+        }
         QueueEntry entry = std::move(queue.front());
         queue.pop_front();
         if (entry.depth >= 1) --promised;

@@ -109,7 +109,8 @@ public:
     // Reads again the given folders of one place and what lies below them, as a read of the whole
     // place would find them: each at its depth below the place, within `maxDepth` of the place,
     // and only when `FolderRules` lets the index hold it (a folder inside node_modules or a hidden
-    // folder, or beyond the depth limit, gives nothing). At most `budget` rows. The report's
+    // folder, or beyond the depth limit, gives nothing). At most `budget` rows; a folder that
+    // gives none (gone, as a renamed folder's old name is) takes nothing of it. The report's
     // `listed` says whether the place's folder can be listed; a given folder that is gone gives
     // no row and no failure (its stored rows are to go), one that cannot be listed is among
     // `unreadFolders`. No progress is reported.

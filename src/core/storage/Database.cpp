@@ -316,6 +316,9 @@ void Database::migrate() {
         "    size     INTEGER NOT NULL\n"
         ");");
     addColumnIfMissing("folders", "keywords", "TEXT NOT NULL DEFAULT ''");
+    // Added since: the folders below one folder of a place are found without reading every row
+    // of the place (a folder changed on disk is read again on its own).
+    exec("CREATE INDEX IF NOT EXISTS idx_folders_root_path ON folders(root_id, path);");
 }
 
 void Database::addColumnIfMissing(const std::string& table, const std::string& column,

@@ -378,12 +378,15 @@ std::vector<std::string> Store::folderIDs(const std::string& rootID, const std::
     if (inside.empty()) return db_->query("SELECT id FROM folders WHERE root_id=?", {rootID}, text);
     // The paths below `inside` are those from "inside/" up to, not including, "inside0" ("0"
     // follows "/"): compared bytewise, as stored text is, unlike LIKE, which reads "%" and "_"
-    // in folder names as wildcards.
+    // in folder names as wildcards. The folder and the range are two searches of the place-and-
+    // path index: with the two joined by OR, every row of the place would be read.
     const std::string below = Path::appending(inside, "");
     std::string after = below;
     after.back() = '0';
-    return db_->query("SELECT id FROM folders WHERE root_id=? AND (path=? OR (path>=? AND path<?))",
-                      {rootID, inside, below, after}, text);
+    return db_->query(
+        "SELECT id FROM folders WHERE root_id=?1 AND path=?2 UNION ALL "
+        "SELECT id FROM folders WHERE root_id=?1 AND path>=?3 AND path<?4",
+        {rootID, inside, below, after}, text);
 }
 
 void Store::removeFolders(const std::vector<std::string>& ids) {
