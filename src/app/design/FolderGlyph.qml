@@ -1,9 +1,8 @@
 import QtQuick
 import Quorvantel.Design
 
-// The icon of one folder: its place's icon when it lies in a cloud place (`place`, as a view
-// model or Icons.cloudPlace finds it), otherwise `symbol` in `tint`, or the palette's faint ink
-// without one.
+// The icon of one folder: its place's icon when it lies in a cloud place (`place`, as its view
+// model finds it), otherwise `symbol` in `tint`, or the palette's faint ink without one.
 Item {
     id: glyph
 
