@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "FilingHome.h"
@@ -163,6 +164,45 @@ TEST_P(BrowserViews, AnOpenedFolderShowsItsOwnRowAndCaptionAtTheTop) {
         EXPECT_GE(top->mapToItem(list, QPointF(0, 0)).y(), 0) << shown;
         EXPECT_LE(top->mapToItem(list, QPointF(0, top->height())).y(), list->height()) << shown;
     }
+}
+
+// The breadcrumb's steps change in place when another folder as deep is opened: each step shows
+// the name of the folder it now stands for, and opens that folder.
+TEST_P(BrowserViews, TheBreadcrumbFollowsTheOpenFolder) {
+    arrive("bill.pdf");
+    show("browsing", inDocuments("Taxes"));
+    const auto crumbTitles = [&] {
+        std::vector<QQuickItem*> steps;
+        for (QQuickItem* step : findItems(window->contentItem(), QStringLiteral("crumb")))
+            if (step->isVisible()) steps.push_back(step);
+        std::sort(steps.begin(), steps.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({}).x() < b->mapToScene({}).x();
+        });
+        QStringList titles;
+        for (QQuickItem* step : steps) titles.append(step->property("title").toString());
+        return titles;
+    };
+    const QString place = QStringLiteral("Documents");
+    ASSERT_TRUE(waitUntil([&] { return crumbTitles() == QStringList{place, "Taxes"}; }))
+        << crumbTitles().join(" > ").toStdString();
+
+    type("browserSearchField", QStringLiteral("heal"));
+    QQuickItem* health = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (health = row(QStringLiteral("Health"))) != nullptr; }));
+    ASSERT_TRUE(rendered(window));
+    click(findItem(health, QStringLiteral("openButton")));
+    click(item("clearButton"));
+    ASSERT_TRUE(waitUntil([&] { return crumbTitles() == QStringList{place, "Health"}; }))
+        << crumbTitles().join(" > ").toStdString();
+    ASSERT_TRUE(rendered(window));
+
+    QQuickItem* first = nullptr;
+    for (QQuickItem* step : findItems(window->contentItem(), QStringLiteral("crumb")))
+        if (step->property("title").toString() == place) first = step;
+    click(first);
+    ASSERT_TRUE(waitUntil([&] { return crumbTitles() == QStringList{place}; }))
+        << crumbTitles().join(" > ").toStdString();
+    EXPECT_EQ(item("thisFolderRow")->property("title").toString(), place);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, BrowserViews, ::testing::Values("dusk", "light", "dark"));

@@ -11,11 +11,13 @@
 #include "app/DesignTestApp.h"
 #include "core/TempTree.h"
 #include "design/BrandMark.h"
+#include "design/CloudPlace.h"
 #include "design/IconCache.h"
 #include "design/Icons.h"
 #include "design/Looks.h"
 #include "design/SymbolIcons.h"
 #include "model/CloudProviderKind.h"
+#include "model/CloudRoot.h"
 
 namespace qv {
 namespace {
@@ -169,18 +171,18 @@ TEST_F(IconsTest, BrandMarkDrawsInItsColourOrFallsBack) {
 }
 
 TEST_F(IconsTest, FoldersInCloudPlacesTakeThePlaceIcon) {
-    const QVariantList roots{
-        QVariantMap{{"kind", "local"}, {"path", "/home/a/Documents"}},
-        QVariantMap{{"kind", "dropbox"}, {"path", "/home/a/Dropbox"}},
-        QVariantMap{{"kind", "googleDrive"}, {"path", "/home/a/Dropbox/Nested"}},
+    const std::vector<CloudRoot> roots{
+        CloudRoot::make(CloudProviderKind::local, {}, "/home/a/Documents"),
+        CloudRoot::make(CloudProviderKind::dropbox, {}, "/home/a/Dropbox"),
+        CloudRoot::make(CloudProviderKind::googleDrive, {}, "/home/a/Dropbox/Nested"),
     };
     const CloudPlace dropbox{true, "dropbox", "/home/a/Dropbox"};
-    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox/Taxes", roots), dropbox);
-    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox", roots), dropbox);
-    EXPECT_EQ(Icons::cloudPlace("/home/a/Dropbox/Nested/x", roots), dropbox);  // first, not longest
-    EXPECT_FALSE(Icons::cloudPlace("/home/a/Documents/Taxes", roots).found);  // local never matches
-    EXPECT_FALSE(Icons::cloudPlace("/home/a/DropboxOld/x", roots).found);
-    EXPECT_FALSE(Icons::cloudPlace("/home/a/Dropbox/x", {}).found);
+    EXPECT_EQ(CloudPlace::of("/home/a/Dropbox/Taxes", roots), dropbox);
+    EXPECT_EQ(CloudPlace::of("/home/a/Dropbox", roots), dropbox);
+    EXPECT_EQ(CloudPlace::of("/home/a/Dropbox/Nested/x", roots), dropbox);  // first, not longest
+    EXPECT_FALSE(CloudPlace::of("/home/a/Documents/Taxes", roots).found);  // local never matches
+    EXPECT_FALSE(CloudPlace::of("/home/a/DropboxOld/x", roots).found);
+    EXPECT_FALSE(CloudPlace::of("/home/a/Dropbox/x", {}).found);
 
     EXPECT_EQ(Icons::placeSymbol("dropbox"), "shippingbox");
     EXPECT_EQ(Icons::placeSymbol("local"), "folder");

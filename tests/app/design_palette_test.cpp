@@ -144,6 +144,24 @@ TEST(Palette, BrandColoursAndWashesHoldInEveryAppearance) {
     }
 }
 
+// QML draws the gradients stop by stop: every stop in order, and nothing past the last.
+TEST(Palettes, GradientsGiveEachStopByIndex) {
+    const Palettes palettes;
+    const std::pair<PaletteGradient, QGradientStops> gradients[] = {
+        {palettes.heroGradient(), Palette::heroGradient()},
+        {palettes.liftGradient(), Palette::liftGradient()}};
+    for (const auto& [shown, stops] : gradients) {
+        for (int i = 0; i < static_cast<int>(stops.size()); ++i) {
+            EXPECT_EQ(shown.position(i), stops[i].first) << i;
+            EXPECT_EQ(shown.color(i), stops[i].second) << i;
+        }
+        for (const int outside : {-1, static_cast<int>(stops.size())}) {
+            EXPECT_EQ(shown.position(outside), 0.0) << outside;
+            EXPECT_EQ(shown.color(outside), QColor(Qt::transparent)) << outside;
+        }
+    }
+}
+
 TEST(Face, SevenStylesAtTheirPixelSizesAndWeights) {
     TestSupport::ensureGuiApplication();
     struct Style {

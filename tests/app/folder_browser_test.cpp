@@ -104,8 +104,8 @@ protected:
     }
     std::vector<std::string> crumbNames() const {
         std::vector<std::string> names;
-        for (const QVariant& crumb : model.crumbs())
-            names.push_back(crumb.toMap().value("name").toString().toStdString());
+        for (const FolderBrowserModel::Crumb& crumb : model.crumbRows())
+            names.push_back(crumb.name.toStdString());
         return names;
     }
     // Lets the controller's search beyond the index answer.
@@ -123,7 +123,7 @@ TEST_F(Browser, WalksFromThePlacesDownAndBackUp) {
     EXPECT_EQ(shown(), std::vector<std::string>{"Documents"});
     EXPECT_FALSE(model.showsThisFolder());
     EXPECT_EQ(model.newFolderTitle(), QStringLiteral("New folder\u2026"));
-    EXPECT_TRUE(model.crumbs().isEmpty());
+    EXPECT_TRUE(model.crumbRows().empty());
 
     model.openRow(id(""));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Health", "Taxes"}));
@@ -136,7 +136,7 @@ TEST_F(Browser, WalksFromThePlacesDownAndBackUp) {
     model.openRow(id("Taxes"));
     EXPECT_EQ(shown(), (std::vector<std::string>{"2024", "2025"}));
     EXPECT_EQ(crumbNames(), (std::vector<std::string>{"Documents", "Taxes"}));
-    EXPECT_TRUE(model.crumbs().back().toMap().value("isOpen").toBool());
+    EXPECT_TRUE(model.crumbRows().back().isOpen);
     model.openCrumb(0);
     EXPECT_EQ(model.openFolderID(), id(""));
     model.openRow(id("Health"));

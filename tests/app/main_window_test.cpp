@@ -220,17 +220,21 @@ TEST_F(Shell, SidebarBadgesCountWaitingAndSetAsideFilesAndVanishAtZero) {
     SidebarModel sidebar;
     sidebar.setController(&c);
     QSignalSpy changed(&sidebar, &SidebarModel::badgesChanged);
-    EXPECT_TRUE(sidebar.badges().isEmpty());
+    EXPECT_EQ(sidebar.badges(), SidebarBadges{});
 
     h.captureQueue().enqueue({home.file("home/Downloads/a.pdf")}, false);
-    EXPECT_EQ(sidebar.badges(), (QVariantMap{{"inbox", "1"}}));
+    EXPECT_EQ(sidebar.badges(), (SidebarBadges{"1", ""}));
+    EXPECT_EQ(sidebar.badges().of("inbox"), "1");
+    EXPECT_EQ(sidebar.badges().of("setAside"), "");
 
     h.captureQueue().setAsideCurrent();
-    EXPECT_EQ(sidebar.badges(), (QVariantMap{{"setAside", "1"}}));
+    EXPECT_EQ(sidebar.badges(), (SidebarBadges{"", "1"}));
+    EXPECT_EQ(sidebar.badges().of("setAside"), "1");
+    EXPECT_EQ(sidebar.badges().of("activity"), "");
     EXPECT_GE(changed.count(), 2);
 
     h.captureQueue().clearSkipped();
-    EXPECT_TRUE(sidebar.badges().isEmpty());
+    EXPECT_EQ(sidebar.badges(), SidebarBadges{});
 }
 
 TEST(SidebarColours, TheSetAsideIconIsAmberWithItsBadgeAndTheDotAmberWhileNotWatching) {

@@ -279,14 +279,14 @@ TEST_F(NewFolderPane, ThePickersMenuOffersTheMostFiledInOrder) {
     ParentPickerModel& picker = *pane.picker();
     pane.setParentID(id("F33"));
     std::vector<std::string> titles;
-    for (const QVariant& item : picker.folderItems())
-        titles.push_back(item.toMap().value("title").toString().toStdString());
+    for (const ParentPickerModel::Choice& item : picker.folderChoices())
+        titles.push_back(item.title.toStdString());
     std::vector<std::string> expected;
     for (int i = 10; i < 30; ++i) expected.push_back("F" + std::to_string(i));
     expected.push_back("F33");  // the current parent, though not among the 20
     EXPECT_EQ(titles, expected);
-    ASSERT_EQ(picker.placeItems().size(), 1);
-    EXPECT_EQ(picker.placeItems().front().toMap().value("title").toString().toStdString(),
+    ASSERT_EQ(picker.placeChoices().size(), 1u);
+    EXPECT_EQ(picker.placeChoices().front().title.toStdString(),
               placeName(documents) + ", top level");
     picker.pick(id("F12"));
     EXPECT_EQ(pane.parentID(), id("F12"));

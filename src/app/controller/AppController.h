@@ -287,6 +287,10 @@ public:
     // problem line, which belongs to the current file, is left alone. A second put-back of a
     // filing whose put-back is under way does nothing.
     void undo(FilingEvent event, std::function<void(std::optional<QString>)> done = {});
+    // What went wrong in a filing step, or in a put-back the user made from a screen that is
+    // about to go: the status and the Inbox's problem line (the empty Inbox's too), until the
+    // next filing or the next current file.
+    void reportProblem(const QString& problem);
 
     // --- Batch filing (ControllerBatch.cpp) ---
 
@@ -497,8 +501,6 @@ private:
     // Selects the filed items in a file-manager window when the setting asks for it and the
     // desktop can; false when they were not shown.
     bool revealFiled(const std::vector<std::string>& paths);
-    // The outcome of a filing step that went wrong: the status and the Inbox's problem line.
-    void reportProblem(const QString& problem);
     // The problem line of a destination that is gone.
     static QString goneProblem();
     // `adopt`, reporting a destination that is gone.

@@ -48,9 +48,9 @@ Item {
             fillGradient: LinearGradient {
                 x1: 0; y1: 0
                 x2: surface.width; y2: surface.height
-                GradientStop { position: Palettes.heroGradient[0].position; color: Palettes.heroGradient[0].color }
-                GradientStop { position: Palettes.heroGradient[1].position; color: Palettes.heroGradient[1].color }
-                GradientStop { position: Palettes.heroGradient[2].position; color: Palettes.heroGradient[2].color }
+                GradientStop { position: Palettes.heroGradient.position(0); color: Palettes.heroGradient.color(0) }
+                GradientStop { position: Palettes.heroGradient.position(1); color: Palettes.heroGradient.color(1) }
+                GradientStop { position: Palettes.heroGradient.position(2); color: Palettes.heroGradient.color(2) }
             }
             PathSvg { path: hero.outline(0) }
         }

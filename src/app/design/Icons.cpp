@@ -1,6 +1,5 @@
 #include "design/Icons.h"
 
-#include <QMetaProperty>
 #include <QQmlEngine>
 
 #include "design/BrandMark.h"
@@ -17,21 +16,6 @@ QString colorKey(const QColor& color) { return color.name(QColor::HexArgb); }
 QUrl themeIconUrl(const QString& iconName) {
     if (iconName.isEmpty()) return {};
     return QUrl(QStringLiteral("image://qvicon/") + iconName);
-}
-
-// One entry of a QML list of places, read by property name from an object, a value type or a
-// JavaScript object (a map).
-QVariant field(const QVariant& entry, const char* name) {
-    const QMetaType type = entry.metaType();
-    if (type.flags().testFlag(QMetaType::PointerToQObject)) {
-        const QObject* object = entry.value<QObject*>();
-        return object ? object->property(name) : QVariant();
-    }
-    if (const QMetaObject* gadget = type.metaObject(); gadget && type.flags().testFlag(QMetaType::IsGadget)) {
-        const int index = gadget->indexOfProperty(name);
-        return index < 0 ? QVariant() : gadget->property(index).readOnGadget(entry.constData());
-    }
-    return entry.toMap().value(QString::fromLatin1(name));
 }
 
 CloudProviderKind kindOrLocal(const QString& kind) {
@@ -83,16 +67,6 @@ QUrl Icons::brandMark(const QColor& color) const {
 QUrl Icons::folderIcon(const QString& path) { return themeIconUrl(IconCache::folderIcon(path)); }
 
 QUrl Icons::typeIcon(const QString& path) { return themeIconUrl(IconCache::typeIcon(path)); }
-
-CloudPlace Icons::cloudPlace(const QString& path, const QVariantList& roots) {
-    std::vector<CloudRoot> places;
-    places.reserve(static_cast<std::size_t>(roots.size()));
-    for (const QVariant& entry : roots) {
-        places.push_back(CloudRoot::make(kindOrLocal(field(entry, "kind").toString()), {},
-                                         field(entry, "path").toString().toStdString()));
-    }
-    return CloudPlace::of(path.toStdString(), places);
-}
 
 QString Icons::placeSymbol(const QString& kind) {
     const std::string_view name = qv::symbol(kindOrLocal(kind));

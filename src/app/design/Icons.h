@@ -1,7 +1,7 @@
 #pragma once
 // Icons as QML sees them: the URL that draws a symbol, a theme icon, a file's or folder's icon or
-// the brand mark, and the rules that choose between them (which place a folder lies in, which
-// symbol and colour a place's kind gets). Making the singleton sets the icon theme and adds the
+// the brand mark, and the rules that choose between them (which symbol and colour a place's kind
+// gets). Making the singleton sets the icon theme and adds the
 // image providers to the engine that makes it.
 //
 // Thread rules: main thread.
@@ -9,10 +9,8 @@
 #include <QColor>
 #include <QObject>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "design/CloudPlace.h"
 #include "design/Palette.h"
 
 class QQmlEngine;
@@ -54,10 +52,6 @@ public:
     // image://qvicon URL of the icon of the file type `path` names; empty when there is none.
     Q_INVOKABLE static QUrl typeIcon(const QString& path);
 
-    // The first place in `roots` that is not local and holds `path` (the place's path itself or
-    // below it); not found when none does. Each entry of `roots` has the properties `kind` (a
-    // place kind's raw value) and `path`, as a map or an object.
-    Q_INVOKABLE static qv::CloudPlace cloudPlace(const QString& path, const QVariantList& roots);
     // The symbol drawn for a place of `kind` whose folder is missing.
     Q_INVOKABLE static QString placeSymbol(const QString& kind);
     // Its colour: faint for local places, the accent for every other kind.

@@ -1,18 +1,6 @@
 #include "design/Palettes.h"
 
 namespace qv {
-namespace {
-
-QVariantList stopsForQml(const QGradientStops& stops) {
-    QVariantList list;
-    for (const auto& [position, color] : stops) {
-        list.append(QVariantMap{{QStringLiteral("position"), position},
-                                {QStringLiteral("color"), color}});
-    }
-    return list;
-}
-
-}  // namespace
 
 Appearance appearanceOrDusk(const QString& rawValue) {
     return fromRawValue<Appearance>(rawValue.toStdString()).value_or(Appearance::dusk);
@@ -28,10 +16,6 @@ QStringList Palettes::appearances() const {
     }
     return names;
 }
-
-QVariantList Palettes::heroGradient() const { return stopsForQml(Palette::heroGradient()); }
-
-QVariantList Palettes::liftGradient() const { return stopsForQml(Palette::liftGradient()); }
 
 Palette Palettes::of(const QString& appearance) const {
     return Palette::of(appearanceOrDusk(appearance));

@@ -7,10 +7,11 @@
 // Thread rules: main thread (a QML singleton); it holds no state.
 
 #include <QObject>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include "design/Palette.h"
+#include "design/PaletteGradient.h"
 
 namespace qv {
 
@@ -22,8 +23,8 @@ class Palettes final : public QObject {
     Q_PROPERTY(qv::Palette light READ light CONSTANT)
     Q_PROPERTY(qv::Palette dark READ dark CONSTANT)
     Q_PROPERTY(QStringList appearances READ appearances CONSTANT)
-    Q_PROPERTY(QVariantList heroGradient READ heroGradient CONSTANT)
-    Q_PROPERTY(QVariantList liftGradient READ liftGradient CONSTANT)
+    Q_PROPERTY(qv::PaletteGradient heroGradient READ heroGradient CONSTANT)
+    Q_PROPERTY(qv::PaletteGradient liftGradient READ liftGradient CONSTANT)
     Q_PROPERTY(QColor heroGlow READ heroGlow CONSTANT)
     Q_PROPERTY(QColor onLift READ onLift CONSTANT)
 
@@ -35,9 +36,8 @@ public:
     Palette dark() const { return Palette::dark(); }
     // The raw values in the order the choices are offered: dusk, light, dark.
     QStringList appearances() const;
-    // Gradient stops as {position, color} maps, in order.
-    QVariantList heroGradient() const;
-    QVariantList liftGradient() const;
+    PaletteGradient heroGradient() const { return {Palette::heroGradient()}; }
+    PaletteGradient liftGradient() const { return {Palette::liftGradient()}; }
     QColor heroGlow() const { return Palette::heroGlow(); }
     QColor onLift() const { return Palette::onLift(); }
 

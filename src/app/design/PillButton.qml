@@ -46,8 +46,8 @@ PressableButton {
         }
         Gradient {
             id: lift
-            GradientStop { position: Palettes.liftGradient[0].position; color: Palettes.liftGradient[0].color }
-            GradientStop { position: Palettes.liftGradient[1].position; color: Palettes.liftGradient[1].color }
+            GradientStop { position: Palettes.liftGradient.position(0); color: Palettes.liftGradient.color(0) }
+            GradientStop { position: Palettes.liftGradient.position(1); color: Palettes.liftGradient.color(1) }
         }
     }
 

@@ -39,7 +39,14 @@ ShownFiling FiledScreenModel::shownEvent() const {
 }
 
 void FiledScreenModel::undo() {
-    if (const auto shown = event()) controller_->undo(*shown);
+    const auto shown = event();
+    if (!shown) return;
+    // The screen goes a moment later; the empty Inbox that follows it says why the put-back
+    // failed. A document that arrived meanwhile keeps its problem line to itself.
+    controller_->undo(*shown, [controller = controller_](std::optional<QString> problem) {
+        if (problem && controller && !controller->captureQueue().currentFile())
+            controller->reportProblem(*problem);
+    });
 }
 
 }  // namespace qv

@@ -46,7 +46,8 @@ public:
     // That filing for the view; the blank record without one.
     ShownFiling shownEvent() const;
 
-    // Puts the filing shown back.
+    // Puts the filing shown back. While nothing waits, a failure is reported as a filing problem,
+    // so that the empty Inbox shown after this screen says why.
     Q_INVOKABLE void undo();
 
 signals:

@@ -7,7 +7,6 @@
 #include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "models/ListChanges.h"
-#include "models/PlaceList.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "support/Counted.h"
@@ -39,7 +38,11 @@ const IndexedFolder* withPath(FolderList folders, const std::string& path) {
 
 }  // namespace
 
-FolderBrowserModel::FolderBrowserModel(QObject* parent) : QObject(parent) {}
+FolderBrowserModel::FolderBrowserModel(QObject* parent)
+    : QObject(parent),
+      crumbs_({{"folderID", [](const Crumb& crumb) { return QVariant(crumb.folderID); }},
+               {"name", [](const Crumb& crumb) { return QVariant(crumb.name); }},
+               {"isOpen", [](const Crumb& crumb) { return QVariant(crumb.isOpen); }}}) {}
 
 void FolderBrowserModel::setController(AppController* controller) {
     if (controller_ == controller) return;
@@ -74,17 +77,9 @@ QString FolderBrowserModel::openFolderTitle() const {
     return open_ ? text(open_->shownName()) : QString();
 }
 
-QVariantList FolderBrowserModel::crumbs() const {
-    QVariantList crumbs;
-    if (!open_ || !controller_) return crumbs;
-    const std::vector<IndexedFolder> trail =
-        FolderTree::trail(*open_, controller_->folderIndex().folders().list());
-    for (std::size_t at = 0; at < trail.size(); ++at) {
-        crumbs.append(QVariantMap{{QStringLiteral("folderID"), toQString(trail[at].id)},
-                                  {QStringLiteral("name"), text(trail[at].name)},
-                                  {QStringLiteral("isOpen"), at + 1 == trail.size()}});
-    }
-    return crumbs;
+CloudPlace FolderBrowserModel::openFolderPlace() const {
+    if (!open_ || !controller_) return {};
+    return CloudPlace::of(open_->path, controller_->folderIndex().roots());
 }
 
 QString FolderBrowserModel::newFolderTitle() const {
@@ -113,10 +108,6 @@ QString FolderBrowserModel::emptyText() const {
     if (rows_.count() > 0) return {};
     return query_.isEmpty() ? QStringLiteral("Nothing inside this one.")
                             : QStringLiteral("No folder by that name.");
-}
-
-QVariantList FolderBrowserModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
 }
 
 void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
@@ -202,14 +193,28 @@ void FolderBrowserModel::refresh() {
         std::unordered_set<std::string> holders;
         for (const IndexedFolder& folder : az) holders.insert(FolderTree::parentPath(folder));
         const std::unordered_set<std::string> suggested = suggestedIDs(*controller_);
+        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
         for (IndexedFolder& folder : listed) {
             const bool isSuggested = suggested.contains(folder.id);
             const bool hasChildren = holders.contains(folder.path);
-            next.push_back({std::move(folder), isSuggested, hasChildren});
+            CloudPlace place = CloudPlace::of(folder.path, places);
+            next.push_back({std::move(folder), isSuggested, hasChildren, std::move(place)});
         }
     }
     rows_.update(std::move(next));
+    refreshCrumbs();
     emit listChanged();
+}
+
+void FolderBrowserModel::refreshCrumbs() {
+    std::vector<Crumb> next;
+    if (open_ && controller_) {
+        const std::vector<IndexedFolder> trail =
+            FolderTree::trail(*open_, controller_->folderIndex().folders().list());
+        for (std::size_t at = 0; at < trail.size(); ++at)
+            next.push_back({toQString(trail[at].id), text(trail[at].name), at + 1 == trail.size()});
+    }
+    crumbs_.update(std::move(next));
 }
 
 }  // namespace qv

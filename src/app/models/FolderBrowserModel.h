@@ -14,15 +14,17 @@
 //
 // Thread rules: main thread only.
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
 
+#include "controller/ValueListModel.h"
+#include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
 
 namespace qv {
@@ -42,18 +44,26 @@ class FolderBrowserModel : public QObject {
     Q_PROPERTY(QString openFolderID READ openFolderID NOTIFY openFolderChanged)
     Q_PROPERTY(QString openFolderPath READ openFolderPath NOTIFY openFolderChanged)
     Q_PROPERTY(QString openFolderTitle READ openFolderTitle NOTIFY openFolderChanged)
-    Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY openFolderChanged)
+    Q_PROPERTY(qv::CloudPlace openFolderPlace READ openFolderPlace NOTIFY listChanged)
+    Q_PROPERTY(QAbstractItemModel* crumbs READ crumbs CONSTANT)
     Q_PROPERTY(QString newFolderTitle READ newFolderTitle NOTIFY openFolderChanged)
     Q_PROPERTY(bool showsThisFolder READ showsThisFolder NOTIFY listChanged)
     Q_PROPERTY(QString countLine READ countLine NOTIFY listChanged)
     Q_PROPERTY(QString insideCaption READ insideCaption NOTIFY listChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
-    Q_PROPERTY(QVariantList places READ places NOTIFY listChanged)
     Q_PROPERTY(QString searchPrompt READ searchPrompt CONSTANT)
     Q_PROPERTY(QString hint READ hint CONSTANT)
 
 public:
     static constexpr std::size_t mostMatches = 60;
+
+    // One step of the breadcrumb; the last is the open folder.
+    struct Crumb {
+        QString folderID;
+        QString name;
+        bool isOpen = false;
+        bool operator==(const Crumb&) const = default;
+    };
 
     explicit FolderBrowserModel(QObject* parent = nullptr);
 
@@ -73,9 +83,13 @@ public:
     QString openFolderPath() const;
     // The open folder's name, or its display path when it has none; empty at the top level.
     QString openFolderTitle() const;
+    // The cloud place the open folder lies in, for its icon; not found at the top level.
+    CloudPlace openFolderPlace() const;
     // The breadcrumb after "All folders": the open folder's indexed ancestors, highest first,
-    // then the open folder, each {folderID, name, isOpen}; empty at the top level.
-    QVariantList crumbs() const;
+    // then the open folder; empty at the top level. The views read the roles folderID, name and
+    // isOpen; the rows follow the open folder and the index.
+    QAbstractItemModel* crumbs() { return &crumbs_; }
+    const std::vector<Crumb>& crumbRows() const { return crumbs_.rows(); }
     // "New folder…" at the top level, "New folder in <title>" inside a folder.
     QString newFolderTitle() const;
     // The open folder's own row heads the list while a folder is open and nothing is searched.
@@ -87,8 +101,6 @@ public:
     // With no row: "No folder by that name." when anything is typed, else "Nothing inside this
     // one."; empty while rows are listed.
     QString emptyText() const;
-    // The places for the folder icons: {kind, path} each.
-    QVariantList places() const;
     static QString searchPrompt() { return QStringLiteral("Type a folder name to jump anywhere"); }
     static QString hint() { return QStringLiteral("Open a folder to look inside"); }
 
@@ -101,7 +113,7 @@ public:
     Q_INVOKABLE void openRow(const QString& folderID);
     // "All folders".
     Q_INVOKABLE void goToTop();
-    // The crumb at `index` of `crumbs`.
+    // The crumb at row `index` of `crumbs`.
     Q_INVOKABLE void openCrumb(int index);
     // A row's "File here": the current document alone into the listed folder.
     Q_INVOKABLE void fileIntoRow(const QString& folderID);
@@ -117,11 +129,13 @@ signals:
 private:
     void setOpenFolder(std::optional<IndexedFolder> folder);
     void refresh();
+    void refreshCrumbs();
 
     QPointer<AppController> controller_;
     QString query_;
     std::optional<IndexedFolder> open_;
     FolderRowsModel rows_;
+    ValueListModel<Crumb> crumbs_;
 };
 
 }  // namespace qv

@@ -121,6 +121,8 @@ QVariant FolderRowsModel::data(const QModelIndex& index, int role) const {
             return row.hasChildren;
         case openTipRole:
             return openTip(row.folder, row.hasChildren);
+        case placeRole:
+            return QVariant::fromValue(row.place);
         default:
             return {};
     }
@@ -131,7 +133,7 @@ QHash<int, QByteArray> FolderRowsModel::roleNames() const {
             {titleRole, "title"},         {nameRole, "name"},
             {displayPathRole, "displayPath"}, {subtitleRole, "subtitle"},
             {suggestedRole, "suggested"}, {hasChildrenRole, "hasChildren"},
-            {openTipRole, "openTip"}};
+            {openTipRole, "openTip"},     {placeRole, "place"}};
 }
 
 }  // namespace qv

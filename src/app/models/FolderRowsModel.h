@@ -1,6 +1,7 @@
 #pragma once
 // The folders a pane lists, as rows for its views: each folder with whether it is among the
-// suggestions and whether indexed folders lie inside it, and the texts its row shows.
+// suggestions, whether indexed folders lie inside it and the cloud place it lies in (for its
+// icon), and the texts its row shows.
 //
 // `update` changes the rows in place: rows that left are removed, rows that moved are moved,
 // new rows are inserted and changed rows announce their change, so a list drawn from the model
@@ -15,6 +16,7 @@
 
 #include <vector>
 
+#include "design/CloudPlace.h"
 #include "model/IndexedFolder.h"
 
 namespace qv {
@@ -23,6 +25,7 @@ struct FolderListRow {
     IndexedFolder folder;
     bool suggested = false;
     bool hasChildren = false;
+    CloudPlace place;
     bool operator==(const FolderListRow&) const = default;
 };
 
@@ -44,6 +47,7 @@ public:
         suggestedRole,
         hasChildrenRole,
         openTipRole,
+        placeRole,
     };
 
     explicit FolderRowsModel(QObject* parent = nullptr);

@@ -10,9 +10,11 @@
 namespace qv {
 
 // `name` after a left-to-right mark and inside a left-to-right isolate (U+200E, then
-// U+2066 … U+2069).
-inline QString isolatedName(const QString& name) {
-    return QStringLiteral(u"\u200E\u2066") + name + QStringLiteral(u"\u2069");
-}
+// U+2066 … U+2069). The name's own characters that would act instead of showing are shown as
+// U+FFFD: embeddings, overrides and isolates (U+202A … U+202E, U+2066 … U+2069), which would lay
+// the name out in an order it does not have ("bill\u202Efdp.exe" reading as "billexe.pdf"), and
+// control characters and line or paragraph separators, which would break a one-line name and
+// hide what follows the break.
+QString isolatedName(const QString& name);
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 #include "models/ParentPickerModel.h"
 
-#include <QVariantMap>
 #include <unordered_set>
 
 #include "controller/AppController.h"
@@ -8,20 +7,23 @@
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
-#include "models/PlaceList.h"
 #include "places/FolderSearch.h"
 #include "support/Text.h"
 
 namespace qv {
 namespace {
 
-QVariantMap menuItem(const std::string& id, const QString& title) {
-    return {{QStringLiteral("id"), toQString(id)}, {QStringLiteral("title"), title}};
+using Choice = ParentPickerModel::Choice;
+
+std::vector<ValueListModel<Choice>::Role> choiceRoles() {
+    return {{"choiceID", [](const Choice& choice) { return QVariant(choice.choiceID); }},
+            {"title", [](const Choice& choice) { return QVariant(choice.title); }}};
 }
 
 }  // namespace
 
-ParentPickerModel::ParentPickerModel(QObject* parent) : QObject(parent) {}
+ParentPickerModel::ParentPickerModel(QObject* parent)
+    : QObject(parent), placeItems_(choiceRoles()), folderItems_(choiceRoles()) {}
 
 void ParentPickerModel::setController(AppController* controller) {
     if (controller_ == controller) return;
@@ -30,17 +32,17 @@ void ParentPickerModel::setController(AppController* controller) {
     if (controller_) {
         followFolderLists(*controller_, this, [this] {
             refreshMatches();
-            emit menuChanged();
+            refreshMenu();
         });
     }
     refreshMatches();
-    emit menuChanged();
+    refreshMenu();
 }
 
 void ParentPickerModel::setParentID(const QString& parentID) {
     if (parentID_ == parentID) return;
     parentID_ = parentID;
-    emit menuChanged();
+    refreshMenu();
 }
 
 QString ParentPickerModel::label() const {
@@ -51,31 +53,9 @@ QString ParentPickerModel::label() const {
     return QString::fromStdString(target.shownParent);
 }
 
-QVariantList ParentPickerModel::placeItems() const {
-    QVariantList items;
-    if (!controller_) return items;
-    for (const CloudRoot& place : controller_->folderIndex().enabledRoots()) {
-        items.append(menuItem(
-            place.id, QString::fromStdString(place.displayName) + QStringLiteral(", top level")));
-    }
-    return items;
-}
-
-QVariantList ParentPickerModel::folderItems() const {
-    QVariantList items;
-    if (!controller_) return items;
-    std::unordered_set<std::string> alsoOffer;
-    for (const Suggestion& result : controller_->displayResults())
-        alsoOffer.insert(result.folder.id);
-    for (const IndexedFolder& folder :
-         NewFolderChoices::pickable(controller_->folderIndex().folders(), alsoOffer,
-                                    toPath(parentID_), controller_->folderIndex().foldersAZ()))
-        items.append(menuItem(folder.id, QString::fromStdString(folder.displayPath)));
-    return items;
-}
-
-QVariantList ParentPickerModel::places() const {
-    return controller_ ? placeList(controller_->folderIndex().roots()) : QVariantList();
+CloudPlace ParentPickerModel::parentPlace() const {
+    if (!controller_) return {};
+    return CloudPlace::of(toPath(parentID_), controller_->folderIndex().roots());
 }
 
 void ParentPickerModel::setQuery(const QString& query) {
@@ -106,12 +86,36 @@ void ParentPickerModel::refreshMatches() {
     std::vector<FolderListRow> rows;
     const std::string trimmed(Text::trimmedBlanks(query_.toStdString()));
     if (controller_ && !trimmed.empty()) {
+        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
         for (IndexedFolder& folder :
              FolderSearch::results(trimmed, controller_->folderIndex().foldersAZ(),
-                                   controller_->everywhereMatches(), mostMatches))
-            rows.push_back({std::move(folder), false, false});
+                                   controller_->everywhereMatches(), mostMatches)) {
+            CloudPlace place = CloudPlace::of(folder.path, places);
+            rows.push_back({std::move(folder), false, false, std::move(place)});
+        }
     }
     matches_.update(std::move(rows));
+}
+
+void ParentPickerModel::refreshMenu() {
+    std::vector<Choice> places;
+    std::vector<Choice> folders;
+    if (controller_) {
+        for (const CloudRoot& place : controller_->folderIndex().enabledRoots()) {
+            places.push_back({toQString(place.id), QString::fromStdString(place.displayName) +
+                                                       QStringLiteral(", top level")});
+        }
+        std::unordered_set<std::string> alsoOffer;
+        for (const Suggestion& result : controller_->displayResults())
+            alsoOffer.insert(result.folder.id);
+        for (const IndexedFolder& folder : NewFolderChoices::pickable(
+                 controller_->folderIndex().folders(), alsoOffer, toPath(parentID_),
+                 controller_->folderIndex().foldersAZ()))
+            folders.push_back({toQString(folder.id), QString::fromStdString(folder.displayPath)});
+    }
+    placeItems_.update(std::move(places));
+    folderItems_.update(std::move(folders));
+    emit menuChanged();
 }
 
 }  // namespace qv

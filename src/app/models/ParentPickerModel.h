@@ -9,12 +9,16 @@
 //
 // Thread rules: main thread only.
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
+#include "controller/ValueListModel.h"
+#include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
 
 namespace qv {
@@ -28,9 +32,9 @@ class ParentPickerModel : public QObject {
     QML_UNCREATABLE("The new-folder pane's model makes its picker.")
     Q_PROPERTY(QString parentID READ parentID NOTIFY menuChanged)
     Q_PROPERTY(QString label READ label NOTIFY menuChanged)
-    Q_PROPERTY(QVariantList placeItems READ placeItems NOTIFY menuChanged)
-    Q_PROPERTY(QVariantList folderItems READ folderItems NOTIFY menuChanged)
-    Q_PROPERTY(QVariantList places READ places NOTIFY menuChanged)
+    Q_PROPERTY(qv::CloudPlace parentPlace READ parentPlace NOTIFY menuChanged)
+    Q_PROPERTY(QAbstractItemModel* placeItems READ placeItems CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* folderItems READ folderItems CONSTANT)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(qv::FolderRowsModel* matches READ matches CONSTANT)
     Q_PROPERTY(QString caption READ caption CONSTANT)
@@ -38,6 +42,13 @@ class ParentPickerModel : public QObject {
 
 public:
     static constexpr std::size_t mostMatches = 8;
+
+    // One item of the menu: what choosing it makes the parent, and its title.
+    struct Choice {
+        QString choiceID;
+        QString title;
+        bool operator==(const Choice&) const = default;
+    };
 
     explicit ParentPickerModel(QObject* parent = nullptr);
 
@@ -49,12 +60,17 @@ public:
     // The chosen folder's display path; a chosen place's name and ", top level"; else
     // "nowhere yet". An id naming both a folder and a place is the folder.
     QString label() const;
-    // One {id, title} per enabled place, in order, titled "<name>, top level".
-    QVariantList placeItems() const;
-    // One {id, title} per folder offered (NewFolderChoices::pickable, also offering the folders
+    // The cloud place the chosen parent lies in, for its icon.
+    CloudPlace parentPlace() const;
+    // The menu, as models whose rows have the roles choiceID and title, following the chosen
+    // parent and the controller's folders, places and results. The places: one per enabled
+    // place, in order, titled "<name>, top level".
+    QAbstractItemModel* placeItems() { return &placeItems_; }
+    const std::vector<Choice>& placeChoices() const { return placeItems_.rows(); }
+    // The folders: one per folder offered (NewFolderChoices::pickable, also offering the folders
     // of every result the Inbox shows), titled with its display path.
-    QVariantList folderItems() const;
-    QVariantList places() const;
+    QAbstractItemModel* folderItems() { return &folderItems_; }
+    const std::vector<Choice>& folderChoices() const { return folderItems_.rows(); }
     QString query() const { return query_; }
     // Every change is handed to the controller's folder search as typed.
     void setQuery(const QString& query);
@@ -78,11 +94,15 @@ signals:
 private:
     // Searches the folders again for the query; the menu does not depend on it.
     void refreshMatches();
+    // Makes the menu's items anew and tells the views the menu changed.
+    void refreshMenu();
 
     QPointer<AppController> controller_;
     QString parentID_;
     QString query_;
     FolderRowsModel matches_;
+    ValueListModel<Choice> placeItems_;
+    ValueListModel<Choice> folderItems_;
 };
 
 }  // namespace qv

@@ -46,14 +46,16 @@ void SidebarModel::setController(AppController* controller) {
     emit watchingChanged();
 }
 
-QVariantMap SidebarModel::badges() const {
-    QVariantMap shown;
-    if (!controller_) return shown;
-    const QString waiting = countText(controller_->captureQueue().files().size());
-    const QString setAside = countText(controller_->captureQueue().recentlySkipped().size());
-    if (!waiting.isEmpty()) shown.insert(sections::rawValue(Section::inbox), waiting);
-    if (!setAside.isEmpty()) shown.insert(sections::rawValue(Section::setAside), setAside);
-    return shown;
+QString SidebarBadges::of(const QString& section) const {
+    if (is(section, Section::inbox)) return inbox;
+    if (is(section, Section::setAside)) return setAside;
+    return {};
+}
+
+SidebarBadges SidebarModel::badges() const {
+    if (!controller_) return {};
+    return {countText(controller_->captureQueue().files().size()),
+            countText(controller_->captureQueue().recentlySkipped().size())};
 }
 
 bool SidebarModel::watching() const { return controller_ && controller_->watching().isWatching(); }

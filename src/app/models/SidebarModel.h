@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "design/Palette.h"
@@ -36,13 +35,31 @@ public:
     QFont font;
 };
 
+// The badge texts of the navigation rows: the number of waiting files (Inbox) and of set-aside
+// files (Set aside), each empty at zero.
+struct SidebarBadges {
+    Q_GADGET
+    QML_VALUE_TYPE(sidebarBadges)
+    Q_PROPERTY(QString inbox MEMBER inbox CONSTANT)
+    Q_PROPERTY(QString setAside MEMBER setAside CONSTANT)
+
+public:
+    QString inbox;
+    QString setAside;
+
+    // The badge text of the row of a section's raw value; empty for a row without a badge.
+    Q_INVOKABLE QString of(const QString& section) const;
+
+    bool operator==(const SidebarBadges&) const = default;
+};
+
 // Not final: QML makes its instances through a subclass of its own.
 class SidebarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("controller/AppController.h")
     Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(QVariantMap badges READ badges NOTIFY badgesChanged)
+    Q_PROPERTY(qv::SidebarBadges badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
     Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
     Q_PROPERTY(QString statusTooltip READ statusTooltip NOTIFY watchingChanged)
@@ -58,8 +75,7 @@ public:
     AppController* controller() const;
     void setController(AppController* controller);
 
-    // Section raw value -> badge text, for the rows that show one.
-    QVariantMap badges() const;
+    SidebarBadges badges() const;
     bool watching() const;
     QString watchingLine() const;
     // "Fix it" while not watching; empty while watching.

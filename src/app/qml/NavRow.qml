@@ -12,7 +12,7 @@ PressableButton {
     property string section
     property bool selected: false
 
-    readonly property string badge: sidebarModel.badges[section] ?? ""
+    readonly property string badge: row.sidebarModel.badges.of(row.section)
 
     implicitHeight: 36
     pressScale: 0.985

@@ -165,8 +165,7 @@ Window {
                         DriveIcon { path: "/nowhere/Dropbox"; kind: "dropbox"; size: 24 }
                         DriveIcon { path: "/nowhere/Drive"; kind: "local"; size: 24 }
                         DriveIcon { path: "/tmp"; kind: "local"; size: 24 }
-                        FolderGlyph { place: Icons.cloudPlace("/nowhere/Dropbox/Taxes", [{ kind: "dropbox", path: "/nowhere/Dropbox" }]); size: 24 }
-                        FolderGlyph { place: Icons.cloudPlace("/home/x/Taxes", []); size: 24; symbol: "folder.fill"; tint: Theme.colors.accent }
+                        FolderGlyph { size: 24; symbol: "folder.fill"; tint: Theme.colors.accent }
                         FileTypeIcon { path: "Invoice.PDF"; size: 32 }
                         FileTypeIcon { path: "notes.txt"; size: 32 }
                         FileTypeIcon { path: "archive.zip"; size: 32 }

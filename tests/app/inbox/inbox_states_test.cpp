@@ -107,6 +107,28 @@ TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
     EXPECT_EQ(c().renameText(), "");
 }
 
+// A name that carries its own direction controls would show its letters in an order they do not
+// have: "bill<RLO>fdp.exe" reads "billexe.pdf"; a line break would hide what follows it in a
+// one-line row. Those characters show as a visible mark instead.
+TEST(ShownName, ControlsInsideANameShowAsAMarkAndActNot) {
+    const QString isolate = QStringLiteral(u"\u200E\u2066"), end = QStringLiteral(u"\u2069");
+    struct Case {
+        const char16_t* name;
+        const char16_t* shown;
+    };
+    for (const Case& test : {Case{u"bill\u202Efdp.exe", u"bill\uFFFDfdp.exe"},
+                             Case{u"\u202Aa\u202Bb\u202Cc\u202Dd", u"\uFFFDa\uFFFDb\uFFFDc\uFFFDd"},
+                             Case{u"x\u2066y\u2067z\u2068w\u2069.pdf", u"x\uFFFDy\uFFFDz\uFFFDw\uFFFD.pdf"},
+                             Case{u"\u05D7\u05E9\u05D1\u05D5\u05DF.pdf", u"\u05D7\u05E9\u05D1\u05D5\u05DF.pdf"},
+                             Case{u"March\u200Frent.pdf", u"March\u200Frent.pdf"},
+                             Case{u"line\nbreak\r\t.pdf", u"line\uFFFDbreak\uFFFD\uFFFD.pdf"},
+                             Case{u"a\u2028b\u2029c\u0085.pdf", u"a\uFFFDb\uFFFDc\uFFFD.pdf"}}) {
+        EXPECT_EQ(isolatedName(QString::fromUtf16(test.name)),
+                  isolate + QString::fromUtf16(test.shown) + end)
+            << QString::fromUtf16(test.name).toStdString();
+    }
+}
+
 TEST_F(Renaming, TheFocusGoesToTheEditorWhenItIsOpenElseToTheSearchField) {
     arrive("first.txt");
     ASSERT_TRUE(h.settle());
@@ -176,6 +198,24 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     EXPECT_TRUE(exists(home.path("home/Downloads/bill.pdf")));
     EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
+}
+
+// The Filed screen is gone a moment after its Undo: a put-back that failed is said by the empty
+// Inbox that follows it.
+TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
+    arrive("bill.pdf");
+    ASSERT_TRUE(h.settle());
+    c().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    filed.setController(&c());
+    fs::remove(inDocuments("Taxes/bill.pdf"));
+
+    filed.undo();
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(AppController::filedSummaryDuration);
+    EmptyInboxModel empty;
+    empty.setController(&c());
+    EXPECT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
 }
 
 class EmptyInbox : public InboxHome {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvantel
 import Quorvantel.Design
 
@@ -21,11 +20,11 @@ Item {
     signal newFolder(string parentID)
 
     FolderBrowserModel {
-        id: browser
+        id: browserModel
         objectName: "folderBrowserModel"
         controller: pane.controller
     }
-    Component.onCompleted: browser.start(pane.startIn, pane.nearGuess)
+    Component.onCompleted: browserModel.start(pane.startIn, pane.nearGuess)
 
     ColumnLayout {
         anchors.fill: parent
@@ -52,18 +51,18 @@ Item {
                     objectName: "browserSearchField"
                     Layout.fillWidth: true
                     font: Face.body
-                    hint: browser.searchPrompt
-                    text: browser.query
-                    onTextEdited: browser.query = text
+                    hint: browserModel.searchPrompt
+                    text: browserModel.query
+                    onTextEdited: browserModel.query = text
                 }
                 PressableButton {
                     objectName: "clearButton"
                     focusRadius: width / 2
-                    visible: browser.query !== ""
+                    visible: browserModel.query !== ""
                     implicitWidth: 14
                     implicitHeight: 14
                     Accessible.name: "Clear"
-                    onClicked: browser.query = ""
+                    onClicked: browserModel.query = ""
                     contentItem: Item {
                         Symbol {
                             anchors.centerIn: parent
@@ -79,8 +78,8 @@ Item {
         Text {
             objectName: "countLine"
             Layout.fillWidth: true
-            visible: browser.searching
-            text: browser.countLine
+            visible: browserModel.searching
+            text: browserModel.countLine
             textFormat: Text.PlainText
             font: Face.label
             color: Theme.colors.inkFaint
@@ -91,7 +90,7 @@ Item {
             objectName: "breadcrumb"
             Layout.fillWidth: true
             implicitHeight: crumbRow.implicitHeight
-            visible: !browser.searching
+            visible: !browserModel.searching
             clip: true
 
             Row {
@@ -101,105 +100,24 @@ Item {
                 CrumbButton {
                     objectName: "allFoldersCrumb"
                     title: "All folders"
-                    textColor: browser.hasOpenFolder ? Theme.colors.inkDim : Theme.colors.ink
-                    onClicked: browser.goToTop()
+                    textColor: browserModel.hasOpenFolder ? Theme.colors.inkDim : Theme.colors.ink
+                    onClicked: browserModel.goToTop()
                 }
                 Repeater {
-                    model: browser.crumbs
+                    model: browserModel.crumbs
+                    // The crumbs' clicks are taken here, where the browser model is in scope.
+                    onItemAdded: (index, item) => (item as CrumbStep).picked.connect(at => browserModel.openCrumb(at))
 
-                    delegate: Row {
-                        id: crumb
-                        required property var modelData
-                        required property int index
-                        spacing: 7
-
-                        Text {
-                            text: "\u203A"
-                            textFormat: Text.PlainText
-                            font: Face.label
-                            color: Theme.colors.inkFaint
-                        }
-                        CrumbButton {
-                            objectName: "crumb"
-                            title: crumb.modelData.name
-                            current: crumb.modelData.isOpen
-                            textColor: crumb.modelData.isOpen ? Theme.colors.ink : Theme.colors.inkDim
-                            onClicked: browser.openCrumb(crumb.index)
-                        }
-                    }
+                    delegate: CrumbStep {}
                 }
             }
         }
 
-        ListView {
-            id: list
+        BrowserList {
             objectName: "browserList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 5
-            boundsBehavior: Flickable.StopAtBounds
-            model: browser.rows
-            T.ScrollBar.vertical: ThinScrollBar {}
-
-            // A folder opened, or a new search, shows from its top: the list keeps its place by
-            // its first row, which would leave the "This folder" row and the caption above the
-            // view once they appear. On the next turn, when the header has its new height.
-            Connections {
-                target: browser
-                function onOpenFolderChanged() { toTop.restart() }
-                function onQueryChanged() { toTop.restart() }
-            }
-            Timer {
-                id: toTop
-                interval: 0
-                onTriggered: list.positionViewAtBeginning()
-            }
-
-            header: Column {
-                width: ListView.view.width
-                bottomPadding: list.count > 0 ? 5 : 0
-
-                ThisFolderRow {
-                    objectName: "thisFolderRow"
-                    width: parent.width
-                    visible: browser.showsThisFolder
-                    places: browser.places
-                    path: browser.openFolderPath
-                    title: browser.openFolderTitle
-                    onFileHere: browser.fileIntoOpenFolder()
-                }
-                CapsLabel {
-                    objectName: "insideCaption"
-                    visible: browser.insideCaption !== ""
-                    topPadding: 10
-                    bottomPadding: 2
-                    leftPadding: 4
-                    rightPadding: 4
-                    caption: browser.insideCaption
-                }
-                Text {
-                    objectName: "emptyRow"
-                    width: parent.width
-                    visible: browser.emptyText !== ""
-                    topPadding: 16
-                    bottomPadding: 16
-                    text: browser.emptyText
-                    textFormat: Text.PlainText
-                    font: Face.body
-                    color: Theme.colors.inkFaint
-                }
-            }
-            footer: Item {
-                width: 1
-                height: 4
-            }
-            delegate: FolderRow {
-                width: ListView.view.width
-                places: browser.places
-                onOpenFolder: browser.openRow(folderID)
-                onFileHere: browser.fileIntoRow(folderID)
-            }
+            browser: browserModel
         }
 
         Item {
@@ -220,9 +138,9 @@ Item {
 
                 PillButton {
                     objectName: "newFolderButton"
-                    title: browser.newFolderTitle
+                    title: browserModel.newFolderTitle
                     symbol: "folder.badge.plus"
-                    onClicked: pane.newFolder(browser.openFolderID)
+                    onClicked: pane.newFolder(browserModel.openFolderID)
                 }
                 Item {
                     Layout.fillWidth: true
@@ -230,7 +148,7 @@ Item {
                 }
                 Text {
                     Layout.maximumWidth: 200
-                    text: browser.hint
+                    text: browserModel.hint
                     textFormat: Text.PlainText
                     font: Face.micro
                     color: Theme.colors.inkFaint

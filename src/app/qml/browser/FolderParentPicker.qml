@@ -10,7 +10,7 @@ import Quorvantel.Design
 ColumnLayout {
     id: picker
 
-    required property var model
+    required property ParentPickerModel model
 
     spacing: 8
 
@@ -37,7 +37,7 @@ ColumnLayout {
                 spacing: 9
 
                 FolderGlyph {
-                    place: Icons.cloudPlace(picker.model.parentID, picker.model.places)
+                    place: picker.model.parentPlace
                     size: 13
                 }
                 Text {
@@ -65,19 +65,20 @@ ColumnLayout {
         id: menu
         objectName: "parentMenu"
 
+        // The items' choices are taken here, where the picker's model is in scope.
         Instantiator {
+            id: placeChoices
             model: picker.model.placeItems
-            delegate: RevealMenuItem {
-                id: placeItem
-                required property var modelData
-                title: placeItem.modelData.title
-                onTriggered: picker.model.pick(placeItem.modelData.id)
+            delegate: ParentChoiceItem {}
+            onObjectAdded: (index, item) => {
+                menu.insertItem(index, item)
+                const choice = item as ParentChoiceItem
+                choice.chosen.connect(choiceID => picker.model.pick(choiceID))
             }
-            onObjectAdded: (index, item) => menu.insertItem(index, item)
             onObjectRemoved: (index, item) => menu.removeItem(item)
         }
         T.MenuSeparator {
-            visible: picker.model.placeItems.length > 0
+            visible: placeChoices.count > 0
             height: visible ? implicitHeight : 0
             padding: 4
             contentItem: Rectangle {
@@ -87,14 +88,12 @@ ColumnLayout {
         }
         Instantiator {
             model: picker.model.folderItems
-            delegate: RevealMenuItem {
-                id: folderItem
-                required property var modelData
-                title: folderItem.modelData.title
-                onTriggered: picker.model.pick(folderItem.modelData.id)
+            delegate: ParentChoiceItem {}
+            onObjectAdded: (index, item) => {
+                menu.insertItem(picker.model.placeItems.rowCount() + 1 + index, item)
+                const choice = item as ParentChoiceItem
+                choice.chosen.connect(choiceID => picker.model.pick(choiceID))
             }
-            onObjectAdded: (index, item) =>
-                menu.insertItem(picker.model.placeItems.length + 1 + index, item)
             onObjectRemoved: (index, item) => menu.removeItem(item)
         }
     }
@@ -142,41 +141,12 @@ ColumnLayout {
 
             Repeater {
                 model: picker.model.matches
+                // The rows' choices are taken here, where the picker's model is in scope.
+                onItemAdded: (index, item) =>
+                    (item as ParentMatchRow).chosen.connect(folderID => picker.model.pickMatch(folderID))
 
-                delegate: PressableButton {
-                    id: match
-                    required property string folderID
-                    required property string path
-                    required property string displayPath
-                    objectName: "parentMatch"
-                    width: matchColumn.width
-                    implicitHeight: 28
-                    Accessible.name: displayPath
-                    onClicked: picker.model.pickMatch(folderID)
-                    background: Item {}
-                    contentItem: Item {
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 12
-                            anchors.rightMargin: 12
-                            spacing: 9
-
-                            FolderGlyph {
-                                place: Icons.cloudPlace(match.path, picker.model.places)
-                                size: 12
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                Layout.minimumWidth: 0
-                                text: match.displayPath
-                                textFormat: Text.PlainText
-                                font: Face.body
-                                color: Theme.colors.inkDim
-                                elide: Text.ElideLeft
-                                maximumLineCount: 1
-                            }
-                        }
-                    }
+                delegate: ParentMatchRow {
+                    width: parent.width
                 }
             }
         }

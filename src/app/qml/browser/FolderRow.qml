@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorvantel
 import Quorvantel.Design
 
 // One folder of the browser's list: its glyph, title and counts, a Files button while the pointer
@@ -9,7 +8,6 @@ import Quorvantel.Design
 Rectangle {
     id: row
 
-    property var places: []
     required property string folderID
     required property string path
     required property string title
@@ -17,6 +15,7 @@ Rectangle {
     required property bool suggested
     required property bool hasChildren
     required property string openTip
+    required property cloudPlace place
 
     signal openFolder()
     signal fileHere()
@@ -53,7 +52,7 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 19
-            place: Icons.cloudPlace(row.path, row.places)
+            place: row.place
             size: 16
             symbol: "folder.fill"
             tint: row.suggested ? Theme.colors.accent : Theme.colors.inkFaint

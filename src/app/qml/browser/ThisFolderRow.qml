@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorvantel
 import Quorvantel.Design
 
 // The open folder's own row at the head of its list: file the document into this folder rather
@@ -8,7 +7,7 @@ import Quorvantel.Design
 Rectangle {
     id: row
 
-    property var places: []
+    property cloudPlace place
     property string path
     property string title
 
@@ -38,7 +37,7 @@ Rectangle {
 
         FolderGlyph {
             Layout.preferredWidth: 20
-            place: Icons.cloudPlace(row.path, row.places)
+            place: row.place
             size: 18
             symbol: "folder.fill"
             tint: Theme.colors.accent

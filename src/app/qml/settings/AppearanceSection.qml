@@ -22,6 +22,11 @@ SectionColumn {
 
         Repeater {
             model: section.model.themeCards
+            // The cards' clicks are taken here, where the section's model is in scope.
+            onItemAdded: (index, item) => {
+                const swatch = item as ThemeSwatch
+                swatch.clicked.connect(() => section.model.chooseAppearance(swatch.option))
+            }
 
             ThemeSwatch {
                 required option
@@ -31,7 +36,6 @@ SectionColumn {
                 required captionAccent
 
                 objectName: "swatch-" + option
-                onClicked: section.model.chooseAppearance(option)
             }
         }
 

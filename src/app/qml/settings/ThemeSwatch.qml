@@ -104,9 +104,9 @@ PressableButton {
                             start: Qt.point(0, 0)
                             end: Qt.point(width, height)
                             gradient: Gradient {
-                                GradientStop { position: Palettes.heroGradient[0].position; color: Palettes.heroGradient[0].color }
-                                GradientStop { position: Palettes.heroGradient[1].position; color: Palettes.heroGradient[1].color }
-                                GradientStop { position: Palettes.heroGradient[2].position; color: Palettes.heroGradient[2].color }
+                                GradientStop { position: Palettes.heroGradient.position(0); color: Palettes.heroGradient.color(0) }
+                                GradientStop { position: Palettes.heroGradient.position(1); color: Palettes.heroGradient.color(1) }
+                                GradientStop { position: Palettes.heroGradient.position(2); color: Palettes.heroGradient.color(2) }
                             }
                         }
                     }
