@@ -54,10 +54,10 @@ double landAndWait(AppController& controller, Fixture& f) {
     const std::string path =
         f.home.folders().downloads + "/Invoice " + std::to_string(++f.landed) + ".pdf";
     bool published = false;
-    const auto connection =
-        QObject::connect(&controller, &AppController::suggestionsChanged, &controller, [&] {
+    const auto connection = QObject::connect(
+        &controller.suggestions(), &Suggestions::suggestionsChanged, &controller, [&] {
             published = published || (controller.captureQueue().currentFile() == path &&
-                                      !controller.suggestions().empty());
+                                      !controller.suggestions().ranking().empty());
         });
     // The download runs a while (the watcher sees its partial file appear), then finishes.
     std::ofstream out(path + ".part", std::ios::binary);

@@ -75,10 +75,14 @@ struct Running {
     std::unique_ptr<FolderIndex> index;
     std::unique_ptr<Watching> watching;
     std::unique_ptr<CaptureQueue> queue;
+    std::unique_ptr<Suggestions> suggestions;
+    std::unique_ptr<Filing> filing;
     std::unique_ptr<AppController> controller;
     ~Running() {
         work.reset();
         controller.reset();
+        filing.reset();
+        suggestions.reset();
         queue.reset();
         watching.reset();
         index.reset();
@@ -104,12 +108,20 @@ std::shared_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock>
     running->queue = std::make_unique<CaptureQueue>(
         *running->preferences, CaptureQueue::Environment{folders_.inbox, services.clock,
                                                          services.mover, window_, trash_, picker_});
+    running->suggestions = std::make_unique<Suggestions>(
+        Suggestions::Environment{services.engine, services.clock, folders_,
+                                 PlatformLayout::current(), scheduler_, MountTable::system(),
+                                 picker_, nullptr},
+        *running->preferences, *running->index, *running->watching, *running->queue,
+        *running->work);
+    running->filing = std::make_unique<Filing>(services, *running->preferences,
+                                               Filing::Environment{folders_, scheduler_, trash_},
+                                               *running->index, *running->watching, *running->queue,
+                                               *running->suggestions, *running->work);
     running->controller = std::make_unique<AppController>(
-        std::move(services), *running->preferences,
-        ControllerEnvironment{folders_, scheduler_, MountTable::system(), PlatformLayout::current(),
-                              nullptr},
+        std::move(services), *running->preferences, folders_,
         Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index, *running->watching,
-        *running->queue, *running->work);
+        *running->queue, *running->suggestions, *running->filing, *running->work);
     AppController* controller = running->controller.get();
     return {std::move(running), controller};
 }

@@ -92,9 +92,9 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         const std::string path = Path::appending(home.folders().downloads, document.name);
         bool published = false;
         const auto connection = QObject::connect(
-            controller.get(), &AppController::suggestionsChanged, controller.get(), [&] {
+            &controller->suggestions(), &Suggestions::suggestionsChanged, controller.get(), [&] {
                 published = published || (controller->captureQueue().currentFile() == path &&
-                                          !controller->suggestions().empty());
+                                          !controller->suggestions().ranking().empty());
             });
         if (!Accuracy::writeDocument(path + ".part", document, collection.format))
             throw std::runtime_error("cannot write " + path);
@@ -104,17 +104,17 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         bench::waitFor([&] { return controller->isSettled(); });
 
         const std::string truth = documents + "/" + document.folder;
-        const std::size_t rank = rankOf(controller->suggestions(), truth);
+        const std::size_t rank = rankOf(controller->suggestions().ranking(), truth);
         ++tally.documents;
         tally.top1 += rank < 1;
         tally.top4 += rank < 4;
-        tally.listTop1 += rankOf(controller->displayResults(), truth) < 1;
+        tally.listTop1 += rankOf(controller->suggestions().displayResults(), truth) < 1;
 
         IndexedFolder before;
         for (const IndexedFolder& folder : controller->folderIndex().folders()) {
             if (folder.id == truth) before = folder;
         }
-        controller->fileCurrentTo(QString::fromStdString(truth));
+        controller->filing().fileCurrentTo(QString::fromStdString(truth));
         bench::waitFor([&] { return controller->isSettled(); });
         if (!arguments.learning) {
             std::vector<IndexedFolder> folders = controller->folderIndex().folders().copies();

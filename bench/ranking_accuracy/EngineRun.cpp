@@ -30,7 +30,7 @@ constexpr std::size_t kSuggestions = 4;
 constexpr double kAmbiguityMargin = 0.06;
 constexpr auto kBetweenFilings = 3h;
 // How many of the first waiting files the application ranks together
-// (AppController::mergedQueuePrefix).
+// (Suggestions::mergedQueuePrefix).
 constexpr std::size_t kMergedFiles = 4;
 
 // A Monday morning, so that every run starts at the same time.

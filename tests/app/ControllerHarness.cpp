@@ -137,12 +137,18 @@ AppController& ControllerHarness::make() {
     queue_ = std::make_unique<CaptureQueue>(
         *preferences_, CaptureQueue::Environment{home.folders().inbox, services.clock,
                                                  services.mover, window, trash, picker});
+    suggestions_ = std::make_unique<Suggestions>(
+        Suggestions::Environment{services.engine, services.clock, home.folders(), layout, scheduler,
+                                 mounts, picker, connectFileIndex},
+        *preferences_, *index_, *watching_, *queue_, *work_);
+    filing_ = std::make_unique<Filing>(
+        services, *preferences_, Filing::Environment{home.folders(), scheduler, trash, &viewer},
+        *index_, *watching_, *queue_, *suggestions_, *work_);
     controller_ = std::make_unique<AppController>(
-        std::move(services), *preferences_,
-        ControllerEnvironment{home.folders(), scheduler, mounts, layout, connectFileIndex},
+        std::move(services), *preferences_, home.folders(),
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                 &viewer},
-        *index_, *watching_, *queue_, *work_);
+        *index_, *watching_, *queue_, *suggestions_, *filing_, *work_);
     return *controller_;
 }
 
@@ -157,6 +163,8 @@ void ControllerHarness::drop() {
     // worker handed over undelivered goes with the object it was handed to.
     work_.reset();
     controller_.reset();
+    filing_.reset();
+    suggestions_.reset();
     queue_.reset();
     watching_.reset();
     index_.reset();

@@ -111,6 +111,8 @@ public:
     Settings& table() { return *table_; }
     Watching& watching() { return *watching_; }
     CaptureQueue& captureQueue() { return *queue_; }
+    Suggestions& suggestions() { return *suggestions_; }
+    Filing& filing() { return *filing_; }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -143,6 +145,8 @@ private:
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<Watching> watching_;
     std::unique_ptr<CaptureQueue> queue_;
+    std::unique_ptr<Suggestions> suggestions_;
+    std::unique_ptr<Filing> filing_;
     std::unique_ptr<AppController> controller_;
 };
 

@@ -353,7 +353,7 @@ TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
 
     // Asked again anyway, nothing happens.
     model.undo(QString::fromStdString(filed.id));
-    EXPECT_EQ(c.recentEvents().size(), 2u);
+    EXPECT_EQ(c.filing().recentEvents().size(), 2u);
     EXPECT_EQ(model.problem(), "");
 }
 
@@ -363,7 +363,7 @@ TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
     std::filesystem::remove(filed.movedToPath);
     model.undo(QString::fromStdString(filed.id));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.recentEvents().size(), 1u);
+    EXPECT_EQ(c.filing().recentEvents().size(), 1u);
     EXPECT_EQ(model.problem(), "Couldn't undo: The file no longer exists.");
     EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
     model.dismissProblem();
@@ -432,7 +432,7 @@ TEST_P(ActivityQml, EveryRowIsACardInTheLiveColoursWithItsTimeInOneColumn) {
     const FilingEvent first = c.mover().file(h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n"), folder);
     c.mover().file(h.home.file("home/Downloads/deed.pdf", "%PDF-1.4\n"), folder);
     c.bootstrap();
-    c.undo(first);  // a put-back row, a filing that was put back, a filing with Undo
+    c.filing().undo(first);  // a put-back row, a filing that was put back, a filing with Undo
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
 

@@ -41,10 +41,10 @@ protected:
                   "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     }
     void fileAll(const std::string& relative) {
-        c().fileAllRemaining(folder(relative));
-        EXPECT_TRUE(c().isBatchFiling());
+        c().filing().fileAllRemaining(folder(relative));
+        EXPECT_TRUE(c().filing().isBatchFiling());
         ASSERT_TRUE(h.settle());
-        EXPECT_FALSE(c().isBatchFiling());
+        EXPECT_FALSE(c().filing().isBatchFiling());
     }
 
 private:
@@ -56,27 +56,27 @@ TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
     h.captureQueue().enqueue({download("one.pdf"), download("two.pdf"), zip}, false);
     EXPECT_EQ(h.captureQueue().length(), 3);
     fileAll("Taxes");
-    EXPECT_EQ(c().batchTotal(), 3);
+    EXPECT_EQ(c().filing().batchTotal(), 3);
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 5 files to Taxes");
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 5 files to Taxes");
     EXPECT_EQ(namesIn(inDocuments("Taxes")),
               (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "one.pdf", "two.pdf"}));
     EXPECT_FALSE(exists(zip));
     EXPECT_EQ(folder("Taxes").filedCount, 5);
     EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
-    EXPECT_EQ(c().recentEvents().size(), 5u);
-    EXPECT_EQ(c().lastUndoable(), std::nullopt);
+    EXPECT_EQ(c().filing().recentEvents().size(), 5u);
+    EXPECT_EQ(c().filing().lastUndoable(), std::nullopt);
 
     // One file is still "files"; a template names every file alike, numbered from the second.
     c().settings().set(Settings::renameEnabled, true);
     h.captureQueue().enqueue({download("x.txt"), download("y.txt")}, false);
-    c().setRenameText(QStringLiteral("{folder} scan"));
+    c().filing().setRenameText(QStringLiteral("{folder} scan"));
     fileAll("Receipts");
     EXPECT_EQ(namesIn(inDocuments("Receipts")),
               (std::vector<std::string>{"Receipts scan 2.txt", "Receipts scan.txt"}));
     h.captureQueue().enqueue({download("z.txt")}, false);
     fileAll("Receipts");
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Receipts");
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 1 file to Receipts");
 }
 
 TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
@@ -86,7 +86,7 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
     fileAll("Taxes");
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{bad});
     EXPECT_EQ(read(bad), "bad");
-    EXPECT_EQ(c().filingProblemText(),
+    EXPECT_EQ(c().filing().filingProblemText(),
               "Wendix couldn't move bad.txt, so it's still waiting: sqlite step failed: database "
               "or disk is full");
     EXPECT_EQ(folder("Taxes").filedCount, 1);
@@ -94,7 +94,7 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
 
     // Nothing filed: no counts, no filing time, no recent folder, no learning.
     const IndexedFolder before = folder("Receipts");
-    c().fileAllRemaining(folder("Receipts"));
+    c().filing().fileAllRemaining(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     const IndexedFolder after = folder("Receipts");
     EXPECT_EQ(after.filedCount, before.filedCount);
@@ -110,16 +110,17 @@ TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
     {
         // Both files vanish after the batch was asked for, before it reaches them.
         WorkBlock block(c());
-        c().fileAllRemaining(folder("Taxes"));
+        c().filing().fileAllRemaining(folder("Taxes"));
         fs::remove(a);
         fs::remove(b);
     }
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c().lastFiledSummaryText(), "");
-    EXPECT_EQ(c().lastFiledSaving(), std::nullopt);
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(c().filing().lastFiledSaving(), std::nullopt);
     // Nothing is said to be waiting that is gone.
-    EXPECT_EQ(c().filingProblemText(), "2 files were no longer there, so they weren't filed.");
+    EXPECT_EQ(c().filing().filingProblemText(),
+              "2 files were no longer there, so they weren't filed.");
     EXPECT_EQ(folder("Taxes").filedCount, 0);
 }
 
@@ -130,8 +131,8 @@ TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
     fileAll("Taxes");
     EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{first, second}));
     EXPECT_EQ(h.captureQueue().currentFile(), first);
-    EXPECT_EQ(c().lastFiledSummaryText(), "");  // a file is current again
-    EXPECT_EQ(c().filingProblemText(),
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");  // a file is current again
+    EXPECT_EQ(c().filing().filingProblemText(),
               "Wendix couldn't open 2 zips, so they're still in your inbox. Try opening them in "
               "Files.");
     EXPECT_TRUE(exists(inDocuments("Taxes/doc.pdf")));
@@ -140,30 +141,30 @@ TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
 TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
     const std::string there = home.file("home/Documents/Taxes/kept.pdf");
     h.captureQueue().enqueue({there}, true);
-    c().fileAllRemaining(folder("Taxes"));
+    c().filing().fileAllRemaining(folder("Taxes"));
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_FALSE(c().isBatchFiling());
-    EXPECT_TRUE(c().recentEvents().empty());
-    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_FALSE(c().filing().isBatchFiling());
+    EXPECT_TRUE(c().filing().recentEvents().empty());
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 
     h.captureQueue().enqueue({there}, true);
     h.captureQueue().enqueue({download("new.pdf")}, false);
     fileAll("Taxes");
-    EXPECT_EQ(c().lastFiledSummaryText(), "Filed 1 file to Taxes");
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 1 file to Taxes");
 }
 
 TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
     const std::string a = download("a.txt");
     h.captureQueue().enqueue({a, download("b.txt")}, false);
     WorkBlock block(c());
-    c().fileAllRemaining(folder("Taxes"));
-    ASSERT_TRUE(c().isBatchFiling());
-    c().fileCurrent(folder("Receipts"));
+    c().filing().fileAllRemaining(folder("Taxes"));
+    ASSERT_TRUE(c().filing().isBatchFiling());
+    c().filing().fileCurrent(folder("Receipts"));
     h.captureQueue().setAsideCurrent();
     h.captureQueue().leaveCurrent();
     h.captureQueue().trashCurrent();
-    c().fileAllRemaining(folder("Receipts"));
+    c().filing().fileAllRemaining(folder("Receipts"));
     EXPECT_EQ(h.captureQueue().currentFile(), a);
     EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     const std::string late = download("late.txt");
@@ -180,16 +181,16 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     const std::int64_t before = FilingSteps::byteSize(scan) + 1;
     h.captureQueue().enqueue({scan, download("note.txt", "n")}, false);
-    c().setReduceSize(true);
-    c().setReduceTargetMB(0);
+    c().settings().setReduceSizeByDefault(true);
+    c().settings().setReduceTargetMB(0);
     fileAll("Taxes");
     const std::int64_t after = FilingSteps::byteSize(inDocuments("Taxes/scan.pdf")) + 1;
     ASSERT_LT(after, before);
-    EXPECT_EQ(c().lastFiledSaving(), FilingSteps::savingPercent(before, after));
-    EXPECT_EQ(c().lastFiledSummaryText().toStdString(),
+    EXPECT_EQ(c().filing().lastFiledSaving(), FilingSteps::savingPercent(before, after));
+    EXPECT_EQ(c().filing().lastFiledSummaryText().toStdString(),
               FilingSteps::batchSummary(2, "Taxes", FilingSteps::savingPercent(before, after)));
     EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
-    const auto events = c().recentEvents();
+    const auto events = c().filing().recentEvents();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const FilingEvent& event) {
         return event.originalPath == scan && event.sourceName == "scan.pdf";
     }));
@@ -201,7 +202,7 @@ TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {
     fileAll("Taxes");
     ASSERT_EQ(h.viewer.selections.size(), 1u);
     EXPECT_EQ(h.viewer.selections[0].size(), 1u);
-    EXPECT_EQ(c().lastFiledSummaryText(), "");
+    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
 }
 
 // --- new folders ------------------------------------------------------------------------------
@@ -218,7 +219,7 @@ protected:
 };
 
 TEST_F(NewFolders, ANestedPathMakesAndIndexesEveryLevel) {
-    const auto made = c().createFolderAndFile("Tax / 2024 / ", place(), false);
+    const auto made = c().filing().createFolderAndFile("Tax / 2024 / ", place(), false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->id, inDocuments("Tax/2024"));
     EXPECT_EQ(made->displayPath, "Tax / 2024");
@@ -231,10 +232,10 @@ TEST_F(NewFolders, ANestedPathMakesAndIndexesEveryLevel) {
 
     // An indexed level is kept as it is; a folder right in the place has depth 1.
     const IndexedFolder taxes = folder("Taxes");
-    const auto deeper = c().createFolderAndFile("Taxes/Old", place(), false);
+    const auto deeper = c().filing().createFolderAndFile("Taxes/Old", place(), false);
     ASSERT_TRUE(deeper);
     EXPECT_EQ(folder("Taxes"), taxes);
-    EXPECT_EQ(c().createFolderAndFile("Loose", place(), false)->depth, 1);
+    EXPECT_EQ(c().filing().createFolderAndFile("Loose", place(), false)->depth, 1);
 }
 
 TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
@@ -254,9 +255,10 @@ TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
     };
     const std::vector<std::string> before = namesIn(home.path("home"));
     for (const Case& test : cases) {
-        EXPECT_EQ(c().createFolderAndFile(test.typed, place(), false), std::nullopt) << test.typed;
-        EXPECT_EQ(c().filingProblemText(), test.problem) << test.typed;
-        EXPECT_EQ(c().status(), test.problem) << test.typed;
+        EXPECT_EQ(c().filing().createFolderAndFile(test.typed, place(), false), std::nullopt)
+            << test.typed;
+        EXPECT_EQ(c().filing().filingProblemText(), test.problem) << test.typed;
+        EXPECT_EQ(c().filing().status(), test.problem) << test.typed;
         EXPECT_EQ(namesIn(documents), std::vector<std::string>{"Taxes"}) << test.typed;
         EXPECT_EQ(namesIn(home.path("home")), before) << test.typed;
     }
@@ -271,7 +273,7 @@ TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
     const auto google = std::find_if(h.index().roots().begin(), h.index().roots().end(),
                                      [&](const CloudRoot& root) { return root.id == drive; });
     ASSERT_NE(google, h.index().roots().end());
-    const auto made = c().createFolderAndFile("Shared Plans", *google, false);
+    const auto made = c().filing().createFolderAndFile("Shared Plans", *google, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, drive + "/My Drive/Shared Plans");
     EXPECT_EQ(made->displayPath, "My Drive / Shared Plans");
@@ -279,21 +281,21 @@ TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
 
 TEST_F(NewFolders, MakingAndFilingAtOnce) {
     // No waiting file: nothing is made and nothing said.
-    EXPECT_EQ(c().createFolderAndFile("Unused", place(), true), std::nullopt);
+    EXPECT_EQ(c().filing().createFolderAndFile("Unused", place(), true), std::nullopt);
     EXPECT_FALSE(exists(inDocuments("Unused")));
-    EXPECT_EQ(c().status(), "");
+    EXPECT_EQ(c().filing().status(), "");
 
     // Inside a folder outside every place: the parent is adopted first, also without a file.
     const std::string outside = home.folder("home/Projects");
     IndexedFolder parent;
     parent.id = parent.path = outside;
-    EXPECT_EQ(c().createFolderAndFile("Garden", parent, true), std::nullopt);
+    EXPECT_EQ(c().filing().createFolderAndFile("Garden", parent, true), std::nullopt);
     const auto places = c().settings().get(Settings::localFolderPaths);
     EXPECT_NE(std::find(places.begin(), places.end(), outside), places.end());
     ASSERT_TRUE(h.settle());
 
     const std::string bill = arrive("bill.pdf");
-    const auto made = c().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
+    const auto made = c().filing().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
     ASSERT_TRUE(made);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
@@ -301,8 +303,8 @@ TEST_F(NewFolders, MakingAndFilingAtOnce) {
     EXPECT_FALSE(exists(bill));
     IndexedFolder gone;
     gone.id = gone.path = home.path("gone");
-    EXPECT_EQ(c().createFolderAndFile("Gone", gone, false), std::nullopt);
-    EXPECT_EQ(c().filingProblemText(), "That folder isn't there any more.");
+    EXPECT_EQ(c().filing().createFolderAndFile("Gone", gone, false), std::nullopt);
+    EXPECT_EQ(c().filing().filingProblemText(), "That folder isn't there any more.");
 }
 
 }  // namespace

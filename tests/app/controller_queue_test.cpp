@@ -208,15 +208,15 @@ TEST_F(Queue, AVanishedCurrentFileTakesItsTypedNameAndSuggestionsWithIt) {
     h.captureQueue().enqueue({a, b}, false);
     ASSERT_TRUE(h.settle());
     h.window.active = true;  // arrivals join the back
-    c.setRenameText(QStringLiteral("Tax return 2024"));
-    ASSERT_EQ(c.lastFeatures()->path, a);
+    c.filing().setRenameText(QStringLiteral("Tax return 2024"));
+    ASSERT_EQ(c.suggestions().lastFeatures()->path, a);
     fs::remove(a);
     h.captureQueue().enqueue({download("c.txt")}, false);
     EXPECT_EQ(h.captureQueue().currentFile(), b);
-    EXPECT_EQ(c.renameText(), "");
-    EXPECT_EQ(c.lastFeatures(), std::nullopt);
+    EXPECT_EQ(c.filing().renameText(), "");
+    EXPECT_EQ(c.suggestions().lastFeatures(), std::nullopt);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.lastFeatures()->path, b);
+    EXPECT_EQ(c.suggestions().lastFeatures()->path, b);
 }
 
 TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
@@ -235,17 +235,17 @@ TEST_F(Queue, AFileRewrittenAtItsPathIsOneEntryReadAgainFromItsFinalContent) {
     AppController& c = h.start();
     // The browser first makes an empty file under the final name...
     const std::string final = download("statement.pdf", "");
-    ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return c.suggestions().lastFeatures().has_value(); }));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
-    EXPECT_EQ(c.lastFeatures()->textSnippet, "");
+    EXPECT_EQ(c.suggestions().lastFeatures()->textSnippet, "");
 
     // ...then renames the finished download over it.
     const std::string partial = download("statement.pdf.part",
                                          pdfWithPages({{"Quarterly statement", "Harbour Bank"}}));
     fs::rename(partial, final);
     ASSERT_TRUE(waitUntil([&] {
-        return c.lastFeatures() &&
-               c.lastFeatures()->textSnippet.find("Harbour Bank") != std::string::npos;
+        return c.suggestions().lastFeatures() && c.suggestions().lastFeatures()->textSnippet.find(
+                                                     "Harbour Bank") != std::string::npos;
     }));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
 }
@@ -287,26 +287,26 @@ TEST_F(Queue, TrashingReportsWhatStayed) {
     h.trash.refusals[a] = "Permission denied";
     h.captureQueue().trashCurrent();
     EXPECT_EQ(h.captureQueue().currentFile(), a);
-    EXPECT_EQ(c.filingProblemText(),
+    EXPECT_EQ(c.filing().filingProblemText(),
               "Wendix couldn't move a.pdf to the Trash: Permission denied");
 
     fs::remove(b);
     h.captureQueue().trashWaiting(h.captureQueue().files());
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_FALSE(fs::exists(d));
-    EXPECT_EQ(c.filingProblemText(),
+    EXPECT_EQ(c.filing().filingProblemText(),
               "Wendix couldn't move one file to the Trash, so it's still waiting.");
 
     const std::string e = download("e.pdf");
     h.captureQueue().enqueue({e}, false);
     h.trash.refusals[e] = "No room";
     h.captureQueue().trashWaiting(h.captureQueue().files());
-    EXPECT_EQ(c.filingProblemText(),
+    EXPECT_EQ(c.filing().filingProblemText(),
               "Wendix couldn't move 2 files to the Trash, so they're still waiting.");
     // The next current-file change clears the problem line.
     h.trash.refusals.clear();
     h.captureQueue().trashCurrent();
-    EXPECT_EQ(c.filingProblemText(), "");
+    EXPECT_EQ(c.filing().filingProblemText(), "");
     EXPECT_EQ(h.captureQueue().files().size(), 1u);
 }
 
@@ -368,7 +368,7 @@ TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
         for (const std::string& path : {left[0], left[1], kept}) forgetReads(path);
     }
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.lastFeatures()->path, kept);
+    EXPECT_EQ(c.suggestions().lastFeatures()->path, kept);
     EXPECT_NE(lastRead(kept), 1);
     for (const std::string& path : left) EXPECT_EQ(lastRead(path), 1) << path;
 }
@@ -381,7 +381,7 @@ TEST_F(Queue, ADropThatCannotBeWrittenIsShownOnTheProblemLine) {
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
     h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{waiting});
-    EXPECT_EQ(c.filingProblemText(), "Couldn't read the dropped item.");
+    EXPECT_EQ(c.filing().filingProblemText(), "Couldn't read the dropped item.");
 }
 
 TEST_F(Queue, PickedFilesAreHandedOverButNotFilesInsideAnApplicationPackage) {
@@ -404,21 +404,21 @@ TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWa
         GTEST_SKIP() << "this file system keeps no user attributes";
     c.settings().setSourceRule("example.org", "/somewhere");
     h.captureQueue().enqueue({a}, false);
-    EXPECT_EQ(c.currentSourceDomain(), "example.org");
-    EXPECT_TRUE(c.rememberSourceRule());
-    c.setRenameText("New name");
+    EXPECT_EQ(c.suggestions().currentSourceDomain(), "example.org");
+    EXPECT_TRUE(c.suggestions().rememberSourceRule());
+    c.filing().setRenameText("New name");
     h.captureQueue().enqueue({zip}, false);
-    EXPECT_EQ(c.renameText(), "");
-    EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
-    EXPECT_FALSE(c.rememberSourceRule());
+    EXPECT_EQ(c.filing().renameText(), "");
+    EXPECT_EQ(c.suggestions().currentSourceDomain(), std::nullopt);
+    EXPECT_FALSE(c.suggestions().rememberSourceRule());
     // The zip is not a readable archive: its count stays absent.
     spin(std::chrono::milliseconds(100));
-    EXPECT_EQ(c.currentZipFileCount(), std::nullopt);
+    EXPECT_EQ(c.filing().currentZipFileCount(), std::nullopt);
 
     // With nothing left, an ordinary change hides the window.
     fs::remove(a);
     fs::remove(zip);
-    c.onCurrentChanged(false);
+    c.filing().startCurrentFile(false);
     EXPECT_FALSE(h.window.visible);
     EXPECT_TRUE(h.captureQueue().files().empty());
 }
@@ -428,11 +428,11 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
     const std::string a = download("a.pdf");
     h.captureQueue().enqueue({a}, false);
     EXPECT_EQ(h.scheduler.pendingCount(), 1u);
-    for (int i = 0; i < 3; ++i) h.scheduler.advance(AppController::sourceDomainRetryDelay);
+    for (int i = 0; i < 3; ++i) h.scheduler.advance(Suggestions::sourceDomainRetryDelay);
     if (!setOrigin(a, "https://files.example.com/a.pdf"))
         GTEST_SKIP() << "this file system keeps no user attributes";
-    h.scheduler.advance(AppController::sourceDomainRetryDelay);
-    EXPECT_EQ(c.currentSourceDomain(), "files.example.com");
+    h.scheduler.advance(Suggestions::sourceDomainRetryDelay);
+    EXPECT_EQ(c.suggestions().currentSourceDomain(), "files.example.com");
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
 
     // Without a domain, four retries and no more.
@@ -440,10 +440,10 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
     h.captureQueue().enqueue({b}, false);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(h.scheduler.pendingCount(), 1u);
-        h.scheduler.advance(AppController::sourceDomainRetryDelay);
+        h.scheduler.advance(Suggestions::sourceDomainRetryDelay);
     }
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
-    EXPECT_EQ(c.currentSourceDomain(), std::nullopt);
+    EXPECT_EQ(c.suggestions().currentSourceDomain(), std::nullopt);
 }
 
 TEST_F(Queue, WhileAFilingRunsArrivalsWaitBehindAndNothingLeavesOnTheUsersWord) {

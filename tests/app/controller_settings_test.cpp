@@ -119,8 +119,8 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     c.settings().set(Settings::crashServiceBaseURL, "https://crash.example/");
     c.setAppearance(QStringLiteral("light"));
     c.setFollowSystemAppearanceFlag(true);
-    c.setReduceSize(true);
-    c.setReduceTargetMB(2);
+    c.settings().setReduceSizeByDefault(true);
+    c.settings().setReduceTargetMB(2);
     c.setShowMenuBarItem(false);
     const std::string waiting = home.file("home/Downloads/waiting.pdf");
     h.captureQueue().enqueue({waiting}, true);
@@ -147,7 +147,7 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     EXPECT_EQ(c.store().guessRecord(), (Store::GuessRecord{0, 0}));
     EXPECT_TRUE(c.store().filingWords(std::nullopt).empty());
     EXPECT_TRUE(h.index().folders().empty());
-    EXPECT_TRUE(c.recentEvents().empty());
+    EXPECT_TRUE(c.filing().recentEvents().empty());
     EXPECT_TRUE(h.index().roots().empty());
     EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::empty);
 
@@ -175,8 +175,8 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
 
     EXPECT_EQ(c.appearance(), "dusk");
     EXPECT_FALSE(c.followSystemAppearance());
-    EXPECT_FALSE(c.reduceSize());
-    EXPECT_EQ(c.reduceTargetMB(), 10);
+    EXPECT_FALSE(c.settings().reduceSizeByDefault());
+    EXPECT_EQ(c.settings().reduceTargetMB(), 10);
     EXPECT_TRUE(h.tray.isInstalled());
     EXPECT_TRUE(h.watching().isWatching());
 
@@ -233,16 +233,16 @@ TEST_F(ControllerSettings, TheNeverSuggestListGrowsByTheChosenFoldersAndShrinksB
     const std::string scans = home.folder("home/Scans");
     const std::string old = home.folder("home/Old");
     h.picker.folders = {scans};
-    c.chooseFolderToNeverSuggest();
+    c.suggestions().chooseFolderToNeverSuggest();
     h.picker.folders = {old, scans};  // one of them listed already
-    c.chooseFolderToNeverSuggest();
+    c.suggestions().chooseFolderToNeverSuggest();
     EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths), (std::vector<std::string>{scans, old}));
     h.picker.folders.clear();  // cancelled
-    c.chooseFolderToNeverSuggest();
+    c.suggestions().chooseFolderToNeverSuggest();
     EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 2u);
 
     c.settings().set(Settings::neverSuggestPaths, {scans, old, scans});
-    c.suggestAgain(QString::fromStdString(scans));
+    c.suggestions().suggestAgain(QString::fromStdString(scans));
     EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths), std::vector<std::string>{old});
 }
 

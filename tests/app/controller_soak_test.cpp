@@ -130,24 +130,25 @@ protected:
     void act() {
         const int roll = static_cast<int>(random() % 100);
         if (roll < 8) {
-            const auto& events = c().recentEvents();
+            const auto& events = c().filing().recentEvents();
             std::vector<FilingEvent> filed;
             for (const FilingEvent& event : events) {
                 if (event.action == FilingAction::filed) filed.push_back(event);
             }
-            if (!filed.empty()) c().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
+            if (!filed.empty())
+                c().filing().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
             return;
         }
         if (!h.captureQueue().currentFile()) return;
-        c().setReduceSize(roll % 3 == 0);
-        c().setReduceTargetMB(0);
-        c().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
+        c().settings().setReduceSizeByDefault(roll % 3 == 0);
+        c().settings().setReduceTargetMB(0);
+        c().filing().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
         if (roll < 16) {
-            c().fileAllRemaining(anyFolder());
+            c().filing().fileAllRemaining(anyFolder());
         } else if (roll < 21) {
             h.captureQueue().leaveCurrent();
         } else {
-            c().fileCurrent(anyFolder());
+            c().filing().fileCurrent(anyFolder());
         }
     }
 

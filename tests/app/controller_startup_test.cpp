@@ -63,8 +63,8 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
         pdfWithPages({{"Harbour Bank", "Account statement for March 2024", "Ann Example"}}));
     ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     EXPECT_EQ(h.window.presentedActivating.back(), false);
-    ASSERT_TRUE(waitUntil([&] { return c.lastFeatures().has_value(); }));
-    const FileFeatures& read = *c.lastFeatures();
+    ASSERT_TRUE(waitUntil([&] { return c.suggestions().lastFeatures().has_value(); }));
+    const FileFeatures& read = *c.suggestions().lastFeatures();
     EXPECT_EQ(read.filename, "statement.pdf");
     EXPECT_EQ(read.kind, FileKind::pdf);
     EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
@@ -283,13 +283,13 @@ TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnc
     EXPECT_FALSE(h.index().isLoaded());
     EXPECT_TRUE(h.index().folders().empty());
     EXPECT_EQ(h.captureQueue().currentFile(), pdf);
-    EXPECT_TRUE(c.suggestions().empty());
+    EXPECT_TRUE(c.suggestions().ranking().empty());
 
     block->release();
     ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
     EXPECT_TRUE(findFolder(h.index().folders(), taxes).has_value());
     ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(c.suggestions().begin(), c.suggestions().end(),
+        return std::any_of(c.suggestions().ranking().begin(), c.suggestions().ranking().end(),
                            [&](const Suggestion& s) { return s.id() == taxes; });
     }));
     ASSERT_TRUE(h.settle());
@@ -394,7 +394,7 @@ TEST_F(Startup, ADamagedHistoryIsSetAsideAndANewOneBegins) {
     TempTree::writeFile(database, std::string(8192, 'x'));
     AppController& c = h.start();
     EXPECT_EQ(readFile(database + ".unreadable"), std::string(8192, 'x'));
-    EXPECT_TRUE(c.recentEvents().empty());
+    EXPECT_TRUE(c.filing().recentEvents().empty());
     {
         const EngineServices reopened =
             EngineServices::open(h.embedder, std::make_shared<FakeSecretStore>(), h.clock);
@@ -423,10 +423,10 @@ TEST_F(Startup, AFolderListThatCannotBeReadIsLoggedAndTold) {
     c.bootstrap();
     // The folder list loads on the work queue.
     ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
-    EXPECT_TRUE(c.status().startsWith(
+    EXPECT_TRUE(c.filing().status().startsWith(
         "Wendix couldn't read its folder list, so it's reading your folders again: "))
-        << c.status().toStdString();
-    EXPECT_TRUE(c.filingProblemText().contains("folders"));
+        << c.filing().status().toStdString();
+    EXPECT_TRUE(c.filing().filingProblemText().contains("folders"));
     const QStringList lines = warnings.lines();
     EXPECT_EQ(lines.filter(QStringLiteral("qv.app: Couldn't read the stored folders: ")).size(), 1)
         << lines.join('\n').toStdString();

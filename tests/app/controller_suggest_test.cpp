@@ -60,26 +60,26 @@ TEST_F(Suggest, NeverSuggestedAndWatchedFoldersAreNoCandidates) {
     c().settings().set(Settings::neverSuggestPaths, {inDocuments("Taxes")});
     arrive("invoice.pdf", pdfWithPages({{"Invoice for the 2024 taxes"}}));
     ASSERT_TRUE(h.settle());
-    const std::vector<std::string> ranked = idsOf(c().suggestions());
-    EXPECT_EQ(ranked.size(), AppController::suggestionLimit);
+    const std::vector<std::string> ranked = idsOf(c().suggestions().ranking());
+    EXPECT_EQ(ranked.size(), Suggestions::suggestionLimit);
     for (const char* excluded : {"Taxes", "Taxes/2024", "Scans"})
         EXPECT_FALSE(holds(ranked, inDocuments(excluded))) << excluded;
 
     // Listed already: nothing is stored and nothing is ranked.
-    c().neverSuggest(QString::fromStdString(inDocuments("Taxes")));
+    c().suggestions().neverSuggest(QString::fromStdString(inDocuments("Taxes")));
     EXPECT_TRUE(c().isSettled());
     // Suggesting again ranks again, also for a path that was never listed.
-    c().suggestAgain(QString::fromStdString(inDocuments("Nowhere")));
+    c().suggestions().suggestAgain(QString::fromStdString(inDocuments("Nowhere")));
     EXPECT_FALSE(c().isSettled());
-    c().suggestAgain(QString::fromStdString(inDocuments("Taxes")));
+    c().suggestions().suggestAgain(QString::fromStdString(inDocuments("Taxes")));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(c().settings().get(Settings::neverSuggestPaths).empty());
 
     h.picker.folders = {inDocuments("Archive"), inDocuments("Receipts")};
-    c().chooseFolderToNeverSuggest();
+    c().suggestions().chooseFolderToNeverSuggest();
     EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths), h.picker.folders);
     h.picker.folders = {};
-    c().chooseFolderToNeverSuggest();  // cancelled
+    c().suggestions().chooseFolderToNeverSuggest();  // cancelled
     EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 2u);
 }
 
@@ -91,11 +91,11 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
         files.push_back(home.file("home/Downloads/part" + std::to_string(i) + ".txt",
                                   std::string(words[i]) + " " + text));
     }
-    FileFeatures primary = FeatureExtractor::features(files[0], AppController::maxTextChars);
+    FileFeatures primary = FeatureExtractor::features(files[0], Suggestions::maxTextChars);
     ASSERT_EQ(Text::graphemeCount(primary.textSnippet), 2000u);
     std::vector<FileFeatures> others;
     for (std::size_t i = 1; i < files.size(); ++i)
-        others.push_back(FeatureExtractor::features(files[i], AppController::maxTextChars));
+        others.push_back(FeatureExtractor::features(files[i], Suggestions::maxTextChars));
     const FileFeatures merged = MergedFeatures::merged(primary, others);
     // 2000 + 3 + 2000 characters already hold more than 3999: no third text joins.
     EXPECT_EQ(Text::graphemeCount(merged.textSnippet), MergedFeatures::mostSnippetChars);
@@ -106,11 +106,11 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
 
     h.captureQueue().enqueue(files, false);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().lastFeatures()->filename, "part0.txt");
+    EXPECT_EQ(c().suggestions().lastFeatures()->filename, "part0.txt");
 }
 
 TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestions) {
-    EXPECT_TRUE(c().displayResults().empty());  // no file, no recent folder, no rule
+    EXPECT_TRUE(c().suggestions().displayResults().empty());  // no file, no recent folder, no rule
 
     const std::string bill = download("bill.pdf", "x");
     if (!setOrigin(bill, "https://www.power.example/bill.pdf"))
@@ -121,7 +121,7 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     h.captureQueue().enqueue({bill}, false);
     ASSERT_TRUE(h.settle());
 
-    const std::vector<Suggestion> rows = c().displayResults();
+    const std::vector<Suggestion> rows = c().suggestions().displayResults();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].folder.id, inDocuments("Archive"));
     EXPECT_EQ(rows[0].score, 1.0);
@@ -131,9 +131,9 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     EXPECT_TRUE(holds(ids, inDocuments("Receipts")));
     // The views get the same rows with each folder's location, a moment later.
     ASSERT_TRUE(waitUntil([&] {
-        return c().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
+        return c().suggestions().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
     }));
-    const QModelIndex first = c().displayResultsModel()->index(0, 0);
+    const QModelIndex first = c().suggestions().displayResultsModel()->index(0, 0);
     EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
 }
 
@@ -188,27 +188,28 @@ TEST_F(Suggest, TheSearchBeyondTheIndexGathersAndPrunesItsFinds) {
         h.scheduler.advance(1000ms);
         ASSERT_TRUE(h.settle());
     };
-    c().searchEverywhere(QStringLiteral("garden"));
+    c().suggestions().searchEverywhere(QStringLiteral("garden"));
     settleSearch();
-    EXPECT_EQ(namesOf(c().everywhereMatches()),
+    EXPECT_EQ(namesOf(c().suggestions().everywhereMatches()),
               (std::vector<std::string>{"Garden Plans", "Garden Tools"}));
 
     // A longer text keeps the matches whose names still hold every word.
-    c().searchEverywhere(QStringLiteral("garden pl"));
-    EXPECT_EQ(c().everywhereMatches().size(), 2u);  // nothing answered yet
+    c().suggestions().searchEverywhere(QStringLiteral("garden pl"));
+    EXPECT_EQ(c().suggestions().everywhereMatches().size(), 2u);  // nothing answered yet
     settleSearch();
-    EXPECT_EQ(namesOf(c().everywhereMatches()), std::vector<std::string>{"Garden Plans"});
+    EXPECT_EQ(namesOf(c().suggestions().everywhereMatches()),
+              std::vector<std::string>{"Garden Plans"});
 
     // Clearing the text clears the finds at once; a scan finishing later changes nothing.
-    c().searchEverywhere(QStringLiteral("garden"));
-    c().searchEverywhere(QStringLiteral("  "));
-    EXPECT_TRUE(c().everywhereMatches().empty());
+    c().suggestions().searchEverywhere(QStringLiteral("garden"));
+    c().suggestions().searchEverywhere(QStringLiteral("  "));
+    EXPECT_TRUE(c().suggestions().everywhereMatches().empty());
     settleSearch();
-    EXPECT_TRUE(c().everywhereMatches().empty());
+    EXPECT_TRUE(c().suggestions().everywhereMatches().empty());
 
     // A found folder can be filed into; it is adopted into the index.
     arrive("plan.pdf");
-    c().fileCurrentTo(QString::fromStdString(home.path("home/Notes/Garden Plans")));
+    c().filing().fileCurrentTo(QString::fromStdString(home.path("home/Notes/Garden Plans")));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Notes/Garden Plans/plan.pdf")));
 }
@@ -232,7 +233,7 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
                 ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
                 : std::map<std::string, std::string>{});
         h.captureQueue().enqueue({file}, false);
-        c().fileCurrent(folder("Receipts"));
+        c().filing().fileCurrent(folder("Receipts"));
         ASSERT_TRUE(h.settle());
         const auto rules = c().settings().get(Settings::sourceRules);
         const auto rule = rules.find("power.example");
@@ -244,16 +245,16 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
     // Without a domain nothing changes.
     c().settings().set(Settings::sourceRules, {{"power.example", inDocuments("Archive")}});
     arrive("plain.txt");
-    c().fileCurrent(folder("Receipts"));
+    c().filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(c().settings().get(Settings::sourceRules).at("power.example"), inDocuments("Archive"));
 }
 
 TEST_F(Suggest, LocationNamesThePlaceAndNoneWhenItIsGone) {
-    EXPECT_EQ(c().location(folder("Clients/Acme")), "Documents / Clients");
+    EXPECT_EQ(c().suggestions().location(folder("Clients/Acme")), "Documents / Clients");
     IndexedFolder orphan = folder("Clients/Acme");
     orphan.rootID = "/gone";
-    EXPECT_EQ(c().location(orphan), "Clients");
+    EXPECT_EQ(c().suggestions().location(orphan), "Clients");
 }
 
 // --- learning -------------------------------------------------------------------------------
@@ -267,8 +268,9 @@ protected:
                             std::vector<std::string> extra = {}) {
         const std::string id = inDocuments("Taxes");
         const std::string before = c().store().folder(id)->profile;
-        c().learnFromFiling(id, features ? std::optional<FileFeatures>(*features) : std::nullopt,
-                            name, std::move(extra));
+        c().filing().learnFromFiling(
+            id, features ? std::optional<FileFeatures>(*features) : std::nullopt, name,
+            std::move(extra));
         EXPECT_TRUE(h.settle());
         const std::string after = c().store().folder(id)->profile;
         EXPECT_EQ(folder("Taxes").profile, after);
@@ -329,7 +331,7 @@ TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
 }
 
 TEST_F(Learning, ForAFolderNotInTheIndexNothingHappens) {
-    c().learnFromFiling(home.path("nowhere"), std::nullopt, "Lighthouse.pdf", {});
+    c().filing().learnFromFiling(home.path("nowhere"), std::nullopt, "Lighthouse.pdf", {});
     EXPECT_TRUE(c().isSettled());
 }
 

@@ -95,17 +95,18 @@ public:
             left.push_back(Path::appending(downloads_, name));
         if (left.empty()) return;
         h.captureQueue().enqueue(left, false);
-        c.setReduceSize(true);
-        c.setReduceTargetMB(0);
+        c.settings().setReduceSizeByDefault(true);
+        c.settings().setReduceTargetMB(0);
         const std::optional<IndexedFolder> folder = findFolder(h.index().folders(), destination_);
         ASSERT_TRUE(folder);
         if (std::string(test_.mode) == "batch") {
-            c.fileAllRemaining(*folder);
+            c.filing().fileAllRemaining(*folder);
         } else {
-            c.fileCurrent(*folder);
+            c.filing().fileCurrent(*folder);
         }
         ASSERT_TRUE(h.settle(std::chrono::seconds(120)));
-        EXPECT_TRUE(h.captureQueue().files().empty()) << c.filingProblemText().toStdString();
+        EXPECT_TRUE(h.captureQueue().files().empty())
+            << c.filing().filingProblemText().toStdString();
     }
 
     // Each document once in the destination, complete and recorded; a shrunk document's

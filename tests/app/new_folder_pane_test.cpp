@@ -201,8 +201,8 @@ TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     EXPECT_FALSE(exists(google.path + "/Plans"));
 
     // The controller keeps the same rule when handed the place's own folder.
-    const auto made =
-        c().createFolderAndFile("Budgets", *findFolder(h.index().folders(), google.id), false);
+    const auto made = c().filing().createFolderAndFile(
+        "Budgets", *findFolder(h.index().folders(), google.id), false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, google.path + "/My Drive/Budgets");
 }
@@ -221,7 +221,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     EXPECT_EQ(pane.name(), "Out/2024");
     EXPECT_EQ(pane.problem(),
               QStringLiteral("Couldn't create folder: \u201COut\u201D is a link or a file, not a folder."));
-    EXPECT_EQ(c().newFolderProblem(), pane.problem());
+    EXPECT_EQ(c().filing().newFolderProblem(), pane.problem());
     EXPECT_EQ(h.captureQueue().length(), 1);
     // Typing clears the old reason.
     pane.setName(QStringLiteral("Kept/2024"));
@@ -229,7 +229,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     ASSERT_TRUE(pane.create());
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Taxes/Kept/2024/bill.pdf")));
-    EXPECT_EQ(c().newFolderProblem(), std::nullopt);
+    EXPECT_EQ(c().filing().newFolderProblem(), std::nullopt);
 }
 
 TEST_F(NewFolderPane, AParentGoneFromTheDiskTakesNoFolder) {

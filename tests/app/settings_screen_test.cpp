@@ -210,16 +210,16 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
     SettingsScreenModel& m = open();
     AppController& c = h.controller();
     EXPECT_EQ(m.shrinkLabel(), "Under 10 MB");
-    EXPECT_EQ(c.reduceTargetMB(), 3);  // kept until an entry is picked
+    EXPECT_EQ(c.settings().reduceTargetMB(), 3);  // kept until an entry is picked
     // The menu checks the entry shown, and follows each choice.
     EXPECT_EQ(names(m.shrinkEntries(), "chosen"),
               (QStringList{"false", "false", "false", "false", "true"}));
 
     m.chooseShrink(0);
     EXPECT_EQ(m.shrinkLabel(), "Off");
-    EXPECT_FALSE(c.reduceSize());
+    EXPECT_FALSE(c.settings().reduceSizeByDefault());
     EXPECT_FALSE(c.settings().get(Settings::reduceSizeByDefault));
-    EXPECT_EQ(c.reduceTargetMB(), 3);
+    EXPECT_EQ(c.settings().reduceTargetMB(), 3);
     EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 3);
 
     m.chooseShrink(5);
@@ -231,7 +231,7 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
 
     // The Inbox's Shrink action is shown without anything done here.
     QSignalSpy changed(&m, &SettingsScreenModel::shrinkChanged);
-    c.setReduceSize(false);
+    c.settings().setReduceSizeByDefault(false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m.shrinkLabel(), "Off");
 }

@@ -27,8 +27,8 @@ protected:
         AppController& c = h.start();
         c.settings().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
         c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
-        c.setReduceSize(true);
-        c.setReduceTargetMB(5);
+        c.settings().setReduceSizeByDefault(true);
+        c.settings().setReduceTargetMB(5);
         updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
         Updates::setShared(updates.get());
         registerAppModule(engine);

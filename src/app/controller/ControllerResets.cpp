@@ -71,7 +71,7 @@ void AppController::forgetLearnedSettings() {
                             &Settings::declinedProposals, &Settings::neverSuggestPaths})
         settings().set(*key, {});
     settings().set(Settings::sourceRules, {});
-    refreshRememberSourceRule();
+    suggestions_.refreshRememberSourceRule();
 }
 
 void AppController::forgetLearned() {
@@ -86,11 +86,12 @@ void AppController::forgetLearned() {
                 // stored terms back.
                 stored = index_.folders().copies();
                 for (IndexedFolder& folder : *stored) forgetLearning(folder, *services_.embedder);
-                setStatus(QStringLiteral("Couldn't forget everything Wendix learned: the "
-                                         "database could not be changed."));
+                filing_.showStatus(
+                    QStringLiteral("Couldn't forget everything Wendix learned: the "
+                                   "database could not be changed."));
             }
             index_.setFolders(std::move(*stored));
-            if (currentFile()) computeSuggestions();
+            suggestions_.rankAgain();
         });
 }
 
@@ -110,20 +111,17 @@ void AppController::startOver() {
             index_.setFolders({});
             index_.reindex();
             if (problem) {
-                setStatus(QStringLiteral("Couldn't erase everything Wendix stored: %1")
-                              .arg(QString::fromStdString(*problem)));
+                filing_.showStatus(QStringLiteral("Couldn't erase everything Wendix stored: %1")
+                                       .arg(QString::fromStdString(*problem)));
             }
         });
     CrashUploader::discard(CrashUploader::pendingReports());
 
     settings().restoreDefaults(keptByStartingOver());
-    eventsModel_.reset({});
     index_.setFolders({});
     index_.forgetUnplugged();
     queue_.forgetAll();
-    onCurrentChanged(true);
-    setLastFiledSummary(std::nullopt);
-    setStatus(QString());
+    filing_.forgetShownHistory();
 
     setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
     setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));

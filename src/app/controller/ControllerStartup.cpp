@@ -1,22 +1,16 @@
-// Start-up of the controller: the once-per-process bootstrap in its order, onboarding's need, and
-// the first listing of Downloads.
+// Start-up of the application: the once-per-process bootstrap in its order, onboarding's need,
+// and the first listing of Downloads.
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <unordered_set>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "places/DiskAccess.h"
 #include "platform/ConfinedProcess.h"
-#include "platform/FileChecks.h"
-#include "platform/TemporaryItems.h"
 #include "services/FailureLog.h"
-#include "support/Path.h"
-#include "support/ProductNames.h"
 
 namespace qv {
 
@@ -29,11 +23,11 @@ void AppController::bootstrap() {
     // window for the helper to start.
     runInBackground([] { return ConfinedProcess::startHelper(); }, [](bool) {});
 
-    connectFileIndex();
+    suggestions_.connectFileIndex();
     // The stored index loads on the work queue while the window is shown; it fills in after.
     index_.start([this](const FolderIndex::StoredLoad& load) { takeStoredIndex(load); });
-    finishInterruptedWork();
-    reloadRecentEvents();
+    filing_.finishInterruptedWork();
+    filing_.reloadRecentEvents();
     seedRecentFolders();
     watching_.start();
     queue_.restore();
@@ -51,13 +45,14 @@ void AppController::takeStoredIndex(const FolderIndex::StoredLoad& load) {
         // The places are read again below, as for a first start; the stored rows stay as they
         // are (a read stores nothing while it cannot see them).
         logFailure("Couldn't read the stored folders", *load.error);
-        reportProblem(QStringLiteral("Wendix couldn't read its folder list, so it's reading your "
-                                     "folders again: %1")
-                          .arg(QString::fromStdString(*load.error)));
+        filing_.reportProblem(
+            QStringLiteral("Wendix couldn't read its folder list, so it's reading your "
+                           "folders again: %1")
+                .arg(QString::fromStdString(*load.error)));
     }
     index_.warmRanker();
     // A document that came before the index is ranked now that it is here.
-    if (currentFile()) computeSuggestions();
+    suggestions_.rankAgain();
 
     // The index check looks at what was stored, not at what seeding added meanwhile.
     const FolderIndexSnapshot::Shared& stored = load.folders;
@@ -82,73 +77,13 @@ void AppController::seedRecentFolders() {
     if (!settings().get(Settings::recentFolderIDs).empty()) return;
     std::vector<std::string> seeded;
     std::unordered_set<std::string> seen;
-    for (const FilingEvent& event : recentEvents()) {
-        if (seeded.size() >= static_cast<std::size_t>(recentFoldersLimit)) break;
+    for (const FilingEvent& event : filing_.recentEvents()) {
+        if (seeded.size() >= static_cast<std::size_t>(Filing::recentFoldersLimit)) break;
         if (event.action == FilingAction::undone) continue;
         if (seen.insert(event.destinationFolderID).second)
             seeded.push_back(event.destinationFolderID);
     }
     settings().set(Settings::recentFolderIDs, seeded);
-}
-
-void AppController::finishInterruptedWork() {
-    const FileMover::Recovery recovery = mover().finishInterrupted();
-    // After the mover: whether a shrunk copy was filed shows in where the copy is.
-    finishStandIns();
-    for (const std::string_view prefix : {ProductNames::unzipFolderPrefix,
-                                          ProductNames::readingFolderPrefix,
-                                          ProductNames::shrinkFolderPrefix})
-        TemporaryItems::removeLeftoverFolders(prefix);
-    if (!recovery.unrecorded.empty())
-        reportProblem(QString::fromStdString(recovery.unrecorded.front().what()));
-}
-
-void AppController::finishStandIns() {
-    std::vector<Store::StandIn> notes;
-    try {
-        notes = store().standIns();
-    } catch (const std::exception& error) {
-        logFailure("Couldn't read the notes of smaller copies; read at the next start", error);
-        return;
-    }
-    for (const Store::StandIn& note : notes) {
-        bool filed = false;
-        try {
-            // A copy still in its folder was never filed; one that left it was filed only when
-            // its filing is recorded (a temporary folder emptied at boot also loses copies).
-            filed = !FileChecks::exists(note.copy) &&
-                    store().hasFilingFrom(note.recordedOrigin, note.notedAt);
-        } catch (const std::exception& error) {
-            logFailure("Couldn't tell whether a smaller copy was filed; asked at the next start",
-                       error);
-            continue;
-        }
-        if (!filed) {
-            try {
-                store().clearStandIn(note.copy);
-            } catch (const std::exception& error) {
-                logFailure("Couldn't clear the note of an unfiled smaller copy; looked at again at "
-                           "the next start",
-                           error);
-            }
-            continue;
-        }
-        if (const auto refused = finishStandIn(note.original, note.copy)) {
-            reportProblem(QStringLiteral("Wendix filed a smaller copy of %1, but couldn't move "
-                                         "the original to the Trash: %2")
-                              .arg(toQString(Path::lastComponent(note.original)),
-                                   QString::fromStdString(*refused)));
-        }
-    }
-}
-
-void AppController::connectFileIndex() {
-    if (!environment_.connectFileIndex) return;
-    runInBackground(
-        [connect = environment_.connectFileIndex]() -> std::shared_ptr<FolderNameQuery> {
-            return connect();
-        },
-        [this](std::shared_ptr<FolderNameQuery> service) { fileIndex_.attach(std::move(service)); });
 }
 
 bool AppController::onboardingPreview() {
@@ -159,7 +94,7 @@ bool AppController::onboardingPreview() {
 bool AppController::needsOnboarding() {
     if (onboardingPreview()) return true;
     if (settings().get(Settings::onboardingDone)) return false;
-    if (!recentEvents().empty()) {
+    if (!filing_.recentEvents().empty()) {
         settings().set(Settings::onboardingDone, true);
         return false;
     }
@@ -168,7 +103,7 @@ bool AppController::needsOnboarding() {
 
 void AppController::requestDownloadsAccess(std::function<void(bool)> done) {
     runInBackground(
-        [downloads = environment_.folders.downloads] {
+        [downloads = folders_.downloads] {
             std::error_code error;
             std::filesystem::directory_iterator listing(downloads, error);
             return !error;

@@ -22,7 +22,7 @@ void AppController::setShowMenuBarItem(bool on) {
 }
 
 void AppController::presentMainWindow() {
-    if (summaryClear_) summaryKeepsWindow_ = true;
+    filing_.keepWindowAfterSummary();
     desktop_.window.present(true);
 }
 

@@ -71,10 +71,10 @@ AppController* ActivityModel::controller() const { return controller_; }
 
 void ActivityModel::setController(AppController* controller) {
     if (controller_ == controller) return;
-    if (controller_) disconnect(controller_->eventsModel(), nullptr, this, nullptr);
+    if (controller_) disconnect(controller_->filing().eventsModel(), nullptr, this, nullptr);
     controller_ = controller;
     if (controller_) {
-        QAbstractItemModel* events = controller_->eventsModel();
+        QAbstractItemModel* events = controller_->filing().eventsModel();
         connect(events, &QAbstractItemModel::modelReset, this, &ActivityModel::rebuild);
         connect(events, &QAbstractItemModel::rowsInserted, this, &ActivityModel::rebuild);
         connect(events, &QAbstractItemModel::rowsRemoved, this, &ActivityModel::rebuild);
@@ -194,7 +194,7 @@ bool ActivityModel::wasPutBack(const FilingEvent& filing, const std::vector<Fili
 
 void ActivityModel::rebuild() {
     const std::vector<FilingEvent> all =
-        controller_ ? controller_->recentEvents() : std::vector<FilingEvent>{};
+        controller_ ? controller_->filing().recentEvents() : std::vector<FilingEvent>{};
     const std::vector<FilingEvent> shown = kept(all, filter_);
     const QDate today = localDay(clock_->now());
 
@@ -229,7 +229,7 @@ void ActivityModel::rebuild() {
 std::optional<FilingEvent> ActivityModel::event(const QString& eventID) const {
     if (!controller_) return std::nullopt;
     const std::string id = eventID.toStdString();
-    const auto& events = controller_->recentEvents();
+    const auto& events = controller_->filing().recentEvents();
     const auto found = std::find_if(events.begin(), events.end(),
                                     [&](const FilingEvent& event) { return event.id == id; });
     if (found == events.end()) return std::nullopt;
@@ -252,11 +252,12 @@ void ActivityModel::showDestination(const QString& eventID) {
 void ActivityModel::undo(const QString& eventID) {
     const auto filing = event(eventID);
     if (!filing || filing->action != FilingAction::filed ||
-        wasPutBack(*filing, controller_->recentEvents()))
+        wasPutBack(*filing, controller_->filing().recentEvents()))
         return;
-    controller_->undo(*filing, [guard = QPointer<ActivityModel>(this)](std::optional<QString> problem) {
-        if (guard) guard->setProblem(problem.value_or(QString()));
-    });
+    controller_->filing().undo(
+        *filing, [guard = QPointer<ActivityModel>(this)](std::optional<QString> problem) {
+            if (guard) guard->setProblem(problem.value_or(QString()));
+        });
 }
 
 void ActivityModel::dismissProblem() { setProblem(QString()); }

@@ -23,13 +23,14 @@ void EmptyInboxModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->watching(), nullptr, this, nullptr);
+        disconnect(&controller_->filing(), nullptr, this, nullptr);
         stopFollowingHistoryLists(*controller_, this);
     }
     controller_ = controller;
     if (controller_) {
         connect(&controller_->watching(), &Watching::watchingChanged, this,
                 &EmptyInboxModel::bannerChanged);
-        connect(controller_, &AppController::filingProblemChanged, this,
+        connect(&controller_->filing(), &Filing::filingProblemChanged, this,
                 &EmptyInboxModel::problemChanged);
         followHistoryLists(*controller_, this, [this] { recount(); });
     }
@@ -115,7 +116,7 @@ QString EmptyInboxModel::countText() const {
 std::optional<FilingEvent> EmptyInboxModel::standingFiling() const {
     if (!controller_) return std::nullopt;
     // A filing that was put back, or whose file was moved away since, no longer stands.
-    for (const FilingEvent& event : controller_->recentEvents()) {
+    for (const FilingEvent& event : controller_->filing().recentEvents()) {
         if (event.action == FilingAction::filed && FileChecks::exists(event.movedToPath))
             return event;
     }
@@ -141,15 +142,16 @@ void EmptyInboxModel::chooseFile() {
 
 QString EmptyInboxModel::problem() const {
     if (!undoProblem_.isEmpty()) return undoProblem_;
-    return controller_ ? controller_->filingProblemText() : QString();
+    return controller_ ? controller_->filing().filingProblemText() : QString();
 }
 
 void EmptyInboxModel::undoLast() {
     const auto event = last_;
     if (!event) return;
-    controller_->undo(*event, [guard = QPointer<EmptyInboxModel>(this)](std::optional<QString> problem) {
-        if (guard) guard->setUndoProblem(problem.value_or(QString()));
-    });
+    controller_->filing().undo(
+        *event, [guard = QPointer<EmptyInboxModel>(this)](std::optional<QString> problem) {
+            if (guard) guard->setUndoProblem(problem.value_or(QString()));
+        });
 }
 
 void EmptyInboxModel::setUndoProblem(const QString& problem) {

@@ -12,8 +12,8 @@ void FiledScreenModel::setController(AppController* controller) {
     if (controller_ == controller) return;
     if (controller_) stopFollowingHistoryLists(*controller_, this);
     controller_ = controller;
-    summary_ = controller_ ? controller_->lastFiledSummaryText() : QString();
-    saving_ = controller_ ? controller_->lastFiledSaving() : std::nullopt;
+    summary_ = controller_ ? controller_->filing().lastFiledSummaryText() : QString();
+    saving_ = controller_ ? controller_->filing().lastFiledSaving() : std::nullopt;
     if (controller_) followHistoryLists(*controller_, this, [this] { emit eventChanged(); });
     emit controllerChanged();
     emit eventChanged();
@@ -27,7 +27,7 @@ QString FiledScreenModel::savingText() const {
 
 std::optional<FilingEvent> FiledScreenModel::event() const {
     if (!controller_) return std::nullopt;
-    for (const FilingEvent& event : controller_->recentEvents()) {
+    for (const FilingEvent& event : controller_->filing().recentEvents()) {
         if (event.action == FilingAction::filed) return event;
     }
     return std::nullopt;
@@ -43,9 +43,9 @@ void FiledScreenModel::undo() {
     if (!shown) return;
     // The screen goes a moment later; the empty Inbox that follows it says why the put-back
     // failed. A document that arrived meanwhile keeps its problem line to itself.
-    controller_->undo(*shown, [controller = controller_](std::optional<QString> problem) {
+    controller_->filing().undo(*shown, [controller = controller_](std::optional<QString> problem) {
         if (problem && controller && !controller->captureQueue().currentFile())
-            controller->reportProblem(*problem);
+            controller->filing().reportProblem(*problem);
     });
 }
 

@@ -22,8 +22,8 @@ QString text(const std::string& value) {
 // The folders of the first results the Inbox offers: the rows that show as suggested.
 std::unordered_set<std::string> suggestedIDs(const AppController& controller) {
     std::unordered_set<std::string> ids;
-    for (const Suggestion& result : controller.displayResults()) {
-        if (ids.size() == AppController::suggestionLimit) break;
+    for (const Suggestion& result : controller.suggestions().displayResults()) {
+        if (ids.size() == Suggestions::suggestionLimit) break;
         ids.insert(result.folder.id);
     }
     return ids;
@@ -56,7 +56,7 @@ void FolderBrowserModel::setController(AppController* controller) {
 void FolderBrowserModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
-    if (controller_) controller_->searchEverywhere(query_);
+    if (controller_) controller_->suggestions().searchEverywhere(query_);
     emit queryChanged();
     refresh();
 }
@@ -120,7 +120,7 @@ void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
         }
     }
     if (!nearGuess) return;
-    const std::vector<Suggestion> results = controller_->displayResults();
+    const std::vector<Suggestion> results = controller_->suggestions().displayResults();
     if (results.empty()) return;
     if (const IndexedFolder* holder =
             withPath(index.folders().list(), FolderTree::parentPath(results.front().folder)))
@@ -133,7 +133,7 @@ void FolderBrowserModel::openRow(const QString& folderID) {
     if (!listed) return;
     // Adopting may change the index, and with it the rows.
     const IndexedFolder row = *listed;
-    std::optional<IndexedFolder> adopted = controller_->adopt(row);
+    std::optional<IndexedFolder> adopted = controller_->filing().adopt(row);
     setOpenFolder(adopted ? std::move(adopted) : row);
 }
 
@@ -154,13 +154,13 @@ void FolderBrowserModel::fileIntoRow(const QString& folderID) {
     const IndexedFolder* listed = rows_.folder(folderID);
     if (!listed) return;
     const IndexedFolder row = *listed;
-    controller_->fileCurrent(row);
+    controller_->filing().fileCurrent(row);
 }
 
 void FolderBrowserModel::fileIntoOpenFolder() {
     if (!controller_ || !open_) return;
     const IndexedFolder open = *open_;
-    controller_->fileCurrent(open);
+    controller_->filing().fileCurrent(open);
 }
 
 void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
@@ -175,8 +175,9 @@ void FolderBrowserModel::refresh() {
         const FolderList az = controller_->folderIndex().foldersAZ();
         std::vector<IndexedFolder> listed;
         if (searching()) {
-            listed = FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())),
-                                           az, controller_->everywhereMatches(), mostMatches);
+            listed =
+                FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())), az,
+                                      controller_->suggestions().everywhereMatches(), mostMatches);
         } else if (!open_) {
             std::unordered_set<std::string> indexedPaths;
             for (const IndexedFolder& folder : controller_->folderIndex().folders())

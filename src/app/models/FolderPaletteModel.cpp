@@ -43,35 +43,37 @@ void FolderPaletteModel::setController(AppController* controller) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
         disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+        disconnect(&controller_->suggestions(), nullptr, this, nullptr);
+        disconnect(&controller_->filing(), nullptr, this, nullptr);
         for (QAbstractItemModel* list :
-             {controller_->displayResultsModel(), controller_->everywhereModel(),
+             {controller_->suggestions().displayResultsModel(),
+              controller_->suggestions().everywhereModel(),
               controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel(),
-              controller_->eventsModel()})
+              controller_->filing().eventsModel()})
             disconnect(list, nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
         // The suggestions change with the document, the index, the recent folders, the
         // never-suggested folders and the places; the controller's result list follows them all.
-        for (auto changed : {&AppController::suggestionsChanged,
-                             &AppController::filingChoicesChanged,
-                             &AppController::currentSourceDomainChanged})
-            connect(controller_, changed, this, &FolderPaletteModel::listsChanged);
+        for (auto changed : {&Suggestions::suggestionsChanged, &Suggestions::filingChoicesChanged,
+                             &Suggestions::currentSourceDomainChanged})
+            connect(&controller_->suggestions(), changed, this, &FolderPaletteModel::listsChanged);
         connect(&controller_->folderIndex(), &FolderIndex::foldersChanged, this,
                 &FolderPaletteModel::listsChanged);
-        for (QAbstractItemModel* list : {controller_->displayResultsModel(),
-                                         controller_->folderIndex().foldersAZModel(),
-                                         controller_->folderIndex().rootsModel()})
+        for (QAbstractItemModel* list :
+             {controller_->suggestions().displayResultsModel(),
+              controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel()})
             connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
-        connect(controller_->everywhereModel(), &QAbstractItemModel::modelReset, this,
+        connect(controller_->suggestions().everywhereModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::everywhereChanged);
         // Whether the first row is sure also follows how many files one Return files and what
         // was put back.
         connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
                 &FolderPaletteModel::activeChanged);
-        connect(controller_, &AppController::renameTextChanged, this,
+        connect(&controller_->filing(), &Filing::renameTextChanged, this,
                 &FolderPaletteModel::activeChanged);
-        connect(controller_->eventsModel(), &QAbstractItemModel::modelReset, this,
+        connect(controller_->filing().eventsModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::activeChanged);
     }
     refresh();
@@ -81,7 +83,7 @@ void FolderPaletteModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
     emit queryChanged();
-    if (controller_) controller_->searchEverywhere(query_);
+    if (controller_) controller_->suggestions().searchEverywhere(query_);
     refresh();
     highlightRow(searching() && !rows().empty() ? std::optional<int>(0) : std::nullopt);
 }
@@ -93,15 +95,15 @@ void FolderPaletteModel::refresh() {
         if (searching()) {
             suggestions_.clear();
             items = PaletteRows::found(query_.toStdString(), controller_->folderIndex().foldersAZ(),
-                                       controller_->everywhereMatches());
+                                       controller_->suggestions().everywhereMatches());
         } else {
-            suggestions_ = controller_->displayResults();
+            suggestions_ = controller_->suggestions().displayResults();
             items = PaletteRows::suggested(suggestions_,
                                            controller_->settings().get(Settings::recentFolderIDs));
         }
         const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
         for (PaletteItem& item : items) {
-            std::string where = controller_->location(item.folder);
+            std::string where = controller_->suggestions().location(item.folder);
             CloudPlace place = CloudPlace::of(item.folder.path, places);
             made.push_back({std::move(item), std::move(where), std::move(place)});
         }
@@ -183,7 +185,7 @@ bool FolderPaletteModel::sure() const {
     if (!controller_ || suggestions_.empty()) return false;
     const int filedByReturn = filesAll(*controller_) ? controller_->captureQueue().length() : 1;
     return Sureness::isSure(suggestions_.front(), static_cast<std::size_t>(filedByReturn),
-                            Sureness::putBackFolders(controller_->recentEvents()));
+                            Sureness::putBackFolders(controller_->filing().recentEvents()));
 }
 
 std::optional<int> FolderPaletteModel::activeIndex() const {
@@ -252,7 +254,7 @@ void FolderPaletteModel::fileRow(int index) {
 void FolderPaletteModel::neverSuggestRow(int index) {
     const Row* row = rowAt(index);
     if (!controller_ || !row || row->item.kind != PaletteItem::Kind::guess) return;
-    controller_->neverSuggest(toQString(row->item.folder.path));
+    controller_->suggestions().neverSuggest(toQString(row->item.folder.path));
 }
 
 void FolderPaletteModel::resetForNewFile() {
@@ -261,15 +263,15 @@ void FolderPaletteModel::resetForNewFile() {
 }
 
 bool FolderPaletteModel::filesAll(const AppController& controller) {
-    return controller.captureQueue().length() >= 2 && controller.renameText().isEmpty();
+    return controller.captureQueue().length() >= 2 && controller.filing().renameText().isEmpty();
 }
 
 void FolderPaletteModel::fileInto(const IndexedFolder& folder) {
     if (!controller_) return;
     if (filesAll(*controller_)) {
-        controller_->fileAllRemaining(folder);
+        controller_->filing().fileAllRemaining(folder);
     } else {
-        controller_->fileCurrent(folder);
+        controller_->filing().fileCurrent(folder);
     }
 }
 

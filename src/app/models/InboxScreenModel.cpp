@@ -43,6 +43,8 @@ void InboxScreenModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+        disconnect(&controller_->suggestions(), nullptr, this, nullptr);
+        disconnect(&controller_->filing(), nullptr, this, nullptr);
     }
     controller_ = controller;
     palette_.setController(controller);
@@ -52,24 +54,25 @@ void InboxScreenModel::setController(AppController* controller) {
     if (controller_) {
         connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
                 &InboxScreenModel::queueChanged);
-        for (auto changed : {&AppController::filingChanged, &AppController::lastFiledSummaryChanged})
-            connect(controller_, changed, this, [this] {
+        for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
+            connect(&controller_->filing(), changed, this, [this] {
                 emit stateChanged();
                 emit actionsChanged();
             });
-        connect(controller_, &AppController::renameTextChanged, this, [this] {
+        connect(&controller_->filing(), &Filing::renameTextChanged, this, [this] {
             emit decisionChanged();
             emit actionsChanged();
         });
-        connect(controller_, &AppController::filingProblemChanged, this,
+        connect(&controller_->filing(), &Filing::filingProblemChanged, this,
                 &InboxScreenModel::decisionChanged);
         connect(&controller_->settings(), &Preferences::reduceSizeByDefaultChanged, this,
                 &InboxScreenModel::actionsChanged);
         connect(&controller_->settings(), &Preferences::renameEnabledChanged, this,
                 &InboxScreenModel::actionsChanged);
-        for (auto changed : {&AppController::currentZipFileCountChanged,
-                             &AppController::currentSourceDomainChanged})
-            connect(controller_, changed, this, &InboxScreenModel::documentChanged);
+        connect(&controller_->filing(), &Filing::currentZipFileCountChanged, this,
+                &InboxScreenModel::documentChanged);
+        connect(&controller_->suggestions(), &Suggestions::currentSourceDomainChanged, this,
+                &InboxScreenModel::documentChanged);
     }
     emit controllerChanged();
     emit stateChanged();
@@ -107,9 +110,10 @@ std::optional<std::string> InboxScreenModel::currentFile() const {
 
 InboxScreenModel::State InboxScreenModel::state() const {
     if (!controller_) return State::Empty;
-    if (controller_->isBatchFiling() || controller_->isFiling()) return State::Busy;
+    if (controller_->filing().isBatchFiling() || controller_->filing().isFiling())
+        return State::Busy;
     if (!currentFile()) {
-        return controller_->lastFiledSummaryText().isEmpty() ? State::Empty : State::Filed;
+        return controller_->filing().lastFiledSummaryText().isEmpty() ? State::Empty : State::Filed;
     }
     return State::Filing;
 }
@@ -126,18 +130,20 @@ QString InboxScreenModel::stateName() const {
 
 QString InboxScreenModel::busyTitle() const {
     if (!controller_) return {};
-    if (controller_->isBatchFiling()) {
-        const std::string files = Counted::phrase(controller_->batchTotal(), "file", "files");
+    if (controller_->filing().isBatchFiling()) {
+        const std::string files =
+            Counted::phrase(controller_->filing().batchTotal(), "file", "files");
         return QStringLiteral("Filing %1…").arg(QString::fromStdString(files));
     }
-    if (controller_->isReducing()) return QStringLiteral("Shrinking…");
-    if (controller_->isUnzipping()) return QStringLiteral("Unzipping…");
-    if (controller_->isFiling()) return QStringLiteral("Filing…");
+    if (controller_->filing().isReducing()) return QStringLiteral("Shrinking…");
+    if (controller_->filing().isUnzipping()) return QStringLiteral("Unzipping…");
+    if (controller_->filing().isFiling()) return QStringLiteral("Filing…");
     return {};
 }
 
 QString InboxScreenModel::busyDetail() const {
-    if (!controller_ || controller_->isBatchFiling() || !controller_->isFiling()) return {};
+    if (!controller_ || controller_->filing().isBatchFiling() || !controller_->filing().isFiling())
+        return {};
     const auto current = currentFile();
     return current ? toQString(Path::lastComponent(*current)) : QString();
 }
@@ -225,7 +231,7 @@ QString InboxScreenModel::question() const {
 }
 
 QString InboxScreenModel::problem() const {
-    return controller_ ? controller_->filingProblemText() : QString();
+    return controller_ ? controller_->filing().filingProblemText() : QString();
 }
 
 QString InboxScreenModel::deleteAllTitle() const {
@@ -306,7 +312,8 @@ bool InboxScreenModel::showsRename() const {
 }
 
 QString InboxScreenModel::renameDetail() const {
-    return controller_ && !controller_->renameText().isEmpty() ? QStringLiteral("set") : QString();
+    return controller_ && !controller_->filing().renameText().isEmpty() ? QStringLiteral("set")
+                                                                        : QString();
 }
 
 bool InboxScreenModel::showsShrink() const { return isReducible(); }
@@ -373,14 +380,14 @@ QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) 
 }
 
 QString InboxScreenModel::zipText() const {
-    const auto count = controller_ ? controller_->currentZipFileCount() : std::nullopt;
+    const auto count = controller_ ? controller_->filing().currentZipFileCount() : std::nullopt;
     if (!count) return {};
     return QString::fromStdString(Counted::phrase(*count, "file", "files")) +
            QStringLiteral(" inside");
 }
 
 QString InboxScreenModel::sourceDomain() const {
-    return controller_ ? controller_->currentSourceDomainText() : QString();
+    return controller_ ? controller_->suggestions().currentSourceDomainText() : QString();
 }
 
 }  // namespace qv

@@ -11,12 +11,12 @@ namespace {
 using Lists = std::span<QAbstractItemModel* const>;
 
 std::array<QAbstractItemModel*, 4> folderLists(AppController& controller) {
-    return {controller.folderIndex().foldersAZModel(), controller.everywhereModel(),
-            controller.displayResultsModel(), controller.folderIndex().rootsModel()};
+    return {controller.folderIndex().foldersAZModel(), controller.suggestions().everywhereModel(),
+            controller.suggestions().displayResultsModel(), controller.folderIndex().rootsModel()};
 }
 
 std::array<QAbstractItemModel*, 2> historyLists(AppController& controller) {
-    return {controller.eventsModel(), controller.folderIndex().rootsModel()};
+    return {controller.filing().eventsModel(), controller.folderIndex().rootsModel()};
 }
 
 void follow(Lists lists, QObject* receiver, const std::function<void()>& changed) {

@@ -107,7 +107,7 @@ void NewFolderPaneModel::start(const QString& startIn) {
         };
         const bool isPlace = std::any_of(places.begin(), places.end(),
                                          [&](const CloudRoot& place) { return place.id == start; });
-        const std::vector<Suggestion> results = controller_->displayResults();
+        const std::vector<Suggestion> results = controller_->suggestions().displayResults();
         if (!start.empty() && (isFolder(start) || isPlace)) {
             setParentID(startIn);
         } else if (!results.empty()) {
@@ -135,10 +135,11 @@ bool NewFolderPaneModel::create() {
     const QString parent = parentID_;
     const bool fileIt = fileItToo_;
     const std::optional<IndexedFolder> made =
-        chosen.throughPlace() ? controller_->createFolderAndFile(typed, *chosen.place, fileIt)
-                              : controller_->createFolderAndFile(typed, *chosen.folder, fileIt);
+        chosen.throughPlace()
+            ? controller_->filing().createFolderAndFile(typed, *chosen.place, fileIt)
+            : controller_->filing().createFolderAndFile(typed, *chosen.folder, fileIt);
     if (!made) {
-        createProblem_ = controller_->newFolderProblem();
+        createProblem_ = controller_->filing().newFolderProblem();
         emit stateChanged();
         return false;
     }

@@ -24,14 +24,15 @@ NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::
     if (!target.hasParent()) return target;
     target.shownParent = target.folder ? target.folder->displayPath : target.place->displayName;
     if (target.throughPlace()) {
-        target.base = AppController::writableBase(*target.place);
-    } else if (std::optional<std::string> base = controller.newFolderBase(*target.folder)) {
+        target.base = Filing::writableBase(*target.place);
+    } else if (std::optional<std::string> base =
+                   controller.filing().newFolderBase(*target.folder)) {
         target.base = std::move(*base);
     } else {
         target.problem = NewFolderPath::unknownDriveProblem();
         return target;
     }
-    target.problem = AppController::newFolderBaseProblem(target.base);
+    target.problem = Filing::newFolderBaseProblem(target.base);
     return target;
 }
 

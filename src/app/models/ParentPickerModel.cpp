@@ -61,7 +61,7 @@ CloudPlace ParentPickerModel::parentPlace() const {
 void ParentPickerModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
-    if (controller_) controller_->searchEverywhere(query_);
+    if (controller_) controller_->suggestions().searchEverywhere(query_);
     emit queryChanged();
     refreshMatches();
 }
@@ -76,7 +76,7 @@ void ParentPickerModel::pickMatch(const QString& folderID) {
     if (controller_ && listed) {
         // Adopting may change the index, and with it the matches.
         const IndexedFolder match = *listed;
-        if (const std::optional<IndexedFolder> adopted = controller_->adopt(match))
+        if (const std::optional<IndexedFolder> adopted = controller_->filing().adopt(match))
             pick(toQString(adopted->id));
     }
     setQuery({});
@@ -89,7 +89,7 @@ void ParentPickerModel::refreshMatches() {
         const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
         for (IndexedFolder& folder :
              FolderSearch::results(trimmed, controller_->folderIndex().foldersAZ(),
-                                   controller_->everywhereMatches(), mostMatches)) {
+                                   controller_->suggestions().everywhereMatches(), mostMatches)) {
             CloudPlace place = CloudPlace::of(folder.path, places);
             rows.push_back({std::move(folder), false, false, std::move(place)});
         }
@@ -106,7 +106,7 @@ void ParentPickerModel::refreshMenu() {
                                                        QStringLiteral(", top level")});
         }
         std::unordered_set<std::string> alsoOffer;
-        for (const Suggestion& result : controller_->displayResults())
+        for (const Suggestion& result : controller_->suggestions().displayResults())
             alsoOffer.insert(result.folder.id);
         for (const IndexedFolder& folder : NewFolderChoices::pickable(
                  controller_->folderIndex().folders(), alsoOffer, toPath(parentID_),

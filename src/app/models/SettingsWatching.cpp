@@ -149,13 +149,13 @@ void SettingsScreenModel::makePlaceWatchProblems() {
 
 void SettingsScreenModel::chooseNeverSuggest() {
     if (!controller_) return;
-    controller_->chooseFolderToNeverSuggest();
+    controller_->suggestions().chooseFolderToNeverSuggest();
     emit neverSuggestChanged();
 }
 
 void SettingsScreenModel::suggestAgain(const QString& path) {
     if (!controller_) return;
-    controller_->suggestAgain(path);
+    controller_->suggestions().suggestAgain(path);
     emit neverSuggestChanged();
 }
 

@@ -30,10 +30,12 @@ void SubjectNameModel::setController(AppController* controller) {
     if (controller_) {
         disconnect(controller_, nullptr, this, nullptr);
         disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
+        disconnect(&controller_->filing(), nullptr, this, nullptr);
     }
     controller_ = controller;
     if (controller_) {
-        connect(controller_, &AppController::renameTextChanged, this, &SubjectNameModel::changed);
+        connect(&controller_->filing(), &Filing::renameTextChanged, this,
+                &SubjectNameModel::changed);
         connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
                 &SubjectNameModel::changed);
     }
@@ -66,7 +68,7 @@ bool SubjectNameModel::canRename() const {
 
 std::optional<QString> SubjectNameModel::pending() const {
     if (!controller_) return std::nullopt;
-    const QString name = withoutBlanks(controller_->renameText());
+    const QString name = withoutBlanks(controller_->filing().renameText());
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
@@ -113,7 +115,7 @@ void SubjectNameModel::click() {
 void SubjectNameModel::commit() {
     if (!controller_) return;
     const QString name = withoutBlanks(draft_);
-    controller_->setRenameText(name.isEmpty() || name == baseName() ? QString() : name);
+    controller_->filing().setRenameText(name.isEmpty() || name == baseName() ? QString() : name);
     setEditing(false);
 }
 
@@ -122,7 +124,7 @@ void SubjectNameModel::cancel() {
 }
 
 void SubjectNameModel::putBack() {
-    if (controller_) controller_->setRenameText(QString());
+    if (controller_) controller_->filing().setRenameText(QString());
 }
 
 }  // namespace qv

@@ -16,7 +16,6 @@
 #include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
 #include "design/BrandMark.h"
-#include "services/Updates.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
 #include "platform/Mounts.h"
@@ -24,8 +23,11 @@
 #include "platform/TrackerFolderQuery.h"
 #include "services/AppLog.h"
 #include "services/CaptureQueue.h"
+#include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
+#include "services/Suggestions.h"
+#include "services/Updates.h"
 #include "services/Watching.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
@@ -116,14 +118,18 @@ int main(int argc, char* argv[]) {
     watching = &downloadsWatching;
     qv::CaptureQueue captureQueue(
         preferences, {userFolders.inbox, services.clock, services.mover, window, trash, picker});
-    qv::ControllerEnvironment environment{
-        userFolders, scheduler, qv::MountTable::system(), layout,
-        [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
-            return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
-        }};
-    qv::AppController appController(std::move(services), preferences, std::move(environment),
+    qv::Suggestions suggestions({services.engine, services.clock, userFolders, layout, scheduler,
+                                 qv::MountTable::system(), picker,
+                                 [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
+                                     return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
+                                 }},
+                                preferences, folderIndex, downloadsWatching, captureQueue, *work);
+    qv::Filing filing(services, preferences, {userFolders, scheduler, trash, &viewer}, folderIndex,
+                      downloadsWatching, captureQueue, suggestions, *work);
+    qv::AppController appController(std::move(services), preferences, userFolders,
                                     qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
-                                    folderIndex, downloadsWatching, captureQueue, *work);
+                                    folderIndex, downloadsWatching, captureQueue, suggestions,
+                                    filing, *work);
     controller = &appController;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });

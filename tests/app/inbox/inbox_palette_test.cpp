@@ -86,11 +86,13 @@ class Palette : public InboxHome {};
 TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
     const std::string bill = arrive("bill.xyz", "");
     ASSERT_TRUE(h.settle());
-    c().neverSuggest(QString::fromStdString(documents));  // keeps nothing back: the test's start
+    c().suggestions().neverSuggest(
+        QString::fromStdString(documents));  // keeps nothing back: the test's start
     if (palette().rowCount() > 0) {
         // Nothing ranks for an empty file of an unknown kind unless the ranker found something;
         // this test needs the empty case.
-        for (const auto& row : palette().rows()) c().neverSuggest(toQString(row.item.folder.path));
+        for (const auto& row : palette().rows())
+            c().suggestions().neverSuggest(toQString(row.item.folder.path));
         ASSERT_TRUE(h.settle());
     }
     ASSERT_EQ(palette().rowCount(), 0);
@@ -165,7 +167,7 @@ TEST_F(Palette, FoldersFoundBeyondTheIndexActivateTheFirstRowOnlyWhenNoneIsActiv
     palette().setQuery(QStringLiteral("quokka"));
     EXPECT_EQ(palette().activeIndex(), std::nullopt);  // nothing in the index by that name
     // The scan beyond the index finds it a moment later.
-    h.scheduler.advance(AppController::everywhereScanDelay);
+    h.scheduler.advance(Suggestions::everywhereScanDelay);
     ASSERT_TRUE(waitUntil([&] { return palette().rowCount() > 0; }));
     EXPECT_EQ(palette().rows()[0].item.folder.path, elsewhere);
     EXPECT_EQ(palette().activeIndex(), 0);
@@ -231,13 +233,13 @@ TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
     EXPECT_EQ(screen.primaryTitle(), "File all 2");
     EXPECT_EQ(screen.primaryDetail(), "");
 
-    c().setRenameText(QStringLiteral("First"));
+    c().filing().setRenameText(QStringLiteral("First"));
     EXPECT_FALSE(screen.filesAll());
     EXPECT_EQ(screen.question(), "Where should this go?");
     EXPECT_EQ(screen.primaryTitle(), "File it");
     EXPECT_EQ(screen.primaryDetail(), "this one");
 
-    c().setRenameText(QString());
+    c().filing().setRenameText(QString());
     screen.fileToTarget();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Receipts/a.txt")));
@@ -348,7 +350,7 @@ TEST_F(Palette, TheBestMatchGoesAboveTheLastUsedFolderWhenItsHalfHourRunsOutWhil
     h.scheduler.advance(5min + 1s);
     const std::vector<std::string> after = rowFolders();
     EXPECT_NE(after.front(), "Receipts");
-    EXPECT_EQ(after.front(), c().suggestions().front().folder.name);
+    EXPECT_EQ(after.front(), c().suggestions().ranking().front().folder.name);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ TEST_F(Screen, TheStateSwitchGoesFromFilingToFiledToEmpty) {
     EXPECT_EQ(screen.deleteAllTitle(), "");
     EXPECT_EQ(screen.question(), "Where should this go?");
 
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.stateName(), "filed");
-    h.scheduler.advance(AppController::filedSummaryDuration);
+    h.scheduler.advance(Filing::filedSummaryDuration);
     EXPECT_EQ(screen.stateName(), "empty");
 }
 
@@ -44,7 +44,7 @@ TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
     EXPECT_EQ(screen.deleteAllTitle(), "Delete all 5 waiting…");
     {
         WorkBlock block(c());
-        c().fileAllRemaining(folder("Taxes"));
+        c().filing().fileAllRemaining(folder("Taxes"));
         EXPECT_EQ(screen.stateName(), "busy");
         EXPECT_EQ(screen.busyTitle(), "Filing 5 files…");
         EXPECT_EQ(screen.busyDetail(), "");
@@ -61,9 +61,9 @@ TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {
                                      150);
     h.captureQueue().enqueue({scan}, false);
     ASSERT_TRUE(h.settle());
-    c().setReduceSize(true);
-    c().setReduceTargetMB(0);
-    c().fileCurrent(folder("Taxes"));
+    c().settings().setReduceSizeByDefault(true);
+    c().settings().setReduceTargetMB(0);
+    c().filing().fileCurrent(folder("Taxes"));
     EXPECT_EQ(screen.stateName(), "busy");
     EXPECT_EQ(screen.busyTitle(), "Shrinking…");
     EXPECT_EQ(screen.busyDetail(), "a rather long name of a scanned letter.pdf");
@@ -95,13 +95,13 @@ TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFol
 
     // Back keeps the file and its pending name; "New folder" without a target proposes none.
     screen.goBack();
-    c().setRenameText(QStringLiteral("First"));
+    c().filing().setRenameText(QStringLiteral("First"));
     palette().escape();
     ASSERT_FALSE(palette().target());
     screen.newFolder();
     EXPECT_EQ(screen.newFolderParentID(), "");
     screen.goBack();
-    EXPECT_EQ(c().renameText(), "First");
+    EXPECT_EQ(c().filing().renameText(), "First");
 
     screen.rename();
     EXPECT_TRUE(screen.renaming());
@@ -188,12 +188,12 @@ TEST_F(Screen, TheActionCirclesFollowTheFileKindAndTheSettings) {
 
     h.captureQueue().enqueue({download("scan.pdf")}, false);
     EXPECT_EQ(screen.renameDetail(), "");
-    c().setRenameText(QStringLiteral("Bill"));
+    c().filing().setRenameText(QStringLiteral("Bill"));
     EXPECT_EQ(screen.renameDetail(), "set");
     c().settings().set(Settings::renameEnabled, false);
     EXPECT_FALSE(screen.showsRename());
 
-    c().setReduceSize(false);
+    c().settings().setReduceSizeByDefault(false);
     EXPECT_EQ(screen.shrinkSymbol(), "arrow.down.circle");
     EXPECT_EQ(screen.shrinkDetail(), "off");
     screen.toggleShrink();

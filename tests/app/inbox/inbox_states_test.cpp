@@ -47,15 +47,15 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     };
     for (const Case& test : {Case{"  March rent\t", "March rent"}, Case{"Rent-Invoice", ""},
                              Case{"\t", ""}, Case{" Rent-Invoice ", ""}, Case{"{date} rent", "{date} rent"}}) {
-        c().setRenameText(QStringLiteral("before"));
+        c().filing().setRenameText(QStringLiteral("before"));
         name().setEditing(true);
         name().setDraft(QString::fromUtf8(test.draft));
         name().commit();
-        EXPECT_EQ(c().renameText(), test.pending) << test.draft;
+        EXPECT_EQ(c().filing().renameText(), test.pending) << test.draft;
         EXPECT_FALSE(name().editing());
     }
 
-    c().setRenameText(QStringLiteral("March rent"));
+    c().filing().setRenameText(QStringLiteral("March rent"));
     EXPECT_EQ(name().shownName(), isolatedName("March rent.pdf"));
     EXPECT_EQ(name().pendingLine(), "it will file as this, was " + isolatedName("Rent-Invoice.pdf"));
     name().click();
@@ -65,14 +65,14 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     name().setDraft(QStringLiteral("Something else"));
     name().cancel();
     EXPECT_FALSE(name().editing());
-    EXPECT_EQ(c().renameText(), "March rent");
+    EXPECT_EQ(c().filing().renameText(), "March rent");
 
     name().putBack();
-    EXPECT_EQ(c().renameText(), "");
+    EXPECT_EQ(c().filing().renameText(), "");
     EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
 
     // Blanks only are no pending name.
-    c().setRenameText(QStringLiteral(" \t "));
+    c().filing().setRenameText(QStringLiteral(" \t "));
     EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
     EXPECT_EQ(name().pendingLine(), "");
 }
@@ -80,7 +80,7 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
 TEST_F(Renaming, ANameWithoutExtensionAndRenamingSwitchedOff) {
     arrive("README");
     ASSERT_TRUE(h.settle());
-    c().setRenameText(QStringLiteral("Notes"));
+    c().filing().setRenameText(QStringLiteral("Notes"));
     EXPECT_EQ(name().shownName(), isolatedName("Notes"));
     EXPECT_EQ(name().suffix(), "");
     EXPECT_EQ(name().hint(), "The new name is used when it files.");
@@ -104,7 +104,7 @@ TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.captureQueue().currentFile(), download("second.txt"));
     EXPECT_FALSE(screen.renaming());
-    EXPECT_EQ(c().renameText(), "");
+    EXPECT_EQ(c().filing().renameText(), "");
 }
 
 // A name that carries its own direction controls would show its letters in an order they do not
@@ -155,25 +155,25 @@ protected:
 TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     arrive("note.txt");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("100% Organic"));
+    c().filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
     filed.setController(&c());
     EXPECT_EQ(filed.summary(), "Filed to 100% Organic");
     EXPECT_EQ(filed.savingText(), "");
-    h.scheduler.advance(AppController::filedSummaryDuration);
+    h.scheduler.advance(Filing::filedSummaryDuration);
 
     const std::string scan = download("scan.pdf");
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
                                      3, 150);
     h.captureQueue().enqueue({scan}, false);
-    c().setReduceSize(true);
-    c().setReduceTargetMB(0);
-    c().fileCurrent(folder("100% Organic"));
+    c().settings().setReduceSizeByDefault(true);
+    c().settings().setReduceTargetMB(0);
+    c().filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
-    ASSERT_TRUE(c().lastFiledSaving());
+    ASSERT_TRUE(c().filing().lastFiledSaving());
     FiledScreenModel shrunk;
     shrunk.setController(&c());
-    EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*c().lastFiledSaving()));
+    EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*c().filing().lastFiledSaving()));
     EXPECT_NE(shrunk.savingText(), "100%");
 }
 
@@ -183,7 +183,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
 
     arrive("bill.pdf");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     FiledScreenModel screenAfter;
     screenAfter.setController(&c());
@@ -196,7 +196,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     screenAfter.undo();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Downloads/bill.pdf")));
-    EXPECT_EQ(c().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(c().filing().recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
 }
 
@@ -205,14 +205,14 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
 TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
     arrive("bill.pdf");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     filed.setController(&c());
     fs::remove(inDocuments("Taxes/bill.pdf"));
 
     filed.undo();
     ASSERT_TRUE(h.settle());
-    h.scheduler.advance(AppController::filedSummaryDuration);
+    h.scheduler.advance(Filing::filedSummaryDuration);
     EmptyInboxModel empty;
     empty.setController(&c());
     EXPECT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
@@ -276,7 +276,7 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     for (const char* name : {"first.txt", "second.txt"}) {
         arrive(name);
         ASSERT_TRUE(h.settle());
-        c().fileCurrent(folder("Taxes"));
+        c().filing().fileCurrent(folder("Taxes"));
         ASSERT_TRUE(h.settle());
     }
     EXPECT_TRUE(empty.showsCard());
@@ -308,7 +308,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     QSignalSpy announced(&empty, &EmptyInboxModel::problemChanged);
     arrive("bill.txt");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.problem(), "");
 
@@ -327,7 +327,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.problem(), "");
 
-    c().fileCurrent(folder("Taxes"));  // the put-back file joined the queue again
+    c().filing().fileCurrent(folder("Taxes"));  // the put-back file joined the queue again
     ASSERT_TRUE(h.settle());
     fs::remove_all(home.folders().inbox);
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
@@ -339,7 +339,7 @@ TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
     QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
     arrive("first.txt");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.countText(), "1");
     const int announcements = announced.count();
@@ -359,7 +359,7 @@ TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
 
     arrive("second.txt");
     ASSERT_TRUE(h.settle());
-    c().fileCurrent(folder("Taxes"));
+    c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.countText(), "3");
     EXPECT_GT(announced.count(), announcements);

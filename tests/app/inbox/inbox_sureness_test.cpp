@@ -102,13 +102,13 @@ protected:
     // Files the current document into `relative` with a click, as one would without a
     // preselection.
     void fileInto(const std::string& relative) {
-        c().fileCurrent(folder(relative));
+        c().filing().fileCurrent(folder(relative));
         ASSERT_TRUE(h.settle());
     }
 
     // The first row of the Inbox's list, below Documents; "" for none.
     std::string firstRow() {
-        const std::vector<Suggestion> rows = c().displayResults();
+        const std::vector<Suggestion> rows = c().suggestions().displayResults();
         return rows.empty() ? "" : rows.front().folder.path.substr(documents.size() + 1);
     }
 
@@ -121,9 +121,9 @@ protected:
     void putBackATaxReturn() {
         land("Tax return.pdf", taxReturn("Individual tax return 2024"));
         fileInto("Finance/Taxes/2024");
-        c().undo(c().recentEvents().front());
+        c().filing().undo(c().filing().recentEvents().front());
         ASSERT_TRUE(h.settle());
-        ASSERT_EQ(c().recentEvents().front().action, FilingAction::undone);
+        ASSERT_EQ(c().filing().recentEvents().front().action, FilingAction::undone);
     }
 
     InboxScreenModel screen;

@@ -44,10 +44,10 @@ protected:
         for (const char* folder : {"Taxes", "Receipts"}) {
             h.captureQueue().enqueue({h.home.file("home/Downloads/earlier.txt", "earlier")}, false);
             EXPECT_TRUE(h.settle());
-            c.fileCurrent(indexed(folder));
+            c.filing().fileCurrent(indexed(folder));
             EXPECT_TRUE(h.settle());
         }
-        h.scheduler.advance(AppController::filedSummaryDuration);
+        h.scheduler.advance(Filing::filedSummaryDuration);
         return c;
     }
     IndexedFolder indexed(const std::string& name) {
@@ -136,7 +136,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
         ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
     };
     renameWith("Tax letter", Qt::Key_Return);
-    EXPECT_EQ(c.renameText(), "Tax letter");
+    EXPECT_EQ(c.filing().renameText(), "Tax letter");
     QTest::keyClick(window.get(), Qt::Key_Down);
     ASSERT_TRUE(model()->palette()->target());
     const std::string into = model()->palette()->target()->path;
@@ -152,7 +152,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
         return search && search->hasActiveFocus();
     }));
     renameWith("Never used", Qt::Key_Escape);
-    EXPECT_EQ(c.renameText(), "");
+    EXPECT_EQ(c.filing().renameText(), "");
     QTest::keyClick(window.get(), Qt::Key_Down);
     ASSERT_TRUE(model()->palette()->target());
     const std::string again = model()->palette()->target()->path;
@@ -325,7 +325,7 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(drawn());
     EXPECT_EQ(state(), "filed");
-    h.scheduler.advance(AppController::filedSummaryDuration);
+    h.scheduler.advance(Filing::filedSummaryDuration);
     ASSERT_TRUE(drawn());
     EXPECT_EQ(state(), "empty");
     EXPECT_TRUE(findItem(screen(), "statsCard")->isVisible());

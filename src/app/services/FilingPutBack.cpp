@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "controller/AppController.h"
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
+#include "services/Filing.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 
@@ -30,13 +30,13 @@ bool isOwnTemporaryFolder(const std::string& folder) {
 
 }  // namespace
 
-void AppController::undo(FilingEvent event, std::function<void(std::optional<QString>)> done) {
+void Filing::undo(FilingEvent event, std::function<void(std::optional<QString>)> done) {
     if (!putBacksUnderWay_.insert(event.id).second) return;
     // `event` is a copy: the history it may have come from changes meanwhile.
     FilingEvent filed = event;
     if (isOwnTemporaryFolder(Path::parent(event.originalPath))) {
-        filed.originalPath =
-            Path::appending(environment_.folders.downloads, Path::lastComponent(event.originalPath));
+        filed.originalPath = Path::appending(environment_.folders.downloads,
+                                             Path::lastComponent(event.originalPath));
     }
     struct PutBack {
         std::optional<FilingEvent> event;
@@ -55,9 +55,9 @@ void AppController::undo(FilingEvent event, std::function<void(std::optional<QSt
         [this, id = event.id, done = std::move(done)](PutBack putBack) {
             putBacksUnderWay_.erase(id);
             if (!putBack.event) {
-                const QString problem =
-                    QStringLiteral("Couldn't undo: %1").arg(QString::fromStdString(putBack.problem));
-                setStatus(problem);
+                const QString problem = QStringLiteral("Couldn't undo: %1")
+                                            .arg(QString::fromStdString(putBack.problem));
+                showStatus(problem);
                 if (done) done(problem);
                 return;
             }
@@ -65,9 +65,9 @@ void AppController::undo(FilingEvent event, std::function<void(std::optional<QSt
             events.insert(events.begin(), *putBack.event);
             eventsModel_.reset(std::move(events));
             const std::string& back = putBack.event->movedToPath;
-            setStatus(QStringLiteral("Moved back to %1")
-                          .arg(toQString(Path::lastComponent(Path::parent(back)))));
-            if (lastUndoable_ && lastUndoable_->id == id) setLastUndoable(std::nullopt);
+            showStatus(QStringLiteral("Moved back to %1")
+                           .arg(toQString(Path::lastComponent(Path::parent(back)))));
+            if (lastUndoable_ && lastUndoable_->id == id) lastUndoable_ = std::nullopt;
             if (done) done(std::nullopt);
             // The watcher takes the file for the program's own move; it lands there all the same.
             const std::vector<std::string> watched = watching_.watchedFolders();

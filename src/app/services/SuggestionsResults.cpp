@@ -1,18 +1,17 @@
 // The result list the Inbox offers (the source rule's folder, then the recent folders arranged
-// with the suggestions) and the folder search beyond the index.
+// with the ranking) and the folder search beyond the index.
 
 #include <QTimer>
-
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/AppController.h"
 #include "controller/LiveScan.h"
 #include "controller/PathText.h"
 #include "places/FolderSearch.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
+#include "services/Suggestions.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -24,11 +23,11 @@ std::string trimmed(const QString& text) {
 
 }  // namespace
 
-std::vector<Suggestion> AppController::displayResults() const {
+std::vector<Suggestion> Suggestions::displayResults() const {
     std::vector<Suggestion> rows;
     std::unordered_set<std::string> shown;
     if (currentSourceDomain_) {
-        const auto rules = settings().get(Settings::sourceRules);
+        const auto rules = preferences_.get(Settings::sourceRules);
         const auto rule = rules.find(*currentSourceDomain_);
         if (rule != rules.end()) {
             if (const IndexedFolder* folder = index_.folder(rule->second)) {
@@ -38,26 +37,26 @@ std::vector<Suggestion> AppController::displayResults() const {
         }
     }
     for (Suggestion& row :
-         RecentFolders::arrange(offeredRecentFolders(), suggestions_, services_.clock->now())) {
+         RecentFolders::arrange(offeredRecentFolders(), ranking_, environment_.clock->now())) {
         if (shown.insert(row.folder.id).second) rows.push_back(std::move(row));
     }
     return rows;
 }
 
-std::vector<IndexedFolder> AppController::offeredRecentFolders() const {
+std::vector<IndexedFolder> Suggestions::offeredRecentFolders() const {
     const std::set<std::string> watched = watching_.watchedPaths();
     std::vector<IndexedFolder> recent;
-    for (const std::string& id : settings().get(Settings::recentFolderIDs)) {
+    for (const std::string& id : preferences_.get(Settings::recentFolderIDs)) {
         const IndexedFolder* folder = index_.folder(id);
         if (!folder) continue;
         const IndexedFolder& known = *folder;
-        if (!settings().isNeverSuggested(known.path) && !watched.contains(known.path))
+        if (!preferences_.isNeverSuggested(known.path) && !watched.contains(known.path))
             recent.push_back(known);
     }
     return recent;
 }
 
-void AppController::scheduleDisplayResultsRefresh() {
+void Suggestions::scheduleDisplayResultsRefresh() {
     // Several changes of one step (a new current file) make one refresh.
     if (displayResultsRefreshQueued_) return;
     displayResultsRefreshQueued_ = true;
@@ -67,7 +66,7 @@ void AppController::scheduleDisplayResultsRefresh() {
     });
 }
 
-void AppController::refreshDisplayResults() {
+void Suggestions::refreshDisplayResults() {
     std::vector<ResultRow> rows;
     for (Suggestion& suggestion : displayResults()) {
         std::string where = location(suggestion.folder);
@@ -77,14 +76,14 @@ void AppController::refreshDisplayResults() {
     scheduleResultsExpiry();
 }
 
-void AppController::scheduleResultsExpiry() {
+void Suggestions::scheduleResultsExpiry() {
     if (resultsExpiryItem_) environment_.scheduler.cancel(*resultsExpiryItem_);
     resultsExpiryItem_.reset();
     // The one rule that reads the time: the last-used folder gives way to a better match once
     // half an hour has passed since its last filing.
     const std::vector<IndexedFolder> recent = offeredRecentFolders();
     if (recent.empty() || !recent.front().lastFiledAt) return;
-    const TimePoint now = services_.clock->now();
+    const TimePoint now = environment_.clock->now();
     const TimePoint expiry = *recent.front().lastFiledAt +
                              std::chrono::duration_cast<TimePoint::duration>(
                                  std::chrono::duration<double>(RecentFolders::batchWindow));
@@ -92,15 +91,15 @@ void AppController::scheduleResultsExpiry() {
     // A moment past the limit, when the rule's answer has changed.
     const auto delay =
         std::chrono::ceil<std::chrono::milliseconds>(expiry - now) + std::chrono::milliseconds(1);
-    resultsExpiryItem_ = environment_.scheduler.schedule(
-        delay, [guard = QPointer<AppController>(this)] {
+    resultsExpiryItem_ =
+        environment_.scheduler.schedule(delay, [guard = QPointer<Suggestions>(this)] {
             if (!guard) return;
             guard->resultsExpiryItem_.reset();
             guard->refreshDisplayResults();
         });
 }
 
-void AppController::searchEverywhere(const QString& query) {
+void Suggestions::searchEverywhere(const QString& query) {
     const std::string text = trimmed(query);
     everywhereQuery_ = text;
     if (text.empty()) {
@@ -109,7 +108,7 @@ void AppController::searchEverywhere(const QString& query) {
         return;
     }
     spotlight_.search(
-        text, [guard = QPointer<AppController>(this), text](std::vector<IndexedFolder> found) {
+        text, [guard = QPointer<Suggestions>(this), text](std::vector<IndexedFolder> found) {
             if (guard && guard->everywhereQuery_ == text)
                 guard->mergeEverywhere(std::move(found), text);
         });
@@ -122,7 +121,7 @@ void AppController::searchEverywhere(const QString& query) {
                   [](const CloudRoot& place) { return place.kind == CloudProviderKind::local; });
     cloudScanItem_ = environment_.scheduler.schedule(
         everywhereScanDelay,
-        [guard = QPointer<AppController>(this), text, cloudPlaces = std::move(cloudPlaces),
+        [guard = QPointer<Suggestions>(this), text, cloudPlaces = std::move(cloudPlaces),
          known = index_.snapshot()]() mutable {
             if (!guard) return;
             guard->cloudScanItem_.reset();
@@ -130,7 +129,7 @@ void AppController::searchEverywhere(const QString& query) {
             // question blocks on the session bus.
             guard->work_.run(
                 [text, cloudPlaces = std::move(cloudPlaces), known = std::move(known),
-                 spotlight = &guard->spotlight_, clock = guard->services_.clock,
+                 spotlight = &guard->spotlight_, clock = guard->environment_.clock,
                  home = guard->environment_.folders.home, layout = guard->environment_.layout] {
                     std::unordered_set<std::string> knownIDs;
                     for (const IndexedFolder& folder : *known) knownIDs.insert(folder.id);
@@ -142,14 +141,14 @@ void AppController::searchEverywhere(const QString& query) {
                     }
                     return found;
                 },
-                [controller = guard.data(), text](std::vector<IndexedFolder> found) {
-                    if (controller->everywhereQuery_ == text)
-                        controller->mergeEverywhere(std::move(found), text);
+                [suggestions = guard.data(), text](std::vector<IndexedFolder> found) {
+                    if (suggestions->everywhereQuery_ == text)
+                        suggestions->mergeEverywhere(std::move(found), text);
                 });
         });
 }
 
-void AppController::mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query) {
+void Suggestions::mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query) {
     const std::vector<std::string> words = FolderSearch::words(query);
     std::vector<IndexedFolder> merged;
     std::unordered_set<std::string> seen;
@@ -163,7 +162,7 @@ void AppController::mergeEverywhere(std::vector<IndexedFolder> found, const std:
     everywhereModel_.reset(std::move(merged));
 }
 
-IndexedFolder AppController::folderForPath(const std::string& path) const {
+IndexedFolder Suggestions::folderForPath(const std::string& path) const {
     if (const IndexedFolder* indexed = index_.folder(path)) return *indexed;
     const std::vector<IndexedFolder>& found = everywhereMatches();
     const auto match = std::find_if(found.begin(), found.end(),

@@ -5,21 +5,23 @@
 // summary).
 
 #include <QPointer>
-
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/AppController.h"
 #include "controller/FilingSteps.h"
 #include "controller/PathText.h"
 #include "places/FolderIndexer.h"
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
+#include "platform/TemporaryItems.h"
 #include "ranking/Sureness.h"
 #include "services/FailureLog.h"
+#include "services/Filing.h"
 #include "support/Path.h"
+#include "support/ProductNames.h"
 
 namespace qv {
 namespace {
@@ -34,20 +36,20 @@ QString text(const std::string& value) {
 
 }  // namespace
 
-bool AppController::holds(const IndexedFolder& folder, const std::string& file) {
+bool Filing::holds(const IndexedFolder& folder, const std::string& file) {
     return Path::standardized(folder.path) == Path::standardized(Path::parent(file));
 }
 
-void AppController::fileCurrentTo(const QString& folderPath) {
-    fileCurrent(folderForPath(toPath(folderPath)));
+void Filing::fileCurrentTo(const QString& folderPath) {
+    fileCurrent(suggestions_.folderForPath(toPath(folderPath)));
 }
 
-void AppController::fileCurrent(const IndexedFolder& folder) {
+void Filing::fileCurrent(const IndexedFolder& folder) {
     const auto current = currentFile();
     if (current && holds(folder, *current)) {
         if (isFiling_ || isBatchFiling_) return;
         queue_.remove({*current});
-        onCurrentChanged(true);
+        startCurrentFile(true);
         return;
     }
     const std::optional<IndexedFolder> adopted = adoptDestination(folder);
@@ -69,17 +71,18 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
             adopted->name, stem(*current));
     }
     // What the filing learns from and records is what the user saw when asking for it.
-    if (std::vector<Suggestion> rows = displayResults(); !rows.empty())
+    if (std::vector<Suggestion> rows = suggestions_.displayResults(); !rows.empty())
         request.guess = std::move(rows.front());
-    if (lastFeatures_ && lastFeatures_->path == *current) request.features = lastFeatures_;
-    if (!reduceSize() || !FilingSteps::isShrinkable(*current)) {
+    if (const auto& features = suggestions_.lastFeatures(); features && features->path == *current)
+        request.features = features;
+    if (!preferences_.reduceSizeByDefault() || !FilingSteps::isShrinkable(*current)) {
         moveFiling(std::move(request));
         return;
     }
     setFilingFlags(true, true, false);
-    setStatus(QStringLiteral("Reducing…"));
+    showStatus(QStringLiteral("Reducing…"));
     work_.run(
-        [path = *current, target = FilingSteps::shrinkTarget(reduceTargetMB())] {
+        [path = *current, target = FilingSteps::shrinkTarget(preferences_.reduceTargetMB())] {
             return FilingSteps::shrunkCopy(path, target);
         },
         [this, request = std::move(request)](FileProcessor::Shrunk shrunk) {
@@ -96,7 +99,7 @@ void AppController::fileCurrent(const IndexedFolder& folder) {
         });
 }
 
-void AppController::moveFiling(FilingRequest request) {
+void Filing::moveFiling(FilingRequest request) {
     movingFile_ = request.original;
     setFilingFlags(true, false, false);
     noteFilingUnderWay();
@@ -104,11 +107,11 @@ void AppController::moveFiling(FilingRequest request) {
         [request, mover = services_.mover, store = services_.store, clock = services_.clock] {
             FilingMove move;
             try {
-                move.event = request.filedTemp
-                                 ? FilingSteps::fileStandIn(*mover, *store, request.source,
-                                                            request.original, request.into,
-                                                            request.renameTo, clock->now())
-                                 : mover->file(request.source, request.into, request.renameTo);
+                move.event =
+                    request.filedTemp
+                        ? FilingSteps::fileStandIn(*mover, *store, request.source, request.original,
+                                                   request.into, request.renameTo, clock->now())
+                        : mover->file(request.source, request.into, request.renameTo);
             } catch (const std::exception& error) {
                 move.problem = error.what();
                 move.stillBeingWritten = FilingSteps::isStillBeingWritten(error);
@@ -118,7 +121,7 @@ void AppController::moveFiling(FilingRequest request) {
         [this, request](FilingMove move) { completeFiling(request, std::move(move)); });
 }
 
-void AppController::completeFiling(const FilingRequest& request, FilingMove move) {
+void Filing::completeFiling(const FilingRequest& request, FilingMove move) {
     movingFile_.reset();
     setFilingFlags(false, false, false);
     if (!move.event) {
@@ -145,7 +148,7 @@ void AppController::completeFiling(const FilingRequest& request, FilingMove move
             logFailure("Couldn't record the guess for a filing", error);
         }
     }
-    setLastUndoable(event);
+    lastUndoable_ = event;
     std::vector<FilingEvent> events = recentEvents();
     events.insert(events.begin(), event);
     eventsModel_.reset(std::move(events));
@@ -156,29 +159,29 @@ void AppController::completeFiling(const FilingRequest& request, FilingMove move
                           : std::nullopt;
     const QString summary =
         text(FilingSteps::filedSummary(request.into.displayPath, saving, request.shrink));
-    setStatus(summary);
+    showStatus(summary);
 
     noteFiledInto(request.into, 1, event.timestamp);
-    learnFromFiling(request.into.id, request.features, Path::lastComponent(request.original), {},
-                    request.features ? std::nullopt
-                                     : std::optional<std::string>(event.movedToPath));
+    learnFromFiling(
+        request.into.id, request.features, Path::lastComponent(request.original), {},
+        request.features ? std::nullopt : std::optional<std::string>(event.movedToPath));
 
     queue_.remove({request.original});
     if (!revealFiled({event.movedToPath}) && queue().empty()) showFiledSummary(summary, saving);
-    onCurrentChanged(false);
+    startCurrentFile(false);
     // After the current-file change, which clears the problem line.
     if (trashRefusal) {
-        reportProblem(QStringLiteral("Filed the smaller copy, but Wendix couldn't move %1 to the "
-                                     "Trash: %2")
-                          .arg(toQString(Path::lastComponent(request.original)),
-                               text(*trashRefusal)));
+        reportProblem(
+            QStringLiteral("Filed the smaller copy, but Wendix couldn't move %1 to the "
+                           "Trash: %2")
+                .arg(toQString(Path::lastComponent(request.original)), text(*trashRefusal)));
     }
 }
 
-std::optional<std::string> AppController::finishStandIn(const std::string& original,
-                                                        const std::string& copy) {
+std::optional<std::string> Filing::finishStandIn(const std::string& original,
+                                                 const std::string& copy) {
     if (FileChecks::exists(original)) {
-        if (std::optional<std::string> refused = desktop_.trash.moveToTrash(original)) {
+        if (std::optional<std::string> refused = environment_.trash.moveToTrash(original)) {
             // The note stays: the next start tries again.
             FileProcessor::release(copy);
             return refused;
@@ -194,32 +197,32 @@ std::optional<std::string> AppController::finishStandIn(const std::string& origi
     return std::nullopt;
 }
 
-void AppController::waitToFile(const FilingRequest& request, const QString& reason) {
+void Filing::waitToFile(const FilingRequest& request, const QString& reason) {
     waitingFiling_ = WaitingFiling{request.original, request.into};
     reportProblem(QStringLiteral("%1 Wendix files it into %2 once it's complete.")
                       .arg(reason, text(request.into.displayPath)));
-    filingRetry_ = environment_.scheduler.schedule(
-        filingRetryDelay, [guard = QPointer<AppController>(this)] {
+    filingRetry_ =
+        environment_.scheduler.schedule(filingRetryDelay, [guard = QPointer<Filing>(this)] {
             if (!guard) return;
             guard->filingRetry_.reset();
             guard->retryWaitingFiling();
         });
 }
 
-void AppController::retryWaitingFiling() {
+void Filing::retryWaitingFiling() {
     if (!waitingFiling_ || isFiling_ || isBatchFiling_) return;
     const WaitingFiling waiting = *waitingFiling_;
     cancelFilingRetry();
     if (currentFile() == waiting.file) fileCurrent(waiting.into);
 }
 
-void AppController::cancelFilingRetry() {
+void Filing::cancelFilingRetry() {
     waitingFiling_.reset();
     if (filingRetry_) environment_.scheduler.cancel(*filingRetry_);
     filingRetry_.reset();
 }
 
-void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& folder) {
+void Filing::unzipCurrent(const std::string& zip, const IndexedFolder& folder) {
     setFilingFlags(true, false, true);
     setFilingProblem(std::nullopt);
     runInBackground(
@@ -231,8 +234,8 @@ void AppController::unzipCurrent(const std::string& zip, const IndexedFolder& fo
         });
 }
 
-void AppController::finishUnzip(const std::string& zip, const IndexedFolder& folder,
-                                const BatchFiling::ZipOutcome& outcome) {
+void Filing::finishUnzip(const std::string& zip, const IndexedFolder& folder,
+                         const BatchFiling::ZipOutcome& outcome) {
     setFilingFlags(false, false, false);
     unpackMemory_.note(zip, !outcome.error);
     const std::vector<FilingEvent>& events = outcome.progress.events;
@@ -247,13 +250,14 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
         }
         return;
     }
-    if (!outcome.error) desktop_.trash.moveToTrash(zip);
-    setLastUndoable(events.size() == 1 ? std::optional<FilingEvent>(events.front()) : std::nullopt);
+    if (!outcome.error) environment_.trash.moveToTrash(zip);
+    lastUndoable_ = events.size() == 1 ? std::optional<FilingEvent>(events.front()) : std::nullopt;
     reloadRecentEvents();
     if (!events.empty()) {
         noteFiledInto(folder, static_cast<std::int64_t>(events.size()), services_.clock->now());
-        const bool featuresKnown = lastFeatures_ && lastFeatures_->path == zip;
-        learnFromFiling(folder.id, featuresKnown ? lastFeatures_ : std::nullopt,
+        const auto& features = suggestions_.lastFeatures();
+        const bool featuresKnown = features && features->path == zip;
+        learnFromFiling(folder.id, featuresKnown ? features : std::nullopt,
                         Path::lastComponent(zip), {});
     }
     // Items filed by an earlier attempt count too: the summary tells what became of the zip.
@@ -265,48 +269,49 @@ void AppController::finishUnzip(const std::string& zip, const IndexedFolder& fol
     }
     queue_.remove({zip});
     const QString summary = text(FilingSteps::unzippedSummary(filed, folder.displayPath));
-    setStatus(summary);
+    showStatus(summary);
     std::vector<std::string> unpacked;
     for (const FilingEvent& event : events) unpacked.push_back(event.movedToPath);
     if (!revealFiled(unpacked) && queue().empty()) showFiledSummary(summary);
-    onCurrentChanged(false);
+    startCurrentFile(false);
 }
 
-void AppController::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {
+void Filing::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {
     index_.updateFolder(folder.id, [&](IndexedFolder& indexed) {
         indexed.filedCount += filed;
         indexed.lastFiledAt = at;
     });
     settings().recordRecentFolder(folder.id, recentFoldersLimit);
-    applySourceRule(folder);
-    emit filingChoicesChanged();
+    suggestions_.applySourceRule(folder);
+    suggestions_.noteFilingChoicesChanged();
 }
 
-void AppController::showFiledSummary(const QString& text, std::optional<int> saving) {
+void Filing::showFiledSummary(const QString& text, std::optional<int> saving) {
     setLastFiledSummary(text, saving);
     if (summaryClear_) environment_.scheduler.cancel(*summaryClear_);
     summaryKeepsWindow_ = false;
-    summaryClear_ = environment_.scheduler.schedule(
-        filedSummaryDuration, [guard = QPointer<AppController>(this)] {
+    summaryClear_ =
+        environment_.scheduler.schedule(filedSummaryDuration, [guard = QPointer<Filing>(this)] {
             if (!guard) return;
             guard->summaryClear_.reset();
             guard->setLastFiledSummary(std::nullopt);
-            guard->syncFilingWindow(std::exchange(guard->summaryKeepsWindow_, false));
+            emit guard->filedSummaryCleared(std::exchange(guard->summaryKeepsWindow_, false));
         });
 }
 
-bool AppController::revealFiled(const std::vector<std::string>& paths) {
-    if (paths.empty() || !desktop_.viewer || !settings().get(Settings::revealAfterFiling)) return false;
-    desktop_.viewer->select(paths);
+bool Filing::revealFiled(const std::vector<std::string>& paths) {
+    if (paths.empty() || !environment_.viewer || !settings().get(Settings::revealAfterFiling))
+        return false;
+    environment_.viewer->select(paths);
     return true;
 }
 
-void AppController::reportProblem(const QString& problem) {
-    setStatus(problem);
+void Filing::reportProblem(const QString& problem) {
+    showStatus(problem);
     setFilingProblem(problem);
 }
 
-std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
+std::optional<IndexedFolder> Filing::adopt(const IndexedFolder& folder) {
     const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == folder.id; });
     if (indexed != index_.folders().end()) return *indexed;
@@ -338,17 +343,17 @@ std::optional<IndexedFolder> AppController::adopt(const IndexedFolder& folder) {
     return row;
 }
 
-QString AppController::goneProblem() {
+QString Filing::goneProblem() {
     return QStringLiteral("That folder isn't there any more.");
 }
 
-std::optional<IndexedFolder> AppController::adoptDestination(const IndexedFolder& folder) {
+std::optional<IndexedFolder> Filing::adoptDestination(const IndexedFolder& folder) {
     std::optional<IndexedFolder> adopted = adopt(folder);
     if (!adopted) reportProblem(goneProblem());
     return adopted;
 }
 
-std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path) {
+std::optional<IndexedFolder> Filing::folderAtPath(const std::string& path) {
     const auto indexed = std::find_if(index_.folders().begin(), index_.folders().end(),
                                       [&](const IndexedFolder& f) { return f.id == path; });
     if (indexed != index_.folders().end()) return *indexed;
@@ -366,19 +371,13 @@ std::optional<IndexedFolder> AppController::folderAtPath(const std::string& path
     return row;
 }
 
-QString AppController::adoptFolder(const QString& folderPath) {
-    const std::optional<IndexedFolder> adopted = adopt(folderForPath(toPath(folderPath)));
+QString Filing::adoptFolder(const QString& folderPath) {
+    const std::optional<IndexedFolder> adopted =
+        adopt(suggestions_.folderForPath(toPath(folderPath)));
     return adopted ? toQString(adopted->id) : QString();
 }
 
-void AppController::setLastUndoable(std::optional<FilingEvent> event) {
-    const bool changed =
-        (lastUndoable_ ? lastUndoable_->id : std::string()) != (event ? event->id : std::string());
-    lastUndoable_ = std::move(event);
-    if (changed) emit lastUndoableChanged();
-}
-
-void AppController::reloadRecentEvents() {
+void Filing::reloadRecentEvents() {
     try {
         eventsModel_.reset(store().recentEvents(recentEventsLimit));
     } catch (const std::exception& error) {
@@ -389,7 +388,7 @@ void AppController::reloadRecentEvents() {
     }
 }
 
-void AppController::setFilingFlags(bool filing, bool reducing, bool unzipping) {
+void Filing::setFilingFlags(bool filing, bool reducing, bool unzipping) {
     if (isFiling_ == filing && isReducing_ == reducing && isUnzipping_ == unzipping) return;
     isFiling_ = filing;
     isReducing_ = reducing;
@@ -398,8 +397,60 @@ void AppController::setFilingFlags(bool filing, bool reducing, bool unzipping) {
     emit filingChanged();
 }
 
-void AppController::noteFilingUnderWay() {
+void Filing::noteFilingUnderWay() {
     queue_.setFilingUnderWay(isFiling_ || isBatchFiling_, movingFile_);
+}
+
+void Filing::finishInterruptedWork() {
+    const FileMover::Recovery recovery = mover().finishInterrupted();
+    // After the mover: whether a shrunk copy was filed shows in where the copy is.
+    finishStandIns();
+    for (const std::string_view prefix :
+         {ProductNames::unzipFolderPrefix, ProductNames::readingFolderPrefix,
+          ProductNames::shrinkFolderPrefix})
+        TemporaryItems::removeLeftoverFolders(prefix);
+    if (!recovery.unrecorded.empty())
+        reportProblem(QString::fromStdString(recovery.unrecorded.front().what()));
+}
+
+void Filing::finishStandIns() {
+    std::vector<Store::StandIn> notes;
+    try {
+        notes = store().standIns();
+    } catch (const std::exception& error) {
+        logFailure("Couldn't read the notes of smaller copies; read at the next start", error);
+        return;
+    }
+    for (const Store::StandIn& note : notes) {
+        bool filed = false;
+        try {
+            // A copy still in its folder was never filed; one that left it was filed only when
+            // its filing is recorded (a temporary folder emptied at boot also loses copies).
+            filed = !FileChecks::exists(note.copy) &&
+                    store().hasFilingFrom(note.recordedOrigin, note.notedAt);
+        } catch (const std::exception& error) {
+            logFailure("Couldn't tell whether a smaller copy was filed; asked at the next start",
+                       error);
+            continue;
+        }
+        if (!filed) {
+            try {
+                store().clearStandIn(note.copy);
+            } catch (const std::exception& error) {
+                logFailure(
+                    "Couldn't clear the note of an unfiled smaller copy; looked at again at "
+                    "the next start",
+                    error);
+            }
+            continue;
+        }
+        if (const auto refused = finishStandIn(note.original, note.copy)) {
+            reportProblem(QStringLiteral("Wendix filed a smaller copy of %1, but couldn't move "
+                                         "the original to the Trash: %2")
+                              .arg(toQString(Path::lastComponent(note.original)),
+                                   QString::fromStdString(*refused)));
+        }
+    }
 }
 
 }  // namespace qv

@@ -5,14 +5,14 @@
 #include <unordered_set>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/AppController.h"
 #include "controller/FilingSteps.h"
 #include "controller/PathText.h"
+#include "services/Filing.h"
 #include "support/Text.h"
 
 namespace qv {
 
-void AppController::fileAllRemaining(const IndexedFolder& folder) {
+void Filing::fileAllRemaining(const IndexedFolder& folder) {
     if (isFiling_ || isBatchFiling_) return;
     std::vector<std::string> there;
     std::copy_if(queue().begin(), queue().end(), std::back_inserter(there),
@@ -20,7 +20,7 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     if (!there.empty()) {
         queue_.remove(there);
         if (queue().empty()) {
-            onCurrentChanged(true);
+            startCurrentFile(true);
             return;
         }
     }
@@ -31,11 +31,11 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     BatchFiling::Run run;
     run.files = queue();
     run.destination = *adopted;
-    run.shrink = reduceSize();
-    run.targetBytes = FilingSteps::shrinkTarget(reduceTargetMB());
+    run.shrink = preferences_.reduceSizeByDefault();
+    run.targetBytes = FilingSteps::shrinkTarget(preferences_.reduceTargetMB());
     if (settings().get(Settings::renameEnabled)) run.nameTemplate = renameText_.toStdString();
     run.date = FilingSteps::dateStamp(services_.clock->now());
-    run.maxTextChars = maxTextChars;
+    run.maxTextChars = Suggestions::maxTextChars;
     for (const std::string& file : run.files) {
         if (ZipUnpacker::isZip(file)) run.zipProgress.emplace(file, unpackMemory_.progressOf(file));
     }
@@ -43,20 +43,19 @@ void AppController::fileAllRemaining(const IndexedFolder& folder) {
     noteFilingUnderWay();
     batchTotal_ = static_cast<int>(run.files.size());
     emit filingChanged();
-    work_.run(
-        [run = std::move(run), mover = services_.mover, store = services_.store,
-         clock = services_.clock] { return BatchFiling::run(run, *mover, *store, *clock); },
-        [this, destination = *adopted](BatchFiling::Outcome outcome) {
-            finishBatch(destination, std::move(outcome));
-        });
+    work_.run([run = std::move(run), mover = services_.mover, store = services_.store,
+               clock = services_.clock] { return BatchFiling::run(run, *mover, *store, *clock); },
+              [this, destination = *adopted](BatchFiling::Outcome outcome) {
+                  finishBatch(destination, std::move(outcome));
+              });
 }
 
-void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
+void Filing::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
     isBatchFiling_ = false;
     noteFilingUnderWay();
     emit filingChanged();
     for (const auto& [zip, unpacked] : outcome.zips) unpackMemory_.note(zip, !unpacked.error);
-    for (const std::string& done : outcome.toTrash) desktop_.trash.moveToTrash(done);
+    for (const std::string& done : outcome.toTrash) environment_.trash.moveToTrash(done);
     for (const BatchFiling::StandInFiled& filed : outcome.standIns)
         finishStandIn(filed.original, filed.copy);
 
@@ -78,7 +77,7 @@ void AppController::finishBatch(const IndexedFolder& destination, BatchFiling::O
         if (!outcome.lastMoved || !revealFiled({*outcome.lastMoved}))
             showFiledSummary(summary, saving);
     }
-    onCurrentChanged(false);
+    startCurrentFile(false);
     // After the current-file change, which clears the problem line.
     if (const auto problem = BatchFiling::problem(outcome))
         reportProblem(QString::fromStdString(*problem));

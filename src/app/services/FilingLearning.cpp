@@ -2,17 +2,17 @@
 // the work queue, and the rare ones are stored in the folder's profile through the one step that
 // stores learned terms.
 
-#include "capture/FeatureExtractor.h"
-#include "controller/AppController.h"
 #include "ranking/FilingLearning.h"
+
+#include "capture/FeatureExtractor.h"
+#include "services/Filing.h"
 #include "support/Text.h"
 
 namespace qv {
 
-void AppController::learnFromFiling(const std::string& folderID,
-                                    std::optional<FileFeatures> features, const std::string& name,
-                                    std::vector<std::string> extraTerms,
-                                    std::optional<std::string> unreadFile) {
+void Filing::learnFromFiling(const std::string& folderID, std::optional<FileFeatures> features,
+                             const std::string& name, std::vector<std::string> extraTerms,
+                             std::optional<std::string> unreadFile) {
     const IndexedFolder* folder = index_.folder(folderID);
     if (!folder) return;
     std::vector<FilingLearning::TermCount> counted;
@@ -27,7 +27,8 @@ void AppController::learnFromFiling(const std::string& folderID,
          index = index_.snapshot(),
          embedder = services_.embedder]() mutable -> std::optional<std::string> {
             if (unreadFile) {
-                const FileFeatures read = FeatureExtractor::features(*unreadFile, maxTextChars);
+                const FileFeatures read =
+                    FeatureExtractor::features(*unreadFile, Suggestions::maxTextChars);
                 counted = FilingLearning::countedTerms(name, &read, extraTerms);
             }
             const auto lesson = FilingLearning::lesson(counted, profile, index->list(), *embedder);

@@ -6,7 +6,6 @@
 #include <exception>
 #include <system_error>
 
-#include "controller/AppController.h"
 #include "controller/LiveScan.h"
 #include "controller/NewFolderPath.h"
 #include "controller/PathText.h"
@@ -14,6 +13,7 @@
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "services/FailureLog.h"
+#include "services/Filing.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -28,7 +28,7 @@ const CloudRoot* placeWithID(const std::vector<CloudRoot>& places, const std::st
 
 }  // namespace
 
-std::string AppController::writableBase(const CloudRoot& place) {
+std::string Filing::writableBase(const CloudRoot& place) {
     if (place.kind == CloudProviderKind::googleDrive) {
         const std::string myDrive = Path::appending(place.path, "My Drive");
         if (FileChecks::isDirectory(myDrive)) return myDrive;
@@ -36,29 +36,28 @@ std::string AppController::writableBase(const CloudRoot& place) {
     return place.path;
 }
 
-std::optional<QString> AppController::newFolderBaseProblem(const std::string& base) {
+std::optional<QString> Filing::newFolderBaseProblem(const std::string& base) {
     if (!FileChecks::isDirectory(base)) return goneProblem();
     if (!FileChecks::isWritableDirectory(base))
         return QStringLiteral("New folders can't be made in that folder.");
     return std::nullopt;
 }
 
-std::optional<std::string> AppController::newFolderBase(const IndexedFolder& parent) const {
+std::optional<std::string> Filing::newFolderBase(const IndexedFolder& parent) const {
     const CloudRoot* place = placeWithID(index_.roots(), parent.rootID);
     if (!place) return std::nullopt;
     // A place's own folder takes new folders where the place does.
     return parent.path == place->path ? writableBase(*place) : parent.path;
 }
 
-std::nullopt_t AppController::refuseNewFolder(const QString& problem) {
+std::nullopt_t Filing::refuseNewFolder(const QString& problem) {
     reportProblem(problem);
     newFolderProblem_ = problem;
     return std::nullopt;
 }
 
-std::optional<IndexedFolder> AppController::createFolderAndFile(const std::string& typed,
-                                                                const CloudRoot& place,
-                                                                bool fileIt) {
+std::optional<IndexedFolder> Filing::createFolderAndFile(const std::string& typed,
+                                                         const CloudRoot& place, bool fileIt) {
     newFolderProblem_.reset();
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
@@ -66,9 +65,8 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
     return makeFolders(checked.relative, writableBase(place), place, fileIt);
 }
 
-std::optional<IndexedFolder> AppController::createFolderAndFile(const std::string& typed,
-                                                                const IndexedFolder& parent,
-                                                                bool fileIt) {
+std::optional<IndexedFolder> Filing::createFolderAndFile(const std::string& typed,
+                                                         const IndexedFolder& parent, bool fileIt) {
     newFolderProblem_.reset();
     const std::optional<IndexedFolder> adopted = adopt(parent);
     if (!adopted) return refuseNewFolder(goneProblem());
@@ -80,9 +78,9 @@ std::optional<IndexedFolder> AppController::createFolderAndFile(const std::strin
     return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
 }
 
-std::optional<IndexedFolder> AppController::makeFolders(const std::string& relative,
-                                                        const std::string& base,
-                                                        const CloudRoot& place, bool fileIt) {
+std::optional<IndexedFolder> Filing::makeFolders(const std::string& relative,
+                                                 const std::string& base, const CloudRoot& place,
+                                                 bool fileIt) {
     if (const std::optional<QString> problem = newFolderBaseProblem(base))
         return refuseNewFolder(*problem);
     // Level by level, so that an item on the way that is a link (or a file) stops the making
@@ -96,21 +94,22 @@ std::optional<IndexedFolder> AppController::makeFolders(const std::string& relat
         }
         if (!files->isFolder(level)) {
             return refuseNewFolder(
-                QStringLiteral("Couldn't create folder: \u201C%1\u201D is a link or a file, not a folder.")
+                QStringLiteral(
+                    "Couldn't create folder: \u201C%1\u201D is a link or a file, not a folder.")
                     .arg(toQString(Path::lastComponent(level))));
         }
     }
     std::optional<IndexedFolder> deepest = indexCreatedFolders(relative, base, place);
     if (!deepest) return std::nullopt;
     settings().recordRecentFolder(deepest->id, recentFoldersLimit);
-    emit filingChoicesChanged();
+    suggestions_.noteFilingChoicesChanged();
     if (fileIt) fileCurrent(*deepest);
     return deepest;
 }
 
-std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::string& relative,
-                                                                const std::string& base,
-                                                                const CloudRoot& place) {
+std::optional<IndexedFolder> Filing::indexCreatedFolders(const std::string& relative,
+                                                         const std::string& base,
+                                                         const CloudRoot& place) {
     std::optional<IndexedFolder> deepest;
     for (const std::string& level : FolderPaths::levels(relative, base)) {
         const auto known =
@@ -133,8 +132,7 @@ std::optional<IndexedFolder> AppController::indexCreatedFolders(const std::strin
     return deepest;
 }
 
-IndexedFolder AppController::makeIndexedFolder(const std::string& path,
-                                               const CloudRoot& place) const {
+IndexedFolder Filing::makeIndexedFolder(const std::string& path, const CloudRoot& place) const {
     const std::vector<std::string> below = LiveScan::componentsBelow(path, place);
     IndexedFolder folder =
         LiveScan::foundFolder(path, place, std::max(1, static_cast<int>(below.size())));
