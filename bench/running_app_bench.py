@@ -9,15 +9,17 @@ For each home (the empty one first, then one per size) it:
   2. starts the application once to read the index and store it, and ends it;
   3. starts it again over the stored index (the daily case) and measures:
      - start to window: from the launch to the main window being mapped;
-     - memory (RSS and PSS) once it is idle after start-up, after the filings, after the changes;
+     - memory (RSS and PSS) once it is at rest after start-up, after the filings, after the
+       changes: its window hidden (after the filings, once the filed summary is gone) and the
+       process idle through a pause of a user's length (`REST` seconds);
      - main-thread CPU per filing: 50 PDFs land in Downloads one after another and each is filed
        with Down and Return into the first row, as a user filing with the keyboard (the main
        thread's own CPU, /proc/<pid>/task/<pid>/stat, over all of them, less what it uses idle,
        divided by their number: landing, reading and ranking included);
      - CPU per single folder change (the whole process, all threads): a folder the index holds,
-       three or more levels down in Documents, renamed, then renamed back, until the index holds the change and
-       the process is idle, less what the idle process uses meanwhile (10 changes; median and
-       largest);
+       three or more levels down in Documents, renamed, then renamed back, until the index holds
+       the change (the new name stored, the old one gone) and the process is idle, less what the
+       idle process uses meanwhile (10 changes; median and largest);
      - CPU of a burst inside node_modules and .git (200 folders), over the time a re-read would
        take to start and end;
      - inotify watches (from /proc/<pid>/fdinfo) and the database and its WAL on disk.
@@ -199,6 +201,18 @@ def stored_folder_count(home, where="1=1", values=()):
         return -1
 
 
+# A user's pause: how long the application is left alone before its memory is read.
+REST = 10.0
+
+
+def at_rest(pid):
+    """Waits until the main window is hidden, then for a pause of `REST` seconds and an idle
+    process."""
+    wait_for(lambda: main_window() is None, 60, step=0.2)
+    time.sleep(REST)
+    wait_idle(pid, quiet=2.0)
+
+
 def wait_for(condition, most, step=0.05):
     deadline = time.monotonic() + most
     while time.monotonic() < deadline:
@@ -290,8 +304,10 @@ def folder_changes(app, home, count):
         source, target = (leaf, renamed) if i % 2 == 0 else (renamed, leaf)
         before, began = cpu_ticks(app.pid), time.monotonic()
         os.rename(source, target)
-        # The change reaches the index after the watcher's gathering (3 s) and the debounce (2 s).
-        held = wait_for(lambda: stored_folder_count(home, "id=?", (target,)) == 1, 30, step=0.1)
+        # The change reaches the index after the watcher's gathering (3 s) and the debounce (2 s):
+        # the new name stored and the old one gone.
+        held = wait_for(lambda: stored_folder_count(home, "id IN (?, ?)", (source, target)) == 1
+                        and stored_folder_count(home, "id=?", (target,)) == 1, 30, step=0.1)
         seen += held
         wait_idle(app.pid)
         used = (cpu_ticks(app.pid) - before) / TICK - rate * (time.monotonic() - began)
@@ -341,12 +357,12 @@ def measure(binary, folders, filings, changes, keep):
             result["rss start"], result["pss start"] = memory_mb(app.pid)
             result["watches"] = inotify_watches(app.pid)
             result["filed"], result["filing ms"] = file_all(app, home, filings)
-            wait_idle(app.pid, quiet=2.0)
+            at_rest(app.pid)
             result["rss filed"], result["pss filed"] = memory_mb(app.pid)
             costs, result["changes seen"] = folder_changes(app, home, changes)
             result["change ms"] = statistics.median(costs) if costs else float("nan")
             result["change max ms"] = max(costs) if costs else float("nan")
-            wait_idle(app.pid, quiet=2.0)
+            at_rest(app.pid)
             result["rss changed"], result["pss changed"] = memory_mb(app.pid)
             result["burst ms"] = skipped_burst(app, home)
             result["watches end"] = inotify_watches(app.pid)

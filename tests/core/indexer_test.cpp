@@ -325,13 +325,18 @@ TEST_F(IndexerTest, AGoneFolderTakesNothingOfTheBudget) {
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"P/Work/Invoices", "P/Work/Invoices renamed"},
              {"P/Work/Invoices renamed", "P/Work/Invoices"}}) {
-        SCOPED_TRACE(from + " -> " + to);
-        std::filesystem::remove_all(tree.path("P/Work"));
-        tree.folder(to);
-        const auto read = indexer().indexFolders(p, {tree.path(from), tree.path(to)}, 1);
-        EXPECT_THAT(ids(read.folders), ElementsAre(tree.path(to)));
-        EXPECT_FALSE(read.places.front().cutByCap);
-        EXPECT_TRUE(read.places.front().complete);
+        for (const bool goneFirst : {true, false}) {
+            SCOPED_TRACE(from + " -> " + to + (goneFirst ? ", the old name first" : ""));
+            std::filesystem::remove_all(tree.path("P/Work"));
+            tree.folder(to);
+            const std::vector<std::string> changed =
+                goneFirst ? std::vector{tree.path(from), tree.path(to)}
+                          : std::vector{tree.path(to), tree.path(from)};
+            const auto read = indexer().indexFolders(p, changed, 1);
+            EXPECT_THAT(ids(read.folders), ElementsAre(tree.path(to)));
+            EXPECT_FALSE(read.places.front().cutByCap);
+            EXPECT_TRUE(read.places.front().complete);
+        }
     }
     // Folders beyond the budget are still left out, and the read says so.
     tree.folder("P/Work/Invoices/2024");

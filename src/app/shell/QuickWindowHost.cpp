@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/FreeMemory.h"
 #include "services/Preferences.h"
 #include "shell/WindowDecoration.h"
 #include "shell/WindowFrame.h"
@@ -15,6 +16,9 @@ QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, Preference
     frameSave_.setSingleShot(true);
     frameSave_.setInterval(500);
     connect(&frameSave_, &QTimer::timeout, this, [this] { saveFrame(); });
+    freeMemory_.setSingleShot(true);
+    freeMemory_.setInterval(hiddenBeforeFreeing);
+    connect(&freeMemory_, &QTimer::timeout, this, [] { FreeMemory::returnToSystem(); });
 }
 
 QuickWindowHost::~QuickWindowHost() {
@@ -40,6 +44,7 @@ bool QuickWindowHost::ensureWindow() {
 void QuickWindowHost::present(bool activating) {
     if (!ensureWindow()) return;
     const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    freeMemory_.stop();
     window_->show();
     window_->raise();
     // While the user works in another application the window comes forward without the focus.
@@ -47,7 +52,13 @@ void QuickWindowHost::present(bool activating) {
 }
 
 void QuickWindowHost::hide() {
-    if (window_) window_->hide();
+    if (window_) hideWindow();
+}
+
+void QuickWindowHost::hideWindow() {
+    const bool wasVisible = window_->isVisible();
+    window_->hide();
+    if (wasVisible) freeMemory_.start();
 }
 
 bool QuickWindowHost::isActive() const {
@@ -66,7 +77,7 @@ bool QuickWindowHost::eventFilter(QObject* watched, QEvent* event) {
                 // The window is never closed, only hidden: it keeps its content and state.
                 event->ignore();
                 saveFrame();
-                window_->hide();
+                hideWindow();
                 return true;
             case QEvent::Move:
             case QEvent::Resize:

@@ -3,13 +3,16 @@
 // the rest of the run. Closing it only hides it (the application keeps watching; a new file or a
 // second launch brings it back). It opens where it was last moved or resized, also across
 // launches (WindowFrame), else centred at its first size; its frame follows the palette's dark or
-// light look where the desktop lets an application choose. Main thread only.
+// light look where the desktop lets an application choose. A while after it hides (the filing is
+// done, nothing waits) the memory its views freed is handed back to the system, so what a filing
+// leaves behind does not stay with the application all day. Main thread only.
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 #include "controller/Desktop.h"
@@ -23,6 +26,9 @@ public:
     // The size the window is made at, and the smallest the user can make it.
     static constexpr QSize openingSize{1180, 660};
     static constexpr QSize minimumSize{960, 620};
+    // How long the window stays hidden before the memory freed meanwhile is handed back: past the
+    // drawing thread's release of what the hidden window no longer shows.
+    static constexpr std::chrono::milliseconds hiddenBeforeFreeing{5000};
 
     // `make` builds the window (null when it cannot); it is called until it succeeds. The frame is
     // kept in `preferences`, which must outlive the host.
@@ -43,11 +49,13 @@ protected:
 private:
     bool ensureWindow();
     void saveFrame();
+    void hideWindow();
 
     std::function<QQuickWindow*()> make_;
     Preferences& preferences_;
     QPointer<QQuickWindow> window_;
     QTimer frameSave_;
+    QTimer freeMemory_;
     bool dark_ = true;  // the window starts dark until its view applies its palette
 };
 

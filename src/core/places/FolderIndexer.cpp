@@ -267,8 +267,9 @@ std::vector<IndexedFolder> FolderIndexer::indexRoot(const CloudRoot& root,
         if (makesRow && rows.size() + promised >= budget) {
             if (waiting.size() < promised) {
                 waiting.push_back(Start{std::move(path), std::move(shown), depth, from});
-            } else {
-                cut = true;
+            } else if (!cut) {
+                // A folder that is gone would have made no row: leaving it out cuts nothing.
+                cut = files_->exists(path);
             }
             return;
         }
