@@ -19,17 +19,26 @@ ListView {
 
     // A folder opened, or a new search, shows from its top: the list keeps its place by its first
     // row, which would leave the "This folder" row and the caption above the view once they
-    // appear. On the next turn, when the header has its new height.
+    // appear. The head and the rows settle over the next turns, so the list keeps to its top as
+    // they change, until the user moves it.
+    property bool keepsToTop: false
+
+    function toTop() {
+        list.keepsToTop = true
+        list.positionViewAtBeginning()
+    }
+
     Connections {
         target: list.browser
-        function onOpenFolderChanged() { toTop.restart() }
-        function onQueryChanged() { toTop.restart() }
+        function onOpenFolderChanged() { list.toTop() }
+        function onQueryChanged() { list.toTop() }
     }
-    Timer {
-        id: toTop
-        interval: 0
-        onTriggered: list.positionViewAtBeginning()
+    Connections {
+        target: list.headerItem
+        function onHeightChanged() { if (list.keepsToTop) list.positionViewAtBeginning() }
     }
+    onCountChanged: if (list.keepsToTop) list.positionViewAtBeginning()
+    onMovementStarted: list.keepsToTop = false
 
     header: Column {
         id: head
