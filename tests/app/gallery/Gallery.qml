@@ -42,12 +42,12 @@ Window {
 
                 Wordmark {}
                 CapsLabel { caption: "Faces" }
-                Text { text: "Title 21"; font: Face.title; color: Theme.colors.ink }
-                Text { text: "Heading 16"; font: Face.heading; color: Theme.colors.ink }
-                Text { text: "Row 13.5"; font: Face.row; color: Theme.colors.ink }
-                Text { text: "Body 13"; font: Face.body; color: Theme.colors.ink }
-                Text { text: "Label 12"; font: Face.label; color: Theme.colors.inkDim }
-                Text { text: "Micro 11"; font: Face.micro; color: Theme.colors.inkFaint }
+                Text { text: "Title 21"; textFormat: Text.PlainText; font: Face.title; color: Theme.colors.ink }
+                Text { text: "Heading 16"; textFormat: Text.PlainText; font: Face.heading; color: Theme.colors.ink }
+                Text { text: "Row 13.5"; textFormat: Text.PlainText; font: Face.row; color: Theme.colors.ink }
+                Text { text: "Body 13"; textFormat: Text.PlainText; font: Face.body; color: Theme.colors.ink }
+                Text { text: "Label 12"; textFormat: Text.PlainText; font: Face.label; color: Theme.colors.inkDim }
+                Text { text: "Micro 11"; textFormat: Text.PlainText; font: Face.micro; color: Theme.colors.inkFaint }
                 CapsLabel { caption: "caps 10 bold" }
                 StatusDot { color: Theme.colors.green; text: "Watching Downloads +1" }
                 StatusDot { color: Theme.colors.amber; text: "Paused" }
@@ -144,17 +144,17 @@ Window {
                     RowLayout {
                         spacing: 14
                         GlassCard { radius: 14; implicitWidth: 120; implicitHeight: 70
-                            Text { anchors.centerIn: parent; text: "glassCard"; font: Face.micro; color: Theme.colors.inkDim } }
+                            Text { anchors.centerIn: parent; text: "glassCard"; textFormat: Text.PlainText; font: Face.micro; color: Theme.colors.inkDim } }
                         WellField { radius: 9; implicitWidth: 160; implicitHeight: 34
                             Row { anchors.verticalCenter: parent.verticalCenter; x: 10; spacing: 9
                                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: "magnifyingglass"; size: 12; color: Theme.colors.inkFaint }
-                                Text { text: "Search folders"; font: Face.body; color: Theme.colors.inkFaint } } }
+                                Text { text: "Search folders"; textFormat: Text.PlainText; font: Face.body; color: Theme.colors.inkFaint } } }
                         GlassCard { radius: 0; implicitWidth: 60; implicitHeight: 70 }
                     }
                     RowLayout {
                         spacing: 24
                         HeroSurface { radius: 18; implicitWidth: 180; implicitHeight: 100
-                            Text { anchors.centerIn: parent; text: "42% smaller"; font: Face.title; color: "white" } }
+                            Text { anchors.centerIn: parent; text: "42% smaller"; textFormat: Text.PlainText; font: Face.title; color: "white" } }
                         HeroSurface { radius: 18; squareBottom: true; implicitWidth: 140; implicitHeight: 100 }
                     }
                     CapsLabel { caption: "Icons" }
