@@ -239,7 +239,7 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     ASSERT_TRUE(h.settle());
     c.setAppearance(QString::fromLatin1(GetParam()));
     registerAppModule(engine);
-    window.reset(createWindow(engine, mainWindowUrl, &c));  // opens on the Inbox
+    window.reset(createWindow(engine, mainWindowUrl, h.services()));  // opens on the Inbox
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_EQ(state(), "empty");
     auto* rehearsal = screen()->findChild<ViewRehearsal*>();

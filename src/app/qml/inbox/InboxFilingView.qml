@@ -12,6 +12,9 @@ Item {
     id: view
 
     required property var model
+    // What the folder panes are made with; the Inbox screen sets it once the view is made (a
+    // pane is made only when its mode begins, after that).
+    property AppServices services
 
     // 300, or less (down to 200) where the window leaves the mode column less than the 420 its
     // widest row of action circles needs; the row's insets are 30 and its spacing 36.
@@ -96,7 +99,7 @@ Item {
         id: browsing
         FolderBrowser {
             objectName: "browsePane"
-            controller: view.model.controller
+            services: view.services
             startIn: view.model.browseStartID
             nearGuess: view.model.browseNearGuess
             onNewFolder: parentID => view.model.browserAsksForNewFolder(parentID)
@@ -106,7 +109,7 @@ Item {
         id: naming
         NewFolderPane {
             objectName: "newFolderPane"
-            controller: view.model.controller
+            services: view.services
             startIn: view.model.newFolderParentID
             onBrowse: parentID => view.model.paneBrowsesInstead(parentID)
             onCreatedOnly: parentID => view.model.paneCreatedOnly(parentID)

@@ -9,13 +9,17 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     readonly property alias model: inboxModel
 
     InboxScreenModel {
         id: inboxModel
-        controller: screen.controller
+        folderIndex: screen.services.folderIndex
+        captureQueue: screen.services.captureQueue
+        suggestions: screen.services.suggestions
+        filing: screen.services.filing
+        preferences: screen.services.preferences
     }
 
     // The filing view drawn out of sight while nothing waits, until it has fully arrived: a clipped
@@ -40,6 +44,7 @@ Item {
             sourceComponent: InboxFilingView {
                 model: InboxScreenModel {}
             }
+            onLoaded: (item as InboxFilingView).services = screen.services
         }
         Connections {
             target: rehearsed.status === Loader.Ready ? screen.Window.window : null
@@ -62,7 +67,11 @@ Item {
             default: return filing;
             }
         }
-        onLoaded: if (sourceComponent === filing) filingRehearsal.realViewShown()
+        onLoaded: {
+            if (sourceComponent !== filing) return
+            (item as InboxFilingView).services = screen.services
+            filingRehearsal.realViewShown()
+        }
     }
 
     Component {
@@ -75,13 +84,13 @@ Item {
     Component {
         id: filed
         FiledScreen {
-            controller: screen.controller
+            services: screen.services
         }
     }
     Component {
         id: empty
         EmptyInboxScreen {
-            controller: screen.controller
+            services: screen.services
         }
     }
     Component {
