@@ -16,7 +16,7 @@
 #include <string>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/FileStamp.h"
+#include "platform/FileStamp.h"
 #include "services/FailureLog.h"
 #include "storage/Store.h"
 

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "controller/Desktop.h"
-#include "controller/FileStamp.h"
 #include "controller/ValueListModel.h"
+#include "platform/FileStamp.h"
 #include "services/Preferences.h"
 #include "support/Clock.h"
 

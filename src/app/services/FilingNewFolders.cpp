@@ -6,10 +6,10 @@
 #include <exception>
 #include <system_error>
 
-#include "controller/LiveScan.h"
 #include "controller/NewFolderPath.h"
 #include "controller/PathText.h"
 #include "places/FolderPaths.h"
+#include "places/LiveScan.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "services/FailureLog.h"

@@ -21,7 +21,7 @@
 
 #include "capture/DownloadsWatcher.h"
 #include "controller/Desktop.h"
-#include "controller/UserFolders.h"
+#include "places/UserFolders.h"
 #include "services/Preferences.h"
 
 namespace qv {
