@@ -9,7 +9,7 @@
 
 #include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
-#include "controller/FilingSteps.h"
+#include "capture/FilingSteps.h"
 #include "controller/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
