@@ -605,13 +605,14 @@ TEST_F(StoreTest, EventsRoundTripAndUnknownActionsReadAsFiled) {
 }
 
 TEST_F(StoreTest, RecentEventsGivesTheNewestFirstUpToTheLimit) {
+    // Two by two at the same moment (a batch's filings can share one): the later recorded first.
     for (int i = 0; i < 40; ++i) {
-        store.appendEvent(makeEvent("E" + std::to_string(i), 1000 + i, "f.pdf", "/f"));
+        store.appendEvent(makeEvent("E" + std::to_string(i), 1000 + i / 2, "f.pdf", "/f"));
     }
     const auto events = store.recentEvents(30);
     ASSERT_EQ(events.size(), 30u);
-    EXPECT_EQ(events.front().id, "E39");
-    EXPECT_EQ(events.back().id, "E10");
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i].id, "E" + std::to_string(39 - i)) << i;
 }
 
 TEST_F(StoreTest, FilingHistoryCountsFiledEventsPerFolderSinceTheDate) {

@@ -226,7 +226,7 @@ void Store::recordFiling(const std::string& folderID, TimePoint at) {
 std::vector<FilingEvent> Store::recentEvents(std::int64_t limit) {
     return db_->query(
         "SELECT id,ts,source_name,dest_folder_id,dest_path,moved_to_path,original_path,action "
-        "FROM events ORDER BY ts DESC LIMIT ?",
+        "FROM events ORDER BY ts DESC, rowid DESC LIMIT ?",
         {limit}, readEvent);
 }
 

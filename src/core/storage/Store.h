@@ -93,7 +93,7 @@ public:
     std::optional<ItemIdentity> movedItem(const std::string& eventID);
     // Counts one filing into the folder at the given time. An unknown folder id changes nothing.
     void recordFiling(const std::string& folderID, TimePoint at);
-    // The newest `limit` events, newest first.
+    // The newest `limit` events, newest first; of events at the same moment, the later recorded.
     std::vector<FilingEvent> recentEvents(std::int64_t limit);
     // The number of stored events with the action.
     std::int64_t eventCount(FilingAction action);
