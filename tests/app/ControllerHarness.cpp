@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fakes/FakeSecretStore.h"
+#include "services/FailureLog.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -23,6 +24,7 @@ public:
         static char name[] = "quorvantel-test";
         static char* argv[] = {name, nullptr};
         application_ = std::make_unique<QGuiApplication>(argc, argv);
+        sendFailuresToAppLog();
     }
     void TearDown() override { application_.reset(); }
 

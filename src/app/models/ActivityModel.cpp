@@ -11,7 +11,7 @@
 #include "controller/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
-#include "services/FailureLog.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include "models/ServiceWiring.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
-#include "services/FailureLog.h"
+#include "support/FailureLog.h"
 
 namespace qv {
 

@@ -29,13 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/BatchFiling.h"
 #include "capture/FileProcessor.h"
-#include "controller/BatchFiling.h"
+#include "capture/UnpackMemory.h"
 #include "controller/Desktop.h"
 #include "controller/EngineServices.h"
 #include "controller/Freshness.h"
 #include "controller/SharedPool.h"
-#include "controller/UnpackMemory.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
 #include "model/CloudRoot.h"

@@ -12,8 +12,8 @@
 #include "places/LiveScan.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "services/FailureLog.h"
 #include "services/Filing.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

@@ -23,6 +23,7 @@
 #include "platform/TrackerFolderQuery.h"
 #include "services/AppLog.h"
 #include "services/CaptureQueue.h"
+#include "services/FailureLog.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[]) {
     qv::CrashReporter::install();
     qv::setApplicationIdentity();
     QApplication app(argc, argv);
+    qv::sendFailuresToAppLog();
     qv::CrashReporter::installExceptionHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantel"));
     // The installed icon when there is one; run from the checkout, the one built in.

@@ -20,6 +20,26 @@ Item {
     // widest row of action circles needs; the row's insets are 30 and its spacing 36.
     readonly property real documentWidth: Math.max(200, Math.min(300, width - 2 * 30 - 36 - 420))
 
+    // The view is kept while the Inbox shows other things. Shown again, it comes in as a view just
+    // made: the document at rest, the mode column arriving, a pane made afresh (it runs its start
+    // step again), the decision panel's palette from its first row with the focus in its search.
+    function arrive() {
+        documentColumn.settle();
+        if (!modeColumn.active) {
+            modeColumn.active = true;
+        } else {
+            arrival.restart();
+            if (view.model.mode === InboxScreenModel.Deciding) modeColumn.item.arrive();
+        }
+    }
+    // Put away while the Inbox shows something else: nothing of it stays open, and a pane goes
+    // (its start step runs when the view shows again).
+    function putAway() {
+        documentColumn.putAway();
+        deleteAllAlert.close();
+        if (view.model.mode !== InboxScreenModel.Deciding) modeColumn.active = false;
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -50,6 +70,7 @@ Item {
             spacing: 36
 
             DocumentColumn {
+                id: documentColumn
                 objectName: "documentColumn"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: view.documentWidth
@@ -118,6 +139,7 @@ Item {
 
     // Counts the files waiting when it was asked, and only those go.
     ConfirmAlert {
+        id: deleteAllAlert
         namePrefix: "deleteAll"
         confirming: view.model.confirmingDeleteAll
         question: view.model.deleteAllQuestion

@@ -55,22 +55,40 @@ Item {
         }
     }
 
+    // The busy view and the filing view are made the first time they show and then kept, shown
+    // (and taking input) only while theirs is the state: a filing passes through both, and making
+    // them afresh each time was most of what a filing cost the main thread. Everything they show
+    // is the model's, which starts each file afresh; the filing view is told when it shows again
+    // (`arrive`) so that it comes in as a view just made does. The Filed screen and the empty
+    // Inbox take what they show when they are made, so they are made afresh each time they show.
+    KeptView {
+        id: busyView
+        objectName: "inboxBusy"
+        shown: inboxModel.state === InboxScreenModel.Busy
+        sourceComponent: busy
+    }
+    KeptView {
+        id: filingView
+        objectName: "inboxFiling"
+        shown: inboxModel.state === InboxScreenModel.Filing
+        sourceComponent: filing
+        onLoaded: {
+            (item as InboxFilingView).services = screen.services
+            filingRehearsal.realViewShown()
+        }
+        onShownAgain: (item as InboxFilingView).arrive()
+        onPutAway: (item as InboxFilingView).putAway()
+    }
     Loader {
         id: shown
         objectName: "inboxState"
         anchors.fill: parent
         sourceComponent: {
             switch (inboxModel.state) {
-            case InboxScreenModel.Busy: return busy;
             case InboxScreenModel.Filed: return filed;
             case InboxScreenModel.Empty: return empty;
-            default: return filing;
+            default: return null;
             }
-        }
-        onLoaded: {
-            if (sourceComponent !== filing) return
-            (item as InboxFilingView).services = screen.services
-            filingRehearsal.realViewShown()
         }
     }
 

@@ -17,8 +17,8 @@
 
 #include "capture/ZipUnpacker.h"
 #include "platform/FileStamp.h"
-#include "services/FailureLog.h"
 #include "storage/Store.h"
+#include "support/FailureLog.h"
 
 namespace qv {
 
