@@ -97,7 +97,7 @@ TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
     EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, desktop}));
     EXPECT_TRUE(findFolder(h.index().folders(), documents + "/Impôts").has_value());
-    EXPECT_EQ(c.userFolders().downloads, downloads);
+    EXPECT_EQ(h.watching().userFolders().downloads, downloads);
     const std::vector<std::string> watched = h.watching().watchedFolders();
     EXPECT_NE(std::find(watched.begin(), watched.end(), downloads), watched.end());
     bool listed = false;
@@ -227,7 +227,7 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     }
     AppController& c = h.make();
     FakeBadge badge;
-    runLaunchSequence(c, badge);
+    runLaunchSequence(c, h.captureQueue(), badge);
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_EQ(badge.counts, std::vector<int>{1});  // the restored file is counted at once
     EXPECT_TRUE(h.tray.installed);
@@ -255,7 +255,8 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
     ControllerHarness other;
     other.make().settings().set(Settings::showMenuBarItem, false);
     FakeBadge otherBadge;
-    runLaunchSequence(other.make(), otherBadge);
+    AppController& otherController = other.make();
+    runLaunchSequence(otherController, other.captureQueue(), otherBadge);
     EXPECT_FALSE(other.tray.installed);
 }
 
@@ -276,7 +277,7 @@ TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnc
     auto block = std::make_unique<WorkBlock>(c);
     const std::size_t shownBefore = h.window.presentedActivating.size();
     FakeBadge badge;
-    runLaunchSequence(c, badge);
+    runLaunchSequence(c, h.captureQueue(), badge);
     // Shown while the stored index is still on its way; the document waits, ranked over nothing.
     ASSERT_GT(h.window.presentedActivating.size(), shownBefore);
     EXPECT_EQ(h.window.presentedActivating.back(), true);

@@ -94,7 +94,7 @@ TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
 TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
     AppController& c = h.make();
     FakeBadge badge;
-    runLaunchSequence(c, badge);
+    runLaunchSequence(c, h.captureQueue(), badge);
     EXPECT_TRUE(c.onboardingActive());
     EXPECT_TRUE(h.onboarding.shown);
     EXPECT_FALSE(h.window.made);
@@ -122,7 +122,7 @@ TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
     ControllerHarness next;
     AppController& again = next.make();
     again.settings().set(Settings::onboardingDone, true);
-    runLaunchSequence(again, badge);
+    runLaunchSequence(again, next.captureQueue(), badge);
     EXPECT_FALSE(next.onboarding.shown);
     EXPECT_TRUE(next.window.visible);
 }
@@ -132,7 +132,7 @@ TEST_F(Shell, ThePreviewSwitchShowsOnboardingWithoutRecordingItDone) {
     AppController& c = h.make();
     c.settings().set(Settings::onboardingDone, true);
     FakeBadge badge;
-    runLaunchSequence(c, badge);
+    runLaunchSequence(c, h.captureQueue(), badge);
     EXPECT_TRUE(h.onboarding.shown);
     c.settings().set(Settings::onboardingDone, false);
     c.finishOnboarding();

@@ -87,8 +87,6 @@ public:
 
     // Every setting is read and written through the preferences.
     Preferences& settings() const { return preferences_; }
-    // The clock every rule that depends on the time of day reads.
-    const Clock& clock() const { return *services_.clock; }
     Store& store() { return *services_.store; }
     FileMover& mover() { return *services_.mover; }
     WorkQueue& work() { return work_; }
@@ -149,8 +147,6 @@ public:
     // status line.
     void startOver();
 
-    // The user's folders the application watches and seeds places from.
-    const UserFolders& userFolders() const { return folders_; }
     // The services the controller was given.
     FolderIndex& folderIndex() const { return index_; }
     Watching& watching() const { return watching_; }

@@ -2,7 +2,7 @@
 
 namespace qv {
 
-void runLaunchSequence(AppController& controller, Badge& badge) {
+void runLaunchSequence(AppController& controller, CaptureQueue& queue, Badge& badge) {
     controller.bootstrap();
     if (controller.showMenuBarItem()) controller.installTrayItem();
     if (controller.needsOnboarding()) {
@@ -12,9 +12,9 @@ void runLaunchSequence(AppController& controller, Badge& badge) {
     }
     // The badge tells the number of waiting files from now on, at every change of it (a file
     // joining the back of the queue changes no current file).
-    badge.setCount(controller.captureQueue().length());
-    QObject::connect(&controller.captureQueue(), &CaptureQueue::queueChanged, &controller,
-                     [&controller, &badge] { badge.setCount(controller.captureQueue().length()); });
+    badge.setCount(queue.length());
+    QObject::connect(&queue, &CaptureQueue::queueChanged, &controller,
+                     [&queue, &badge] { badge.setCount(queue.length()); });
 }
 
 }  // namespace qv

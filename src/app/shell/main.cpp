@@ -155,7 +155,7 @@ int main(int argc, char* argv[]) {
     });
     updates.start();
 
-    qv::runLaunchSequence(appController, badge);
+    qv::runLaunchSequence(appController, captureQueue, badge);
     qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, *settings);
     const int code = QApplication::exec();
     // The worker joins before anything its jobs use goes away.
