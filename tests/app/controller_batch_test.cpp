@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "FilingHome.h"
-#include "controller/FilingSteps.h"
+#include "capture/FilingSteps.h"
 #include "core/packing_fixtures.h"
+#include "FilingHome.h"
 #include "storage/Database.h"
 
 namespace qv::TestSupport {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "FilingHome.h"
-#include "controller/FilingSteps.h"
+#include "capture/FilingSteps.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
 #include "fakes/FaultyFileSystem.h"
+#include "FilingHome.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 

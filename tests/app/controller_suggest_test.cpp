@@ -6,10 +6,10 @@
 #include <atomic>
 #include <filesystem>
 
-#include "FilingHome.h"
 #include "capture/FeatureExtractor.h"
-#include "controller/LiveScan.h"
 #include "core/features_fixtures.h"
+#include "FilingHome.h"
+#include "places/LiveScan.h"
 #include "ranking/MergedFeatures.h"
 #include "ranking/ReasonTexts.h"
 #include "support/Text.h"

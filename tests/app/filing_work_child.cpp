@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "controller/BatchFiling.h"
-#include "controller/FilingSteps.h"
-#include "controller/UnpackMemory.h"
+#include "capture/BatchFiling.h"
+#include "capture/FilingSteps.h"
+#include "capture/UnpackMemory.h"
 #include "core/StepKillingFileSystem.h"
 #include "storage/Database.h"
 #include "storage/FilingJournal.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <thread>
 
-#include "ControllerHarness.h"
 #include "controller/Freshness.h"
-#include "controller/DeferredFileIndex.h"
 #include "controller/QtScheduler.h"
 #include "controller/WorkQueue.h"
+#include "ControllerHarness.h"
 #include "fakes/FakeFolderNameQuery.h"
+#include "places/DeferredFileIndex.h"
 
 namespace qv::TestSupport {
 namespace {

@@ -17,7 +17,7 @@
 #include "controller/PathText.h"
 #include "crash/CrashUploader.h"
 #include "model/LearnedTerms.h"
-#include "services/FailureLog.h"
+#include "support/FailureLog.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "controller/AppController.h"
 #include "places/DiskAccess.h"
 #include "platform/ConfinedProcess.h"
-#include "services/FailureLog.h"
+#include "support/FailureLog.h"
 
 namespace qv {
 

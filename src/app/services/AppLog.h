@@ -4,7 +4,8 @@
 // repeats) is logged under it as a warning, with what failed and why. Silence it, or see more,
 // with QT_LOGGING_RULES="qv.app.warning=false".
 //
-// Plain C++ code of the application logs through services/FailureLog.h, which writes here.
+// The engine and the plain C++ code of the application log through support/FailureLog.h, which
+// services/FailureLog.h points here at start.
 
 #include <QLoggingCategory>
 

@@ -2,18 +2,22 @@
 
 #include <QString>
 
+#include <string_view>
+
 #include "services/AppLog.h"
+#include "support/FailureLog.h"
 
 namespace qv {
+namespace {
 
-void logFailure(std::string_view what, std::string_view reason) {
+void writeToAppLog(std::string_view what, std::string_view reason) {
     qCWarning(appLog).noquote().nospace()
         << QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size())) << ": "
         << QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
 }
 
-void logFailure(std::string_view what, const std::exception& error) {
-    logFailure(what, std::string_view(error.what()));
-}
+}  // namespace
+
+void sendFailuresToAppLog() { setFailureSink(writeToAppLog); }
 
 }  // namespace qv

@@ -1,17 +1,14 @@
 #pragma once
-// Logs a failure the application handled itself, under its logging category (services/AppLog.h),
-// for code that does not use Qt. The line reads "<what failed>: <reason>".
+// Sends the failures that the engine and the application's plain C++ code handle themselves
+// (support/FailureLog.h) to the application's logging category (services/AppLog.h), as warnings
+// reading "<what failed>: <reason>".
 //
-// Thread rules: any thread. Never throws.
-
-#include <exception>
-#include <string_view>
+// Thread rules: call on the main thread at start, before any work that may log; the lines are
+// then written from whichever thread fails.
 
 namespace qv {
 
-// `what` says what failed in the words of the application ("Couldn't read the stored folders").
-void logFailure(std::string_view what, std::string_view reason);
-// The reason is the error's message.
-void logFailure(std::string_view what, const std::exception& error);
+// From now on every handled failure is written under the application's logging category.
+void sendFailuresToAppLog();
 
 }  // namespace qv

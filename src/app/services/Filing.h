@@ -29,14 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/BatchFiling.h"
 #include "capture/FileProcessor.h"
-#include "controller/BatchFiling.h"
+#include "capture/UnpackMemory.h"
 #include "controller/Desktop.h"
 #include "controller/EngineServices.h"
 #include "controller/Freshness.h"
 #include "controller/SharedPool.h"
-#include "controller/UnpackMemory.h"
-#include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
 #include "model/CloudRoot.h"
@@ -44,6 +43,7 @@
 #include "model/FilingEvent.h"
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
+#include "places/UserFolders.h"
 #include "platform/Scheduler.h"
 #include "services/CaptureQueue.h"
 #include "services/FolderIndex.h"
@@ -152,6 +152,13 @@ public:
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
     // Reads the latest events of the history again; a failure is reported as a problem.
     void reloadRecentEvents();
+    // Read from the store now, on the calling thread; they throw as the store does. The number of
+    // the history's events of `action`:
+    std::int64_t eventCount(FilingAction action) { return services_.store->eventCount(action); }
+    // How many of the stored filings' sure guesses named the folder filed to, of how many.
+    Store::GuessRecord guessRecord() { return services_.store->guessRecord(); }
+    // The clock every rule that depends on the time of day reads.
+    const Clock& clock() const { return *services_.clock; }
     // Finishes the moves a run that stopped early left under way, and the shrunk filings it left
     // between filing the copy and trashing the original; then removes what it left in the
     // temporary folder. A move that still cannot be recorded is reported as the filing problem.

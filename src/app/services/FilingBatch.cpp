@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
-#include "controller/FilingSteps.h"
 #include "controller/PathText.h"
 #include "services/Filing.h"
 #include "support/Text.h"

@@ -6,14 +6,14 @@
 #include <exception>
 #include <system_error>
 
-#include "controller/LiveScan.h"
 #include "controller/NewFolderPath.h"
 #include "controller/PathText.h"
 #include "places/FolderPaths.h"
+#include "places/LiveScan.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "services/FailureLog.h"
 #include "services/Filing.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

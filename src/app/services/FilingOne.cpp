@@ -10,16 +10,16 @@
 #include <string_view>
 #include <utility>
 
+#include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
-#include "controller/FilingSteps.h"
 #include "controller/PathText.h"
 #include "places/FolderIndexer.h"
 #include "places/FolderPaths.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "ranking/Sureness.h"
-#include "services/FailureLog.h"
 #include "services/Filing.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 

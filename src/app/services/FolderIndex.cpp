@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/IndexWork.h"
 #include "controller/RowRoles.h"
 #include "places/FolderOrder.h"
+#include "places/IndexWork.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -31,18 +31,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controller/DeferredFileIndex.h"
 #include "controller/Desktop.h"
 #include "controller/Freshness.h"
 #include "controller/SharedPool.h"
-#include "controller/UserFolders.h"
 #include "controller/ValueListModel.h"
 #include "controller/WorkQueue.h"
 #include "model/FileFeatures.h"
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
+#include "places/DeferredFileIndex.h"
 #include "places/FolderSpotlight.h"
 #include "places/PlatformLayout.h"
+#include "places/UserFolders.h"
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/LiveScan.h"
 #include "controller/PathText.h"
 #include "places/FolderSearch.h"
+#include "places/LiveScan.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
 #include "services/Suggestions.h"

@@ -11,24 +11,26 @@
 #include "controller/AppController.h"
 #include "controller/EngineServices.h"
 #include "controller/QtScheduler.h"
-#include "controller/UserFolders.h"
 #include "controller/WorkQueue.h"
-#include "crash/CrashReportPrompt.h"
 #include "crash/CrashReporter.h"
+#include "crash/CrashReportPrompt.h"
 #include "design/BrandMark.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "places/PlatformLayout.h"
+#include "places/UserFolders.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
 #include "services/AppLog.h"
 #include "services/CaptureQueue.h"
+#include "services/FailureLog.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
 #include "services/Updates.h"
 #include "services/Watching.h"
+#include "shell/AppServices.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"
@@ -48,6 +50,7 @@ int main(int argc, char* argv[]) {
     qv::CrashReporter::install();
     qv::setApplicationIdentity();
     QApplication app(argc, argv);
+    qv::sendFailuresToAppLog();
     qv::CrashReporter::installExceptionHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantel"));
     // The installed icon when there is one; run from the checkout, the one built in.
@@ -89,11 +92,15 @@ int main(int argc, char* argv[]) {
     qv::registerAppModule(engine);
     qv::AppController* controller = nullptr;
     qv::Watching* watching = nullptr;
+    // What the windows are given; made once the services are (before any window shows).
+    qv::AppServices* viewServices = nullptr;
     qv::QuickWindowHost window(
-        [&engine, &controller] { return qv::createWindow(engine, qv::mainWindowUrl, controller); },
+        [&engine, &viewServices] {
+            return qv::createWindow(engine, qv::mainWindowUrl, *viewServices);
+        },
         preferences);
-    qv::OnboardingWindowHost onboarding([&engine, &controller] {
-        return qv::createWindow(engine, qv::onboardingWindowUrl, controller);
+    qv::OnboardingWindowHost onboarding([&engine, &viewServices] {
+        return qv::createWindow(engine, qv::onboardingWindowUrl, *viewServices);
     });
     qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
                             {[&controller] { controller->presentMainWindow(); },
@@ -131,6 +138,9 @@ int main(int argc, char* argv[]) {
                                     folderIndex, downloadsWatching, captureQueue, suggestions,
                                     filing, *work);
     controller = &appController;
+    qv::AppServices appServices(appController, preferences, folderIndex, downloadsWatching,
+                                captureQueue, suggestions, filing);
+    viewServices = &appServices;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });
 

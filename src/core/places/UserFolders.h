@@ -1,5 +1,5 @@
 #pragma once
-// The user's folders the controller works with: the home folder, the folders the desktop names
+// The user's folders the application works with: the home folder, the folders the desktop names
 // for downloads, documents and the desktop (XdgFolders::userFolder), and the application's own
 // inbox folder. A plain value.
 

@@ -1,8 +1,8 @@
 #pragma once
 // The work-queue side of keeping the folder index: reading places into rows merged with what the
 // database holds, storing them, removing rows of folders that are gone, storing learned terms, and
-// the start-up check for stored folders that went missing. Plain C++ on engine objects; every
-// function runs on the controller's work queue and blocks while it works.
+// the start-up check for stored folders that went missing. Every function runs on the
+// application's work queue and blocks while it works.
 //
 // The stored profiles have one writer at a time: a read merges with the stored rows and stores
 // its result while it holds the database's lock, and learned terms are added to the stored
@@ -75,7 +75,7 @@ struct PlaceReadResult {
 // counts from the filing history since `learningSince`), stores the rows and, when asked, removes
 // the stored rows of folders that are gone: of each place whose folder was listed and that the
 // cap did not cut short, the rows stored when the read began that it did not find, except those
-// below a folder it could not list. Database failures are logged (services/FailureLog.h) and
+// below a folder it could not list. Database failures are logged (support/FailureLog.h) and
 // otherwise ignored: a failed read counts as nothing stored, a failed store or removal leaves that
 // step undone. Never throws.
 PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Database& database,

@@ -1,4 +1,4 @@
-#include "controller/LiveScan.h"
+#include "places/LiveScan.h"
 
 #include "places/FolderSearch.h"
 #include "places/FolderWalk.h"

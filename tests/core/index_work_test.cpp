@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "controller/IndexWork.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
+#include "places/IndexWork.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 #include "text/Embedder.h"

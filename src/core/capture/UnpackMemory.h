@@ -16,9 +16,9 @@
 #include <string>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/FileStamp.h"
-#include "services/FailureLog.h"
+#include "platform/FileStamp.h"
 #include "storage/Store.h"
+#include "support/FailureLog.h"
 
 namespace qv {
 

@@ -1,9 +1,8 @@
 #pragma once
 // The steps and words that filing one file and filing a whole batch share: the name a filed file
 // takes from the typed template, shrinking on the way, filing a shrunk copy in the caught file's
-// place, the saving a shrink made, and the summaries shown afterwards. Plain C++ on engine
-// objects; safe from any thread. Only `byteSize`, `shrunkCopy` and `fileStandIn` touch the disk;
-// only `fileStandIn` throws.
+// place, the saving a shrink made, and the summaries shown afterwards. Safe from any thread. Only
+// `byteSize`, `shrunkCopy` and `fileStandIn` touch the disk; only `fileStandIn` throws.
 
 #include <cstdint>
 #include <exception>

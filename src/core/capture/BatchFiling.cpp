@@ -1,13 +1,13 @@
-#include "controller/BatchFiling.h"
+#include "capture/BatchFiling.h"
 
 #include <exception>
 
 #include "capture/FeatureExtractor.h"
-#include "controller/FilingSteps.h"
+#include "capture/FilingSteps.h"
 #include "support/Counted.h"
-#include "text/Tokenizer.h"
 #include "support/Path.h"
 #include "support/Text.h"
+#include "text/Tokenizer.h"
 
 namespace qv::BatchFiling {
 namespace {

@@ -1,4 +1,4 @@
-#include "controller/DeferredFileIndex.h"
+#include "places/DeferredFileIndex.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "controller/IndexWork.h"
+#include "places/IndexWork.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,7 +6,7 @@
 #include "model/LearnedTerms.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "services/FailureLog.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv::IndexWork {

@@ -1,4 +1,4 @@
-#include "controller/UserFolders.h"
+#include "places/UserFolders.h"
 
 #include "support/Path.h"
 #include "support/XdgFolders.h"

@@ -1,4 +1,4 @@
-#include "controller/FilingSteps.h"
+#include "capture/FilingSteps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 
 #include "capture/FeatureExtractor.h"
 #include "platform/FileSystem.h"
-#include "services/FailureLog.h"
 #include "support/Counted.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The work-queue side of filing: unpacking a zip into a folder so that a failed attempt can be
-// picked up again, and filing a whole batch of waiting files into one folder. Plain C++ on engine
-// objects; runs on the controller's work queue (an unpacking of the current zip runs on the
-// shared pool) and blocks while it works. Touches no controller state: everything it needs comes
-// in as values and everything it did goes back as one outcome; the desktop's trash is left to the
-// main thread. Nothing throws.
+// picked up again, and filing a whole batch of waiting files into one folder. Runs on the
+// application's work queue (an unpacking of the current zip runs on its shared pool) and blocks
+// while it works. Touches no state of the application: everything it needs comes in as values and
+// everything it did goes back as one outcome; the desktop's trash is left to the main thread.
+// Nothing throws.
 
 #include <cstdint>
 #include <map>
