@@ -11,6 +11,7 @@
 #include "ModelRows.h"
 #include "core/WordVectorFixture.h"
 #include "models/SettingsScreenModel.h"
+#include "places/FolderOrder.h"
 #include "ranking/LocalSuggester.h"
 #include "support/Path.h"
 
@@ -418,6 +419,49 @@ TEST_F(Index, AChangeSwapsTheSnapshotSharingWhatItLeavesAndARankingOverTheOldOne
             EXPECT_EQ(entry.folder->profile.find("lighthouse"), std::string::npos);
         }
     }
+}
+
+// A change sorts into the A–Z list only what it changed; the list is the whole sort's all the same,
+// of the index's own folders, also when a change comes before the list showed the one before it.
+TEST_F(Index, TheAToZListFollowsEveryChangeAsAWholeSortWould) {
+    home.folder("home/Documents/Clients/Beta");
+    places({documents});
+    h.start();
+    ASSERT_TRUE(h.settle());
+    const auto matchesWholeSort = [&] {
+        std::vector<std::string> shown;
+        for (const SharedFolder& folder : h.index().foldersAZ()) {
+            EXPECT_EQ(folder.get(), h.index().folder(folder->id)) << folder->id;
+            shown.push_back(folder->id);
+        }
+        std::vector<std::string> sorted;
+        for (const SharedFolder& folder : FolderOrder::alphabetical(h.index().activeFolders()))
+            sorted.push_back(folder->id);
+        return shown == sorted;
+    };
+    ASSERT_TRUE(matchesWholeSort());
+
+    // Folders renamed, made and removed on disk, read again as the place watcher asks.
+    fs::rename(documents + "/Taxes", documents + "/Clients/Aardvark");
+    fs::remove(documents + "/Clients/Beta");
+    home.folder("home/Documents/Clients/Zulu");
+    h.index().placesChanged({{documents, {documents + "/Taxes", documents + "/Clients"}}});
+    h.scheduler.advance(FolderIndex::placesDebounceDelay);
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(holds(h.index().foldersAZ(), documents + "/Clients/Aardvark"));
+    EXPECT_FALSE(holds(h.index().foldersAZ(), documents + "/Taxes"));
+    EXPECT_FALSE(holds(h.index().foldersAZ(), documents + "/Clients/Beta"));
+    EXPECT_TRUE(matchesWholeSort());
+
+    // Two changes, the second before the list shows the first.
+    for (const char* word : {" lighthouse", " harbour"}) {
+        h.index().updateFolder(documents + "/Clients/Zulu",
+                               [&](IndexedFolder& folder) { folder.name = "A" + folder.name + word; });
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(findFolder(h.index().foldersAZ(), documents + "/Clients/Zulu")->name,
+              "AAZulu lighthouse harbour");
+    EXPECT_TRUE(matchesWholeSort());
 }
 
 TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {

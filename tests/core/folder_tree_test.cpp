@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unordered_set>
 
 #include "core/FolderRows.h"
 #include "places/FolderOrder.h"
@@ -165,20 +166,21 @@ TEST(FolderOrder, NamesThenDisplayPaths) {
     EXPECT_THAT(ids, ElementsAre("/5", "/3", "/2", "/4", "/6", "/1"));
 }
 
+SharedFolder shared(std::string id, std::string name) {
+    return std::make_shared<const IndexedFolder>(folderRow(std::move(id), std::move(name), "x"));
+}
+
+std::vector<std::string> ids(const SharedFolders& folders) {
+    std::vector<std::string> out;
+    for (const SharedFolder& folder : folders) out.push_back(folder->id);
+    return out;
+}
+
 TEST(FolderOrder, AnEarlierOrderIsReusedAndOnlyWhatCameOrChangedIsSortedIn) {
-    const auto shared = [](std::string id, std::string name) {
-        return std::make_shared<const IndexedFolder>(
-            folderRow(std::move(id), std::move(name), "x"));
-    };
     const SharedFolders before = {shared("/1", "Delta"), shared("/2", "Folder 10"),
                                   shared("/3", "Banana"), shared("/4", "apple"),
                                   shared("/5", "Folder 2")};
     const SharedFolders sorted = FolderOrder::alphabetical(before);
-    const auto ids = [](const SharedFolders& folders) {
-        std::vector<std::string> out;
-        for (const SharedFolder& folder : folders) out.push_back(folder->id);
-        return out;
-    };
     ASSERT_THAT(ids(sorted), ElementsAre("/4", "/3", "/1", "/5", "/2"));
 
     struct Case {
@@ -205,6 +207,38 @@ TEST(FolderOrder, AnEarlierOrderIsReusedAndOnlyWhatCameOrChangedIsSortedIn) {
     // The folders kept are the same objects, not copies.
     const SharedFolders again = FolderOrder::alphabetical(before, sorted);
     for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].get(), sorted[i].get());
+}
+
+TEST(FolderOrder, AKnownChangeGivesTheOrderOfAWholeSort) {
+    const SharedFolders before = {shared("/1", "Delta"), shared("/2", "Folder 10"),
+                                  shared("/3", "Banana"), shared("/4", "apple"),
+                                  shared("/5", "Folder 2")};
+    const SharedFolders sorted = FolderOrder::alphabetical(before);
+    const SharedFolder renamed = shared("/2", "Aardvark");
+    const SharedFolders newcomers = {shared("/6", "Zulu"), shared("/7", "0 first"),
+                                     shared("/8", "Cherry")};
+    struct Case {
+        const char* name;
+        std::unordered_set<const IndexedFolder*> gone;
+        SharedFolders added;
+        SharedFolders now;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, before},
+        {"one removed", {before[2].get()}, {}, {before[0], before[1], before[3], before[4]}},
+        {"one renamed", {before[1].get()}, {renamed}, {before[0], renamed, before[2], before[3],
+                                                        before[4]}},
+        {"added first, last and between", {}, newcomers,
+         {before[0], before[1], before[2], before[3], before[4], newcomers[0], newcomers[1],
+          newcomers[2]}},
+        {"all gone", {before[0].get(), before[1].get(), before[2].get(), before[3].get(),
+                      before[4].get()}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const SharedFolders updated = FolderOrder::changed(sorted, c.gone, c.added);
+        EXPECT_EQ(ids(updated), ids(FolderOrder::alphabetical(c.now))) << c.name;
+        for (const SharedFolder& folder : updated) EXPECT_FALSE(c.gone.contains(folder.get())) << c.name;
+    }
 }
 
 struct SanitizeCase {

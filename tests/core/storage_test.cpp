@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <memory>
 #include <string>
@@ -471,7 +472,22 @@ TEST_F(StoreTest, AllFoldersReadsEveryRowInStoredOrderAcrossPages) {
         const std::vector<IndexedFolder> read = store.allFolders();
         ASSERT_EQ(read.size(), count) << count;
         for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(read[i], stored[i]) << count << " " << i;
+        std::vector<IndexedFolder> handed;
+        store.eachFolder([&](IndexedFolder folder) { handed.push_back(std::move(folder)); });
+        EXPECT_EQ(handed, read) << count;
     }
+}
+
+TEST_F(StoreTest, EachFolderHandsFoldersOverOutsideTheDatabasesLock) {
+    store.upsertFolders({makeFolder("/a"), makeFolder("/b")});
+    std::vector<std::string> seenByOtherThread;
+    store.eachFolder([&](const IndexedFolder& folder) {
+        // Another thread's statement runs while a folder is being taken.
+        auto other = std::async(std::launch::async, [&] { return store.folder(folder.id); });
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        seenByOtherThread.push_back(other.get()->id);
+    });
+    EXPECT_THAT(seenByOtherThread, ElementsAre("/a", "/b"));
 }
 
 TEST_F(StoreTest, VectorsReadBackAsAbsentEmptyOrWholeFloats) {

@@ -50,7 +50,6 @@ void AppController::takeStoredIndex(const FolderIndex::StoredLoad& load) {
                            "folders again: %1")
                 .arg(QString::fromStdString(*load.error)));
     }
-    index_.warmRanker();
     // A document that came before the index is ranked now that it is here.
     suggestions_.rankAgain();
 

@@ -32,11 +32,18 @@ FolderIndex::~FolderIndex() = default;
 void FolderIndex::start(std::function<void(const StoredLoad&)> loaded) {
     started_ = true;
     // First on the work queue, so that every read asked for from now on merges into the stored
-    // folders rather than being replaced by them.
+    // folders rather than being replaced by them. The load keeps what it read for the warm-up
+    // right behind it on the same queue, which thereby never waits for the main thread.
+    auto stored = std::make_shared<FolderIndexSnapshot::Shared>(FolderIndexSnapshot::none());
     work_.run(
-        [services = services_]() -> StoredLoad {
+        [services = services_, stored]() -> StoredLoad {
             try {
-                return {FolderIndexSnapshot::of(services.store->allFolders()), std::nullopt};
+                SharedFolders folders;
+                services.store->eachFolder([&](IndexedFolder folder) {
+                    folders.push_back(std::make_shared<const IndexedFolder>(std::move(folder)));
+                });
+                *stored = FolderIndexSnapshot::of(std::move(folders));
+                return {*stored, std::nullopt};
             } catch (const std::exception& error) {
                 return {FolderIndexSnapshot::none(), std::string(error.what())};
             }
@@ -58,6 +65,12 @@ void FolderIndex::start(std::function<void(const StoredLoad&)> loaded) {
         });
     refreshRoots();
     watchDrives();
+    work_.run(
+        [engine = services_.engine, stored, enabled = enabledRootIDs()] {
+            engine->warm(activeAmong(**stored, enabled));
+            return true;
+        },
+        [this](bool) { emit rankerWarmed(); });
 }
 
 void FolderIndex::setFolders(std::vector<IndexedFolder> folders) {
@@ -68,10 +81,13 @@ void FolderIndex::setSnapshot(FolderIndexSnapshot::Shared folders) {
     publish(std::move(folders), true);
 }
 
-void FolderIndex::publish(FolderIndexSnapshot::Shared folders, bool placesMayChange) {
+void FolderIndex::publish(FolderIndexSnapshot::Shared folders, bool placesMayChange,
+                          std::optional<FolderChange> change) {
     snapshot_ = std::move(folders);
+    // The A–Z list is brought along by the change alone when it shows the folders just before it.
+    if (foldersAZRevision_ != foldersRevision_) change.reset();
     ++foldersRevision_;
-    refreshFolderLists();
+    refreshFolderLists(std::move(change));
     if (placesMayChange) refreshCutByCap();
     emit foldersChanged();
 }
@@ -84,7 +100,19 @@ void FolderIndex::updateFolder(const std::string& id,
     change(changed);
     std::vector<FolderIndexSnapshot::Replacement> replacements;
     replacements.emplace_back(*position, std::move(changed));
-    publish(snapshot_->replacing(std::move(replacements)), false);
+    publishReplacing(std::move(replacements));
+}
+
+void FolderIndex::publishReplacing(std::vector<FolderIndexSnapshot::Replacement> replacements) {
+    FolderChange change;
+    std::vector<std::size_t> positions;
+    for (const auto& [position, folder] : replacements) {
+        change.gone.insert(snapshot_->shared().at(position).get());
+        positions.push_back(position);
+    }
+    FolderIndexSnapshot::Shared replaced = snapshot_->replacing(std::move(replacements));
+    for (const std::size_t position : positions) change.added.push_back(replaced->shared()[position]);
+    publish(std::move(replaced), false, std::move(change));
 }
 
 void FolderIndex::takeRenewedVectors(std::vector<IndexedFolder> renewed) {
@@ -96,7 +124,7 @@ void FolderIndex::takeRenewedVectors(std::vector<IndexedFolder> renewed) {
         changed.embedding = std::move(folder.embedding);
         replacements.emplace_back(*position, std::move(changed));
     }
-    if (!replacements.empty()) publish(snapshot_->replacing(std::move(replacements)), false);
+    if (!replacements.empty()) publishReplacing(std::move(replacements));
 }
 
 void FolderIndex::appendFolder(IndexedFolder folder) {
@@ -113,23 +141,34 @@ void FolderIndex::refreshCutByCap() {
     emit placesWatchingChanged();
 }
 
-void FolderIndex::refreshFolderLists() {
+void FolderIndex::refreshFolderLists(std::optional<FolderChange> change) {
     // Sorting twenty thousand names by the user's collation takes a noticeable moment.
     folderListSort_.renew(0);
     // The order as it stands is reused while the same places are enabled: only the folders that
-    // came or changed are sorted in.
+    // came or changed are sorted in, found from the change when it is known.
     std::unordered_set<std::string> enabled = enabledRootIDs();
     SharedFolders earlier;
-    if (enabled == sortedPlaces_) earlier = foldersAZModel_.rows();
+    if (enabled == sortedPlaces_) {
+        earlier = foldersAZModel_.rows();
+    } else {
+        change.reset();
+    }
+    if (change) {
+        std::erase_if(change->added,
+                      [&](const SharedFolder& folder) { return !enabled.contains(folder->rootID); });
+    }
     runInBackground(
-        [folders = snapshot_, enabled, earlier = std::move(earlier)] {
+        [folders = snapshot_, enabled, earlier = std::move(earlier), change = std::move(change)] {
+            if (change) return FolderOrder::changed(earlier, change->gone, change->added);
             SharedFolders active = activeAmong(*folders, enabled);
             return earlier.empty() ? FolderOrder::alphabetical(std::move(active))
                                    : FolderOrder::alphabetical(std::move(active), earlier);
         },
-        [this, enabled, ticket = folderListSort_.ticket()](SharedFolders sorted) {
+        [this, enabled, ticket = folderListSort_.ticket(),
+         revision = foldersRevision_](SharedFolders sorted) {
             if (!folderListSort_.holds(ticket)) return;
             sortedPlaces_ = std::move(enabled);
+            foldersAZRevision_ = revision;
             foldersAZModel_.reset(std::move(sorted));
         });
 }
@@ -248,12 +287,12 @@ void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
     std::unordered_map<std::string, const IndexedFolder*> byID;
     for (const IndexedFolder& row : result.rows) byID.try_emplace(row.id, &row);
     std::unordered_set<std::string> placed;
-    bool changed = false;
+    FolderChange change;
     SharedFolders merged;
     merged.reserve(snapshot_->size() + result.rows.size());
     for (const SharedFolder& folder : snapshot_->shared()) {
         if (result.removedIDs.contains(folder->id)) {
-            changed = true;
+            change.gone.insert(folder.get());
             continue;
         }
         const auto read = byID.find(folder->id);
@@ -266,16 +305,17 @@ void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
             merged.push_back(folder);
             continue;
         }
-        changed = true;
+        change.gone.insert(folder.get());
         merged.push_back(std::make_shared<const IndexedFolder>(*read->second));
+        change.added.push_back(merged.back());
     }
     for (IndexedFolder& row : result.rows) {
         if (!placed.insert(row.id).second) continue;
         merged.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
-        changed = true;
+        change.added.push_back(merged.back());
     }
-    if (!changed) return;
-    setSnapshot(FolderIndexSnapshot::of(std::move(merged)));
+    if (change.gone.empty() && change.added.empty()) return;
+    publish(FolderIndexSnapshot::of(std::move(merged)), true, std::move(change));
     finishRead(false);
 }
 
@@ -373,15 +413,6 @@ void FolderIndex::storeLearnedTerms(const std::string& folderID,
                 folder.embedding = std::move(stored->embedding);
             });
         });
-}
-
-void FolderIndex::warmRanker() {
-    work_.run(
-        [engine = services_.engine, folders = snapshot_, enabled = enabledRootIDs()] {
-            engine->warm(activeAmong(*folders, enabled));
-            return true;
-        },
-        [this](bool) { emit rankerWarmed(); });
 }
 
 }  // namespace qv

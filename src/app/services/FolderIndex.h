@@ -97,7 +97,9 @@ public:
 
     // Loads the stored index on the work queue, ahead of any read, then finds the places and
     // follows the drives; from now on places that appear are read. Once the stored folders are
-    // in, `loaded` is called with what the load gave, then `indexLoaded` is emitted.
+    // in, `loaded` is called with what the load gave, then `indexLoaded` is emitted. Right after
+    // the load, on the work queue, the on-device ranker goes over the stored folders of the
+    // enabled places once; `rankerWarmed` follows.
     void start(std::function<void(const StoredLoad&)> loaded = {});
     // True once the stored index is in (see `start`); until then the index holds no folder.
     bool isLoaded() const { return loaded_; }
@@ -177,9 +179,6 @@ public:
     // (IndexWork::hasStaleVector), a batch at a time so that other work goes on
     // between batches; stores and publishes each batch (IndexWork::renewVectors).
     void renewStaleVectors();
-    // Lets the on-device ranker go over the active folders once, on the work queue;
-    // `rankerWarmed` follows.
-    void warmRanker();
     // Adds `terms` to the learned part of the folder's profile: stored on the work queue (after
     // any read of the index asked for before), then published. Learning from a filing ends here.
     void storeLearnedTerms(const std::string& folderID, const std::string& terms);
@@ -224,9 +223,21 @@ private:
     // Keeps what the current place watcher reported of a place's unwatched folders.
     void notePlaceWatchGaps(const std::string& placeID, WatchGaps gaps);
 
-    void refreshFolderLists();
-    // Takes in a new state of the folders; `placesMayChange` when folders came or went.
-    void publish(FolderIndexSnapshot::Shared folders, bool placesMayChange);
+    // What one change did to the folders: the folders it took out (removed, or replaced by a
+    // changed copy) and the folders it put in.
+    struct FolderChange {
+        std::unordered_set<const IndexedFolder*> gone;
+        SharedFolders added;
+    };
+    // Sorts the A–Z list again for the current folders and places; with the change that made the
+    // current folders from those the list shows, only that change is sorted in.
+    void refreshFolderLists(std::optional<FolderChange> change = std::nullopt);
+    // Takes in a new state of the folders; `placesMayChange` when folders came or went; `change`
+    // when it is known what made `folders` from the state before.
+    void publish(FolderIndexSnapshot::Shared folders, bool placesMayChange,
+                 std::optional<FolderChange> change = std::nullopt);
+    // Publishes the current folders with those replacements, as a known change.
+    void publishReplacing(std::vector<FolderIndexSnapshot::Replacement> replacements);
     // Replaces the folders of the same id as `renewed` whose profile is still the one
     // `renewed` was made from, in one change.
     void takeRenewedVectors(std::vector<IndexedFolder> renewed);
@@ -267,6 +278,7 @@ private:
     std::uint64_t foldersRevision_ = 0;  // counts every change of `snapshot_`
     bool loaded_ = false;
     ValueListModel<SharedFolder> foldersAZModel_;
+    std::uint64_t foldersAZRevision_ = 0;  // the `foldersRevision_` `foldersAZModel_` shows
     std::unordered_set<std::string> sortedPlaces_;  // the enabled places `foldersAZModel_` holds
     Freshness<int> folderListSort_;
     IndexState indexState_;

@@ -34,21 +34,10 @@ SharedFolders alphabetical(SharedFolders folders) {
     return folders;
 }
 
-SharedFolders alphabetical(SharedFolders folders, const SharedFolders& sorted) {
-    std::unordered_set<const IndexedFolder*> current;
-    current.reserve(folders.size());
-    for (const SharedFolder& folder : folders) current.insert(folder.get());
-    SharedFolders kept;
-    kept.reserve(folders.size());
-    std::unordered_set<const IndexedFolder*> placed;
-    for (const SharedFolder& folder : sorted) {
-        if (current.contains(folder.get()) && placed.insert(folder.get()).second)
-            kept.push_back(folder);
-    }
-    SharedFolders added;
-    for (SharedFolder& folder : folders) {
-        if (!placed.contains(folder.get())) added.push_back(std::move(folder));
-    }
+namespace {
+
+// `kept`, in alphabetical order, with `added` sorted in.
+SharedFolders mergedIn(SharedFolders kept, SharedFolders added) {
     added = alphabetical(std::move(added));
     const auto before = [](const SharedFolder& a, const SharedFolder& b) {
         return sortsBefore(*a, *b);
@@ -64,6 +53,36 @@ SharedFolders alphabetical(SharedFolders folders, const SharedFolders& sorted) {
     }
     merged.insert(merged.end(), std::make_move_iterator(from), std::make_move_iterator(kept.end()));
     return merged;
+}
+
+}  // namespace
+
+SharedFolders alphabetical(SharedFolders folders, const SharedFolders& sorted) {
+    std::unordered_set<const IndexedFolder*> current;
+    current.reserve(folders.size());
+    for (const SharedFolder& folder : folders) current.insert(folder.get());
+    SharedFolders kept;
+    kept.reserve(folders.size());
+    std::unordered_set<const IndexedFolder*> placed;
+    for (const SharedFolder& folder : sorted) {
+        if (current.contains(folder.get()) && placed.insert(folder.get()).second)
+            kept.push_back(folder);
+    }
+    SharedFolders added;
+    for (SharedFolder& folder : folders) {
+        if (!placed.contains(folder.get())) added.push_back(std::move(folder));
+    }
+    return mergedIn(std::move(kept), std::move(added));
+}
+
+SharedFolders changed(const SharedFolders& sorted,
+                      const std::unordered_set<const IndexedFolder*>& gone, SharedFolders added) {
+    SharedFolders kept;
+    kept.reserve(sorted.size() + added.size());
+    for (const SharedFolder& folder : sorted) {
+        if (!gone.contains(folder.get())) kept.push_back(folder);
+    }
+    return mergedIn(std::move(kept), std::move(added));
 }
 
 }  // namespace qv::FolderOrder

@@ -4,6 +4,7 @@
 // tie-break. Pure; safe from any thread.
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/FolderList.h"
@@ -22,5 +23,10 @@ SharedFolders alphabetical(SharedFolders folders);
 // merged in, so a change of a few folders costs a few comparisons rather than a whole sort.
 // Folders that compare equal may end in another order than a whole sort would give them.
 SharedFolders alphabetical(SharedFolders folders, const SharedFolders& sorted);
+// The alphabetical order `sorted` after a change of its folders that is known: without the
+// folders of `gone` (the same objects), with `added` (none of them in `sorted`) sorted in. Costs a
+// pass over `sorted` and a sort of `added`, however few folders changed; equal folders as above.
+SharedFolders changed(const SharedFolders& sorted,
+                      const std::unordered_set<const IndexedFolder*>& gone, SharedFolders added);
 
 }  // namespace qv::FolderOrder

@@ -113,11 +113,15 @@ std::optional<double> Database::Row::optDouble(int column) const {
 }
 
 Database::Blob Database::Row::blob(int column) const {
+    const std::span<const std::uint8_t> bytes = blobView(column);
+    return Blob(bytes.begin(), bytes.end());
+}
+
+std::span<const std::uint8_t> Database::Row::blobView(int column) const {
     const void* bytes = sqlite3_column_blob(stmt_, column);
     const int length = sqlite3_column_bytes(stmt_, column);
     if (!bytes || length <= 0) return {};
-    const auto* begin = static_cast<const std::uint8_t*>(bytes);
-    return Blob(begin, begin + length);
+    return {static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length)};
 }
 
 // --- Database ---

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ public:
         std::optional<double> optDouble(int column) const;
         // The bytes, copied out of the row; NULL and a zero-length blob give an empty list.
         Blob blob(int column) const;
+        // The same bytes, viewed in the row rather than copied: valid only until the row moves
+        // on, so for a mapping function that makes its own value of them at once.
+        std::span<const std::uint8_t> blobView(int column) const;
 
     private:
         sqlite3_stmt* stmt_;

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <iterator>
 #include <string>
 
@@ -50,17 +52,17 @@ Value encodeVector(const std::optional<std::vector<float>>& vector) {
     return Value(std::move(bytes));
 }
 
-std::optional<std::vector<float>> decodeVector(Database::Blob bytes) {
+std::optional<std::vector<float>> decodeVector(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
-    const std::size_t count = bytes.size() / sizeof(float);
+    std::vector<float> vector(bytes.size() / sizeof(float));
+    if (!vector.empty()) std::memcpy(vector.data(), bytes.data(), vector.size() * sizeof(float));
     if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t at = 0; at + 3 < bytes.size(); at += 4) {
-            std::swap(bytes[at], bytes[at + 3]);
-            std::swap(bytes[at + 1], bytes[at + 2]);
+        auto* swapped = reinterpret_cast<std::uint8_t*>(vector.data());
+        for (std::size_t at = 0; at + 3 < vector.size() * sizeof(float); at += 4) {
+            std::swap(swapped[at], swapped[at + 3]);
+            std::swap(swapped[at + 1], swapped[at + 2]);
         }
     }
-    std::vector<float> vector(count);
-    if (count > 0) std::memcpy(vector.data(), bytes.data(), count * sizeof(float));
     return vector;
 }
 
@@ -113,7 +115,7 @@ IndexedFolder readFolder(const Row& row) {
     folder.depth = row.integer(5);
     folder.fileCount = row.integer(6);
     folder.profile = row.text(7);
-    folder.embedding = decodeVector(row.blob(8));
+    folder.embedding = decodeVector(row.blobView(8));
     if (const auto time = row.optDouble(9)) folder.lastFiledAt = EpochSeconds::toTime(*time);
     folder.filedCount = row.integer(10);
     folder.keywords = Store::decodeKeywords(row.text(11));
@@ -334,13 +336,19 @@ void Store::setKeywords(const std::vector<std::string>& keywords, const std::str
 }
 
 std::vector<IndexedFolder> Store::allFolders() {
+    std::vector<IndexedFolder> folders;
+    eachFolder([&](IndexedFolder folder) { folders.push_back(std::move(folder)); });
+    return folders;
+}
+
+void Store::eachFolder(const std::function<void(IndexedFolder)>& take) {
     // A page at a time, so that a long read leaves the database to the other threads between
-    // pages (the window showing at start-up reads it while the index loads). Rows keep their rowid
-    // when they are updated, and a row stored meanwhile comes after the ones read.
+    // pages (the window showing at start-up reads it while the index loads), and the folders are
+    // handed over outside its lock. Rows keep their rowid when they are updated, and a row stored
+    // meanwhile comes after the ones read.
     constexpr std::int64_t pageSize = 1000;
     const std::string page =
         std::string(folderColumns) + " WHERE rowid>? ORDER BY rowid LIMIT " + std::to_string(pageSize);
-    std::vector<IndexedFolder> folders;
     std::int64_t after = 0;  // rowids are positive
     while (true) {
         std::int64_t last = after;
@@ -349,12 +357,10 @@ std::vector<IndexedFolder> Store::allFolders() {
             return readFolder(row);
         });
         const bool more = static_cast<std::int64_t>(read.size()) == pageSize;
-        folders.insert(folders.end(), std::make_move_iterator(read.begin()),
-                       std::make_move_iterator(read.end()));
+        for (IndexedFolder& folder : read) take(std::move(folder));
         if (!more) break;
         after = last;
     }
-    return folders;
 }
 
 std::optional<IndexedFolder> Store::folder(const std::string& id) {

@@ -17,6 +17,7 @@
 // from BEGIN to COMMIT or ROLLBACK, so no statement of another thread lands inside them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -139,6 +140,10 @@ public:
     void setKeywords(const std::vector<std::string>& keywords, const std::string& folderID);
     // Every stored folder, in the table's scan order.
     std::vector<IndexedFolder> allFolders();
+    // The same folders in the same order, each handed to `take` as it is read (outside the
+    // database's lock), for a caller that keeps them in a form of its own: the whole list is
+    // never held twice. Throws as `allFolders` does, after handing over the folders read before.
+    void eachFolder(const std::function<void(IndexedFolder)>& take);
     // The stored folder with the id, or absent.
     std::optional<IndexedFolder> folder(const std::string& id);
     // Deletes the stored folders of place `rootID` whose ids are not in `keep`, one by one and
