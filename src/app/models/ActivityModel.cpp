@@ -9,9 +9,9 @@
 #include <exception>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
+#include "services/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "design/Palette.h"
-#include "controller/ValueListModel.h"
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
+#include "services/ValueListModel.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 

@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "models/ListChanges.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
+#include "services/PathText.h"
 #include "support/Counted.h"
 #include "support/Text.h"
 

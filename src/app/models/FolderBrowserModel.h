@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "controller/AppController.h"
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "models/PaletteRows.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

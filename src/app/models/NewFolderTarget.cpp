@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "controller/AppController.h"
-#include "controller/NewFolderPath.h"
 #include "places/FolderSearch.h"
+#include "places/NewFolderPath.h"
 #include "places/PathComponents.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -29,7 +29,7 @@ NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::
                    controller.filing().newFolderBase(*target.folder)) {
         target.base = std::move(*base);
     } else {
-        target.problem = NewFolderPath::unknownDriveProblem();
+        target.problem = QString::fromStdString(NewFolderPath::unknownDriveProblem());
         return target;
     }
     target.problem = Filing::newFolderBaseProblem(target.base);

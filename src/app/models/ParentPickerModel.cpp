@@ -3,11 +3,11 @@
 #include <unordered_set>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "places/FolderSearch.h"
+#include "services/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

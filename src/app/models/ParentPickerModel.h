@@ -17,9 +17,9 @@
 
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

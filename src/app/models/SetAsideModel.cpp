@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "models/IsolatedName.h"
+#include "services/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

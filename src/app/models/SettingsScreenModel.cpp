@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 
-#include "controller/EngineServices.h"
 #include "models/ApplicationActivation.h"
 #include "models/ShrinkChoice.h"
 #include "places/DiskAccess.h"
+#include "services/EngineServices.h"
 
 namespace qv {
 namespace {

@@ -30,10 +30,10 @@
 #include <string>
 
 #include "controller/AppController.h"
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "design/SystemAppearance.h"
 #include "services/Updates.h"
+#include "services/ValueListModel.h"
 #include "support/Clock.h"
 
 namespace qv {

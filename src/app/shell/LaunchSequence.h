@@ -6,7 +6,7 @@
 // change of it. The badge must outlive the controller. Main thread only.
 
 #include "controller/AppController.h"
-#include "controller/Desktop.h"
+#include "services/Desktop.h"
 
 namespace qv {
 
