@@ -151,6 +151,8 @@ AppController& ControllerHarness::make() {
         Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                 &viewer},
         *index_, *watching_, *queue_, *suggestions_, *filing_, *work_);
+    services_ = std::make_unique<AppServices>(*controller_, *preferences_, *index_, *watching_,
+                                              *queue_, *suggestions_, *filing_);
     return *controller_;
 }
 
@@ -164,6 +166,7 @@ void ControllerHarness::drop() {
     // As the application ends: the worker joins first, then the services go, and what the
     // worker handed over undelivered goes with the object it was handed to.
     work_.reset();
+    services_.reset();
     controller_.reset();
     filing_.reset();
     suggestions_.reset();

@@ -20,6 +20,7 @@
 #include "fakes/ManualScheduler.h"
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
+#include "shell/AppServices.h"
 
 namespace qv::TestSupport {
 
@@ -113,6 +114,28 @@ public:
     CaptureQueue& captureQueue() { return *queue_; }
     Suggestions& suggestions() { return *suggestions_; }
     Filing& filing() { return *filing_; }
+    Preferences& preferences() { return *preferences_; }
+    // What the windows are given: the controller and the services above.
+    AppServices& services() { return *services_; }
+    // Gives a view model each of the services above it takes, as the views do.
+    template <typename Model>
+    void serve(Model& model) {
+        if constexpr (requires { model.setController(controller_.get()); })
+            model.setController(controller_.get());
+        if constexpr (requires { model.setPreferences(preferences_.get()); })
+            model.setPreferences(preferences_.get());
+        if constexpr (requires { model.setFolderIndex(index_.get()); })
+            model.setFolderIndex(index_.get());
+        if constexpr (requires { model.setWatching(watching_.get()); })
+            model.setWatching(watching_.get());
+        if constexpr (requires { model.setWatchingService(watching_.get()); })
+            model.setWatchingService(watching_.get());
+        if constexpr (requires { model.setCaptureQueue(queue_.get()); })
+            model.setCaptureQueue(queue_.get());
+        if constexpr (requires { model.setSuggestions(suggestions_.get()); })
+            model.setSuggestions(suggestions_.get());
+        if constexpr (requires { model.setFiling(filing_.get()); }) model.setFiling(filing_.get());
+    }
 
     TemporaryHome home;
     std::shared_ptr<FixedClock> clock;
@@ -148,6 +171,7 @@ private:
     std::unique_ptr<Suggestions> suggestions_;
     std::unique_ptr<Filing> filing_;
     std::unique_ptr<AppController> controller_;
+    std::unique_ptr<AppServices> services_;
 };
 
 }  // namespace qv::TestSupport

@@ -41,7 +41,7 @@ bool rendered(QQuickWindow* window) {
 QQuickWindow* MainWindowSectionTest::showSection(const char* section) {
     h.controller().setAppearance(QString::fromLatin1(GetParam()));
     registerAppModule(engine);
-    window.reset(createWindow(engine, mainWindowUrl, &h.controller()));
+    window.reset(createWindow(engine, mainWindowUrl, h.services()));
     if (!window) return nullptr;
     QQuickItem* row = findItem(window.get(), (std::string("navRow-") + section).c_str());
     if (!row) return nullptr;

@@ -162,7 +162,7 @@ protected:
         AppController& c = h.make();
         for (const FilingEvent& e : events) c.store().appendEvent(e);
         c.bootstrap();
-        model.setController(&c);
+        h.serve(model);
         return c;
     }
 
@@ -177,7 +177,7 @@ protected:
         folder.displayPath = "Documents / Taxes";
         filed = c.mover().file(source, folder);
         c.bootstrap();
-        model.setController(&c);
+        h.serve(model);
         return c;
     }
 
@@ -287,7 +287,7 @@ TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
     AppController& c = other.make();
     c.store().appendEvent(event("u", local(2025, 3, 10, 9, 0), FilingAction::undone));
     c.bootstrap();
-    onlyPutBacks.setController(&c);
+    other.serve(onlyPutBacks);
     onlyPutBacks.setFilterText("filed");
     EXPECT_TRUE(onlyPutBacks.isEmpty());
     EXPECT_EQ(onlyPutBacks.emptyTitle(), "Nothing here.");
@@ -301,7 +301,7 @@ TEST_F(Activity, TheSubtitleReadsTheStoredGuessesAndFallsBackWhenTheyCannotBeRea
     c.store().recordGuess("e2", "/home/u/Documents/Taxes", true);
     c.store().recordGuess("e3", "/home/u/Documents/Bills", true);
     c.bootstrap();
-    model.setController(&c);
+    h.serve(model);
     EXPECT_EQ(model.subtitle(), "when it was sure, it was right 2 of 3 times");
 
     Database(Store::defaultDatabaseURL()).exec("DROP TABLE guesses");

@@ -27,7 +27,7 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 TEST(AppSmoke, MainWindowLoadsShowsAndQuitsWithoutWarnings) {
     qv::TestSupport::ControllerHarness harness;
-    qv::AppController& controller = harness.start();
+    harness.start();
     qInstallMessageHandler(recordMessage);
 
     int exitCode = -1;
@@ -35,7 +35,7 @@ TEST(AppSmoke, MainWindowLoadsShowsAndQuitsWithoutWarnings) {
         QQmlApplicationEngine engine;
         qv::registerAppModule(engine);
         std::unique_ptr<QQuickWindow> window(
-            qv::createWindow(engine, qv::mainWindowUrl, &controller));
+            qv::createWindow(engine, qv::mainWindowUrl, harness.services()));
         ASSERT_NE(window, nullptr);
         window->show();
         EXPECT_TRUE(window->isVisible());

@@ -39,7 +39,8 @@ protected:
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
                                      {QStringLiteral("pane"), QString::fromLatin1(pane)},
                                      {QStringLiteral("startIn"), QString::fromStdString(startIn)},
-                                     {QStringLiteral("controller"), QVariant::fromValue(&c())}});
+                                     {QStringLiteral("services"),
+                                      QVariant::fromValue(&h.services())}});
         engine.load(QUrl::fromLocalFile(QStringLiteral(QV_PANES_PREVIEW_QML)));
         ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages->text().toStdString();
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -340,7 +340,7 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
     EXPECT_TRUE(h.index().placeCutByCap(work));
     EXPECT_EQ(told, 1);
     SettingsScreenModel model;
-    model.setController(&c);
+    h.serve(model);
     const QAbstractItemModel& rows = *model.placeWatchProblems();
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(roleValue(rows, 0, "problem").toString(),

@@ -96,7 +96,7 @@ class Browser : public FilingHome {
 protected:
     void start(const std::vector<std::string>& folders) {
         startWith(folders);
-        model.setController(&c());
+        h.serve(model);
     }
     std::vector<std::string> shown() { return titles(*model.rows()); }
     QString id(const std::string& relative) {
@@ -232,13 +232,13 @@ TEST_F(Browser, TheStartPosition) {
     for (const Case& test : cases) {
         c().settings().recordRecentFolder(id(test.recent).toStdString(), 12);
         FolderBrowserModel fresh;
-        fresh.setController(&c());
+        h.serve(fresh);
         fresh.start(std::string(test.startIn).empty() ? QString() : id(test.startIn), true);
         EXPECT_EQ(fresh.openFolderID(), std::string(test.opens).empty() ? QString() : id(test.opens))
             << test.startIn;
     }
     FolderBrowserModel noGuess;
-    noGuess.setController(&c());
+    h.serve(noGuess);
     noGuess.start({}, false);
     EXPECT_FALSE(noGuess.hasOpenFolder());
 }

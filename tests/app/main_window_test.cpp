@@ -148,7 +148,7 @@ TEST_F(Shell, ThePreviewSwitchShowsOnboardingWithoutRecordingItDone) {
 TEST_F(Shell, TheLivePaletteAndTheWindowsLookFollowTheChoiceAndTheSystem) {
     AppController& c = h.make();
     MainWindowModel model;
-    model.setController(&c);
+    h.serve(model);
     EXPECT_EQ(h.window.dark, std::vector<bool>{true});  // applied on appearing: dusk is dark
 
     struct Case {
@@ -183,9 +183,9 @@ TEST_F(Shell, TheLivePaletteAndTheWindowsLookFollowTheChoiceAndTheSystem) {
 }
 
 TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSection) {
-    AppController& c = h.make();
+    h.make();
     MainWindowModel model;
-    model.setController(&c);
+    h.serve(model);
     EXPECT_EQ(model.sectionText(), "inbox");
     model.setSectionText(QStringLiteral("settings"));
     EXPECT_EQ(model.section(), Section::settings);
@@ -207,18 +207,15 @@ TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSectio
     h.captureQueue().leaveCurrent();  // nothing waits
     EXPECT_EQ(model.section(), Section::setAside);
 
-    // A screen is made with the controller.
     EXPECT_EQ(model.screenUrl(), Sections::screenUrl(QStringLiteral("setAside")));
-    EXPECT_EQ(model.screenProperties(),
-              (QVariantMap{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&c)}}));
 }
 
 // --- the sidebar's view model --------------------------------------------------------------------
 
 TEST_F(Shell, SidebarBadgesCountWaitingAndSetAsideFilesAndVanishAtZero) {
-    AppController& c = h.make();
+    h.make();
     SidebarModel sidebar;
-    sidebar.setController(&c);
+    h.serve(sidebar);
     QSignalSpy changed(&sidebar, &SidebarModel::badgesChanged);
     EXPECT_EQ(sidebar.badges(), SidebarBadges{});
 
@@ -259,9 +256,9 @@ TEST(SidebarColours, TheSetAsideIconIsAmberWithItsBadgeAndTheDotAmberWhileNotWat
 }
 
 TEST_F(Shell, TheSidebarFooterTellsWatchingAndFixesItInOneClick) {
-    AppController& c = h.start();
+    h.start();
     SidebarModel sidebar;
-    sidebar.setController(&c);
+    h.serve(sidebar);
     QSignalSpy watchingChanged(&sidebar, &SidebarModel::watchingChanged);
     QSignalSpy reasonsWanted(&sidebar, &SidebarModel::reasonsWanted);
 
@@ -313,7 +310,7 @@ class QmlTest : public ::testing::Test {
 protected:
     QQuickWindow* load(const char* url) {
         registerAppModule(engine);
-        QQuickWindow* window = createWindow(engine, url, &h.controller());
+        QQuickWindow* window = createWindow(engine, url, h.services());
         windows.emplace_back(window);
         return window;
     }
@@ -334,6 +331,11 @@ TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
     EXPECT_EQ(window->title(), "Wendix");
     EXPECT_EQ(window->minimumSize(), QSize(960, 620));
     ASSERT_TRUE(rendered(window));
+
+    // A screen is made with the services.
+    auto* shown = window->findChild<QQuickItem*>("screen")->property("item").value<QQuickItem*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->property("services").value<AppServices*>(), &h.services());
 
     auto* sidebar = window->findChild<QQuickItem*>("sidebar");
     ASSERT_NE(sidebar, nullptr);
@@ -567,7 +569,7 @@ protected:
     }
     QQuickWindow* makeMain() {
         registerAppModule(engine);
-        return createWindow(engine, mainWindowUrl, &h.controller());
+        return createWindow(engine, mainWindowUrl, h.services());
     }
 };
 
@@ -607,9 +609,10 @@ TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterAR
 }
 
 TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsNew) {
-    AppController& c = h.make();
+    h.make();
     registerAppModule(engine);
-    OnboardingWindowHost host([&] { return createWindow(engine, onboardingWindowUrl, &c); });
+    OnboardingWindowHost host(
+        [&] { return createWindow(engine, onboardingWindowUrl, h.services()); });
     int closed = 0;
     host.setCloseHandler([&] { ++closed; });
     host.present();

@@ -58,7 +58,7 @@ class NewFolderPane : public FilingHome {
 protected:
     void start(const std::vector<std::string>& folders) {
         startWith(folders);
-        pane.setController(&c());
+        h.serve(pane);
     }
     QString id(const std::string& relative) {
         return QString::fromStdString(relative.empty() ? documents : inDocuments(relative));
@@ -107,7 +107,7 @@ TEST_F(NewFolderPane, TheParentIsSeededInOrder) {
     for (const Case& test : cases) {
         c().settings().recordRecentFolder(test.recent, 12);
         NewFolderPaneModel fresh;
-        fresh.setController(&c());
+        h.serve(fresh);
         fresh.start(QString::fromStdString(test.startIn));
         EXPECT_EQ(fresh.parentID().toStdString(), test.seeded) << test.startIn;
     }
@@ -125,7 +125,7 @@ TEST_F(NewFolderPane, WithoutResultsTheFirstPlaceElseNowhere) {
     h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     NewFolderPaneModel nowhere;
-    nowhere.setController(&c());
+    h.serve(nowhere);
     nowhere.start({});
     EXPECT_EQ(nowhere.parentID(), "");
     EXPECT_EQ(nowhere.pathPreview(), QStringLiteral("nowhere yet / \u2026"));

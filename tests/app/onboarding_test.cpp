@@ -206,7 +206,7 @@ TEST_F(Onboarding, TheSettingsScreenAddsNoStartingPlacesWhileOnboardingShows) {
     // application becomes active.
     SettingsScreenModel settingsScreen;
     settingsScreen.setDiskAccessProbe([] { return true; });
-    settingsScreen.setController(&h.controller());
+    h.serve(settingsScreen);
     settingsScreen.applicationBecameActive();
     h.controller().seedStartingPlaces();
     EXPECT_TRUE(places().empty());
@@ -227,7 +227,7 @@ class OnboardingWindow : public ::testing::TestWithParam<const char*> {
 protected:
     OnboardingWindow()
         : host(std::make_unique<OnboardingWindowHost>(
-              [this] { return createWindow(engine, onboardingWindowUrl, &h.controller()); })) {
+              [this] { return createWindow(engine, onboardingWindowUrl, h.services()); })) {
         registerAppModule(engine);
         h.onboardingHost = host.get();
     }

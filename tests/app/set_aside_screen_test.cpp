@@ -31,7 +31,7 @@ protected:
     // Files the user set aside from the Inbox, in order.
     AppController& startWithSetAside(const std::vector<std::string>& names) {
         AppController& c = h.start();
-        model.setController(&c);
+        h.serve(model);
         for (const std::string& name : names) {
             h.captureQueue().enqueue({h.home.file("home/Parked/" + name)}, false);
             h.captureQueue().setAsideCurrent();

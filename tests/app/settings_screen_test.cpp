@@ -93,7 +93,7 @@ protected:
         model->setClock(h.clock);
         model->setSystemAppearance(system.get());
         model->setUpdates(updates.get());
-        model->setController(&c);
+        h.serve(*model);
         return *model;
     }
 

@@ -33,7 +33,8 @@ protected:
         Updates::setShared(updates.get());
         registerAppModule(engine);
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
-                                     {QStringLiteral("controller"), QVariant::fromValue(&c)}});
+                                     {QStringLiteral("services"),
+                                      QVariant::fromValue(&h.services())}});
         engine.load(QUrl::fromLocalFile(QStringLiteral(QV_SETTINGS_PREVIEW_QML)));
         ASSERT_FALSE(engine.rootObjects().isEmpty()) << messages->text().toStdString();
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -8,7 +8,6 @@
 #include <array>
 #include <exception>
 
-#include "controller/AppController.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
 #include "services/PathText.h"
@@ -67,19 +66,17 @@ ActivityModel::ActivityModel(QObject* parent)
 
 ActivityModel::~ActivityModel() = default;
 
-AppController* ActivityModel::controller() const { return controller_; }
-
-void ActivityModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) disconnect(controller_->filing().eventsModel(), nullptr, this, nullptr);
-    controller_ = controller;
-    if (controller_) {
-        QAbstractItemModel* events = controller_->filing().eventsModel();
+void ActivityModel::setFiling(Filing* filing) {
+    if (filing_ == filing) return;
+    if (filing_) disconnect(filing_->eventsModel(), nullptr, this, nullptr);
+    filing_ = filing;
+    if (filing_) {
+        QAbstractItemModel* events = filing_->eventsModel();
         connect(events, &QAbstractItemModel::modelReset, this, &ActivityModel::rebuild);
         connect(events, &QAbstractItemModel::rowsInserted, this, &ActivityModel::rebuild);
         connect(events, &QAbstractItemModel::rowsRemoved, this, &ActivityModel::rebuild);
     }
-    emit controllerChanged();
+    emit filingChanged();
     rebuild();
 }
 
@@ -194,7 +191,7 @@ bool ActivityModel::wasPutBack(const FilingEvent& filing, const std::vector<Fili
 
 void ActivityModel::rebuild() {
     const std::vector<FilingEvent> all =
-        controller_ ? controller_->filing().recentEvents() : std::vector<FilingEvent>{};
+        filing_ ? filing_->recentEvents() : std::vector<FilingEvent>{};
     const std::vector<FilingEvent> shown = kept(all, filter_);
     const QDate today = localDay(clock_->now());
 
@@ -208,9 +205,9 @@ void ActivityModel::rebuild() {
     }
 
     std::optional<Store::GuessRecord> record;
-    if (controller_) {
+    if (filing_) {
         try {
-            record = controller_->store().guessRecord();
+            record = filing_->guessRecord();
         } catch (const std::exception& error) {
             // The subtitle says what the screen is for in place of the record.
             logFailure("Couldn't read the record of sure guesses", error);
@@ -227,9 +224,9 @@ void ActivityModel::rebuild() {
 }
 
 std::optional<FilingEvent> ActivityModel::event(const QString& eventID) const {
-    if (!controller_) return std::nullopt;
+    if (!filing_) return std::nullopt;
     const std::string id = eventID.toStdString();
-    const auto& events = controller_->filing().recentEvents();
+    const auto& events = filing_->recentEvents();
     const auto found = std::find_if(events.begin(), events.end(),
                                     [&](const FilingEvent& event) { return event.id == id; });
     if (found == events.end()) return std::nullopt;
@@ -252,9 +249,9 @@ void ActivityModel::showDestination(const QString& eventID) {
 void ActivityModel::undo(const QString& eventID) {
     const auto filing = event(eventID);
     if (!filing || filing->action != FilingAction::filed ||
-        wasPutBack(*filing, controller_->filing().recentEvents()))
+        wasPutBack(*filing, filing_->recentEvents()))
         return;
-    controller_->filing().undo(
+    filing_->undo(
         *filing, [guard = QPointer<ActivityModel>(this)](std::optional<QString> problem) {
             if (guard) guard->setProblem(problem.value_or(QString()));
         });

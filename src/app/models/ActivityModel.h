@@ -1,11 +1,11 @@
 #pragma once
-// The Activity screen's state: the controller's recent filing events kept by the selected
-// filter and grouped by local calendar day (newest first, as the controller keeps them), laid out
+// The Activity screen's state: filing's recent filing events kept by the selected filter and
+// grouped by local calendar day (newest first, as filing keeps them), laid out
 // as one list of day titles and event rows; the header's subtitle from the record of sure
 // guesses; the empty card's texts; and the rows' actions: opening the file, showing it or the
 // destination folder in the file manager, and putting a filing back.
 //
-// Everything derived is rebuilt from the controller's list at each change of it or of the filter
+// Everything derived is rebuilt from filing's list at each change of it or of the filter
 // (and the subtitle asks the store again then). A filing that was put back offers no put-back any
 // more; a put-back that fails leaves its reason in `problem` until the next one succeeds or it is
 // dismissed.
@@ -28,20 +28,18 @@
 #include "design/Palette.h"
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
+#include "services/Filing.h"
 #include "services/ValueListModel.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 
 namespace qv {
 
-class AppController;
-
 // Not final: QML makes its instances through a subclass of its own.
 class ActivityModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY filingChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
     Q_PROPERTY(QString filter READ filterText WRITE setFilterText NOTIFY filterChanged)
     Q_PROPERTY(QAbstractItemModel* filters READ filtersModel CONSTANT)
@@ -84,8 +82,8 @@ public:
     explicit ActivityModel(QObject* parent = nullptr);
     ~ActivityModel() override;
 
-    AppController* controller() const;
-    void setController(AppController* controller);
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
 
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);
@@ -122,8 +120,8 @@ public:
     Q_INVOKABLE void showFile(const QString& eventID);
     // Shows the destination folder's contents, or the nearest existing folder above it.
     Q_INVOKABLE void showDestination(const QString& eventID);
-    // Puts the filing back through the controller; nothing for a put-back or a filing put back
-    // already. When the put-back ends, `problem` becomes the controller's account of why it
+    // Puts the filing back through filing; nothing for a put-back or a filing put back
+    // already. When the put-back ends, `problem` becomes filing's account of why it
     // failed, or is cleared when it succeeded.
     Q_INVOKABLE void undo(const QString& eventID);
     Q_INVOKABLE void dismissProblem();
@@ -155,7 +153,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void controllerChanged();
+    void filingChanged();
     void revealChanged();
     void filterChanged();
     void contentChanged();
@@ -176,7 +174,7 @@ private:
     QVariant eventData(const Row& row, int role) const;
     void setProblem(const QString& problem);
 
-    QPointer<AppController> controller_;
+    QPointer<Filing> filing_;
     QPointer<Reveal> reveal_;
     Filter filter_ = Filter::all;
     std::shared_ptr<const Clock> clock_;

@@ -7,6 +7,7 @@
 #include "models/ApplicationActivation.h"
 #include "models/IsolatedName.h"
 #include "models/ListChanges.h"
+#include "models/ServiceWiring.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
 #include "services/PathText.h"
@@ -18,32 +19,43 @@ EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {
     onApplicationActive(this, [this] { lookForLast(); });
 }
 
-void EmptyInboxModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->watching(), nullptr, this, nullptr);
-        disconnect(&controller_->filing(), nullptr, this, nullptr);
-        stopFollowingHistoryLists(*controller_, this);
+void EmptyInboxModel::setWatching(Watching* watching) {
+    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+}
+
+void EmptyInboxModel::setFiling(Filing* filing) {
+    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+}
+
+void EmptyInboxModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void EmptyInboxModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
+
+void EmptyInboxModel::unwire() {
+    if (watching_) disconnect(watching_, nullptr, this, nullptr);
+    if (filing_) disconnect(filing_, nullptr, this, nullptr);
+    if (ready()) stopFollowingHistoryLists(*filing_, *index_, this);
+}
+
+void EmptyInboxModel::wire() {
+    if (ready()) {
+        connect(watching_, &Watching::watchingChanged, this, &EmptyInboxModel::bannerChanged);
+        connect(filing_, &Filing::filingProblemChanged, this, &EmptyInboxModel::problemChanged);
+        followHistoryLists(*filing_, *index_, this, [this] { recount(); });
     }
-    controller_ = controller;
-    if (controller_) {
-        connect(&controller_->watching(), &Watching::watchingChanged, this,
-                &EmptyInboxModel::bannerChanged);
-        connect(&controller_->filing(), &Filing::filingProblemChanged, this,
-                &EmptyInboxModel::problemChanged);
-        followHistoryLists(*controller_, this, [this] { recount(); });
-    }
-    emit controllerChanged();
+    emit servicesChanged();
     emit bannerChanged();
     emit problemChanged();
     recount();
 }
 
-
 EmptyInboxModel::Banner EmptyInboxModel::banner() const {
-    if (!controller_) return Banner::none;
-    const DownloadsWatcher* watcher = controller_->watching().watcher();
+    if (!ready()) return Banner::none;
+    const DownloadsWatcher* watcher = watching_->watcher();
     if (watcher && watcher->isWatching()) return Banner::none;
     return watcher && !watcher->failedPaths().empty() ? Banner::access : Banner::paused;
 }
@@ -82,14 +94,14 @@ QString EmptyInboxModel::bannerLink() const {
 
 void EmptyInboxModel::runBannerAction() {
     // Both remedies start watching afresh: a folder that could not be watched may be readable now.
-    if (banner() != Banner::none) controller_->watching().toggleWatching();
+    if (banner() != Banner::none) watching_->toggleWatching();
 }
 
 void EmptyInboxModel::recount() {
     filedCount_.reset();
-    if (controller_) {
+    if (ready()) {
         try {
-            filedCount_ = controller_->store().eventCount(FilingAction::filed);
+            filedCount_ = filing_->eventCount(FilingAction::filed);
         } catch (const std::exception& error) {
             logFailure("Couldn't count the filings for the empty Inbox", error);
         }
@@ -114,9 +126,9 @@ QString EmptyInboxModel::countText() const {
 }
 
 std::optional<FilingEvent> EmptyInboxModel::standingFiling() const {
-    if (!controller_) return std::nullopt;
+    if (!ready()) return std::nullopt;
     // A filing that was put back, or whose file was moved away since, no longer stands.
-    for (const FilingEvent& event : controller_->filing().recentEvents()) {
+    for (const FilingEvent& event : filing_->recentEvents()) {
         if (event.action == FilingAction::filed && FileChecks::exists(event.movedToPath))
             return event;
     }
@@ -124,7 +136,7 @@ std::optional<FilingEvent> EmptyInboxModel::standingFiling() const {
 }
 
 ShownFiling EmptyInboxModel::shownLast() const {
-    return last_ ? ShownFiling::of(*last_, controller_->folderIndex().roots()) : ShownFiling();
+    return last_ ? ShownFiling::of(*last_, index_->roots()) : ShownFiling();
 }
 
 QString EmptyInboxModel::lastLine() const {
@@ -133,22 +145,22 @@ QString EmptyInboxModel::lastLine() const {
     return QStringLiteral("last one, ") + isolatedName(toQString(event->sourceName)) +
            QStringLiteral(", ") +
            QString::fromStdString(
-               WhereItGoes::filedAgo(event->timestamp, controller_->clock().now()));
+               WhereItGoes::filedAgo(event->timestamp, filing_->clock().now()));
 }
 
 void EmptyInboxModel::chooseFile() {
-    if (controller_) controller_->captureQueue().pickFilesManually();
+    if (ready()) queue_->pickFilesManually();
 }
 
 QString EmptyInboxModel::problem() const {
     if (!undoProblem_.isEmpty()) return undoProblem_;
-    return controller_ ? controller_->filing().filingProblemText() : QString();
+    return ready() ? filing_->filingProblemText() : QString();
 }
 
 void EmptyInboxModel::undoLast() {
     const auto event = last_;
     if (!event) return;
-    controller_->filing().undo(
+    filing_->undo(
         *event, [guard = QPointer<EmptyInboxModel>(this)](std::optional<QString> problem) {
             if (guard) guard->setUndoProblem(problem.value_or(QString()));
         });

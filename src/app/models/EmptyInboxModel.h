@@ -2,14 +2,14 @@
 // The empty Inbox: what it says when nothing waits, a warning with a one-click remedy when
 // downloads are not being caught (watching could not start, or is paused), and the record card:
 // how many files were filed so far and the latest filing that still stands, with Undo; and what
-// went wrong while nothing waits: a put-back of the card's Undo that failed, else the controller's
-// filing problem (a drop that could not be read).
+// went wrong while nothing waits: a put-back of the card's Undo that failed, else filing's
+// problem (a drop that could not be read).
 //
-// The history's count is asked of the store when the controller is set and whenever the history
+// The history's count is asked of the store when the services are set and whenever the history
 // changes, and kept (a failing count hides the card and is logged). The latest filing that still
 // stands is found again then too, and each time the application becomes active: a file moved
 // away by hand sends no signal, and the user comes back to the application after moving it. The
-// watcher's state is read from the controller, which keeps it.
+// watcher's state is read from the watching, which keeps it.
 //
 // Thread rules: main thread only.
 
@@ -20,8 +20,11 @@
 
 #include <optional>
 
-#include "controller/AppController.h"
 #include "models/ShownFiling.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Watching.h"
 
 namespace qv {
 
@@ -30,7 +33,12 @@ class EmptyInboxModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Watching* watching READ watching WRITE setWatching NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
     Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerDetail READ bannerDetail NOTIFY bannerChanged)
@@ -46,8 +54,16 @@ public:
 
     explicit EmptyInboxModel(QObject* parent = nullptr);
 
-    AppController* controller() const { return controller_; }
-    void setController(AppController* controller);
+    // The banner follows the watching; the card filing's history (its places the index's); the
+    // queue picks files by hand.
+    Watching* watching() const { return watching_; }
+    void setWatching(Watching* watching);
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
 
     // None while a watcher watches; the access warning when the last start of the watcher failed
     // for its folders (unreadable, missing, or over the system's limit on watched folders); the
@@ -73,8 +89,8 @@ public:
     // "last one, <file name>, <how long ago>"; empty without a last filing.
     QString lastLine() const;
 
-    // Why the card's last Undo failed, until another one succeeds; else the controller's filing
-    // problem; empty when nothing went wrong.
+    // Why the card's last Undo failed, until another one succeeds; else filing's problem; empty
+    // when nothing went wrong.
     QString problem() const;
 
     Q_INVOKABLE void chooseFile();
@@ -82,12 +98,15 @@ public:
     Q_INVOKABLE void undoLast();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void bannerChanged();
     void cardChanged();
     void problemChanged();
 
 private:
+    bool ready() const { return watching_ && filing_ && index_ && queue_; }
+    void unwire();
+    void wire();
     void setUndoProblem(const QString& problem);
 
     // Counts the filings in the store again, finds the latest filing that still stands, and
@@ -97,8 +116,11 @@ private:
     void lookForLast();
     std::optional<FilingEvent> standingFiling() const;
 
-    QPointer<AppController> controller_;
-    // The number of filings recorded; none without a controller or when the count failed.
+    QPointer<Watching> watching_;
+    QPointer<Filing> filing_;
+    QPointer<FolderIndex> index_;
+    QPointer<CaptureQueue> queue_;
+    // The number of filings recorded; none without the services or when the count failed.
     std::optional<std::int64_t> filedCount_;
     std::optional<FilingEvent> last_;
     QString undoProblem_;

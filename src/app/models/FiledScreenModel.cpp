@@ -3,19 +3,33 @@
 #include <QLocale>
 
 #include "models/ListChanges.h"
+#include "models/ServiceWiring.h"
 
 namespace qv {
 
 FiledScreenModel::FiledScreenModel(QObject* parent) : QObject(parent) {}
 
-void FiledScreenModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) stopFollowingHistoryLists(*controller_, this);
-    controller_ = controller;
-    summary_ = controller_ ? controller_->filing().lastFiledSummaryText() : QString();
-    saving_ = controller_ ? controller_->filing().lastFiledSaving() : std::nullopt;
-    if (controller_) followHistoryLists(*controller_, this, [this] { emit eventChanged(); });
-    emit controllerChanged();
+void FiledScreenModel::setFiling(Filing* filing) {
+    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FiledScreenModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FiledScreenModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FiledScreenModel::unwire() {
+    if (ready()) stopFollowingHistoryLists(*filing_, *index_, this);
+}
+
+void FiledScreenModel::wire() {
+    summary_ = ready() ? filing_->lastFiledSummaryText() : QString();
+    saving_ = ready() ? filing_->lastFiledSaving() : std::nullopt;
+    if (ready()) followHistoryLists(*filing_, *index_, this, [this] { emit eventChanged(); });
+    emit servicesChanged();
     emit eventChanged();
 }
 
@@ -26,8 +40,8 @@ QString FiledScreenModel::savingText() const {
 }
 
 std::optional<FilingEvent> FiledScreenModel::event() const {
-    if (!controller_) return std::nullopt;
-    for (const FilingEvent& event : controller_->filing().recentEvents()) {
+    if (!ready()) return std::nullopt;
+    for (const FilingEvent& event : filing_->recentEvents()) {
         if (event.action == FilingAction::filed) return event;
     }
     return std::nullopt;
@@ -35,7 +49,7 @@ std::optional<FilingEvent> FiledScreenModel::event() const {
 
 ShownFiling FiledScreenModel::shownEvent() const {
     const auto shown = event();
-    return shown ? ShownFiling::of(*shown, controller_->folderIndex().roots()) : ShownFiling();
+    return shown ? ShownFiling::of(*shown, index_->roots()) : ShownFiling();
 }
 
 void FiledScreenModel::undo() {
@@ -43,9 +57,8 @@ void FiledScreenModel::undo() {
     if (!shown) return;
     // The screen goes a moment later; the empty Inbox that follows it says why the put-back
     // failed. A document that arrived meanwhile keeps its problem line to itself.
-    controller_->filing().undo(*shown, [controller = controller_](std::optional<QString> problem) {
-        if (problem && controller && !controller->captureQueue().currentFile())
-            controller->filing().reportProblem(*problem);
+    filing_->undo(*shown, [filing = filing_, queue = queue_](std::optional<QString> problem) {
+        if (problem && filing && queue && !queue->currentFile()) filing->reportProblem(*problem);
     });
 }
 

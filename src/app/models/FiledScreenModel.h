@@ -1,10 +1,10 @@
 #pragma once
 // The Inbox's Filed screen, shown for a moment after the last waiting document was filed: the
-// controller's summary of that filing, how much smaller a shrink made it, and the latest filing
+// summary filing gives of that filing, how much smaller a shrink made it, and the latest filing
 // of the history with where it went and a way to put it back.
 //
 // The summary and the saving are those of the filing the screen was made for (read when it gets
-// its controller); the filing shown follows the history, so after Undo it still shows the same
+// its services); the filing shown follows the history, so after Undo it still shows the same
 // filing until the screen goes away.
 //
 // Thread rules: main thread only.
@@ -16,8 +16,10 @@
 
 #include <optional>
 
-#include "controller/AppController.h"
 #include "models/ShownFiling.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
 
 namespace qv {
 
@@ -26,17 +28,26 @@ class FiledScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(QString summary READ summary NOTIFY controllerChanged)
-    Q_PROPERTY(QString savingText READ savingText NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY servicesChanged)
+    Q_PROPERTY(QString savingText READ savingText NOTIFY servicesChanged)
     Q_PROPERTY(qv::ShownFiling event READ shownEvent NOTIFY eventChanged)
 
 public:
     explicit FiledScreenModel(QObject* parent = nullptr);
 
-    AppController* controller() const { return controller_; }
-    // Takes the controller's summary and saving as they are now.
-    void setController(AppController* controller);
+    // The history and the summary are filing's, the places the index's; the queue tells whether
+    // a document waits. Once all three are set, takes filing's summary and saving as they are now.
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
 
     QString summary() const { return summary_; }
     // The filing's own saving as the locale writes a percentage ("40%"); empty without one.
@@ -51,11 +62,17 @@ public:
     Q_INVOKABLE void undo();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void eventChanged();
 
 private:
-    QPointer<AppController> controller_;
+    bool ready() const { return filing_ && index_ && queue_; }
+    void unwire();
+    void wire();
+
+    QPointer<Filing> filing_;
+    QPointer<FolderIndex> index_;
+    QPointer<CaptureQueue> queue_;
     QString summary_;
     std::optional<int> saving_;
 };

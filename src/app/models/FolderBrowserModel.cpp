@@ -4,8 +4,8 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "controller/AppController.h"
 #include "models/ListChanges.h"
+#include "models/ServiceWiring.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "services/PathText.h"
@@ -20,9 +20,9 @@ QString text(const std::string& value) {
 }
 
 // The folders of the first results the Inbox offers: the rows that show as suggested.
-std::unordered_set<std::string> suggestedIDs(const AppController& controller) {
+std::unordered_set<std::string> suggestedIDs(const Suggestions& suggestions) {
     std::unordered_set<std::string> ids;
-    for (const Suggestion& result : controller.suggestions().displayResults()) {
+    for (const Suggestion& result : suggestions.displayResults()) {
         if (ids.size() == Suggestions::suggestionLimit) break;
         ids.insert(result.folder.id);
     }
@@ -44,19 +44,32 @@ FolderBrowserModel::FolderBrowserModel(QObject* parent)
                {"name", [](const Crumb& crumb) { return QVariant(crumb.name); }},
                {"isOpen", [](const Crumb& crumb) { return QVariant(crumb.isOpen); }}}) {}
 
-void FolderBrowserModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) stopFollowingFolderLists(*controller_, this);
-    controller_ = controller;
-    if (controller_) followFolderLists(*controller_, this, [this] { refresh(); });
-    emit controllerChanged();
+void FolderBrowserModel::setFiling(Filing* filing) {
+    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FolderBrowserModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FolderBrowserModel::setSuggestions(Suggestions* suggestions) {
+    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+}
+
+void FolderBrowserModel::unwire() {
+    if (ready()) stopFollowingFolderLists(*index_, *suggestions_, this);
+}
+
+void FolderBrowserModel::wire() {
+    if (ready()) followFolderLists(*index_, *suggestions_, this, [this] { refresh(); });
+    emit servicesChanged();
     refresh();
 }
 
 void FolderBrowserModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
-    if (controller_) controller_->suggestions().searchEverywhere(query_);
+    if (ready()) suggestions_->searchEverywhere(query_);
     emit queryChanged();
     refresh();
 }
@@ -78,8 +91,8 @@ QString FolderBrowserModel::openFolderTitle() const {
 }
 
 CloudPlace FolderBrowserModel::openFolderPlace() const {
-    if (!open_ || !controller_) return {};
-    return CloudPlace::of(open_->path, controller_->folderIndex().roots());
+    if (!open_ || !ready()) return {};
+    return CloudPlace::of(open_->path, index_->roots());
 }
 
 QString FolderBrowserModel::newFolderTitle() const {
@@ -111,8 +124,8 @@ QString FolderBrowserModel::emptyText() const {
 }
 
 void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
-    if (open_ || !controller_) return;
-    const FolderIndex& index = controller_->folderIndex();
+    if (open_ || !ready()) return;
+    const FolderIndex& index = *index_;
     if (!startIn.isEmpty()) {
         if (const IndexedFolder* named = index.folder(toPath(startIn))) {
             setOpenFolder(*named);
@@ -120,7 +133,7 @@ void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
         }
     }
     if (!nearGuess) return;
-    const std::vector<Suggestion> results = controller_->suggestions().displayResults();
+    const std::vector<Suggestion> results = suggestions_->displayResults();
     if (results.empty()) return;
     if (const IndexedFolder* holder =
             withPath(index.folders().list(), FolderTree::parentPath(results.front().folder)))
@@ -128,12 +141,12 @@ void FolderBrowserModel::start(const QString& startIn, bool nearGuess) {
 }
 
 void FolderBrowserModel::openRow(const QString& folderID) {
-    if (!controller_) return;
+    if (!ready()) return;
     const IndexedFolder* listed = rows_.folder(folderID);
     if (!listed) return;
     // Adopting may change the index, and with it the rows.
     const IndexedFolder row = *listed;
-    std::optional<IndexedFolder> adopted = controller_->filing().adopt(row);
+    std::optional<IndexedFolder> adopted = filing_->adopt(row);
     setOpenFolder(adopted ? std::move(adopted) : row);
 }
 
@@ -142,25 +155,25 @@ void FolderBrowserModel::goToTop() {
 }
 
 void FolderBrowserModel::openCrumb(int index) {
-    if (!open_ || !controller_ || index < 0) return;
+    if (!open_ || !ready() || index < 0) return;
     const std::vector<IndexedFolder> trail =
-        FolderTree::trail(*open_, controller_->folderIndex().folders().list());
+        FolderTree::trail(*open_, index_->folders().list());
     if (index < static_cast<int>(trail.size()))
         setOpenFolder(trail[static_cast<std::size_t>(index)]);
 }
 
 void FolderBrowserModel::fileIntoRow(const QString& folderID) {
-    if (!controller_) return;
+    if (!ready()) return;
     const IndexedFolder* listed = rows_.folder(folderID);
     if (!listed) return;
     const IndexedFolder row = *listed;
-    controller_->filing().fileCurrent(row);
+    filing_->fileCurrent(row);
 }
 
 void FolderBrowserModel::fileIntoOpenFolder() {
-    if (!controller_ || !open_) return;
+    if (!ready() || !open_) return;
     const IndexedFolder open = *open_;
-    controller_->filing().fileCurrent(open);
+    filing_->fileCurrent(open);
 }
 
 void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
@@ -171,16 +184,16 @@ void FolderBrowserModel::setOpenFolder(std::optional<IndexedFolder> folder) {
 
 void FolderBrowserModel::refresh() {
     std::vector<FolderListRow> next;
-    if (controller_) {
-        const FolderList az = controller_->folderIndex().foldersAZ();
+    if (ready()) {
+        const FolderList az = index_->foldersAZ();
         std::vector<IndexedFolder> listed;
         if (searching()) {
             listed =
                 FolderSearch::results(std::string(Text::trimmedBlanks(query_.toStdString())), az,
-                                      controller_->suggestions().everywhereMatches(), mostMatches);
+                                      suggestions_->everywhereMatches(), mostMatches);
         } else if (!open_) {
             std::unordered_set<std::string> indexedPaths;
-            for (const IndexedFolder& folder : controller_->folderIndex().folders())
+            for (const IndexedFolder& folder : index_->folders())
                 indexedPaths.insert(folder.path);
             std::copy_if(az.begin(), az.end(), std::back_inserter(listed),
                          [&](const IndexedFolder& f) {
@@ -193,8 +206,8 @@ void FolderBrowserModel::refresh() {
         }
         std::unordered_set<std::string> holders;
         for (const IndexedFolder& folder : az) holders.insert(FolderTree::parentPath(folder));
-        const std::unordered_set<std::string> suggested = suggestedIDs(*controller_);
-        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
+        const std::unordered_set<std::string> suggested = suggestedIDs(*suggestions_);
+        const std::vector<CloudRoot>& places = index_->roots();
         for (IndexedFolder& folder : listed) {
             const bool isSuggested = suggested.contains(folder.id);
             const bool hasChildren = holders.contains(folder.path);
@@ -209,9 +222,9 @@ void FolderBrowserModel::refresh() {
 
 void FolderBrowserModel::refreshCrumbs() {
     std::vector<Crumb> next;
-    if (open_ && controller_) {
+    if (open_ && ready()) {
         const std::vector<IndexedFolder> trail =
-            FolderTree::trail(*open_, controller_->folderIndex().folders().list());
+            FolderTree::trail(*open_, index_->folders().list());
         for (std::size_t at = 0; at < trail.size(); ++at)
             next.push_back({toQString(trail[at].id), text(trail[at].name), at + 1 == trail.size()});
     }

@@ -3,14 +3,14 @@
 //
 // The user walks the indexed folder tree (the highest indexed folders of the enabled places, then
 // the folders inside the open one) or types part of any folder's name; the list then holds the
-// best matches among the indexed folders and the folders the controller's search found beyond
-// the index (at most `mostMatches`). "File here" files the current document alone through the
-// controller. The list follows the controller's folders, places, suggestions and search results
+// best matches among the indexed folders and the folders the suggestions' search found beyond
+// the index (at most `mostMatches`). "File here" files the current document alone through
+// filing. The list follows the index's folders and places and the suggestions and search results
 // as they change, in place (FolderRowsModel).
 //
 // The open folder is a copy of the folder as it was opened: it is neither refreshed nor closed
 // when the index changes, and a folder gone from the index or the disk stays open (filing into it
-// is then reported by the controller).
+// is then reported by filing).
 //
 // Thread rules: main thread only.
 
@@ -25,18 +25,21 @@
 
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
-#include "services/ValueListModel.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Suggestions.h"
 
 namespace qv {
-
-class AppController;
 
 // Not final: QML makes its instances through a subclass of its own.
 class FolderBrowserModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Suggestions* suggestions READ suggestions WRITE setSuggestions
+                   NOTIFY servicesChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
     Q_PROPERTY(qv::FolderRowsModel* rows READ rows CONSTANT)
@@ -67,10 +70,16 @@ public:
 
     explicit FolderBrowserModel(QObject* parent = nullptr);
 
-    AppController* controller() const { return controller_; }
-    void setController(AppController* controller);
+    // Folders and places are the index's, the search and the results the suggestions'; filing
+    // files the current document.
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    Suggestions* suggestions() const { return suggestions_; }
+    void setSuggestions(Suggestions* suggestions);
 
-    // The field's text. Every change is handed to the controller's folder search as typed.
+    // The field's text. Every change is handed to the suggestions' folder search as typed.
     QString query() const { return query_; }
     void setQuery(const QString& query);
     // True while the query holds more than spaces and tabs.
@@ -106,7 +115,7 @@ public:
 
     // Where the browser opens when it comes on screen (only while no folder is open): the indexed
     // folder `startIn` names (in any place, also one switched off); else, with `nearGuess`, the
-    // indexed folder holding the first of the controller's results; else the top level.
+    // indexed folder holding the first of the suggestions' results; else the top level.
     Q_INVOKABLE void start(const QString& startIn, bool nearGuess);
     // A row's chevron: opens the index's own copy of the listed folder (a folder found beyond
     // the index is indexed first), or the row's copy when it is gone. The query stays.
@@ -121,17 +130,22 @@ public:
     Q_INVOKABLE void fileIntoOpenFolder();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void queryChanged();
     void openFolderChanged();
     void listChanged();
 
 private:
+    bool ready() const { return filing_ && index_ && suggestions_; }
+    void unwire();
+    void wire();
     void setOpenFolder(std::optional<IndexedFolder> folder);
     void refresh();
     void refreshCrumbs();
 
-    QPointer<AppController> controller_;
+    QPointer<Filing> filing_;
+    QPointer<FolderIndex> index_;
+    QPointer<Suggestions> suggestions_;
     QString query_;
     std::optional<IndexedFolder> open_;
     FolderRowsModel rows_;

@@ -37,43 +37,42 @@ const std::vector<ValueListModel<FolderPaletteModel::Row>::Role>& rowRoles() {
 
 FolderPaletteModel::FolderPaletteModel(QObject* parent) : QObject(parent), rows_(rowRoles()) {}
 
-void FolderPaletteModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
-        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
-        disconnect(&controller_->suggestions(), nullptr, this, nullptr);
-        disconnect(&controller_->filing(), nullptr, this, nullptr);
+void FolderPaletteModel::setServices(FolderIndex* index, CaptureQueue* queue,
+                                     Suggestions* suggestions, Filing* filing,
+                                     Preferences* preferences) {
+    if (index_ == index && queue_ == queue && suggestions_ == suggestions && filing_ == filing &&
+        preferences_ == preferences)
+        return;
+    if (ready()) {
+        const std::initializer_list<QObject*> services{index_, queue_, suggestions_, filing_};
+        for (QObject* service : services) disconnect(service, nullptr, this, nullptr);
         for (QAbstractItemModel* list :
-             {controller_->suggestions().displayResultsModel(),
-              controller_->suggestions().everywhereModel(),
-              controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel(),
-              controller_->filing().eventsModel()})
+             {suggestions_->displayResultsModel(), suggestions_->everywhereModel(),
+              index_->foldersAZModel(), index_->rootsModel(), filing_->eventsModel()})
             disconnect(list, nullptr, this, nullptr);
     }
-    controller_ = controller;
-    if (controller_) {
+    index_ = index;
+    queue_ = queue;
+    suggestions_ = suggestions;
+    filing_ = filing;
+    preferences_ = preferences;
+    if (ready()) {
         // The suggestions change with the document, the index, the recent folders, the
-        // never-suggested folders and the places; the controller's result list follows them all.
+        // never-suggested folders and the places; their result list follows them all.
         for (auto changed : {&Suggestions::suggestionsChanged, &Suggestions::filingChoicesChanged,
                              &Suggestions::currentSourceDomainChanged})
-            connect(&controller_->suggestions(), changed, this, &FolderPaletteModel::listsChanged);
-        connect(&controller_->folderIndex(), &FolderIndex::foldersChanged, this,
-                &FolderPaletteModel::listsChanged);
-        for (QAbstractItemModel* list :
-             {controller_->suggestions().displayResultsModel(),
-              controller_->folderIndex().foldersAZModel(), controller_->folderIndex().rootsModel()})
+            connect(suggestions_, changed, this, &FolderPaletteModel::listsChanged);
+        connect(index_, &FolderIndex::foldersChanged, this, &FolderPaletteModel::listsChanged);
+        for (QAbstractItemModel* list : {suggestions_->displayResultsModel(),
+                                         index_->foldersAZModel(), index_->rootsModel()})
             connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
-        connect(controller_->suggestions().everywhereModel(), &QAbstractItemModel::modelReset, this,
+        connect(suggestions_->everywhereModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::everywhereChanged);
         // Whether the first row is sure also follows how many files one Return files and what
         // was put back.
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
-                &FolderPaletteModel::activeChanged);
-        connect(&controller_->filing(), &Filing::renameTextChanged, this,
-                &FolderPaletteModel::activeChanged);
-        connect(controller_->filing().eventsModel(), &QAbstractItemModel::modelReset, this,
+        connect(queue_, &CaptureQueue::queueChanged, this, &FolderPaletteModel::activeChanged);
+        connect(filing_, &Filing::renameTextChanged, this, &FolderPaletteModel::activeChanged);
+        connect(filing_->eventsModel(), &QAbstractItemModel::modelReset, this,
                 &FolderPaletteModel::activeChanged);
     }
     refresh();
@@ -83,32 +82,32 @@ void FolderPaletteModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
     emit queryChanged();
-    if (controller_) controller_->suggestions().searchEverywhere(query_);
+    if (ready()) suggestions_->searchEverywhere(query_);
     refresh();
     highlightRow(searching() && !rows().empty() ? std::optional<int>(0) : std::nullopt);
 }
 
 void FolderPaletteModel::refresh() {
     std::vector<Row> made;
-    if (controller_) {
+    if (ready()) {
         std::vector<PaletteItem> items;
         if (searching()) {
-            suggestions_.clear();
-            items = PaletteRows::found(query_.toStdString(), controller_->folderIndex().foldersAZ(),
-                                       controller_->suggestions().everywhereMatches());
+            shownSuggestions_.clear();
+            items = PaletteRows::found(query_.toStdString(), index_->foldersAZ(),
+                                       suggestions_->everywhereMatches());
         } else {
-            suggestions_ = controller_->suggestions().displayResults();
-            items = PaletteRows::suggested(suggestions_,
-                                           controller_->settings().get(Settings::recentFolderIDs));
+            shownSuggestions_ = suggestions_->displayResults();
+            items = PaletteRows::suggested(shownSuggestions_,
+                                           preferences_->get(Settings::recentFolderIDs));
         }
-        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
+        const std::vector<CloudRoot>& places = index_->roots();
         for (PaletteItem& item : items) {
-            std::string where = controller_->suggestions().location(item.folder);
+            std::string where = suggestions_->location(item.folder);
             CloudPlace place = CloudPlace::of(item.folder.path, places);
             made.push_back({std::move(item), std::move(where), std::move(place)});
         }
     } else {
-        suggestions_.clear();
+        shownSuggestions_.clear();
     }
     if (made != rows()) {
         rows_.reset(std::move(made));
@@ -182,10 +181,10 @@ const FolderPaletteModel::Row* FolderPaletteModel::rowAt(int index) const {
 }
 
 bool FolderPaletteModel::sure() const {
-    if (!controller_ || suggestions_.empty()) return false;
-    const int filedByReturn = filesAll(*controller_) ? controller_->captureQueue().length() : 1;
-    return Sureness::isSure(suggestions_.front(), static_cast<std::size_t>(filedByReturn),
-                            Sureness::putBackFolders(controller_->filing().recentEvents()));
+    if (!ready() || shownSuggestions_.empty()) return false;
+    const int filedByReturn = filesAll(*queue_, *filing_) ? queue_->length() : 1;
+    return Sureness::isSure(shownSuggestions_.front(), static_cast<std::size_t>(filedByReturn),
+                            Sureness::putBackFolders(filing_->recentEvents()));
 }
 
 std::optional<int> FolderPaletteModel::activeIndex() const {
@@ -253,8 +252,8 @@ void FolderPaletteModel::fileRow(int index) {
 
 void FolderPaletteModel::neverSuggestRow(int index) {
     const Row* row = rowAt(index);
-    if (!controller_ || !row || row->item.kind != PaletteItem::Kind::guess) return;
-    controller_->suggestions().neverSuggest(toQString(row->item.folder.path));
+    if (!ready() || !row || row->item.kind != PaletteItem::Kind::guess) return;
+    suggestions_->neverSuggest(toQString(row->item.folder.path));
 }
 
 void FolderPaletteModel::resetForNewFile() {
@@ -262,16 +261,16 @@ void FolderPaletteModel::resetForNewFile() {
     highlightRow(std::nullopt);
 }
 
-bool FolderPaletteModel::filesAll(const AppController& controller) {
-    return controller.captureQueue().length() >= 2 && controller.filing().renameText().isEmpty();
+bool FolderPaletteModel::filesAll(const CaptureQueue& queue, const Filing& filing) {
+    return queue.length() >= 2 && filing.renameText().isEmpty();
 }
 
 void FolderPaletteModel::fileInto(const IndexedFolder& folder) {
-    if (!controller_) return;
-    if (filesAll(*controller_)) {
-        controller_->filing().fileAllRemaining(folder);
+    if (!ready()) return;
+    if (filesAll(*queue_, *filing_)) {
+        filing_->fileAllRemaining(folder);
     } else {
-        controller_->filing().fileCurrent(folder);
+        filing_->fileCurrent(folder);
     }
 }
 

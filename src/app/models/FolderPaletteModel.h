@@ -9,7 +9,7 @@
 // folder no longer suggested), the highlight moves with the folder, and when the folder is gone
 // there is no target until the user moves again (from where the highlight was).
 //
-// The rows follow the controller's suggestions, recent folders, folder list, places and the
+// The rows follow the suggestions, the recent folders, the index's folders and places and the
 // folders found beyond the index as they change, except while a row is pressed (`holdRows`):
 // then they wait until the press ends, so that no row moves or changes under a pressing pointer.
 // The view keeps room for as many rows as the palette can show (`roomForRows`), so that rows
@@ -27,9 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "controller/AppController.h"
 #include "design/CloudPlace.h"
 #include "models/PaletteRows.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Preferences.h"
+#include "services/Suggestions.h"
 #include "services/ValueListModel.h"
 
 namespace qv {
@@ -63,8 +67,10 @@ public:
 
     explicit FolderPaletteModel(QObject* parent = nullptr);
 
-    // Follows the controller's changes; the rows are made at once.
-    void setController(AppController* controller);
+    // Follows the services' changes once all are set; the rows are made at once. Filing files
+    // into the rows; the preferences keep the recent folders.
+    void setServices(FolderIndex* index, CaptureQueue* queue, Suggestions* suggestions,
+                     Filing* filing, Preferences* preferences);
 
     QString query() const { return query_; }
     // The typed text changed: the search beyond the index is asked for the text as typed (an
@@ -78,7 +84,7 @@ public:
     // The most rows the palette shows now: four suggestions, or seven search hits.
     int roomForRows() const;
 
-    // While held, changes of the controller's lists leave the rows as they are; releasing applies
+    // While held, changes of the services' lists leave the rows as they are; releasing applies
     // them on the next turn of the event loop, after the click that ended the press was handled
     // on the rows it was aimed at. Typing and a new file change the rows at once, held or not.
     bool rowsHeld() const { return rowsHeld_; }
@@ -120,7 +126,7 @@ public:
     void resetForNewFile();
 
     // Filing acts on every waiting file: two or more wait and no new name is typed.
-    static bool filesAll(const AppController& controller);
+    static bool filesAll(const CaptureQueue& queue, const Filing& filing);
 
 signals:
     void queryChanged();
@@ -144,11 +150,17 @@ private:
     void fileInto(const IndexedFolder& folder);
     const Row* rowAt(int index) const;
 
-    QPointer<AppController> controller_;
+    bool ready() const { return index_ && queue_ && suggestions_ && filing_ && preferences_; }
+
+    QPointer<FolderIndex> index_;
+    QPointer<CaptureQueue> queue_;
+    QPointer<Suggestions> suggestions_;
+    QPointer<Filing> filing_;
+    QPointer<Preferences> preferences_;
     QString query_;
     std::optional<Highlight> highlight_;
     // The suggestions the suggestion rows were made from, best first.
-    std::vector<Suggestion> suggestions_;
+    std::vector<Suggestion> shownSuggestions_;
     ValueListModel<Row> rows_;
     // What changed while the rows were held; the later kinds include the earlier.
     enum class HeldChange { none, lists, everywhere };

@@ -8,7 +8,7 @@
 
 #include "capture/ZipUnpacker.h"
 #include "models/ApplicationActivation.h"
-#include "services/PathText.h"
+#include "models/ServiceWiring.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -38,43 +38,62 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
     });
 }
 
-void InboxScreenModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
-        disconnect(&controller_->suggestions(), nullptr, this, nullptr);
-        disconnect(&controller_->filing(), nullptr, this, nullptr);
+void InboxScreenModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void InboxScreenModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
+
+void InboxScreenModel::setSuggestions(Suggestions* suggestions) {
+    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+}
+
+void InboxScreenModel::setFiling(Filing* filing) {
+    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+}
+
+void InboxScreenModel::setPreferences(Preferences* preferences) {
+    replaceService(preferences_, preferences, [this] { unwire(); }, [this] { wire(); });
+}
+
+void InboxScreenModel::unwire() {
+    const std::initializer_list<QObject*> services{queue_, suggestions_, filing_, preferences_};
+    for (QObject* service : services) {
+        if (service) disconnect(service, nullptr, this, nullptr);
     }
-    controller_ = controller;
-    palette_.setController(controller);
-    subject_.setController(controller);
+}
+
+void InboxScreenModel::wire() {
+    palette_.setServices(index_, queue_, suggestions_, filing_, preferences_);
+    subject_.setServices(queue_, filing_, preferences_);
     shownFile_ = currentFile();
     sizeText_ = sizeTextOf(shownFile_);
-    if (controller_) {
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+    if (ready()) {
+        connect(queue_, &CaptureQueue::queueChanged, this,
                 &InboxScreenModel::queueChanged);
         for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
-            connect(&controller_->filing(), changed, this, [this] {
+            connect(filing_, changed, this, [this] {
                 emit stateChanged();
                 emit actionsChanged();
             });
-        connect(&controller_->filing(), &Filing::renameTextChanged, this, [this] {
+        connect(filing_, &Filing::renameTextChanged, this, [this] {
             emit decisionChanged();
             emit actionsChanged();
         });
-        connect(&controller_->filing(), &Filing::filingProblemChanged, this,
+        connect(filing_, &Filing::filingProblemChanged, this,
                 &InboxScreenModel::decisionChanged);
-        connect(&controller_->settings(), &Preferences::reduceSizeByDefaultChanged, this,
+        connect(preferences_, &Preferences::reduceSizeByDefaultChanged, this,
                 &InboxScreenModel::actionsChanged);
-        connect(&controller_->settings(), &Preferences::renameEnabledChanged, this,
+        connect(preferences_, &Preferences::renameEnabledChanged, this,
                 &InboxScreenModel::actionsChanged);
-        connect(&controller_->filing(), &Filing::currentZipFileCountChanged, this,
+        connect(filing_, &Filing::currentZipFileCountChanged, this,
                 &InboxScreenModel::documentChanged);
-        connect(&controller_->suggestions(), &Suggestions::currentSourceDomainChanged, this,
+        connect(suggestions_, &Suggestions::currentSourceDomainChanged, this,
                 &InboxScreenModel::documentChanged);
     }
-    emit controllerChanged();
+    emit servicesChanged();
     emit stateChanged();
     emit headerChanged();
     emit decisionChanged();
@@ -103,17 +122,17 @@ void InboxScreenModel::queueChanged() {
 }
 
 std::optional<std::string> InboxScreenModel::currentFile() const {
-    return controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
+    return ready() ? queue_->currentFile() : std::nullopt;
 }
 
 // --- The state switch ---
 
 InboxScreenModel::State InboxScreenModel::state() const {
-    if (!controller_) return State::Empty;
-    if (controller_->filing().isBatchFiling() || controller_->filing().isFiling())
+    if (!ready()) return State::Empty;
+    if (filing_->isBatchFiling() || filing_->isFiling())
         return State::Busy;
     if (!currentFile()) {
-        return controller_->filing().lastFiledSummaryText().isEmpty() ? State::Empty : State::Filed;
+        return filing_->lastFiledSummaryText().isEmpty() ? State::Empty : State::Filed;
     }
     return State::Filing;
 }
@@ -129,20 +148,20 @@ QString InboxScreenModel::stateName() const {
 }
 
 QString InboxScreenModel::busyTitle() const {
-    if (!controller_) return {};
-    if (controller_->filing().isBatchFiling()) {
+    if (!ready()) return {};
+    if (filing_->isBatchFiling()) {
         const std::string files =
-            Counted::phrase(controller_->filing().batchTotal(), "file", "files");
+            Counted::phrase(filing_->batchTotal(), "file", "files");
         return QStringLiteral("Filing %1…").arg(QString::fromStdString(files));
     }
-    if (controller_->filing().isReducing()) return QStringLiteral("Shrinking…");
-    if (controller_->filing().isUnzipping()) return QStringLiteral("Unzipping…");
-    if (controller_->filing().isFiling()) return QStringLiteral("Filing…");
+    if (filing_->isReducing()) return QStringLiteral("Shrinking…");
+    if (filing_->isUnzipping()) return QStringLiteral("Unzipping…");
+    if (filing_->isFiling()) return QStringLiteral("Filing…");
     return {};
 }
 
 QString InboxScreenModel::busyDetail() const {
-    if (!controller_ || controller_->filing().isBatchFiling() || !controller_->filing().isFiling())
+    if (!ready() || filing_->isBatchFiling() || !filing_->isFiling())
         return {};
     const auto current = currentFile();
     return current ? toQString(Path::lastComponent(*current)) : QString();
@@ -171,7 +190,7 @@ QString InboxScreenModel::title() const {
 QString InboxScreenModel::subtitle() const {
     switch (mode_) {
     case Mode::Deciding: {
-        const int waiting = controller_ ? controller_->captureQueue().length() : 0;
+        const int waiting = ready() ? queue_->length() : 0;
         return waiting < 2 ? QStringLiteral("just landed") : QStringLiteral("%1 waiting").arg(waiting);
     }
     case Mode::Browsing: {
@@ -222,7 +241,7 @@ void InboxScreenModel::paneCreatedOnly(const QString& parentID) { paneBrowsesIns
 // --- The decision panel ---
 
 bool InboxScreenModel::filesAll() const {
-    return controller_ && FolderPaletteModel::filesAll(*controller_);
+    return ready() && FolderPaletteModel::filesAll(*queue_, *filing_);
 }
 
 QString InboxScreenModel::question() const {
@@ -231,11 +250,11 @@ QString InboxScreenModel::question() const {
 }
 
 QString InboxScreenModel::problem() const {
-    return controller_ ? controller_->filing().filingProblemText() : QString();
+    return ready() ? filing_->filingProblemText() : QString();
 }
 
 QString InboxScreenModel::deleteAllTitle() const {
-    const int waiting = controller_ ? controller_->captureQueue().length() : 0;
+    const int waiting = ready() ? queue_->length() : 0;
     return waiting < 2 ? QString() : QStringLiteral("Delete all %1 waiting…").arg(waiting);
 }
 
@@ -252,8 +271,8 @@ QString InboxScreenModel::deleteAllMessage() {
 }
 
 void InboxScreenModel::askDeleteAll() {
-    if (!controller_ || controller_->captureQueue().length() < 2) return;
-    filesToTrash_ = controller_->captureQueue().files();
+    if (!ready() || queue_->length() < 2) return;
+    filesToTrash_ = queue_->files();
     confirmingDeleteAll_ = true;
     emit confirmingChanged();
 }
@@ -265,7 +284,7 @@ void InboxScreenModel::confirmDeleteAll() {
     // Exactly the files the question counted: a file caught while it was open stays waiting.
     const std::vector<std::string> asked = std::move(filesToTrash_);
     filesToTrash_.clear();
-    if (controller_) controller_->captureQueue().trashWaiting(asked);
+    if (ready()) queue_->trashWaiting(asked);
 }
 
 void InboxScreenModel::cancelDeleteAll() {
@@ -294,52 +313,52 @@ bool InboxScreenModel::isReducible() const {
 
 QString InboxScreenModel::primaryTitle() const {
     if (!palette_.target()) return QStringLiteral("Pick a folder");
-    if (filesAll()) return QStringLiteral("File all %1").arg(controller_->captureQueue().length());
+    if (filesAll()) return QStringLiteral("File all %1").arg(queue_->length());
     if (isZip()) return QStringLiteral("Unzip here");
     return QStringLiteral("File it");
 }
 
 QString InboxScreenModel::primaryDetail() const {
-    const bool onlyThisOne = palette_.target() && controller_ &&
-                             controller_->captureQueue().length() >= 2 && !filesAll();
+    const bool onlyThisOne = palette_.target() && ready() &&
+                             queue_->length() >= 2 && !filesAll();
     return onlyThisOne ? QStringLiteral("this one") : QString();
 }
 
 bool InboxScreenModel::primaryEnabled() const { return palette_.target().has_value(); }
 
 bool InboxScreenModel::showsRename() const {
-    return controller_ && controller_->settings().renameEnabled() && !isZip();
+    return ready() && preferences_->renameEnabled() && !isZip();
 }
 
 QString InboxScreenModel::renameDetail() const {
-    return controller_ && !controller_->filing().renameText().isEmpty() ? QStringLiteral("set")
+    return ready() && !filing_->renameText().isEmpty() ? QStringLiteral("set")
                                                                         : QString();
 }
 
 bool InboxScreenModel::showsShrink() const { return isReducible(); }
 
 QString InboxScreenModel::shrinkSymbol() const {
-    const bool on = controller_ && controller_->settings().reduceSizeByDefault();
+    const bool on = ready() && preferences_->reduceSizeByDefault();
     return on ? QStringLiteral("arrow.down.circle.fill") : QStringLiteral("arrow.down.circle");
 }
 
 QString InboxScreenModel::shrinkDetail() const {
-    const bool on = controller_ && controller_->settings().reduceSizeByDefault();
+    const bool on = ready() && preferences_->reduceSizeByDefault();
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 void InboxScreenModel::fileToTarget() { palette_.fileToTarget(); }
 
 void InboxScreenModel::setAside() {
-    if (controller_) controller_->captureQueue().setAsideCurrent();
+    if (ready()) queue_->setAsideCurrent();
 }
 
 void InboxScreenModel::leave() {
-    if (controller_) controller_->captureQueue().leaveCurrent();
+    if (ready()) queue_->leaveCurrent();
 }
 
 void InboxScreenModel::trash() {
-    if (controller_) controller_->captureQueue().trashCurrent();
+    if (ready()) queue_->trashCurrent();
 }
 
 void InboxScreenModel::rename() {
@@ -348,8 +367,8 @@ void InboxScreenModel::rename() {
 }
 
 void InboxScreenModel::toggleShrink() {
-    if (!controller_) return;
-    Preferences& preferences = controller_->settings();
+    if (!ready()) return;
+    Preferences& preferences = *preferences_;
     preferences.setReduceSizeByDefault(!preferences.reduceSizeByDefault());
 }
 
@@ -361,7 +380,7 @@ QString InboxScreenModel::currentPath() const {
 }
 
 int InboxScreenModel::queueDepth() const {
-    return controller_ ? controller_->captureQueue().length() : 0;
+    return ready() ? queue_->length() : 0;
 }
 
 void InboxScreenModel::measureCurrentFile() {
@@ -380,14 +399,14 @@ QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) 
 }
 
 QString InboxScreenModel::zipText() const {
-    const auto count = controller_ ? controller_->filing().currentZipFileCount() : std::nullopt;
+    const auto count = ready() ? filing_->currentZipFileCount() : std::nullopt;
     if (!count) return {};
     return QString::fromStdString(Counted::phrase(*count, "file", "files")) +
            QStringLiteral(" inside");
 }
 
 QString InboxScreenModel::sourceDomain() const {
-    return controller_ ? controller_->suggestions().currentSourceDomainText() : QString();
+    return ready() ? suggestions_->currentSourceDomainText() : QString();
 }
 
 }  // namespace qv

@@ -9,7 +9,7 @@
 // in through `mode` and the start folders kept here, and report back through the pane calls.
 //
 // When another file becomes current (not for the file current when the model got its
-// controller), the per-file state starts afresh: deciding, the rename editor closed, no start
+// services), the per-file state starts afresh: deciding, the rename editor closed, no start
 // folders, the palette's text and highlight cleared, and the search field asks for the focus. It
 // asks for it too whenever the rename editor closes (a name used, Cancel, Escape), so that the
 // keyboard never stays with a field that is gone.
@@ -26,9 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "controller/AppController.h"
 #include "models/FolderPaletteModel.h"
 #include "models/SubjectNameModel.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Preferences.h"
+#include "services/Suggestions.h"
 
 namespace qv {
 
@@ -37,7 +41,15 @@ class InboxScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Suggestions* suggestions READ suggestions WRITE setSuggestions
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Preferences* preferences READ preferences WRITE setPreferences
+                   NOTIFY servicesChanged)
     Q_PROPERTY(qv::FolderPaletteModel* palette READ palette CONSTANT)
     Q_PROPERTY(qv::SubjectNameModel* subject READ subject CONSTANT)
 
@@ -94,8 +106,19 @@ public:
 
     explicit InboxScreenModel(QObject* parent = nullptr);
 
-    AppController* controller() const { return controller_; }
-    void setController(AppController* controller);
+    // The queue's current file is the document; filing files it and keeps its state; the
+    // suggestions and the index's folders and places fill the palette; the preferences hold the
+    // rename and shrink choices.
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
+    Suggestions* suggestions() const { return suggestions_; }
+    void setSuggestions(Suggestions* suggestions);
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
+    Preferences* preferences() const { return preferences_; }
+    void setPreferences(Preferences* preferences);
     FolderPaletteModel* palette() { return &palette_; }
     SubjectNameModel* subject() { return &subject_; }
 
@@ -183,7 +206,7 @@ public:
     Q_INVOKABLE void requestSearchFocus();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void stateChanged();
     void modeChanged();
     void headerChanged();
@@ -196,6 +219,9 @@ signals:
     void focusSearch();
 
 private:
+    bool ready() const { return index_ && queue_ && suggestions_ && filing_ && preferences_; }
+    void unwire();
+    void wire();
     // Measures the current file again; announces the document when its size text changed.
     void measureCurrentFile();
     static QString sizeTextOf(const std::optional<std::string>& file);
@@ -205,7 +231,11 @@ private:
     bool isZip() const;
     bool isReducible() const;
 
-    QPointer<AppController> controller_;
+    QPointer<FolderIndex> index_;
+    QPointer<CaptureQueue> queue_;
+    QPointer<Suggestions> suggestions_;
+    QPointer<Filing> filing_;
+    QPointer<Preferences> preferences_;
     FolderPaletteModel palette_;
     SubjectNameModel subject_;
     Mode mode_ = Mode::Deciding;

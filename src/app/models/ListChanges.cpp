@@ -3,20 +3,22 @@
 #include <array>
 #include <span>
 
-#include "controller/AppController.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Suggestions.h"
 
 namespace qv {
 namespace {
 
 using Lists = std::span<QAbstractItemModel* const>;
 
-std::array<QAbstractItemModel*, 4> folderLists(AppController& controller) {
-    return {controller.folderIndex().foldersAZModel(), controller.suggestions().everywhereModel(),
-            controller.suggestions().displayResultsModel(), controller.folderIndex().rootsModel()};
+std::array<QAbstractItemModel*, 4> folderLists(FolderIndex& index, Suggestions& suggestions) {
+    return {index.foldersAZModel(), suggestions.everywhereModel(),
+            suggestions.displayResultsModel(), index.rootsModel()};
 }
 
-std::array<QAbstractItemModel*, 2> historyLists(AppController& controller) {
-    return {controller.filing().eventsModel(), controller.folderIndex().rootsModel()};
+std::array<QAbstractItemModel*, 2> historyLists(Filing& filing, FolderIndex& index) {
+    return {filing.eventsModel(), index.rootsModel()};
 }
 
 void follow(Lists lists, QObject* receiver, const std::function<void()>& changed) {
@@ -31,25 +33,24 @@ void stopFollowing(Lists lists, QObject* receiver) {
 
 }  // namespace
 
-void followFolderLists(AppController& controller, QObject* receiver,
+void followFolderLists(FolderIndex& index, Suggestions& suggestions, QObject* receiver,
                        std::function<void()> changed) {
-    QObject::connect(&controller.folderIndex(), &FolderIndex::foldersChanged, receiver, changed);
-    follow(folderLists(controller), receiver, changed);
+    QObject::connect(&index, &FolderIndex::foldersChanged, receiver, changed);
+    follow(folderLists(index, suggestions), receiver, changed);
 }
 
-void stopFollowingFolderLists(AppController& controller, QObject* receiver) {
-    QObject::disconnect(&controller.folderIndex(), &FolderIndex::foldersChanged, receiver,
-                        nullptr);
-    stopFollowing(folderLists(controller), receiver);
+void stopFollowingFolderLists(FolderIndex& index, Suggestions& suggestions, QObject* receiver) {
+    QObject::disconnect(&index, &FolderIndex::foldersChanged, receiver, nullptr);
+    stopFollowing(folderLists(index, suggestions), receiver);
 }
 
-void followHistoryLists(AppController& controller, QObject* receiver,
+void followHistoryLists(Filing& filing, FolderIndex& index, QObject* receiver,
                         std::function<void()> changed) {
-    follow(historyLists(controller), receiver, changed);
+    follow(historyLists(filing, index), receiver, changed);
 }
 
-void stopFollowingHistoryLists(AppController& controller, QObject* receiver) {
-    stopFollowing(historyLists(controller), receiver);
+void stopFollowingHistoryLists(Filing& filing, FolderIndex& index, QObject* receiver) {
+    stopFollowing(historyLists(filing, index), receiver);
 }
 
 }  // namespace qv

@@ -3,30 +3,35 @@
 #include "controller/AppController.h"
 #include "design/Palettes.h"
 #include "models/DropIntake.h"
+#include "models/ServiceWiring.h"
 
 namespace qv {
 
 MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent) {}
 
-AppController* MainWindowModel::controller() const { return controller_; }
-
 void MainWindowModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
-    }
-    controller_ = controller;
-    if (controller_) {
+    replaceService(controller_, controller, [this] { unwire(); }, [this] { wire(); });
+}
+
+void MainWindowModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
+
+void MainWindowModel::unwire() {
+    if (controller_) disconnect(controller_, nullptr, this, nullptr);
+    if (queue_) disconnect(queue_, nullptr, this, nullptr);
+}
+
+void MainWindowModel::wire() {
+    if (ready()) {
         connect(controller_, &AppController::appearanceChanged, this,
                 &MainWindowModel::appearanceInputsChanged);
         connect(controller_, &AppController::followSystemAppearanceChanged, this,
                 &MainWindowModel::appearanceInputsChanged);
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
-                &MainWindowModel::queueChanged);
-        lastCurrentFile_ = controller_->captureQueue().currentFile();
+        connect(queue_, &CaptureQueue::queueChanged, this, &MainWindowModel::queueChanged);
+        lastCurrentFile_ = queue_->currentFile();
     }
-    emit controllerChanged();
+    emit servicesChanged();
     appearanceInputsChanged();
 }
 
@@ -39,7 +44,7 @@ void MainWindowModel::setSystemIsDark(bool dark) {
 
 void MainWindowModel::appearanceInputsChanged() {
     const Palette* live = &Palette::dusk();
-    if (controller_) {
+    if (ready()) {
         live = &Palette::live(appearanceOrDusk(controller_->appearance()),
                               controller_->followSystemAppearance(), systemIsDark_);
     }
@@ -47,7 +52,7 @@ void MainWindowModel::appearanceInputsChanged() {
         colors_ = live;
         emit colorsChanged();
     }
-    if (controller_) controller_->applyWindowAppearance(colors_->isDark);
+    if (ready()) controller_->applyWindowAppearance(colors_->isDark);
 }
 
 const Palette& MainWindowModel::colors() const { return *colors_; }
@@ -64,24 +69,20 @@ void MainWindowModel::setSectionText(const QString& raw) {
 
 QUrl MainWindowModel::screenUrl() const { return sections::screenUrl(section_); }
 
-QVariantMap MainWindowModel::screenProperties() const {
-    return {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}};
-}
-
 void MainWindowModel::queueChanged() {
-    const auto current = controller_->captureQueue().currentFile();
+    const auto current = queue_->currentFile();
     if (current && current != lastCurrentFile_) setSection(Section::inbox);
     lastCurrentFile_ = current;
 }
 
 void MainWindowModel::drop(const QList<QUrl>& urls, const QStringList& formats,
                            const QJSValue& dataOf) {
-    if (!controller_) return;
+    if (!ready()) return;
     const dropIntake::Plan plan = dropIntake::plan(urls, formats);
-    for (const std::string& file : plan.files) controller_->captureQueue().enqueue({file}, true);
+    for (const std::string& file : plan.files) queue_->enqueue({file}, true);
     if (plan.dataFormat.isEmpty() || !dataOf.isCallable()) return;
     const QByteArray data = dataOf.call({QJSValue(plan.dataFormat)}).toVariant().toByteArray();
-    if (!data.isEmpty()) controller_->captureQueue().enqueueDroppedData(data, plan.extension);
+    if (!data.isEmpty()) queue_->enqueueDroppedData(data, plan.extension);
 }
 
 }  // namespace qv

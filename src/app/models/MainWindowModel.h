@@ -1,6 +1,6 @@
 #pragma once
 // The state of the main window's view: the selected section, the live palette every screen is
-// drawn in, and what a drop onto the window hands to the controller.
+// drawn in, and what a drop onto the window hands to the capture queue.
 //
 // The live palette follows the controller's appearance choice and follow-the-system switch and
 // the system's dark mode (`systemIsDark`, which the view feeds from its own SystemAppearance); the
@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,6 +23,7 @@
 
 #include "design/Palette.h"
 #include "models/Sections.h"
+#include "services/CaptureQueue.h"
 
 namespace qv {
 
@@ -34,18 +34,24 @@ class MainWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
     Q_PROPERTY(bool systemIsDark READ systemIsDark WRITE setSystemIsDark NOTIFY systemIsDarkChanged)
     Q_PROPERTY(QString section READ sectionText WRITE setSectionText NOTIFY sectionChanged)
     Q_PROPERTY(QUrl screenUrl READ screenUrl NOTIFY sectionChanged)
-    Q_PROPERTY(QVariantMap screenProperties READ screenProperties NOTIFY sectionChanged)
     Q_PROPERTY(qv::Palette colors READ colors NOTIFY colorsChanged)
 
 public:
     explicit MainWindowModel(QObject* parent = nullptr);
 
-    AppController* controller() const;
+    // The appearance choice and the window's frame are the controller's; the section follows the
+    // queue's current file, and a drop joins the queue.
+    AppController* controller() const { return controller_; }
     void setController(AppController* controller);
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
 
     bool systemIsDark() const { return systemIsDark_; }
     void setSystemIsDark(bool dark);
@@ -55,30 +61,32 @@ public:
     QString sectionText() const { return sections::rawValue(section_); }
     // Unknown raw values are ignored.
     void setSectionText(const QString& raw);
-    // The selected section's screen.
+    // The selected section's screen. The view makes it with the application's services; it
+    // inherits the live palette (`colors`) from the view.
     QUrl screenUrl() const;
-    // What that screen is made with: the controller. It inherits the live palette (`colors`)
-    // from the view.
-    QVariantMap screenProperties() const;
 
     const Palette& colors() const;
 
-    // Hands a drop to the controller (see DropIntake). `dataOf` is called with a MIME type and
+    // Hands a drop to the capture queue (see DropIntake). `dataOf` is called with a MIME type and
     // returns that type's dropped data; it is called at most once, only for data that is taken.
     Q_INVOKABLE void drop(const QList<QUrl>& urls, const QStringList& formats,
                           const QJSValue& dataOf);
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void systemIsDarkChanged();
     void sectionChanged();
     void colorsChanged();
 
 private:
+    bool ready() const { return controller_ && queue_; }
+    void unwire();
+    void wire();
     void appearanceInputsChanged();
     void queueChanged();
 
     QPointer<AppController> controller_;
+    QPointer<CaptureQueue> queue_;
     bool systemIsDark_ = false;
     Section section_ = Section::inbox;
     const Palette* colors_ = &Palette::dusk();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "controller/AppController.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
+#include "models/ServiceWiring.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "places/NewFolderPath.h"
@@ -19,21 +19,35 @@ NewFolderPaneModel::NewFolderPaneModel(QObject* parent) : QObject(parent) {
     connect(&picker_, &ParentPickerModel::picked, this, &NewFolderPaneModel::setParentID);
 }
 
-void NewFolderPaneModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        stopFollowingFolderLists(*controller_, this);
-        controller_->disconnect(this);
-        controller_->captureQueue().disconnect(this);
-    }
-    controller_ = controller;
-    if (controller_) {
-        followFolderLists(*controller_, this, [this] { emit stateChanged(); });
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
+void NewFolderPaneModel::setFiling(Filing* filing) {
+    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+}
+
+void NewFolderPaneModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void NewFolderPaneModel::setSuggestions(Suggestions* suggestions) {
+    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+}
+
+void NewFolderPaneModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
+
+void NewFolderPaneModel::unwire() {
+    if (ready()) stopFollowingFolderLists(*index_, *suggestions_, this);
+    if (queue_) queue_->disconnect(this);
+}
+
+void NewFolderPaneModel::wire() {
+    if (ready()) {
+        followFolderLists(*index_, *suggestions_, this, [this] { emit stateChanged(); });
+        connect(queue_, &CaptureQueue::queueChanged, this,
                 &NewFolderPaneModel::suggestedNamesChanged);
     }
-    picker_.setController(controller);
-    emit controllerChanged();
+    picker_.setServices(index_, suggestions_, filing_);
+    emit servicesChanged();
     emit stateChanged();
     emit suggestedNamesChanged();
 }
@@ -62,7 +76,7 @@ void NewFolderPaneModel::setParentID(const QString& parentID) {
 QStringList NewFolderPaneModel::suggestedNames() const {
     QStringList names;
     const std::optional<std::string> current =
-        controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
+        ready() ? queue_->currentFile() : std::nullopt;
     if (!current) return names;
     for (const std::string& name : NewFolderChoices::suggestedNames(Path::lastComponent(*current)))
         names.append(toQString(name));
@@ -70,7 +84,7 @@ QStringList NewFolderPaneModel::suggestedNames() const {
 }
 
 NewFolderTarget NewFolderPaneModel::target() const {
-    return controller_ ? NewFolderTarget::of(*controller_, toPath(parentID_)) : NewFolderTarget{};
+    return ready() ? NewFolderTarget::of(*index_, *filing_, toPath(parentID_)) : NewFolderTarget{};
 }
 
 std::optional<QString> NewFolderPaneModel::nameProblem() const {
@@ -100,22 +114,22 @@ QString NewFolderPaneModel::createTitle() const {
 }
 
 void NewFolderPaneModel::start(const QString& startIn) {
-    if (!controller_) return;
+    if (!ready()) return;
     if (parentID_.isEmpty()) {
         const std::string start = toPath(startIn);
-        const std::vector<CloudRoot> places = controller_->folderIndex().enabledRoots();
+        const std::vector<CloudRoot> places = index_->enabledRoots();
         const auto isFolder = [&](const std::string& id) {
-            return controller_->folderIndex().folder(id) != nullptr;
+            return index_->folder(id) != nullptr;
         };
         const bool isPlace = std::any_of(places.begin(), places.end(),
                                          [&](const CloudRoot& place) { return place.id == start; });
-        const std::vector<Suggestion> results = controller_->suggestions().displayResults();
+        const std::vector<Suggestion> results = suggestions_->displayResults();
         if (!start.empty() && (isFolder(start) || isPlace)) {
             setParentID(startIn);
         } else if (!results.empty()) {
             const IndexedFolder& first = results.front().folder;
             const std::string holder = FolderTree::parentPath(first);
-            const FolderIndexSnapshot& folders = controller_->folderIndex().folders();
+            const FolderIndexSnapshot& folders = index_->folders();
             const auto beside =
                 std::find_if(folders.begin(), folders.end(),
                              [&](const IndexedFolder& f) { return f.path == holder; });
@@ -131,17 +145,17 @@ void NewFolderPaneModel::start(const QString& startIn) {
 }
 
 bool NewFolderPaneModel::create() {
-    if (!controller_ || !canCreate()) return false;
+    if (!ready() || !canCreate()) return false;
     const NewFolderTarget chosen = target();
     const std::string typed(Text::trimmedBlanks(name_.toStdString()));
     const QString parent = parentID_;
     const bool fileIt = fileItToo_;
     const std::optional<IndexedFolder> made =
         chosen.throughPlace()
-            ? controller_->filing().createFolderAndFile(typed, *chosen.place, fileIt)
-            : controller_->filing().createFolderAndFile(typed, *chosen.folder, fileIt);
+            ? filing_->createFolderAndFile(typed, *chosen.place, fileIt)
+            : filing_->createFolderAndFile(typed, *chosen.folder, fileIt);
     if (!made) {
-        createProblem_ = controller_->filing().newFolderProblem();
+        createProblem_ = filing_->newFolderProblem();
         emit stateChanged();
         return false;
     }

@@ -2,12 +2,12 @@
 // The new-folder pane's state, texts and actions; NewFolderPane.qml only lays them out.
 //
 // The user names a folder (or a path of folders, "Tax / 2024"), chooses its parent with the
-// picker and creates it through the controller, by default filing the current document into it
+// picker and creates it through filing, by default filing the current document into it
 // at once. The parent is seeded when the pane comes on screen (`start`); the name starts as the
 // shortest name idea taken from the document's name.
 //
-// Create is possible only with a parent that takes new folders and a name the controller
-// accepts; the path preview shows the levels the controller will make, cleaned as it cleans
+// Create is possible only with a parent that takes new folders and a name filing accepts; the
+// path preview shows the levels filing will make, cleaned as it cleans
 // them. A failed create keeps the typed name and shows why (`problem`).
 //
 // Thread rules: main thread only.
@@ -21,6 +21,10 @@
 #include <optional>
 
 #include "models/ParentPickerModel.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Suggestions.h"
 
 namespace qv {
 
@@ -31,8 +35,13 @@ struct NewFolderTarget;
 class NewFolderPaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Suggestions* suggestions READ suggestions WRITE setSuggestions
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY stateChanged)
     Q_PROPERTY(bool fileItToo READ fileItToo WRITE setFileItToo NOTIFY stateChanged)
     Q_PROPERTY(QString parentID READ parentID WRITE setParentID NOTIFY stateChanged)
@@ -46,8 +55,16 @@ class NewFolderPaneModel : public QObject {
 public:
     explicit NewFolderPaneModel(QObject* parent = nullptr);
 
-    AppController* controller() const { return controller_; }
-    void setController(AppController* controller);
+    // Filing makes the folders and sets their rules; the index's folders and places and the
+    // suggestions' results seed the parent; the queue's current file gives the name ideas.
+    Filing* filing() const { return filing_; }
+    void setFiling(Filing* filing);
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    Suggestions* suggestions() const { return suggestions_; }
+    void setSuggestions(Suggestions* suggestions);
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
 
     QString name() const { return name_; }
     void setName(const QString& name);
@@ -61,8 +78,8 @@ public:
     QStringList suggestedNames() const;
     // Under "It will live at" (NewFolderTarget::preview).
     QString pathPreview() const;
-    // Why Create cannot or could not make the folder: a typed name the controller refuses, a
-    // parent that takes no new folders, or the controller's reason for the last failed create.
+    // Why Create cannot or could not make the folder: a typed name filing refuses, a parent
+    // that takes no new folders, or filing's reason for the last failed create.
     // Empty when there is nothing to say.
     QString problem() const;
     // A parent that takes new folders and a name that is not blank and not refused.
@@ -72,11 +89,11 @@ public:
     ParentPickerModel* picker() { return &picker_; }
 
     // Run when the pane comes on screen: seeds the parent (`startIn` when it names an indexed
-    // folder or an enabled place; else beside the first of the controller's results, or inside
+    // folder or an enabled place; else beside the first of the suggestions' results, or inside
     // it when the folder holding it is not indexed; else the first enabled place), then, with no
     // name typed, takes the first name idea.
     Q_INVOKABLE void start(const QString& startIn);
-    // Makes the folder through the controller when `canCreate`; nothing otherwise. When it was
+    // Makes the folder through filing when `canCreate`; nothing otherwise. When it was
     // made the name empties and, unless the document goes in too, `createdOnly` reports the
     // parent; when it was not, the name stays. True when a folder was made.
     Q_INVOKABLE bool create();
@@ -84,21 +101,27 @@ public:
     Q_INVOKABLE QString browseFrom() const { return parentID_; }
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void stateChanged();
     void suggestedNamesChanged();
     // A folder was made without filing; `parentID` is its parent's id (not the new folder's).
     void createdOnly(const QString& parentID);
 
 private:
+    bool ready() const { return filing_ && index_ && suggestions_ && queue_; }
+    void unwire();
+    void wire();
     NewFolderTarget target() const;
     std::optional<QString> nameProblem() const;
 
-    QPointer<AppController> controller_;
+    QPointer<Filing> filing_;
+    QPointer<FolderIndex> index_;
+    QPointer<Suggestions> suggestions_;
+    QPointer<CaptureQueue> queue_;
     QString name_;
     bool fileItToo_ = true;
     QString parentID_;
-    // The controller's reason the last create failed, until the name or the parent changes.
+    // Filing's reason the last create failed, until the name or the parent changes.
     std::optional<QString> createProblem_;
     ParentPickerModel picker_;
 };

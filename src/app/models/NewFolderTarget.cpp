@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <vector>
 
-#include "controller/AppController.h"
 #include "places/FolderSearch.h"
 #include "places/NewFolderPath.h"
 #include "places/PathComponents.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
 namespace qv {
 
-NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::string& id) {
+NewFolderTarget NewFolderTarget::of(const FolderIndex& index, const Filing& filing,
+                                    const std::string& id) {
     NewFolderTarget target;
     if (id.empty()) return target;
-    if (const IndexedFolder* folder = controller.folderIndex().folder(id)) target.folder = *folder;
-    for (const CloudRoot& place : controller.folderIndex().enabledRoots()) {
+    if (const IndexedFolder* folder = index.folder(id)) target.folder = *folder;
+    for (const CloudRoot& place : index.enabledRoots()) {
         if (place.id != id) continue;
         target.place = place;
         break;
@@ -25,8 +27,7 @@ NewFolderTarget NewFolderTarget::of(const AppController& controller, const std::
     target.shownParent = target.folder ? target.folder->displayPath : target.place->displayName;
     if (target.throughPlace()) {
         target.base = Filing::writableBase(*target.place);
-    } else if (std::optional<std::string> base =
-                   controller.filing().newFolderBase(*target.folder)) {
+    } else if (std::optional<std::string> base = filing.newFolderBase(*target.folder)) {
         target.base = std::move(*base);
     } else {
         target.problem = QString::fromStdString(NewFolderPath::unknownDriveProblem());

@@ -1,10 +1,10 @@
 #pragma once
 // Where a new folder goes, worked out from the id the new-folder pane holds as its parent (an
-// indexed folder's id or a place's id) by the same rules the controller makes folders by: a
+// indexed folder's id or a place's id) by the same rules filing makes folders by: a
 // place, and a place's own folder, take new folders in the place's writable base ("My Drive" of
 // a Google Drive place); any other folder in itself.
 //
-// Thread rules: main thread (it reads the controller).
+// Thread rules: main thread (it reads the index and filing).
 
 #include <QString>
 
@@ -16,7 +16,8 @@
 
 namespace qv {
 
-class AppController;
+class Filing;
+class FolderIndex;
 
 struct NewFolderTarget {
     // What the id names: the first indexed folder with it, the first enabled place with it.
@@ -31,12 +32,13 @@ struct NewFolderTarget {
     std::optional<QString> problem;
 
     bool hasParent() const { return folder || place; }
-    // True when the controller is to make the folder through the place (its top level or its
+    // True when filing is to make the folder through the place (its top level or its
     // own folder), false when inside `folder`.
     bool throughPlace() const { return place && (!folder || folder->path == place->path); }
 
-    static NewFolderTarget of(const AppController& controller, const std::string& id);
-    // "<shown parent> / <level> / <level>" for the typed name as the controller cleans it,
+    static NewFolderTarget of(const FolderIndex& index, const Filing& filing,
+                              const std::string& id);
+    // "<shown parent> / <level> / <level>" for the typed name as filing cleans it,
     // with the writable base's own folder ("My Drive") between them where it applies; "…" in
     // place of the levels while the name is blank or refused.
     QString preview(const std::string& typed) const;

@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "controller/AppController.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
@@ -25,12 +24,14 @@ std::vector<ValueListModel<Choice>::Role> choiceRoles() {
 ParentPickerModel::ParentPickerModel(QObject* parent)
     : QObject(parent), placeItems_(choiceRoles()), folderItems_(choiceRoles()) {}
 
-void ParentPickerModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) stopFollowingFolderLists(*controller_, this);
-    controller_ = controller;
-    if (controller_) {
-        followFolderLists(*controller_, this, [this] {
+void ParentPickerModel::setServices(FolderIndex* index, Suggestions* suggestions, Filing* filing) {
+    if (index_ == index && suggestions_ == suggestions && filing_ == filing) return;
+    if (ready()) stopFollowingFolderLists(*index_, *suggestions_, this);
+    index_ = index;
+    suggestions_ = suggestions;
+    filing_ = filing;
+    if (ready()) {
+        followFolderLists(*index_, *suggestions_, this, [this] {
             refreshMatches();
             refreshMenu();
         });
@@ -46,22 +47,22 @@ void ParentPickerModel::setParentID(const QString& parentID) {
 }
 
 QString ParentPickerModel::label() const {
-    if (!controller_) return {};
-    const NewFolderTarget target = NewFolderTarget::of(*controller_, toPath(parentID_));
+    if (!ready()) return {};
+    const NewFolderTarget target = NewFolderTarget::of(*index_, *filing_, toPath(parentID_));
     if (!target.folder && target.place)
         return QString::fromStdString(target.place->displayName) + QStringLiteral(", top level");
     return QString::fromStdString(target.shownParent);
 }
 
 CloudPlace ParentPickerModel::parentPlace() const {
-    if (!controller_) return {};
-    return CloudPlace::of(toPath(parentID_), controller_->folderIndex().roots());
+    if (!ready()) return {};
+    return CloudPlace::of(toPath(parentID_), index_->roots());
 }
 
 void ParentPickerModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
-    if (controller_) controller_->suggestions().searchEverywhere(query_);
+    if (ready()) suggestions_->searchEverywhere(query_);
     emit queryChanged();
     refreshMatches();
 }
@@ -73,10 +74,10 @@ void ParentPickerModel::pick(const QString& id) {
 
 void ParentPickerModel::pickMatch(const QString& folderID) {
     const IndexedFolder* listed = matches_.folder(folderID);
-    if (controller_ && listed) {
+    if (ready() && listed) {
         // Adopting may change the index, and with it the matches.
         const IndexedFolder match = *listed;
-        if (const std::optional<IndexedFolder> adopted = controller_->filing().adopt(match))
+        if (const std::optional<IndexedFolder> adopted = filing_->adopt(match))
             pick(toQString(adopted->id));
     }
     setQuery({});
@@ -85,11 +86,11 @@ void ParentPickerModel::pickMatch(const QString& folderID) {
 void ParentPickerModel::refreshMatches() {
     std::vector<FolderListRow> rows;
     const std::string trimmed(Text::trimmedBlanks(query_.toStdString()));
-    if (controller_ && !trimmed.empty()) {
-        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
+    if (ready() && !trimmed.empty()) {
+        const std::vector<CloudRoot>& places = index_->roots();
         for (IndexedFolder& folder :
-             FolderSearch::results(trimmed, controller_->folderIndex().foldersAZ(),
-                                   controller_->suggestions().everywhereMatches(), mostMatches)) {
+             FolderSearch::results(trimmed, index_->foldersAZ(),
+                                   suggestions_->everywhereMatches(), mostMatches)) {
             CloudPlace place = CloudPlace::of(folder.path, places);
             rows.push_back({std::move(folder), false, false, std::move(place)});
         }
@@ -100,17 +101,17 @@ void ParentPickerModel::refreshMatches() {
 void ParentPickerModel::refreshMenu() {
     std::vector<Choice> places;
     std::vector<Choice> folders;
-    if (controller_) {
-        for (const CloudRoot& place : controller_->folderIndex().enabledRoots()) {
+    if (ready()) {
+        for (const CloudRoot& place : index_->enabledRoots()) {
             places.push_back({toQString(place.id), QString::fromStdString(place.displayName) +
                                                        QStringLiteral(", top level")});
         }
         std::unordered_set<std::string> alsoOffer;
-        for (const Suggestion& result : controller_->suggestions().displayResults())
+        for (const Suggestion& result : suggestions_->displayResults())
             alsoOffer.insert(result.folder.id);
         for (const IndexedFolder& folder : NewFolderChoices::pickable(
-                 controller_->folderIndex().folders(), alsoOffer, toPath(parentID_),
-                 controller_->folderIndex().foldersAZ()))
+                 index_->folders(), alsoOffer, toPath(parentID_),
+                 index_->foldersAZ()))
             folders.push_back({toQString(folder.id), QString::fromStdString(folder.displayPath)});
     }
     placeItems_.update(std::move(places));

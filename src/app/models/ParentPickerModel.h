@@ -5,7 +5,7 @@
 //
 // The pane that owns the picker tells it the chosen parent (`setParentID`) and hears its choices
 // (`picked`); the picker holds nothing else but its search text. Its menu, label and matches
-// follow the controller's folders, places, results and search live.
+// follow the index's folders and places and the suggestions' results and search live.
 //
 // Thread rules: main thread only.
 
@@ -19,11 +19,12 @@
 
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
-#include "services/ValueListModel.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Suggestions.h"
 
 namespace qv {
 
-class AppController;
 
 // Not final: QML's type registration derives from it even though it makes none itself.
 class ParentPickerModel : public QObject {
@@ -52,7 +53,9 @@ public:
 
     explicit ParentPickerModel(QObject* parent = nullptr);
 
-    void setController(AppController* controller);
+    // The index's folders and places, the suggestions' results and search, and filing's rules for
+    // new folders; the picker follows them once all three are set.
+    void setServices(FolderIndex* index, Suggestions* suggestions, Filing* filing);
     QString parentID() const { return parentID_; }
     // The chosen parent, as the pane has it.
     void setParentID(const QString& parentID);
@@ -63,8 +66,8 @@ public:
     // The cloud place the chosen parent lies in, for its icon.
     CloudPlace parentPlace() const;
     // The menu, as models whose rows have the roles choiceID and title, following the chosen
-    // parent and the controller's folders, places and results. The places: one per enabled
-    // place, in order, titled "<name>, top level".
+    // parent and the index's folders and places and the suggestions' results. The places: one
+    // per enabled place, in order, titled "<name>, top level".
     QAbstractItemModel* placeItems() { return &placeItems_; }
     const std::vector<Choice>& placeChoices() const { return placeItems_.rows(); }
     // The folders: one per folder offered (NewFolderChoices::pickable, also offering the folders
@@ -72,7 +75,7 @@ public:
     QAbstractItemModel* folderItems() { return &folderItems_; }
     const std::vector<Choice>& folderChoices() const { return folderItems_.rows(); }
     QString query() const { return query_; }
-    // Every change is handed to the controller's folder search as typed.
+    // Every change is handed to the suggestions' folder search as typed.
     void setQuery(const QString& query);
     // The best 8 folders for the query (none while it holds only spaces and tabs).
     FolderRowsModel* matches() { return &matches_; }
@@ -92,12 +95,15 @@ signals:
     void picked(const QString& parentID);
 
 private:
+    bool ready() const { return index_ && suggestions_ && filing_; }
     // Searches the folders again for the query; the menu does not depend on it.
     void refreshMatches();
     // Makes the menu's items anew and tells the views the menu changed.
     void refreshMenu();
 
-    QPointer<AppController> controller_;
+    QPointer<FolderIndex> index_;
+    QPointer<Suggestions> suggestions_;
+    QPointer<Filing> filing_;
     QString parentID_;
     QString query_;
     FolderRowsModel matches_;

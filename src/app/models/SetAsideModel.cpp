@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "controller/AppController.h"
 #include "models/IsolatedName.h"
 #include "services/PathText.h"
 #include "support/Counted.h"
@@ -13,19 +12,17 @@ namespace qv {
 
 SetAsideModel::SetAsideModel(QObject* parent) : QObject(parent) {}
 
-AppController* SetAsideModel::controller() const { return controller_; }
-
-void SetAsideModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) disconnect(controller_->captureQueue().skippedModel(), nullptr, this, nullptr);
-    controller_ = controller;
-    if (controller_) {
-        QAbstractItemModel* skipped = controller_->captureQueue().skippedModel();
+void SetAsideModel::setCaptureQueue(CaptureQueue* queue) {
+    if (queue_ == queue) return;
+    if (queue_) disconnect(queue_->skippedModel(), nullptr, this, nullptr);
+    queue_ = queue;
+    if (queue_) {
+        QAbstractItemModel* skipped = queue_->skippedModel();
         connect(skipped, &QAbstractItemModel::modelReset, this, &SetAsideModel::listChanged);
         connect(skipped, &QAbstractItemModel::rowsInserted, this, &SetAsideModel::listChanged);
         connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SetAsideModel::listChanged);
     }
-    emit controllerChanged();
+    emit captureQueueChanged();
     emit listChanged();
 }
 
@@ -36,11 +33,11 @@ void SetAsideModel::setReveal(Reveal* reveal) {
 }
 
 QAbstractItemModel* SetAsideModel::rows() const {
-    return controller_ ? controller_->captureQueue().skippedModel() : nullptr;
+    return queue_ ? queue_->skippedModel() : nullptr;
 }
 
 int SetAsideModel::count() const {
-    return controller_ ? static_cast<int>(controller_->captureQueue().recentlySkipped().size()) : 0;
+    return queue_ ? static_cast<int>(queue_->recentlySkipped().size()) : 0;
 }
 
 QString SetAsideModel::subtitle() const { return subtitleFor(count()); }
@@ -73,9 +70,9 @@ QString SetAsideModel::openTip(const QString& name) {
 }
 
 std::optional<QString> SetAsideModel::pathOf(const QString& skippedID) const {
-    if (!controller_) return std::nullopt;
+    if (!queue_) return std::nullopt;
     const std::string id = skippedID.toStdString();
-    const auto& entries = controller_->captureQueue().recentlySkipped();
+    const auto& entries = queue_->recentlySkipped();
     const auto found =
         std::find_if(entries.begin(), entries.end(),
                      [&](const CaptureQueue::SkippedFile& entry) { return entry.id == id; });
@@ -92,15 +89,15 @@ void SetAsideModel::showFile(const QString& skippedID) {
 }
 
 void SetAsideModel::fileAnyway(const QString& skippedID) {
-    if (controller_) controller_->captureQueue().fileSkippedAnyway(skippedID);
+    if (queue_) queue_->fileSkippedAnyway(skippedID);
 }
 
 void SetAsideModel::forget(const QString& skippedID) {
-    if (controller_) controller_->captureQueue().forgetSkipped(skippedID);
+    if (queue_) queue_->forgetSkipped(skippedID);
 }
 
 void SetAsideModel::clear() {
-    if (controller_) controller_->captureQueue().clearSkipped();
+    if (queue_) queue_->clearSkipped();
 }
 
 }  // namespace qv

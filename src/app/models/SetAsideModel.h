@@ -1,9 +1,9 @@
 #pragma once
-// The Set-aside screen's state over the controller's Set-aside list (which the screen lists as it
-// is): the header's subtitle, the texts of the explanation and of the empty card, and the rows'
-// actions. Nothing here moves or deletes a file: opening shows a program or script instead of
-// running it, "File it anyway" hands the file back to the controller's queue, and forgetting or
-// clearing only shortens the list.
+// The Set-aside screen's state over the capture queue's Set-aside list (which the screen lists
+// as it is): the header's subtitle, the texts of the explanation and of the empty card, and the
+// rows' actions. Nothing here moves or deletes a file: opening shows a program or script instead
+// of running it, "File it anyway" hands the file back to the queue, and forgetting or clearing
+// only shortens the list.
 //
 // Thread rules: main thread.
 
@@ -17,19 +17,18 @@
 #include <string>
 
 #include "design/Reveal.h"
+#include "services/CaptureQueue.h"
 
 namespace qv {
-
-class AppController;
 
 // Not final: QML makes its instances through a subclass of its own.
 class SetAsideModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY captureQueueChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
-    Q_PROPERTY(QAbstractItemModel* rows READ rows NOTIFY controllerChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows NOTIFY captureQueueChanged)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
     Q_PROPERTY(QString explanation READ explanation CONSTANT)
@@ -44,13 +43,14 @@ class SetAsideModel : public QObject {
 public:
     explicit SetAsideModel(QObject* parent = nullptr);
 
-    AppController* controller() const;
-    void setController(AppController* controller);
+    // The queue whose Set-aside list the screen shows.
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
 
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);
 
-    // The Set-aside list as the screen lists it (the capture queue's); none without a controller.
+    // The Set-aside list as the screen lists it (the capture queue's); none without a queue.
     QAbstractItemModel* rows() const;
     // Entries in the list.
     int count() const;
@@ -84,14 +84,14 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void controllerChanged();
+    void captureQueueChanged();
     void revealChanged();
     void listChanged();
 
 private:
     std::optional<QString> pathOf(const QString& skippedID) const;
 
-    QPointer<AppController> controller_;
+    QPointer<CaptureQueue> queue_;
     QPointer<Reveal> reveal_;
 };
 

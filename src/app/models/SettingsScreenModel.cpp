@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "models/ApplicationActivation.h"
+#include "models/ServiceWiring.h"
 #include "models/ShrinkChoice.h"
 #include "places/DiskAccess.h"
 #include "services/EngineServices.h"
@@ -78,42 +79,61 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
 SettingsScreenModel::~SettingsScreenModel() = default;
 
 void SettingsScreenModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->folderIndex(), nullptr, this, nullptr);
-        disconnect(&controller_->watching(), nullptr, this, nullptr);
-        disconnect(&controller_->settings(), nullptr, this, nullptr);
+    replaceService(controller_, controller, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SettingsScreenModel::setPreferences(Preferences* preferences) {
+    replaceService(preferences_, preferences, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SettingsScreenModel::setFolderIndex(FolderIndex* index) {
+    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SettingsScreenModel::setWatching(Watching* watching) {
+    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SettingsScreenModel::setSuggestions(Suggestions* suggestions) {
+    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SettingsScreenModel::unwire() {
+    const std::initializer_list<QObject*> services{controller_, preferences_, index_, watching_};
+    for (QObject* service : services) {
+        if (service) disconnect(service, nullptr, this, nullptr);
     }
-    controller_ = controller;
-    if (controller_) {
+    if (index_) disconnect(index_->rootsModel(), nullptr, this, nullptr);
+}
+
+void SettingsScreenModel::wire() {
+    if (ready()) {
         connect(controller_, &AppController::appearanceChanged, this,
                 &SettingsScreenModel::appearanceChanged);
         connect(controller_, &AppController::followSystemAppearanceChanged, this,
                 &SettingsScreenModel::appearanceChanged);
-        Preferences* preferences = &controller_->settings();
-        connect(preferences, &Preferences::reduceSizeByDefaultChanged, this,
+        connect(preferences_, &Preferences::reduceSizeByDefaultChanged, this,
                 &SettingsScreenModel::shrinkChanged);
-        connect(preferences, &Preferences::reduceTargetMBChanged, this,
+        connect(preferences_, &Preferences::reduceTargetMBChanged, this,
                 &SettingsScreenModel::shrinkChanged);
         for (const auto changed :
              {&Preferences::openWindowOnLandingChanged, &Preferences::renameEnabledChanged,
               &Preferences::revealAfterFilingChanged, &Preferences::closeInboxWindowChanged,
               &Preferences::showMenuBarItemChanged})
-            connect(preferences, changed, this, &SettingsScreenModel::switchesChanged);
-        connect(preferences, &Preferences::useHostedLLMChanged, this,
+            connect(preferences_, changed, this, &SettingsScreenModel::switchesChanged);
+        connect(preferences_, &Preferences::useHostedLLMChanged, this,
                 &SettingsScreenModel::privacyChanged);
-        connect(&controller_->watching(), &Watching::watchingChanged, this,
+        connect(watching_, &Watching::watchingChanged, this,
                 &SettingsScreenModel::watchingChanged);
         connect(controller_, &AppController::hostedStatusChanged, this,
                 &SettingsScreenModel::privacyChanged);
-        connect(controller_->folderIndex().rootsModel(), &QAbstractItemModel::modelReset, this,
+        connect(index_->rootsModel(), &QAbstractItemModel::modelReset, this,
                 &SettingsScreenModel::placesChanged);
-        connect(&controller_->folderIndex(), &FolderIndex::placesWatchingChanged, this,
+        connect(index_, &FolderIndex::placesWatchingChanged, this,
                 &SettingsScreenModel::placesChanged);
     }
-    emit controllerChanged();
-    // Everything shown comes from the controller: all of it is new.
+    emit servicesChanged();
+    // Everything shown comes from the services: all of it is new.
     emit appearanceChanged();
     emit shrinkChanged();
     emit watchingChanged();
@@ -143,25 +163,20 @@ void SettingsScreenModel::setDiskAccessProbe(std::function<bool()> probe) {
     diskAccessProbe_ = std::move(probe);
 }
 
-Preferences* SettingsScreenModel::settings() const {
-    return controller_ ? &controller_->settings() : nullptr;
-}
-
 QString SettingsScreenModel::subtitle() const {
     const QString version = QCoreApplication::applicationVersion();
     return QStringLiteral("Wendix ") + (version.isEmpty() ? QStringLiteral("1.0") : version);
 }
 
 void SettingsScreenModel::load() {
-    if (!controller_) return;
+    if (!ready()) return;
     setFullDiskAccess(diskAccessProbe_());
     emit neverSuggestChanged();
 }
 
 void SettingsScreenModel::applicationBecameActive() {
     setFullDiskAccess(diskAccessProbe_());
-    Preferences* stored = settings();
-    if (stored && stored->get(Settings::localFolderPaths).empty() && diskAccessProbe_())
+    if (ready() && preferences_->get(Settings::localFolderPaths).empty() && diskAccessProbe_())
         controller_->seedStartingPlaces();
 }
 
@@ -178,11 +193,11 @@ bool SettingsScreenModel::systemIsDark() const {
 }
 
 bool SettingsScreenModel::followSystem() const {
-    return controller_ && controller_->followSystemAppearance();
+    return ready() && controller_->followSystemAppearance();
 }
 
 void SettingsScreenModel::makeThemeCards() {
-    const QString chosen = controller_ ? controller_->appearance() : QStringLiteral("dusk");
+    const QString chosen = ready() ? controller_->appearance() : QStringLiteral("dusk");
     std::vector<ThemeCard> cards;
     for (const QString& option : {QStringLiteral("dusk"), QStringLiteral("light"),
                                   QStringLiteral("dark")}) {
@@ -212,13 +227,13 @@ QString SettingsScreenModel::followDetail() const {
 }
 
 void SettingsScreenModel::chooseAppearance(const QString& option) {
-    if (!controller_) return;
+    if (!ready()) return;
     controller_->setFollowSystemAppearanceFlag(false);
     controller_->setAppearance(option);
 }
 
 void SettingsScreenModel::setFollowSystem(bool on) {
-    if (controller_) controller_->setFollowSystemAppearance(on, systemIsDark());
+    if (ready()) controller_->setFollowSystemAppearance(on, systemIsDark());
 }
 
 // --- On every filing ---
@@ -230,35 +245,35 @@ QString SettingsScreenModel::closeInboxWindowDetail() {
 }
 
 bool SettingsScreenModel::openOnLanding() const {
-    return !controller_ || settings()->openWindowOnLanding();
+    return !ready() || preferences_->openWindowOnLanding();
 }
 
 bool SettingsScreenModel::renameEnabled() const {
-    return controller_ && settings()->renameEnabled();
+    return ready() && preferences_->renameEnabled();
 }
 
 bool SettingsScreenModel::revealAfterFiling() const {
-    return !controller_ || settings()->revealAfterFiling();
+    return !ready() || preferences_->revealAfterFiling();
 }
 
 bool SettingsScreenModel::closeInboxWindow() const {
-    return !controller_ || settings()->closeInboxWindow();
+    return !ready() || preferences_->closeInboxWindow();
 }
 
 void SettingsScreenModel::setOpenOnLanding(bool on) {
-    if (controller_) settings()->setOpenWindowOnLanding(on);
+    if (ready()) preferences_->setOpenWindowOnLanding(on);
 }
 
 void SettingsScreenModel::setRenameEnabled(bool on) {
-    if (controller_) settings()->setRenameEnabled(on);
+    if (ready()) preferences_->setRenameEnabled(on);
 }
 
 void SettingsScreenModel::setRevealAfterFiling(bool on) {
-    if (controller_) settings()->setRevealAfterFiling(on);
+    if (ready()) preferences_->setRevealAfterFiling(on);
 }
 
 void SettingsScreenModel::setCloseInboxWindow(bool on) {
-    if (controller_) settings()->setCloseInboxWindow(on);
+    if (ready()) preferences_->setCloseInboxWindow(on);
 }
 
 void SettingsScreenModel::makeShrinkEntries() {
@@ -268,8 +283,8 @@ void SettingsScreenModel::makeShrinkEntries() {
 }
 
 int SettingsScreenModel::shrinkValue() const {
-    if (!controller_) return 0;
-    const Preferences& stored = *settings();
+    if (!ready()) return 0;
+    const Preferences& stored = *preferences_;
     return ShrinkChoice::shownValue(stored.reduceSizeByDefault(), stored.reduceTargetMB());
 }
 
@@ -278,10 +293,10 @@ QString SettingsScreenModel::shrinkLabel() const {
 }
 
 void SettingsScreenModel::chooseShrink(int value) {
-    if (!controller_) return;
+    if (!ready()) return;
     const bool on = value > 0;
-    settings()->setReduceSizeByDefault(on);
-    if (on) settings()->setReduceTargetMB(value);
+    preferences_->setReduceSizeByDefault(on);
+    if (on) preferences_->setReduceTargetMB(value);
 }
 
 // --- The tray item ---
@@ -303,17 +318,17 @@ QString SettingsScreenModel::menuBarWarningDetail() {
 }
 
 bool SettingsScreenModel::showMenuBarItem() const {
-    return !controller_ || settings()->showMenuBarItem();
+    return !ready() || preferences_->showMenuBarItem();
 }
 
 void SettingsScreenModel::setShowMenuBarItem(bool on) {
-    if (controller_) controller_->setShowMenuBarItem(on);
+    if (ready()) controller_->setShowMenuBarItem(on);
 }
 
 // --- Privacy ---
 
 bool SettingsScreenModel::hostedRerankingOn() const {
-    return controller_ && hostedRerankAvailable() && settings()->useHostedLLM() &&
+    return ready() && hostedRerankAvailable() && preferences_->useHostedLLM() &&
            controller_->hostedConfigured();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The settings screen's state, texts and actions; SettingsScreen.qml and its sections only lay
-// them out. Its inputs are set from outside: the application's controller, the update checker and
-// the screen's own watcher of the system's dark mode.
+// them out. Its inputs are set from outside: the application's controller and the services it
+// reads, the update checker and the screen's own watcher of the system's dark mode.
 //
 // The four filing switches, the tray switch and the shrink choice show the preferences
 // (services/Preferences.h) as they are, and a flip writes the preference; their change signals
-// announce the rows again. Every other row reads the controller's live state (appearance,
-// watching, places) or the stored lists afresh, and is announced again whenever that state
-// changes or one of the screen's own actions changed it; the lists among them (the appearance
+// announce the rows again. Every other row reads the live state of the controller and the
+// services (appearance, watching, places) or the stored lists afresh, and is announced again
+// whenever that state changes or one of the screen's own actions changed it; the lists among them (the appearance
 // cards, the watch folders, the never-suggest list, the places covered in part) are list models
 // made again on those announcements.
 //
@@ -32,8 +32,11 @@
 #include "controller/AppController.h"
 #include "design/CloudPlace.h"
 #include "design/SystemAppearance.h"
+#include "services/FolderIndex.h"
+#include "services/Preferences.h"
+#include "services/Suggestions.h"
 #include "services/Updates.h"
-#include "services/ValueListModel.h"
+#include "services/Watching.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -44,7 +47,15 @@ class SettingsScreenModel : public QObject {
     QML_ELEMENT
 
     // Inputs.
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Preferences* preferences READ preferences WRITE setPreferences
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex WRITE setFolderIndex
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Watching* watching READ watching WRITE setWatching NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Suggestions* suggestions READ suggestions WRITE setSuggestions
+                   NOTIFY servicesChanged)
     Q_PROPERTY(qv::Updates* updates READ updates WRITE setUpdates NOTIFY updatesChanged)
     Q_PROPERTY(qv::SystemAppearance* systemAppearance READ systemAppearance WRITE
                    setSystemAppearance NOTIFY appearanceChanged)
@@ -67,8 +78,8 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString shrinkLabel READ shrinkLabel NOTIFY shrinkChanged)
 
     // Where it watches.
-    Q_PROPERTY(QString downloadsPath READ downloadsPath NOTIFY controllerChanged)
-    Q_PROPERTY(QString dropFolderPath READ dropFolderPath NOTIFY controllerChanged)
+    Q_PROPERTY(QString downloadsPath READ downloadsPath NOTIFY servicesChanged)
+    Q_PROPERTY(QString dropFolderPath READ dropFolderPath NOTIFY servicesChanged)
     Q_PROPERTY(QString downloadsProblem READ downloadsProblem NOTIFY watchingChanged)
     Q_PROPERTY(QString dropFolderProblem READ dropFolderProblem NOTIFY watchingChanged)
     Q_PROPERTY(QAbstractItemModel* watchFolders READ watchFolders CONSTANT)
@@ -111,9 +122,20 @@ public:
     explicit SettingsScreenModel(QObject* parent = nullptr);
     ~SettingsScreenModel() override;
 
+    // The appearance, the tray item, the hosted status, the starting places and the two resets
+    // are the controller's; the switches are the preferences'; the watch folders the watching's;
+    // the places the index's; the never-suggest list the suggestions'. Connects to their changes
+    // once all are set.
     AppController* controller() const { return controller_; }
-    // Connects to the controller's changes and those of its preferences.
     void setController(AppController* controller);
+    Preferences* preferences() const { return preferences_; }
+    void setPreferences(Preferences* preferences);
+    FolderIndex* folderIndex() const { return index_; }
+    void setFolderIndex(FolderIndex* index);
+    Watching* watching() const { return watching_; }
+    void setWatching(Watching* watching);
+    Suggestions* suggestions() const { return suggestions_; }
+    void setSuggestions(Suggestions* suggestions);
     // The application's update checker (`Updates::shared()` unless replaced).
     Updates* updates() const { return updates_; }
     void setUpdates(Updates* updates);
@@ -128,7 +150,7 @@ public:
     QString subtitle() const;
 
     // Tests Full Disk Access again; the screen calls it
-    // when it appears. Nothing without a controller.
+    // when it appears. Nothing without the services.
     Q_INVOKABLE void load();
     // The application became active again (perhaps back from granting access): Full Disk Access
     // is tested again, and when it is granted and no local place is stored, the starting places
@@ -251,7 +273,7 @@ public:
     Q_INVOKABLE void cancelStartOver();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void updatesChanged();
     void appearanceChanged();
     void switchesChanged();
@@ -265,6 +287,12 @@ signals:
     void confirmingChanged();
 
 private:
+    bool ready() const {
+        return controller_ && preferences_ && index_ && watching_ && suggestions_;
+    }
+    void unwire();
+    void wire();
+
     struct ThemeCard {
         QString option;
         QString name;
@@ -310,6 +338,10 @@ private:
     void setConfirming(bool& flag, bool on);
 
     QPointer<AppController> controller_;
+    QPointer<Preferences> preferences_;
+    QPointer<FolderIndex> index_;
+    QPointer<Watching> watching_;
+    QPointer<Suggestions> suggestions_;
     QPointer<Updates> updates_;
     QPointer<SystemAppearance> system_;
     std::shared_ptr<const Clock> clock_;

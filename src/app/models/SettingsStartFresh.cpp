@@ -36,7 +36,7 @@ void SettingsScreenModel::askForget() {
 void SettingsScreenModel::confirmForget() {
     if (!confirmingForget_) return;
     setConfirming(confirmingForget_, false);
-    if (!controller_) return;
+    if (!ready()) return;
     controller_->forgetLearned();
     emit neverSuggestChanged();
 }
@@ -52,7 +52,7 @@ void SettingsScreenModel::askStartOver() {
 void SettingsScreenModel::confirmStartOver() {
     if (!confirmingStartOver_) return;
     setConfirming(confirmingStartOver_, false);
-    if (!controller_) return;
+    if (!ready()) return;
     controller_->startOver();
     load();
     emit watchingChanged();

@@ -22,51 +22,51 @@ const std::vector<std::string>& noFailures() {
 }
 
 // The folders whose watch could not be started when the running watcher started.
-const std::vector<std::string>& failedPaths(const AppController* controller) {
-    if (!controller || !controller->watching().watcher()) return noFailures();
-    return controller->watching().watcher()->failedPaths();
+const std::vector<std::string>& failedPaths(const Watching* watching) {
+    if (!watching || !watching->watcher()) return noFailures();
+    return watching->watcher()->failedPaths();
 }
 
 // The folder's problem as the running watcher (if any) leaves it.
-QString problemOf(const AppController* controller, const std::string& path) {
-    const DownloadsWatcher* watcher = controller ? controller->watching().watcher() : nullptr;
-    return WatchFolderProblem::of(path, failedPaths(controller),
+QString problemOf(const Watching* watching, const std::string& path) {
+    const DownloadsWatcher* watcher = watching ? watching->watcher() : nullptr;
+    return WatchFolderProblem::of(path, failedPaths(watching),
                                   watcher ? watcher->gapsOf(path) : WatchGaps{});
 }
 
 }  // namespace
 
 QString SettingsScreenModel::downloadsPath() const {
-    return controller_ ? toQString(controller_->userFolders().downloads) : QString();
+    return ready() ? toQString(watching_->userFolders().downloads) : QString();
 }
 
 QString SettingsScreenModel::dropFolderPath() const {
-    return controller_ ? toQString(controller_->userFolders().inbox) : QString();
+    return ready() ? toQString(watching_->userFolders().inbox) : QString();
 }
 
 QString SettingsScreenModel::downloadsProblem() const {
-    if (!controller_) return {};
-    return problemOf(controller_, controller_->userFolders().downloads);
+    if (!ready()) return {};
+    return problemOf(watching_, watching_->userFolders().downloads);
 }
 
 QString SettingsScreenModel::dropFolderProblem() const {
-    if (!controller_) return {};
-    return problemOf(controller_, controller_->userFolders().inbox);
+    if (!ready()) return {};
+    return problemOf(watching_, watching_->userFolders().inbox);
 }
 
 void SettingsScreenModel::makeWatchFolders() {
     std::vector<WatchedFolder> rows;
-    if (controller_) {
-        for (const std::string& path : settings()->get(Settings::watchFolderPaths)) {
+    if (ready()) {
+        for (const std::string& path : preferences_->get(Settings::watchFolderPaths)) {
             rows.push_back({toQString(path), toQString(Path::lastComponent(path)),
-                            problemOf(controller_, path)});
+                            problemOf(watching_, path)});
         }
     }
     watchFolders_.update(std::move(rows));
 }
 
 bool SettingsScreenModel::watchingNow() const {
-    return controller_ && controller_->watching().isWatching();
+    return ready() && watching_->isWatching();
 }
 
 QString SettingsScreenModel::watchStatus() const {
@@ -78,7 +78,7 @@ QString SettingsScreenModel::watchToggleTitle() const {
 }
 
 QString SettingsScreenModel::watchWarning() const {
-    const std::size_t failed = failedPaths(controller_).size();
+    const std::size_t failed = failedPaths(watching_).size();
     if (failed == 0) return {};
     return QStringLiteral("The system is denying access to %1 of these. Downloads there land "
                           "without a prompt.")
@@ -86,19 +86,19 @@ QString SettingsScreenModel::watchWarning() const {
 }
 
 void SettingsScreenModel::addWatchFolder() {
-    if (!controller_) return;
-    controller_->watching().addWatchFolder();
+    if (!ready()) return;
+    watching_->addWatchFolder();
     emit watchingChanged();
 }
 
 void SettingsScreenModel::removeWatchFolder(const QString& path) {
-    if (!controller_) return;
-    controller_->watching().removeWatchFolder(path);
+    if (!ready()) return;
+    watching_->removeWatchFolder(path);
     emit watchingChanged();
 }
 
 void SettingsScreenModel::toggleWatching() {
-    if (controller_) controller_->watching().toggleWatching();
+    if (ready()) watching_->toggleWatching();
 }
 
 QString SettingsScreenModel::fullDiskAccessDetail() const {
@@ -115,9 +115,9 @@ void SettingsScreenModel::turnOnDiskAccess() const {
 
 void SettingsScreenModel::makeNeverSuggestFolders() {
     std::vector<NamedFolder> rows;
-    if (controller_) {
-        const std::vector<CloudRoot>& places = controller_->folderIndex().roots();
-        for (const std::string& path : settings()->get(Settings::neverSuggestPaths)) {
+    if (ready()) {
+        const std::vector<CloudRoot>& places = index_->roots();
+        for (const std::string& path : preferences_->get(Settings::neverSuggestPaths)) {
             rows.push_back({toQString(path), toQString(Path::lastComponent(path)),
                             CloudPlace::of(path, places)});
         }
@@ -128,13 +128,13 @@ void SettingsScreenModel::makeNeverSuggestFolders() {
 void SettingsScreenModel::makePlaceWatchProblems() {
     std::vector<PlaceProblem> rows;
     const std::vector<CloudRoot> places =
-        controller_ ? controller_->folderIndex().roots() : std::vector<CloudRoot>{};
+        ready() ? index_->roots() : std::vector<CloudRoot>{};
     for (const CloudRoot& place : places) {
         // A place the cap cuts short is neither indexed nor watched beyond the cap: the one
         // sentence says both.
-        WatchGaps gaps = controller_->folderIndex().placeWatchGaps(place.id);
+        WatchGaps gaps = index_->placeWatchGaps(place.id);
         QStringList sentences;
-        if (controller_->folderIndex().placeCutByCap(place.id)) {
+        if (index_->placeCutByCap(place.id)) {
             sentences.append(WatchFolderProblem::cutByCap(IndexWork::folderCap));
             gaps.overCap = 0;
         }
@@ -148,14 +148,14 @@ void SettingsScreenModel::makePlaceWatchProblems() {
 }
 
 void SettingsScreenModel::chooseNeverSuggest() {
-    if (!controller_) return;
-    controller_->suggestions().chooseFolderToNeverSuggest();
+    if (!ready()) return;
+    suggestions_->chooseFolderToNeverSuggest();
     emit neverSuggestChanged();
 }
 
 void SettingsScreenModel::suggestAgain(const QString& path) {
-    if (!controller_) return;
-    controller_->suggestions().suggestAgain(path);
+    if (!ready()) return;
+    suggestions_->suggestAgain(path);
     emit neverSuggestChanged();
 }
 

@@ -2,9 +2,9 @@
 
 #include <QAbstractItemModel>
 
-#include "controller/AppController.h"
 #include "design/Face.h"
 #include "models/Sections.h"
+#include "models/ServiceWiring.h"
 
 namespace qv {
 namespace {
@@ -21,27 +21,32 @@ bool is(const QString& raw, Section section) {
 
 SidebarModel::SidebarModel(QObject* parent) : QObject(parent) {}
 
-AppController* SidebarModel::controller() const { return controller_; }
+void SidebarModel::setCaptureQueue(CaptureQueue* queue) {
+    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+}
 
-void SidebarModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->watching(), nullptr, this, nullptr);
-        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
-        disconnect(controller_->captureQueue().skippedModel(), nullptr, this, nullptr);
+void SidebarModel::setWatchingService(Watching* watching) {
+    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+}
+
+void SidebarModel::unwire() {
+    if (watching_) disconnect(watching_, nullptr, this, nullptr);
+    if (queue_) {
+        disconnect(queue_, nullptr, this, nullptr);
+        disconnect(queue_->skippedModel(), nullptr, this, nullptr);
     }
-    controller_ = controller;
-    if (controller_) {
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
-                &SidebarModel::badgesChanged);
-        connect(&controller_->watching(), &Watching::watchingChanged, this, &SidebarModel::watchingChanged);
-        QAbstractItemModel* skipped = controller_->captureQueue().skippedModel();
+}
+
+void SidebarModel::wire() {
+    if (ready()) {
+        connect(queue_, &CaptureQueue::queueChanged, this, &SidebarModel::badgesChanged);
+        connect(watching_, &Watching::watchingChanged, this, &SidebarModel::watchingChanged);
+        QAbstractItemModel* skipped = queue_->skippedModel();
         connect(skipped, &QAbstractItemModel::modelReset, this, &SidebarModel::badgesChanged);
         connect(skipped, &QAbstractItemModel::rowsInserted, this, &SidebarModel::badgesChanged);
         connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::badgesChanged);
     }
-    emit controllerChanged();
+    emit servicesChanged();
     emit badgesChanged();
     emit watchingChanged();
 }
@@ -53,15 +58,14 @@ QString SidebarBadges::of(const QString& section) const {
 }
 
 SidebarBadges SidebarModel::badges() const {
-    if (!controller_) return {};
-    return {countText(controller_->captureQueue().files().size()),
-            countText(controller_->captureQueue().recentlySkipped().size())};
+    if (!ready()) return {};
+    return {countText(queue_->files().size()), countText(queue_->recentlySkipped().size())};
 }
 
-bool SidebarModel::watching() const { return controller_ && controller_->watching().isWatching(); }
+bool SidebarModel::watching() const { return ready() && watching_->isWatching(); }
 
 QString SidebarModel::watchingLine() const {
-    return controller_ ? controller_->watching().watchingLine() : QString();
+    return ready() ? watching_->watchingLine() : QString();
 }
 
 QString SidebarModel::statusTooltip() const {
@@ -111,15 +115,15 @@ QColor SidebarModel::gearColor(const Palette& palette, const QString& shown) {
 }
 
 bool SidebarModel::watchCouldNotStart() const {
-    const DownloadsWatcher* watcher = controller_->watching().watcher();
+    const DownloadsWatcher* watcher = watching_->watcher();
     return watcher && !watcher->isWatching() && !watcher->failedPaths().empty();
 }
 
 void SidebarModel::fixWatching() {
     // The status button is disabled while watching; nothing needs fixing then.
-    if (!controller_ || watching()) return;
+    if (!ready() || watching()) return;
     // A folder that could not be watched may be readable by now: trying again is the fix.
-    controller_->watching().toggleWatching();
+    watching_->toggleWatching();
     if (watchCouldNotStart()) emit reasonsWanted();
 }
 

@@ -15,10 +15,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "design/Palette.h"
+#include "services/CaptureQueue.h"
+#include "services/Watching.h"
 
 namespace qv {
-
-class AppController;
 
 // How a badge is drawn: in a capsule (fill, padding 7 by 1) or as plain faint text.
 struct BadgeLook {
@@ -57,8 +57,10 @@ public:
 class SidebarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("controller/AppController.h")
-    Q_PROPERTY(qv::AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
+                   NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Watching* watchingService READ watchingService WRITE setWatchingService
+                   NOTIFY servicesChanged)
     Q_PROPERTY(qv::SidebarBadges badges READ badges NOTIFY badgesChanged)
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
     Q_PROPERTY(QString watchingLine READ watchingLine NOTIFY watchingChanged)
@@ -72,8 +74,11 @@ public:
 
     explicit SidebarModel(QObject* parent = nullptr);
 
-    AppController* controller() const;
-    void setController(AppController* controller);
+    // The badges follow the queue; the footer follows the watching.
+    CaptureQueue* captureQueue() const { return queue_; }
+    void setCaptureQueue(CaptureQueue* queue);
+    Watching* watchingService() const { return watching_; }
+    void setWatchingService(Watching* watching);
 
     SidebarBadges badges() const;
     bool watching() const;
@@ -103,15 +108,19 @@ public:
     Q_INVOKABLE void fixWatching();
 
 signals:
-    void controllerChanged();
+    void servicesChanged();
     void badgesChanged();
     void watchingChanged();
     void reasonsWanted();
 
 private:
+    bool ready() const { return queue_ && watching_; }
+    void unwire();
+    void wire();
     bool watchCouldNotStart() const;
 
-    QPointer<AppController> controller_;
+    QPointer<CaptureQueue> queue_;
+    QPointer<Watching> watching_;
 };
 
 }  // namespace qv

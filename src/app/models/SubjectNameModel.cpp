@@ -25,19 +25,16 @@ SubjectNameModel::SubjectNameModel(QObject* parent) : QObject(parent) {
     });
 }
 
-void SubjectNameModel::setController(AppController* controller) {
-    if (controller_ == controller) return;
-    if (controller_) {
-        disconnect(controller_, nullptr, this, nullptr);
-        disconnect(&controller_->captureQueue(), nullptr, this, nullptr);
-        disconnect(&controller_->filing(), nullptr, this, nullptr);
-    }
-    controller_ = controller;
-    if (controller_) {
-        connect(&controller_->filing(), &Filing::renameTextChanged, this,
-                &SubjectNameModel::changed);
-        connect(&controller_->captureQueue(), &CaptureQueue::queueChanged, this,
-                &SubjectNameModel::changed);
+void SubjectNameModel::setServices(CaptureQueue* queue, Filing* filing, Preferences* preferences) {
+    if (queue_ == queue && filing_ == filing && preferences_ == preferences) return;
+    if (queue_) disconnect(queue_, nullptr, this, nullptr);
+    if (filing_) disconnect(filing_, nullptr, this, nullptr);
+    queue_ = queue;
+    filing_ = filing;
+    preferences_ = preferences;
+    if (ready()) {
+        connect(filing_, &Filing::renameTextChanged, this, &SubjectNameModel::changed);
+        connect(queue_, &CaptureQueue::queueChanged, this, &SubjectNameModel::changed);
     }
     emit changed();
 }
@@ -60,21 +57,21 @@ void SubjectNameModel::setDraft(const QString& draft) {
 }
 
 bool SubjectNameModel::canRename() const {
-    if (!controller_) return false;
-    const auto current = controller_->captureQueue().currentFile();
+    if (!ready()) return false;
+    const auto current = queue_->currentFile();
     return current && !ZipUnpacker::isZip(*current) &&
-           controller_->settings().renameEnabled();
+           preferences_->renameEnabled();
 }
 
 std::optional<QString> SubjectNameModel::pending() const {
-    if (!controller_) return std::nullopt;
-    const QString name = withoutBlanks(controller_->filing().renameText());
+    if (!ready()) return std::nullopt;
+    const QString name = withoutBlanks(filing_->renameText());
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
 
 QString SubjectNameModel::fileName() const {
-    const auto current = controller_ ? controller_->captureQueue().currentFile() : std::nullopt;
+    const auto current = ready() ? queue_->currentFile() : std::nullopt;
     return current ? toQString(Path::lastComponent(*current)) : QString();
 }
 
@@ -113,9 +110,9 @@ void SubjectNameModel::click() {
 }
 
 void SubjectNameModel::commit() {
-    if (!controller_) return;
+    if (!ready()) return;
     const QString name = withoutBlanks(draft_);
-    controller_->filing().setRenameText(name.isEmpty() || name == baseName() ? QString() : name);
+    filing_->setRenameText(name.isEmpty() || name == baseName() ? QString() : name);
     setEditing(false);
 }
 
@@ -124,7 +121,7 @@ void SubjectNameModel::cancel() {
 }
 
 void SubjectNameModel::putBack() {
-    if (controller_) controller_->filing().setRenameText(QString());
+    if (ready()) filing_->setRenameText(QString());
 }
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 // The document's name in the Inbox's document column, which doubles as its rename editor. A
-// committed name is not applied at once: it becomes the controller's pending new name
+// committed name is not applied at once: it becomes filing's pending new name
 // (`renameText`), used when the document is filed; the display then shows the name the file will
 // get and what it is called now, with a way to drop the pending name.
 //
@@ -19,7 +19,9 @@
 
 #include <optional>
 
-#include "controller/AppController.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/Preferences.h"
 
 namespace qv {
 
@@ -46,7 +48,9 @@ public:
 
     explicit SubjectNameModel(QObject* parent = nullptr);
 
-    void setController(AppController* controller);
+    // The queue's current file is the document; filing keeps the pending name; the preferences
+    // say whether renaming is on. Follows them once all three are set.
+    void setServices(CaptureQueue* queue, Filing* filing, Preferences* preferences);
 
     bool editing() const { return editing_; }
     // Opening the editor (false to true) starts it on the pending name, else on the file's name
@@ -93,9 +97,12 @@ signals:
     void focusEditor();
 
 private:
+    bool ready() const { return queue_ && filing_ && preferences_; }
     QString baseName() const;
 
-    QPointer<AppController> controller_;
+    QPointer<CaptureQueue> queue_;
+    QPointer<Filing> filing_;
+    QPointer<Preferences> preferences_;
     bool editing_ = false;
     QString draft_;
     QTimer focusDelay_;

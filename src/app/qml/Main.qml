@@ -8,7 +8,7 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    required property AppController controller
+    required property AppServices services
 
     title: "Wendix"
     width: 1180
@@ -20,7 +20,7 @@ ApplicationWindow {
     MainWindowView {
         id: view
         anchors.fill: parent
-        controller: window.controller
+        services: window.services
     }
 
     // The window is only hidden when closed; quitting is the application menu's job on other

@@ -6,13 +6,13 @@ import Quorvantel.Design
 // The main window's content: the sidebar beside the selected section's screen, on the window's
 // ground, in the live palette. Files and document data dropped anywhere on it are queued.
 //
-// Every screen is made afresh at each change of section with `controller` (the AppController);
-// it and the sidebar inherit the live palette through `Theme.colors`. See Sections for where a
-// section's screen lives.
+// Every screen is made afresh at each change of section with `services` (the application's
+// services, which it hands on to its view models); it and the sidebar inherit the live palette
+// through `Theme.colors`. See Sections for where a section's screen lives.
 Item {
     id: view
 
-    required property AppController controller
+    required property AppServices services
     Theme.colors: model.colors
     // The live palette's ground, for the window around the view.
     readonly property color groundColor: Theme.colors.groundMid
@@ -24,7 +24,8 @@ Item {
 
     MainWindowModel {
         id: model
-        controller: view.controller
+        controller: view.services.controller
+        captureQueue: view.services.captureQueue
         systemIsDark: system.isDark
     }
 
@@ -49,7 +50,7 @@ Item {
             objectName: "sidebar"
             Layout.fillHeight: true
             Layout.preferredWidth: implicitWidth
-            controller: view.controller
+            services: view.services
             section: model.section
             onSectionPicked: picked => model.section = picked
         }
@@ -61,7 +62,7 @@ Item {
             Layout.fillHeight: true
 
             function show() {
-                setSource(model.screenUrl, model.screenProperties)
+                setSource(model.screenUrl, { services: view.services })
                 fadeIn.restart()
             }
 

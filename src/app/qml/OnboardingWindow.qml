@@ -9,8 +9,9 @@ Window {
     id: window
     objectName: "onboardingWindow"
 
-    required property AppController controller
-    Theme.colors: Palettes.live(controller.appearance, controller.followSystemAppearance, system.isDark)
+    required property AppServices services
+    Theme.colors: Palettes.live(services.controller.appearance,
+                                services.controller.followSystemAppearance, system.isDark)
 
     title: "Welcome to Wendix"
     width: 720
@@ -22,6 +23,6 @@ Window {
     OnboardingView {
         objectName: "onboardingView"
         anchors.fill: parent
-        controller: window.controller
+        services: window.services
     }
 }

@@ -9,7 +9,7 @@ import Quorvantel.Design
 Rectangle {
     id: sidebar
 
-    required property AppController controller
+    required property AppServices services
     // The section the window shows (a raw value).
     property string section: "inbox"
 
@@ -22,7 +22,8 @@ Rectangle {
 
     SidebarModel {
         id: model
-        controller: sidebar.controller
+        captureQueue: sidebar.services.captureQueue
+        watchingService: sidebar.services.watching
         // Settings tells folder by folder why watching could not start.
         onReasonsWanted: sidebar.sectionPicked("settings")
     }

@@ -60,12 +60,21 @@ void CaptureQueue::setFiles(std::vector<std::string> paths) {
 }
 
 void CaptureQueue::save() {
-    preferences_.set(Settings::pendingQueuePaths, files_);
     // The handed-over mark is saved beside the queue, for the waiting files that have it.
     std::erase_if(handedOver_, [this](const std::string& path) {
         return std::find(files_.begin(), files_.end(), path) == files_.end();
     });
-    preferences_.set(Settings::handedOverQueuePaths, {handedOver_.begin(), handedOver_.end()});
+    std::vector<std::string> marked(handedOver_.begin(), handedOver_.end());
+    // Each write replaces the whole preferences file and waits for the disk, and a filing saves
+    // the queue several times over: a list equal to the one last saved is not written again.
+    if (savedFiles_ != files_) {
+        preferences_.set(Settings::pendingQueuePaths, files_);
+        savedFiles_ = files_;
+    }
+    if (savedHandedOver_ != marked) {
+        preferences_.set(Settings::handedOverQueuePaths, marked);
+        savedHandedOver_ = std::move(marked);
+    }
 }
 
 bool CaptureQueue::prune() {

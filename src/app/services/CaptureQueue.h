@@ -147,7 +147,8 @@ public:
     // Drops the waiting files gone from disk, except the one a filing is moving; true when the
     // queue changed.
     bool prune();
-    // Saves the queue and the marks of the files still waiting.
+    // Saves the queue and the marks of the files still waiting; a list equal to the one this
+    // queue saved last is not written again.
     void save();
     // Remembers the current file as it is now, to tell later whether it was rewritten.
     void stampCurrent();
@@ -187,6 +188,9 @@ private:
     std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
     bool filingUnderWay_ = false;
     std::optional<std::string> movingFile_;  // the file a filing moves now
+    // The lists as this queue last saved them; none before its first save.
+    std::optional<std::vector<std::string>> savedFiles_;
+    std::optional<std::vector<std::string>> savedHandedOver_;
 };
 
 }  // namespace qv

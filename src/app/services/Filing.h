@@ -152,6 +152,13 @@ public:
     QAbstractItemModel* eventsModel() { return &eventsModel_; }
     // Reads the latest events of the history again; a failure is reported as a problem.
     void reloadRecentEvents();
+    // Read from the store now, on the calling thread; they throw as the store does. The number of
+    // the history's events of `action`:
+    std::int64_t eventCount(FilingAction action) { return services_.store->eventCount(action); }
+    // How many of the stored filings' sure guesses named the folder filed to, of how many.
+    Store::GuessRecord guessRecord() { return services_.store->guessRecord(); }
+    // The clock every rule that depends on the time of day reads.
+    const Clock& clock() const { return *services_.clock; }
     // Finishes the moves a run that stopped early left under way, and the shrunk filings it left
     // between filing the copy and trashing the original; then removes what it left in the
     // temporary folder. A move that still cannot be recorded is reported as the filing problem.

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ namespace qv {
 
 class Preferences final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application reads its preferences at start-up.")
 
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool followSystemAppearance READ followSystemAppearance WRITE

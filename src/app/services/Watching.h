@@ -66,6 +66,8 @@ public:
     // The current watcher, running or paused; none before the first start or when the setting
     // keeps watching off.
     const DownloadsWatcher* watcher() const { return watcher_.get(); }
+    // The user's folders it watches: Downloads and the inbox among them.
+    const UserFolders& userFolders() const { return folders_; }
 
 signals:
     // Whether watching runs, the watched folders, the watcher's gaps or missing folders (and so

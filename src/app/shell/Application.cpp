@@ -8,6 +8,7 @@
 
 #include "design/DesignModule.h"
 #include "services/AppLog.h"
+#include "shell/AppServices.h"
 
 // Generated with the module. A static library keeps the registration only when something refers
 // to it, so it is called here by name.
@@ -35,12 +36,12 @@ void registerAppModule(QQmlEngine& engine) {
     static_cast<void>(registered);
 }
 
-QQuickWindow* createWindow(QQmlEngine& engine, const char* url, QObject* controller) {
+QQuickWindow* createWindow(QQmlEngine& engine, const char* url, AppServices& services) {
     QQmlComponent component(&engine, QUrl(QString::fromLatin1(url)));
     // Creating from a component that failed to load crashes in Qt 6.4; its errors say why.
     QObject* made = component.isReady()
                         ? component.createWithInitialProperties(
-                              {{QStringLiteral("controller"), QVariant::fromValue(controller)}})
+                              {{QStringLiteral("services"), QVariant::fromValue(&services)}})
                         : nullptr;
     if (made == nullptr) {
         for (const QQmlError& error : component.errors())

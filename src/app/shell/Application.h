@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class AppServices;
+
 // Sets the names under which the application and its settings are known, and the controls
 // style. Call before the QGuiApplication is constructed.
 void setApplicationIdentity();
@@ -21,9 +23,9 @@ void registerAppModule(QQmlEngine& engine);
 inline constexpr const char* mainWindowUrl = "qrc:/qt/qml/Quorvantel/qml/Main.qml";
 inline constexpr const char* onboardingWindowUrl = "qrc:/qt/qml/Quorvantel/qml/OnboardingWindow.qml";
 
-// Creates the window whose QML root is at `url`, handing it `controller` (its `controller`
+// Creates the window whose QML root is at `url`, handing it `services` (its required `services`
 // property). The caller owns the window. Null when it could not be created; the reasons were
 // reported through Qt's message handler.
-QQuickWindow* createWindow(QQmlEngine& engine, const char* url, QObject* controller);
+QQuickWindow* createWindow(QQmlEngine& engine, const char* url, AppServices& services);
 
 }  // namespace qv

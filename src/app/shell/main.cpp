@@ -29,8 +29,8 @@
 #include "services/Suggestions.h"
 #include "services/Updates.h"
 #include "services/Watching.h"
-#include "services/WorkQueue.h"
 #include "shell/Application.h"
+#include "shell/AppServices.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"
 #include "shell/OnboardingWindowHost.h"
@@ -91,11 +91,15 @@ int main(int argc, char* argv[]) {
     qv::registerAppModule(engine);
     qv::AppController* controller = nullptr;
     qv::Watching* watching = nullptr;
+    // What the windows are given; made once the services are (before any window shows).
+    qv::AppServices* viewServices = nullptr;
     qv::QuickWindowHost window(
-        [&engine, &controller] { return qv::createWindow(engine, qv::mainWindowUrl, controller); },
+        [&engine, &viewServices] {
+            return qv::createWindow(engine, qv::mainWindowUrl, *viewServices);
+        },
         preferences);
-    qv::OnboardingWindowHost onboarding([&engine, &controller] {
-        return qv::createWindow(engine, qv::onboardingWindowUrl, controller);
+    qv::OnboardingWindowHost onboarding([&engine, &viewServices] {
+        return qv::createWindow(engine, qv::onboardingWindowUrl, *viewServices);
     });
     qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
                             {[&controller] { controller->presentMainWindow(); },
@@ -133,6 +137,9 @@ int main(int argc, char* argv[]) {
                                     folderIndex, downloadsWatching, captureQueue, suggestions,
                                     filing, *work);
     controller = &appController;
+    qv::AppServices appServices(appController, preferences, folderIndex, downloadsWatching,
+                                captureQueue, suggestions, filing);
+    viewServices = &appServices;
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });
 

@@ -9,7 +9,7 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property AppController controller
+    property AppServices services
     property string pane: "browsing"
     property string startIn
     Theme.colors: Palettes.of(appearance)
@@ -39,7 +39,7 @@ Window {
         id: browsing
         FolderBrowser {
             objectName: "folderBrowser"
-            controller: window.controller
+            services: window.services
             startIn: window.startIn
             nearGuess: true
             onNewFolder: parentID => {
@@ -52,7 +52,7 @@ Window {
         id: naming
         NewFolderPane {
             objectName: "newFolderPane"
-            controller: window.controller
+            services: window.services
             startIn: window.startIn
             onBrowse: parentID => {
                 window.startIn = parentID;

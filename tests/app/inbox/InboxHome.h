@@ -17,7 +17,7 @@ protected:
 
     void SetUp() override {
         startWith({"Taxes", "Receipts", "Clients/Acme", "Clients/Acme Old", "100% Organic"});
-        screen.setController(&c());
+        h.serve(screen);
     }
 
     FolderPaletteModel& palette() { return *screen.palette(); }

@@ -157,7 +157,7 @@ TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     ASSERT_TRUE(h.settle());
     c().filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
-    filed.setController(&c());
+    h.serve(filed);
     EXPECT_EQ(filed.summary(), "Filed to 100% Organic");
     EXPECT_EQ(filed.savingText(), "");
     h.scheduler.advance(Filing::filedSummaryDuration);
@@ -172,13 +172,13 @@ TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(c().filing().lastFiledSaving());
     FiledScreenModel shrunk;
-    shrunk.setController(&c());
+    h.serve(shrunk);
     EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*c().filing().lastFiledSaving()));
     EXPECT_NE(shrunk.savingText(), "100%");
 }
 
 TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
-    filed.setController(&c());
+    h.serve(filed);
     EXPECT_FALSE(filed.event());  // an empty history: header and confirmation only
 
     arrive("bill.pdf");
@@ -186,7 +186,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     FiledScreenModel screenAfter;
-    screenAfter.setController(&c());
+    h.serve(screenAfter);
     ASSERT_TRUE(screenAfter.event());
     const ShownFiling shown = screenAfter.shownEvent();
     EXPECT_EQ(shown.sourceName, "bill.pdf");
@@ -207,14 +207,14 @@ TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
     ASSERT_TRUE(h.settle());
     c().filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    filed.setController(&c());
+    h.serve(filed);
     fs::remove(inDocuments("Taxes/bill.pdf"));
 
     filed.undo();
     ASSERT_TRUE(h.settle());
     h.scheduler.advance(Filing::filedSummaryDuration);
     EmptyInboxModel empty;
-    empty.setController(&c());
+    h.serve(empty);
     EXPECT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
 }
 
@@ -222,7 +222,7 @@ class EmptyInbox : public InboxHome {
 protected:
     void SetUp() override {
         InboxHome::SetUp();
-        empty.setController(&c());
+        h.serve(empty);
     }
     EmptyInboxModel empty;
 };

@@ -81,7 +81,7 @@ protected:
                 home.file("home/Documents/" + relative + "/" + document, document);
         }
         startWith(made);
-        screen.setController(&c());
+        h.serve(screen);
     }
 
     FolderPaletteModel& palette() { return *screen.palette(); }

@@ -162,6 +162,82 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// The filing view is kept while the Inbox shows something else. Each document that follows
+// finds it as a view just made: the search empty and holding the keyboard, the decision panel
+// in place of the pane that was open, and no question left open by the files that went.
+TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
+    AppController& c = start();
+    const auto pdf = [&](const char* name) {
+        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
+    };
+    const auto searchHasTheKeyboard = [&] {
+        return waitUntil([&] {
+            QQuickItem* field = findItem(screen(), "searchField");
+            return field && field->isVisible() && field->hasActiveFocus();
+        });
+    };
+    h.captureQueue().enqueue({pdf("first.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(searchHasTheKeyboard());
+    for (const char letter : std::string("taxes")) QTest::keyClick(window.get(), letter);
+    ASSERT_EQ(model()->palette()->query(), "taxes");
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    ASSERT_TRUE(model()->palette()->target());
+    const std::string into = model()->palette()->target()->path;
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(fs::exists(into + "/first.pdf"));
+    ASSERT_EQ(state(), "filed");
+
+    // Typed text does not follow the filed document.
+    h.captureQueue().enqueue({pdf("second.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(state(), "filing");
+    ASSERT_TRUE(searchHasTheKeyboard());
+    EXPECT_EQ(findItem(screen(), "searchField")->property("text").toString(), "");
+
+    // A pane open when its document is filed goes with it.
+    model()->browseAll();
+    ASSERT_TRUE(drawn());
+    ASSERT_NE(findItem(screen(), "browsePane"), nullptr);
+    c.filing().fileCurrent(indexed("Receipts"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(fs::exists(documents + "/Receipts/second.pdf"));
+    const std::string third = pdf("third.pdf"), fourth = pdf("fourth.pdf");
+    h.captureQueue().enqueue({third, fourth}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(state(), "filing");
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(findItem(screen(), "browsePane"), nullptr);
+    QQuickItem* palette = findItem(screen(), "folderPalette");
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    ASSERT_TRUE(searchHasTheKeyboard());
+
+    // The delete-all question does not stay open over the Inbox once the files it asked about
+    // left the queue, and it opens again for the next files.
+    model()->askDeleteAll();
+    ASSERT_TRUE(drawn());
+    QQuickItem* question = findItem(window.get(), "deleteAllQuestion");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->isVisible());
+    h.captureQueue().remove({third, fourth});
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(state(), "filing");
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_FALSE(model()->confirmingDeleteAll());
+    h.captureQueue().enqueue({pdf("fifth.pdf"), pdf("sixth.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(searchHasTheKeyboard());
+    model()->askDeleteAll();
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(question->isVisible());
+    model()->cancelDeleteAll();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 // Rows arriving or leaving after the document shows move nothing below the palette, and a row
 // that is pressed holds the rows until the click that files into it.
 TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
@@ -239,7 +315,7 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     ASSERT_TRUE(h.settle());
     c.setAppearance(QString::fromLatin1(GetParam()));
     registerAppModule(engine);
-    window.reset(createWindow(engine, mainWindowUrl, &c));  // opens on the Inbox
+    window.reset(createWindow(engine, mainWindowUrl, h.services()));  // opens on the Inbox
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     ASSERT_EQ(state(), "empty");
     auto* rehearsal = screen()->findChild<ViewRehearsal*>();

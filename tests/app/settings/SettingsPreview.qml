@@ -9,7 +9,7 @@ Window {
     id: window
 
     property string appearance: "dusk"
-    property AppController controller
+    property AppServices services
     Theme.colors: Palettes.of(appearance)
     readonly property alias screen: screen
 
@@ -31,6 +31,6 @@ Window {
         id: screen
         objectName: "settingsScreen"
         anchors.fill: parent
-        controller: window.controller
+        services: window.services
     }
 }

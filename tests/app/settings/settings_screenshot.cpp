@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     qv::registerAppModule(engine);
     engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromUtf8(argv[1])},
-                                 {QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+                                 {QStringLiteral("services"),
+                                  QVariant::fromValue(&h.services())}});
     engine.load(QUrl::fromLocalFile(QStringLiteral(QV_SETTINGS_PREVIEW_QML)));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

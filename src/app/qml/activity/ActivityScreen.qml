@@ -10,12 +10,12 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     ActivityModel {
         id: activityModel
         objectName: "activityModel"
-        controller: screen.controller
+        filing: screen.services.filing
         reveal: Reveal
     }
 

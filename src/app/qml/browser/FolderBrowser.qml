@@ -10,7 +10,7 @@ import Quorvantel.Design
 Item {
     id: pane
 
-    required property AppController controller
+    required property AppServices services
     // The folder to open first (an indexed folder's id); "" for none.
     property string startIn
     // When `startIn` opens nothing: open the folder holding the top suggestion.
@@ -22,7 +22,9 @@ Item {
     FolderBrowserModel {
         id: browserModel
         objectName: "folderBrowserModel"
-        controller: pane.controller
+        filing: pane.services.filing
+        folderIndex: pane.services.folderIndex
+        suggestions: pane.services.suggestions
     }
     Component.onCompleted: browserModel.start(pane.startIn, pane.nearGuess)
 

@@ -10,7 +10,7 @@ import Quorvantel.Design
 Item {
     id: pane
 
-    required property AppController controller
+    required property AppServices services
     // The folder or place to start in (an id); "" for none.
     property string startIn
 
@@ -22,7 +22,10 @@ Item {
     NewFolderPaneModel {
         id: naming
         objectName: "newFolderPaneModel"
-        controller: pane.controller
+        filing: pane.services.filing
+        folderIndex: pane.services.folderIndex
+        suggestions: pane.services.suggestions
+        captureQueue: pane.services.captureQueue
         onCreatedOnly: parentID => pane.createdOnly(parentID)
     }
     Component.onCompleted: {

@@ -26,6 +26,13 @@ Item {
 
     Component.onCompleted: panel.model.requestSearchFocus()
 
+    // Shown again in a view kept meanwhile: as when it was made, the palette from its first row
+    // and the focus asked for.
+    function arrive() {
+        card.showFromTop();
+        panel.model.requestSearchFocus();
+    }
+
     ColumnLayout {
         id: column
         anchors.left: parent.left

@@ -16,7 +16,23 @@ Item {
     implicitWidth: 300
     implicitHeight: content.implicitHeight
 
-    onPathChanged: arrival.restart()
+    // A new path comes up from below, except in the turn the column was settled in.
+    onPathChanged: if (!settling.running) arrival.restart()
+
+    // Shown again in a view kept meanwhile: the document at rest, as in a column just made, also
+    // when its path changes in the same turn (the view shows as the new file becomes current).
+    function settle() {
+        arrival.complete();
+        settling.restart();
+    }
+    Timer {
+        id: settling
+        interval: 0
+    }
+    // Put away: its file's menu does not stay open over what shows instead.
+    function putAway() {
+        fileMenu.close();
+    }
 
     ParallelAnimation {
         id: arrival

@@ -9,14 +9,17 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     readonly property alias model: model
     readonly property shownFiling last: model.last
 
     EmptyInboxModel {
         id: model
-        controller: screen.controller
+        watching: screen.services.watching
+        filing: screen.services.filing
+        folderIndex: screen.services.folderIndex
+        captureQueue: screen.services.captureQueue
     }
 
     ScreenHeader {

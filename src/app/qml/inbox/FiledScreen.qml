@@ -9,14 +9,16 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     readonly property alias model: model
     readonly property shownFiling filing: model.event
 
     FiledScreenModel {
         id: model
-        controller: screen.controller
+        filing: screen.services.filing
+        folderIndex: screen.services.folderIndex
+        captureQueue: screen.services.captureQueue
     }
 
     ColumnLayout {

@@ -25,6 +25,11 @@ Item {
 
     implicitHeight: column.implicitHeight
 
+    // The rows scrolled back to the first, as in a palette just made.
+    function showFromTop() {
+        rowList.positionViewAtBeginning();
+    }
+
     RectangularGlow {
         anchors.fill: parent
         glowRadius: 10

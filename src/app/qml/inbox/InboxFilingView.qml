@@ -12,10 +12,33 @@ Item {
     id: view
 
     required property var model
+    // What the folder panes are made with; the Inbox screen sets it once the view is made (a
+    // pane is made only when its mode begins, after that).
+    property AppServices services
 
     // 300, or less (down to 200) where the window leaves the mode column less than the 420 its
     // widest row of action circles needs; the row's insets are 30 and its spacing 36.
     readonly property real documentWidth: Math.max(200, Math.min(300, width - 2 * 30 - 36 - 420))
+
+    // The view is kept while the Inbox shows other things. Shown again, it comes in as a view just
+    // made: the document at rest, the mode column arriving, a pane made afresh (it runs its start
+    // step again), the decision panel's palette from its first row with the focus in its search.
+    function arrive() {
+        documentColumn.settle();
+        if (!modeColumn.active) {
+            modeColumn.active = true;
+        } else {
+            arrival.restart();
+            if (view.model.mode === InboxScreenModel.Deciding) modeColumn.item.arrive();
+        }
+    }
+    // Put away while the Inbox shows something else: nothing of it stays open, and a pane goes
+    // (its start step runs when the view shows again).
+    function putAway() {
+        documentColumn.putAway();
+        deleteAllAlert.close();
+        if (view.model.mode !== InboxScreenModel.Deciding) modeColumn.active = false;
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -47,6 +70,7 @@ Item {
             spacing: 36
 
             DocumentColumn {
+                id: documentColumn
                 objectName: "documentColumn"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: view.documentWidth
@@ -96,7 +120,7 @@ Item {
         id: browsing
         FolderBrowser {
             objectName: "browsePane"
-            controller: view.model.controller
+            services: view.services
             startIn: view.model.browseStartID
             nearGuess: view.model.browseNearGuess
             onNewFolder: parentID => view.model.browserAsksForNewFolder(parentID)
@@ -106,7 +130,7 @@ Item {
         id: naming
         NewFolderPane {
             objectName: "newFolderPane"
-            controller: view.model.controller
+            services: view.services
             startIn: view.model.newFolderParentID
             onBrowse: parentID => view.model.paneBrowsesInstead(parentID)
             onCreatedOnly: parentID => view.model.paneCreatedOnly(parentID)
@@ -115,6 +139,7 @@ Item {
 
     // Counts the files waiting when it was asked, and only those go.
     ConfirmAlert {
+        id: deleteAllAlert
         namePrefix: "deleteAll"
         confirming: view.model.confirmingDeleteAll
         question: view.model.deleteAllQuestion

@@ -9,13 +9,17 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     readonly property alias model: inboxModel
 
     InboxScreenModel {
         id: inboxModel
-        controller: screen.controller
+        folderIndex: screen.services.folderIndex
+        captureQueue: screen.services.captureQueue
+        suggestions: screen.services.suggestions
+        filing: screen.services.filing
+        preferences: screen.services.preferences
     }
 
     // The filing view drawn out of sight while nothing waits, until it has fully arrived: a clipped
@@ -40,6 +44,7 @@ Item {
             sourceComponent: InboxFilingView {
                 model: InboxScreenModel {}
             }
+            onLoaded: (item as InboxFilingView).services = screen.services
         }
         Connections {
             target: rehearsed.status === Loader.Ready ? screen.Window.window : null
@@ -50,19 +55,41 @@ Item {
         }
     }
 
+    // The busy view and the filing view are made the first time they show and then kept, shown
+    // (and taking input) only while theirs is the state: a filing passes through both, and making
+    // them afresh each time was most of what a filing cost the main thread. Everything they show
+    // is the model's, which starts each file afresh; the filing view is told when it shows again
+    // (`arrive`) so that it comes in as a view just made does. The Filed screen and the empty
+    // Inbox take what they show when they are made, so they are made afresh each time they show.
+    KeptView {
+        id: busyView
+        objectName: "inboxBusy"
+        shown: inboxModel.state === InboxScreenModel.Busy
+        sourceComponent: busy
+    }
+    KeptView {
+        id: filingView
+        objectName: "inboxFiling"
+        shown: inboxModel.state === InboxScreenModel.Filing
+        sourceComponent: filing
+        onLoaded: {
+            (item as InboxFilingView).services = screen.services
+            filingRehearsal.realViewShown()
+        }
+        onShownAgain: (item as InboxFilingView).arrive()
+        onPutAway: (item as InboxFilingView).putAway()
+    }
     Loader {
         id: shown
         objectName: "inboxState"
         anchors.fill: parent
         sourceComponent: {
             switch (inboxModel.state) {
-            case InboxScreenModel.Busy: return busy;
             case InboxScreenModel.Filed: return filed;
             case InboxScreenModel.Empty: return empty;
-            default: return filing;
+            default: return null;
             }
         }
-        onLoaded: if (sourceComponent === filing) filingRehearsal.realViewShown()
     }
 
     Component {
@@ -75,13 +102,13 @@ Item {
     Component {
         id: filed
         FiledScreen {
-            controller: screen.controller
+            services: screen.services
         }
     }
     Component {
         id: empty
         EmptyInboxScreen {
-            controller: screen.controller
+            services: screen.services
         }
     }
     Component {

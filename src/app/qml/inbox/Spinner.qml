@@ -37,7 +37,9 @@ Item {
                 sweepAngle: 100
             }
         }
+        // Only while it shows: a spinner kept out of sight would keep the window drawing.
         RotationAnimator on rotation {
+            running: spinner.visible
             from: 0
             to: 360
             duration: 1000

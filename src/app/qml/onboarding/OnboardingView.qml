@@ -9,7 +9,7 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property AppController controller
+    required property AppServices services
 
     // Every change that access being seen causes animates with this duration and curve.
     readonly property int grantedDuration: 280
@@ -27,7 +27,7 @@ Item {
     OnboardingModel {
         id: onboarding
         objectName: "onboardingModel"
-        controller: view.controller
+        controller: view.services.controller
     }
 
     WindowGround {

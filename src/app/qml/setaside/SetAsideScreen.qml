@@ -9,12 +9,12 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    required property AppController controller
+    required property AppServices services
 
     SetAsideModel {
         id: setAsideModel
         objectName: "setAsideModel"
-        controller: screen.controller
+        captureQueue: screen.services.captureQueue
         reveal: Reveal
     }
 

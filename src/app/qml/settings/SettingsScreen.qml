@@ -10,8 +10,7 @@ import Quorvantel.Design
 Item {
     id: screen
 
-    // The application's AppController.
-    property AppController controller
+    required property AppServices services
 
     readonly property alias model: model
     // The height that shows every section without scrolling.
@@ -21,7 +20,11 @@ Item {
 
     SettingsScreenModel {
         id: model
-        controller: screen.controller
+        controller: screen.services.controller
+        preferences: screen.services.preferences
+        folderIndex: screen.services.folderIndex
+        watching: screen.services.watching
+        suggestions: screen.services.suggestions
         systemAppearance: system
     }
 

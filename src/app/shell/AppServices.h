@@ -1,0 +1,64 @@
+#pragma once
+// What the views are given of the application: its services and its controller, each a typed
+// constant property. The composition root makes one over what it built and hands it to each window
+// it makes (the window's required property `services`); the views pass each view model only the
+// services that model uses. It owns nothing: everything it names outlives it. Main thread only.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "controller/AppController.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Preferences.h"
+#include "services/Suggestions.h"
+#include "services/Watching.h"
+
+namespace qv {
+
+class AppServices final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application hands its services to the windows it makes.")
+    Q_PROPERTY(qv::AppController* controller READ controller CONSTANT)
+    Q_PROPERTY(qv::Preferences* preferences READ preferences CONSTANT)
+    Q_PROPERTY(qv::FolderIndex* folderIndex READ folderIndex CONSTANT)
+    Q_PROPERTY(qv::Watching* watching READ watching CONSTANT)
+    Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue CONSTANT)
+    Q_PROPERTY(qv::Suggestions* suggestions READ suggestions CONSTANT)
+    Q_PROPERTY(qv::Filing* filing READ filing CONSTANT)
+
+public:
+    // The application's life: onboarding, the appearance, the windows and the resets.
+    AppServices(AppController& controller, Preferences& preferences, FolderIndex& folderIndex,
+                Watching& watching, CaptureQueue& captureQueue, Suggestions& suggestions,
+                Filing& filing, QObject* parent = nullptr)
+        : QObject(parent),
+          controller_(controller),
+          preferences_(preferences),
+          folderIndex_(folderIndex),
+          watching_(watching),
+          captureQueue_(captureQueue),
+          suggestions_(suggestions),
+          filing_(filing) {}
+
+    AppController* controller() const { return &controller_; }
+    Preferences* preferences() const { return &preferences_; }
+    FolderIndex* folderIndex() const { return &folderIndex_; }
+    Watching* watching() const { return &watching_; }
+    CaptureQueue* captureQueue() const { return &captureQueue_; }
+    Suggestions* suggestions() const { return &suggestions_; }
+    Filing* filing() const { return &filing_; }
+
+private:
+    AppController& controller_;
+    Preferences& preferences_;
+    FolderIndex& folderIndex_;
+    Watching& watching_;
+    CaptureQueue& captureQueue_;
+    Suggestions& suggestions_;
+    Filing& filing_;
+};
+
+}  // namespace qv
