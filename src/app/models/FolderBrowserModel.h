@@ -28,6 +28,7 @@
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Suggestions.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -22,6 +22,7 @@
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Suggestions.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

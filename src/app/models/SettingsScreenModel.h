@@ -36,6 +36,7 @@
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
 #include "services/Updates.h"
+#include "services/ValueListModel.h"
 #include "services/Watching.h"
 #include "support/Clock.h"
 

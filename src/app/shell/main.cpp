@@ -29,6 +29,7 @@
 #include "services/Suggestions.h"
 #include "services/Updates.h"
 #include "services/Watching.h"
+#include "services/WorkQueue.h"
 #include "shell/Application.h"
 #include "shell/AppServices.h"
 #include "shell/DesktopFacilities.h"
