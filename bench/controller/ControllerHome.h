@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "DesktopFakes.h"
 #include "controller/AppController.h"
-#include "controller/QtScheduler.h"
+#include "DesktopFakes.h"
+#include "services/QtScheduler.h"
 
 namespace qv::bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/Desktop.h"
+#include "services/Desktop.h"
 
 namespace qv::TestSupport {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <thread>
 
-#include "controller/Freshness.h"
-#include "controller/QtScheduler.h"
-#include "controller/WorkQueue.h"
 #include "ControllerHarness.h"
 #include "fakes/FakeFolderNameQuery.h"
 #include "places/DeferredFileIndex.h"
+#include "services/Freshness.h"
+#include "services/QtScheduler.h"
+#include "services/WorkQueue.h"
 
 namespace qv::TestSupport {
 namespace {

@@ -22,17 +22,17 @@
 #include <cstdint>
 #include <functional>
 
-#include "controller/Desktop.h"
-#include "controller/EngineServices.h"
-#include "controller/SharedPool.h"
-#include "controller/WorkQueue.h"
 #include "places/UserFolders.h"
 #include "services/CaptureQueue.h"
+#include "services/Desktop.h"
+#include "services/EngineServices.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
+#include "services/SharedPool.h"
 #include "services/Suggestions.h"
 #include "services/Watching.h"
+#include "services/WorkQueue.h"
 
 namespace qv {
 

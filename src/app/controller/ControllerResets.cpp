@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "controller/AppController.h"
-#include "controller/PathText.h"
 #include "crash/CrashUploader.h"
 #include "model/LearnedTerms.h"
+#include "services/PathText.h"
 #include "support/FailureLog.h"
 
 namespace qv {

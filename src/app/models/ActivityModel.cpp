@@ -8,9 +8,9 @@
 #include <array>
 #include <exception>
 
-#include "controller/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
+#include "services/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 

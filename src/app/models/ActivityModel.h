@@ -25,11 +25,11 @@
 #include <optional>
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "design/Palette.h"
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
 #include "services/Filing.h"
+#include "services/ValueListModel.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "controller/PathText.h"
+#include "services/PathText.h"
 
 namespace qv {
 

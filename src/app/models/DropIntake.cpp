@@ -2,7 +2,7 @@
 
 #include <QMimeDatabase>
 
-#include "controller/PathText.h"
+#include "services/PathText.h"
 
 namespace qv::dropIntake {
 

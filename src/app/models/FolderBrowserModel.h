@@ -23,12 +23,12 @@
 #include <optional>
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Suggestions.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "controller/PathText.h"
 #include "ranking/Sureness.h"
+#include "services/PathText.h"
 
 namespace qv {
 namespace {

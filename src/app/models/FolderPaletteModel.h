@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "models/PaletteRows.h"
 #include "services/CaptureQueue.h"
@@ -35,6 +34,7 @@
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "controller/PathText.h"
+#include "services/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

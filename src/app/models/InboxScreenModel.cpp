@@ -7,9 +7,9 @@
 #include <array>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/PathText.h"
 #include "models/ApplicationActivation.h"
 #include "models/ServiceWiring.h"
+#include "services/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "controller/NewFolderPath.h"
-#include "controller/PathText.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "models/ServiceWiring.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
+#include "places/NewFolderPath.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 
@@ -90,7 +90,9 @@ NewFolderTarget NewFolderPaneModel::target() const {
 std::optional<QString> NewFolderPaneModel::nameProblem() const {
     const std::string typed = name_.toStdString();
     if (Text::trimmedBlanks(typed).empty()) return std::nullopt;
-    return NewFolderPath::checked(typed).problem;
+    const std::optional<std::string> problem = NewFolderPath::checked(typed).problem;
+    if (!problem) return std::nullopt;
+    return QString::fromStdString(*problem);
 }
 
 QString NewFolderPaneModel::pathPreview() const {

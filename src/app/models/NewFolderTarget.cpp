@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "controller/NewFolderPath.h"
 #include "places/FolderSearch.h"
+#include "places/NewFolderPath.h"
 #include "places/PathComponents.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
@@ -30,7 +30,7 @@ NewFolderTarget NewFolderTarget::of(const FolderIndex& index, const Filing& fili
     } else if (std::optional<std::string> base = filing.newFolderBase(*target.folder)) {
         target.base = std::move(*base);
     } else {
-        target.problem = NewFolderPath::unknownDriveProblem();
+        target.problem = QString::fromStdString(NewFolderPath::unknownDriveProblem());
         return target;
     }
     target.problem = Filing::newFolderBaseProblem(target.base);

@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "controller/ValueListModel.h"
+#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -2,11 +2,11 @@
 
 #include <unordered_set>
 
-#include "controller/PathText.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "places/FolderSearch.h"
+#include "services/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

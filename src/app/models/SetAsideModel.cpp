@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "controller/PathText.h"
 #include "models/IsolatedName.h"
+#include "services/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 
-#include "controller/EngineServices.h"
 #include "models/ApplicationActivation.h"
 #include "models/ServiceWiring.h"
 #include "models/ShrinkChoice.h"
 #include "places/DiskAccess.h"
+#include "services/EngineServices.h"
 
 namespace qv {
 namespace {

@@ -30,13 +30,13 @@
 #include <string>
 
 #include "controller/AppController.h"
-#include "controller/ValueListModel.h"
 #include "design/CloudPlace.h"
 #include "design/SystemAppearance.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
 #include "services/Updates.h"
+#include "services/ValueListModel.h"
 #include "services/Watching.h"
 #include "support/Clock.h"
 

@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "controller/PathText.h"
 #include "models/SettingsScreenModel.h"
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
 #include "places/IndexWork.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

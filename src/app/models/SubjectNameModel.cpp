@@ -1,9 +1,9 @@
 #include "models/SubjectNameModel.h"
 
 #include "capture/ZipUnpacker.h"
-#include "controller/PathText.h"
 #include "models/IsolatedName.h"
 #include "places/FolderSearch.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controller/SharedPool.h"
+#include "services/SharedPool.h"
 
 namespace qv {
 

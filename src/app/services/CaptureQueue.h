@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "controller/Desktop.h"
-#include "controller/ValueListModel.h"
 #include "platform/FileStamp.h"
+#include "services/Desktop.h"
 #include "services/Preferences.h"
+#include "services/ValueListModel.h"
 #include "support/Clock.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <QDateTime>
 
 #include "capture/ZipUnpacker.h"
-#include "controller/PathText.h"
+#include "services/PathText.h"
 
 namespace qv {
 namespace {

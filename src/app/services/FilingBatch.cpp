@@ -6,8 +6,8 @@
 
 #include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
-#include "controller/PathText.h"
 #include "services/Filing.h"
+#include "services/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

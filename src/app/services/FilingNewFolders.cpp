@@ -6,13 +6,13 @@
 #include <exception>
 #include <system_error>
 
-#include "controller/NewFolderPath.h"
-#include "controller/PathText.h"
 #include "places/FolderPaths.h"
 #include "places/LiveScan.h"
+#include "places/NewFolderPath.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "services/Filing.h"
+#include "services/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -61,7 +61,7 @@ std::optional<IndexedFolder> Filing::createFolderAndFile(const std::string& type
     newFolderProblem_.reset();
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
-    if (checked.problem) return refuseNewFolder(*checked.problem);
+    if (checked.problem) return refuseNewFolder(QString::fromStdString(*checked.problem));
     return makeFolders(checked.relative, writableBase(place), place, fileIt);
 }
 
@@ -72,9 +72,10 @@ std::optional<IndexedFolder> Filing::createFolderAndFile(const std::string& type
     if (!adopted) return refuseNewFolder(goneProblem());
     if (fileIt && !currentFile()) return std::nullopt;
     const NewFolderPath::Checked checked = NewFolderPath::checked(typed);
-    if (checked.problem) return refuseNewFolder(*checked.problem);
+    if (checked.problem) return refuseNewFolder(QString::fromStdString(*checked.problem));
     const CloudRoot* place = placeWithID(index_.roots(), adopted->rootID);
-    if (!place) return refuseNewFolder(NewFolderPath::unknownDriveProblem());
+    if (!place)
+        return refuseNewFolder(QString::fromStdString(NewFolderPath::unknownDriveProblem()));
     return makeFolders(checked.relative, *newFolderBase(*adopted), *place, fileIt);
 }
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/RowRoles.h"
 #include "places/FolderOrder.h"
 #include "places/IndexWork.h"
+#include "services/RowRoles.h"
 #include "support/Path.h"
 
 namespace qv {

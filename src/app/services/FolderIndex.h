@@ -30,12 +30,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controller/Desktop.h"
-#include "controller/EngineServices.h"
-#include "controller/Freshness.h"
-#include "controller/SharedPool.h"
-#include "controller/ValueListModel.h"
-#include "controller/WorkQueue.h"
 #include "model/CloudRoot.h"
 #include "model/FolderList.h"
 #include "model/IndexedFolder.h"
@@ -45,8 +39,14 @@
 #include "places/UserFolders.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "services/Desktop.h"
+#include "services/EngineServices.h"
 #include "services/FolderIndexSnapshot.h"
+#include "services/Freshness.h"
 #include "services/Preferences.h"
+#include "services/SharedPool.h"
+#include "services/ValueListModel.h"
+#include "services/WorkQueue.h"
 
 class QAbstractItemModel;
 

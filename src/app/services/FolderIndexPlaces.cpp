@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "services/FolderIndex.h"
-#include "controller/PathText.h"
 #include "places/CloudDiscovery.h"
 #include "places/Places.h"
 #include "platform/FileChecks.h"
 #include "platform/Mounts.h"
+#include "services/FolderIndex.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "capture/FeatureExtractor.h"
-#include "controller/PathText.h"
-#include "controller/RowRoles.h"
-#include "controller/TimingLog.h"
 #include "places/DiskAccess.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
+#include "services/PathText.h"
+#include "services/RowRoles.h"
+#include "services/TimingLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

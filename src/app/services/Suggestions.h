@@ -31,11 +31,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controller/Desktop.h"
-#include "controller/Freshness.h"
-#include "controller/SharedPool.h"
-#include "controller/ValueListModel.h"
-#include "controller/WorkQueue.h"
 #include "model/FileFeatures.h"
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
@@ -47,9 +42,14 @@
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
 #include "services/CaptureQueue.h"
+#include "services/Desktop.h"
 #include "services/FolderIndex.h"
+#include "services/Freshness.h"
 #include "services/Preferences.h"
+#include "services/SharedPool.h"
+#include "services/ValueListModel.h"
 #include "services/Watching.h"
+#include "services/WorkQueue.h"
 #include "support/Clock.h"
 
 class QAbstractItemModel;

@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "controller/PathText.h"
 #include "places/FolderSearch.h"
 #include "places/LiveScan.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
+#include "services/PathText.h"
 #include "services/Suggestions.h"
 #include "support/Text.h"
 

@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include "capture/BrowserDownloads.h"
-#include "controller/PathText.h"
 #include "platform/FileChecks.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

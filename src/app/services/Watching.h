@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "capture/DownloadsWatcher.h"
-#include "controller/Desktop.h"
 #include "places/UserFolders.h"
+#include "services/Desktop.h"
 #include "services/Preferences.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "controller/PathText.h"
+#include "services/PathText.h"
 
 namespace qv {
 

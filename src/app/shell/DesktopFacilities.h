@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "controller/Desktop.h"
 #include "design/RevealDesktop.h"
+#include "services/Desktop.h"
 
 class QSocketNotifier;
 

@@ -6,8 +6,8 @@
 // follows every change of it. The badge must outlive the controller. Main thread only.
 
 #include "controller/AppController.h"
-#include "controller/Desktop.h"
 #include "services/CaptureQueue.h"
+#include "services/Desktop.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "controller/Desktop.h"
+#include "services/Desktop.h"
 
 namespace qv {
 

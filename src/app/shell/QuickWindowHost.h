@@ -15,7 +15,7 @@
 #include <chrono>
 #include <functional>
 
-#include "controller/Desktop.h"
+#include "services/Desktop.h"
 
 namespace qv {
 

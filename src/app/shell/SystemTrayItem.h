@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "controller/Desktop.h"
 #include "design/SystemAppearance.h"
+#include "services/Desktop.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "controller/Desktop.h"
+#include "services/Desktop.h"
 
 namespace qv::trayTexts {
 

@@ -5,8 +5,8 @@
 #include <QLocale>
 
 #include "FilingHome.h"
-#include "controller/PathText.h"
 #include "models/InboxScreenModel.h"
+#include "services/PathText.h"
 
 namespace qv::TestSupport {
 

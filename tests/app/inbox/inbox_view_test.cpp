@@ -11,14 +11,14 @@
 #include <filesystem>
 
 #include "ControllerHarness.h"
-#include "QmlTestSupport.h"
-#include "controller/PathText.h"
 #include "core/features_fixtures.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
 #include "models/IsolatedName.h"
 #include "models/ViewRehearsal.h"
+#include "QmlTestSupport.h"
+#include "services/PathText.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {

@@ -11,13 +11,13 @@
 
 #include "capture/FileMover.h"
 #include "platform/SecretStore.h"
-#include "text/Embedder.h"
 #include "ranking/LocalSuggester.h"
 #include "ranking/RankingEngine.h"
 #include "storage/Database.h"
 #include "storage/Settings.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
+#include "text/Embedder.h"
 
 namespace qv {
 

@@ -1,10 +1,8 @@
 #pragma once
-// What the user types as a new folder's name, checked once for both the controller that makes the
+// What the user types as a new folder's name, checked once for both the filing that makes the
 // folders and the views that show where they will go.
 //
 // Pure; safe from any thread.
-
-#include <QString>
 
 #include <optional>
 #include <string>
@@ -15,7 +13,7 @@ namespace qv::NewFolderPath {
 // A typed folder path made safe, or why it is refused (then `relative` is empty).
 struct Checked {
     std::string relative;
-    std::optional<QString> problem;
+    std::optional<std::string> problem;
 };
 
 // The typed text as a relative path that stays inside the folder it is made in: a path from the
@@ -25,6 +23,6 @@ struct Checked {
 Checked checked(std::string_view typed);
 
 // Why no folder can be made inside a folder whose place is not known (any more).
-QString unknownDriveProblem();
+std::string unknownDriveProblem();
 
 }  // namespace qv::NewFolderPath

@@ -1,4 +1,4 @@
-#include "controller/TimingLog.h"
+#include "services/TimingLog.h"
 
 #include <QLoggingCategory>
 

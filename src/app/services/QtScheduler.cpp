@@ -1,4 +1,4 @@
-#include "controller/QtScheduler.h"
+#include "services/QtScheduler.h"
 
 #include <QThread>
 #include <QTimer>

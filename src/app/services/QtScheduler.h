@@ -1,6 +1,6 @@
 #pragma once
 // The engine's Scheduler on the Qt event loop of the thread that made it (the main thread): each
-// task is a single-shot timer there. Used for every delay and debounce of the controller, so
+// task is a single-shot timer there. Used for every delay and debounce of the services, so
 // tests can swap in the engine's ManualScheduler.
 //
 // Threads: `schedule` from any thread (from another thread the timer is started by a queued

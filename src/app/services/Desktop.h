@@ -1,5 +1,5 @@
 #pragma once
-// The desktop facilities the controller uses, each behind a small interface so that the real
+// The desktop facilities the services use, each behind a small interface so that the real
 // one (src/app/shell) can be swapped for a fake in tests. All are called on the main thread.
 
 #include <QString>
@@ -124,7 +124,7 @@ public:
     virtual void select(const std::vector<std::string>& paths) = 0;
 };
 
-// The facilities one controller is given; each must outlive it.
+// The facilities the services are given; each must outlive them.
 struct Desktop {
     WindowHost& window;
     OnboardingHost& onboarding;

@@ -1,6 +1,6 @@
 #pragma once
-// A list the views show, holding plain values: the controller keeps its lists (the queue, the
-// Set-aside list, the places, the folders) in these and replaces them whole; each value's fields
+// A list the views show, holding plain values: the services keep their lists (the queue, the
+// Set-aside list, the places, the folders) in these and replace them whole; each value's fields
 // reach the views through named roles. Main thread only.
 
 #include <QAbstractListModel>

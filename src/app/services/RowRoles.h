@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "controller/ValueListModel.h"
 #include "model/CloudRoot.h"
 #include "model/FolderList.h"
 #include "model/IndexedFolder.h"
+#include "services/ValueListModel.h"
 
 namespace qv::RowRoles {
 

@@ -1,4 +1,4 @@
-#include "controller/WorkQueue.h"
+#include "services/WorkQueue.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "controller/NewFolderPath.h"
+#include "places/NewFolderPath.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace qv::NewFolderPath {
 Checked checked(std::string_view typed) {
     const std::string trimmed(Text::trimmedBlanks(typed));
     if (trimmed.starts_with('/'))
-        return {{}, QStringLiteral("Type a folder name, not a path from the top of the disk.")};
+        return {{}, "Type a folder name, not a path from the top of the disk."};
     std::vector<std::string> parts;
     for (std::size_t start = 0;;) {
         const std::size_t slash = trimmed.find('/', start);
@@ -20,26 +20,25 @@ Checked checked(std::string_view typed) {
         start = slash + 1;
     }
     while (!parts.empty() && Text::trimmedBlanks(parts.back()).empty()) parts.pop_back();
-    if (parts.empty()) return {{}, QStringLiteral("Enter a folder name.")};
+    if (parts.empty()) return {{}, "Enter a folder name."};
 
     std::vector<std::string> names;
     for (const std::string& part : parts) {
         const std::string bare(Text::trimmedBlanks(part));
-        if (bare == "." || bare == "..")
-            return {{}, QStringLiteral("A folder can't be named \".\" or \"..\".")};
+        if (bare == "." || bare == "..") return {{}, "A folder can't be named \".\" or \"..\"."};
         std::string name = FolderPaths::sanitizedRelativePath(part);
         if (name.empty()) {
             return {{},
-                    parts.size() == 1 ? QStringLiteral("Enter a folder name.")
-                                      : QStringLiteral("Each folder in the path needs a name.")};
+                    parts.size() == 1 ? "Enter a folder name."
+                                      : "Each folder in the path needs a name."};
         }
         names.push_back(std::move(name));
     }
     return {Text::joined(names, "/"), std::nullopt};
 }
 
-QString unknownDriveProblem() {
-    return QStringLiteral("Couldn't resolve the drive for that folder.");
+std::string unknownDriveProblem() {
+    return "Couldn't resolve the drive for that folder.";
 }
 
 }  // namespace qv::NewFolderPath

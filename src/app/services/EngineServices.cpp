@@ -1,4 +1,4 @@
-#include "controller/EngineServices.h"
+#include "services/EngineServices.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "controller/RowRoles.h"
+#include "services/RowRoles.h"
 
 #include <string_view>
 
-#include "controller/PathText.h"
+#include "services/PathText.h"
 
 namespace qv::RowRoles {
 namespace {

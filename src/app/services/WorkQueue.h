@@ -1,5 +1,5 @@
 #pragma once
-// The controller's serial work queue ("com.quorvantel.work"): one worker thread that runs the
+// The application's serial work queue ("com.quorvantel.work"): one worker thread that runs the
 // slow steps (reading a file, ranking, indexing, learning, disk scans) one at a time, in the order
 // they were asked for, and hands each result back to the owner's thread (the main thread).
 //
