@@ -28,7 +28,6 @@
 
 namespace qv {
 
-class AppController;
 struct NewFolderTarget;
 
 // Not final: QML makes its instances through a subclass of its own.
