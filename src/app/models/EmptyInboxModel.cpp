@@ -20,19 +20,19 @@ EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {
 }
 
 void EmptyInboxModel::setWatching(Watching* watching) {
-    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(watching_, watching, *this);
 }
 
 void EmptyInboxModel::setFiling(Filing* filing) {
-    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(filing_, filing, *this);
 }
 
 void EmptyInboxModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void EmptyInboxModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void EmptyInboxModel::unwire() {

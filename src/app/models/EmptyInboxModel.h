@@ -104,6 +104,7 @@ signals:
     void problemChanged();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return watching_ && filing_ && index_ && queue_; }
     void unwire();
     void wire();

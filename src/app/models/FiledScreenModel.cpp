@@ -10,15 +10,15 @@ namespace qv {
 FiledScreenModel::FiledScreenModel(QObject* parent) : QObject(parent) {}
 
 void FiledScreenModel::setFiling(Filing* filing) {
-    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(filing_, filing, *this);
 }
 
 void FiledScreenModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void FiledScreenModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void FiledScreenModel::unwire() {

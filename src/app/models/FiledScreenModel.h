@@ -66,6 +66,7 @@ signals:
     void eventChanged();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return filing_ && index_ && queue_; }
     void unwire();
     void wire();

@@ -45,15 +45,15 @@ FolderBrowserModel::FolderBrowserModel(QObject* parent)
                {"isOpen", [](const Crumb& crumb) { return QVariant(crumb.isOpen); }}}) {}
 
 void FolderBrowserModel::setFiling(Filing* filing) {
-    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(filing_, filing, *this);
 }
 
 void FolderBrowserModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void FolderBrowserModel::setSuggestions(Suggestions* suggestions) {
-    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(suggestions_, suggestions, *this);
 }
 
 void FolderBrowserModel::unwire() {

@@ -137,6 +137,7 @@ signals:
     void listChanged();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return filing_ && index_ && suggestions_; }
     void unwire();
     void wire();

@@ -40,23 +40,23 @@ InboxScreenModel::InboxScreenModel(QObject* parent) : QObject(parent) {
 }
 
 void InboxScreenModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void InboxScreenModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void InboxScreenModel::setSuggestions(Suggestions* suggestions) {
-    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(suggestions_, suggestions, *this);
 }
 
 void InboxScreenModel::setFiling(Filing* filing) {
-    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(filing_, filing, *this);
 }
 
 void InboxScreenModel::setPreferences(Preferences* preferences) {
-    replaceService(preferences_, preferences, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(preferences_, preferences, *this);
 }
 
 void InboxScreenModel::unwire() {

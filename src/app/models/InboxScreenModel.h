@@ -219,6 +219,7 @@ signals:
     void focusSearch();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return index_ && queue_ && suggestions_ && filing_ && preferences_; }
     void unwire();
     void wire();

@@ -10,11 +10,11 @@ namespace qv {
 MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent) {}
 
 void MainWindowModel::setController(AppController* controller) {
-    replaceService(controller_, controller, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(controller_, controller, *this);
 }
 
 void MainWindowModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void MainWindowModel::unwire() {

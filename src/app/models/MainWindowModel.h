@@ -79,6 +79,7 @@ signals:
     void colorsChanged();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return controller_ && queue_; }
     void unwire();
     void wire();

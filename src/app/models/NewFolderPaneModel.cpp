@@ -20,19 +20,19 @@ NewFolderPaneModel::NewFolderPaneModel(QObject* parent) : QObject(parent) {
 }
 
 void NewFolderPaneModel::setFiling(Filing* filing) {
-    replaceService(filing_, filing, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(filing_, filing, *this);
 }
 
 void NewFolderPaneModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void NewFolderPaneModel::setSuggestions(Suggestions* suggestions) {
-    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(suggestions_, suggestions, *this);
 }
 
 void NewFolderPaneModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void NewFolderPaneModel::unwire() {

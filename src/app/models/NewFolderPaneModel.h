@@ -107,6 +107,7 @@ signals:
     void createdOnly(const QString& parentID);
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return filing_ && index_ && suggestions_ && queue_; }
     void unwire();
     void wire();

@@ -79,23 +79,23 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
 SettingsScreenModel::~SettingsScreenModel() = default;
 
 void SettingsScreenModel::setController(AppController* controller) {
-    replaceService(controller_, controller, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(controller_, controller, *this);
 }
 
 void SettingsScreenModel::setPreferences(Preferences* preferences) {
-    replaceService(preferences_, preferences, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(preferences_, preferences, *this);
 }
 
 void SettingsScreenModel::setFolderIndex(FolderIndex* index) {
-    replaceService(index_, index, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(index_, index, *this);
 }
 
 void SettingsScreenModel::setWatching(Watching* watching) {
-    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(watching_, watching, *this);
 }
 
 void SettingsScreenModel::setSuggestions(Suggestions* suggestions) {
-    replaceService(suggestions_, suggestions, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(suggestions_, suggestions, *this);
 }
 
 void SettingsScreenModel::unwire() {

@@ -288,6 +288,7 @@ signals:
     void confirmingChanged();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const {
         return controller_ && preferences_ && index_ && watching_ && suggestions_;
     }

@@ -22,11 +22,11 @@ bool is(const QString& raw, Section section) {
 SidebarModel::SidebarModel(QObject* parent) : QObject(parent) {}
 
 void SidebarModel::setCaptureQueue(CaptureQueue* queue) {
-    replaceService(queue_, queue, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(queue_, queue, *this);
 }
 
 void SidebarModel::setWatchingService(Watching* watching) {
-    replaceService(watching_, watching, [this] { unwire(); }, [this] { wire(); });
+    ServiceWiring::replace(watching_, watching, *this);
 }
 
 void SidebarModel::unwire() {

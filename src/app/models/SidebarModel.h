@@ -114,6 +114,7 @@ signals:
     void reasonsWanted();
 
 private:
+    friend struct ServiceWiring;
     bool ready() const { return queue_ && watching_; }
     void unwire();
     void wire();
