@@ -37,15 +37,15 @@ Fixture& fixture() {
 void BM_StartUpToWarmRanker(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        auto controller = f.home.make();
+        auto app = f.home.make();
         bool warm = false;
-        QObject::connect(&controller->folderIndex(), &FolderIndex::rankerWarmed, controller.get(),
+        QObject::connect(&app->index(), &FolderIndex::rankerWarmed, &app->controller(),
                          [&] { warm = true; });
-        controller->bootstrap();
+        app->controller().bootstrap();
         bench::waitFor([&] { return warm; });
         state.PauseTiming();
-        bench::waitFor([&] { return controller->isSettled(); });
-        controller.reset();
+        bench::waitFor([&] { return app->controller().isSettled(); });
+        app.reset();
         state.ResumeTiming();
     }
     state.counters["folders"] = static_cast<double>(f.storedFolders);

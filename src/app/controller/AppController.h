@@ -85,12 +85,6 @@ public:
                suggestions_.isSettled() && filing_.isSettled();
     }
 
-    // Every setting is read and written through the preferences.
-    Preferences& settings() const { return preferences_; }
-    Store& store() { return *services_.store; }
-    FileMover& mover() { return *services_.mover; }
-    WorkQueue& work() { return work_; }
-
     // Reads on the work queue whether a hosted-model key is found, then publishes it.
     void refreshHostedStatus();
     bool hostedConfigured() const { return hostedConfigured_; }
@@ -146,13 +140,6 @@ public:
     // found and read anew and onboarding shows. A database failure is reported through filing's
     // status line.
     void startOver();
-
-    // The services the controller was given.
-    FolderIndex& folderIndex() const { return index_; }
-    Watching& watching() const { return watching_; }
-    CaptureQueue& captureQueue() const { return queue_; }
-    Suggestions& suggestions() const { return suggestions_; }
-    Filing& filing() const { return filing_; }
 
 signals:
     void appearanceChanged();

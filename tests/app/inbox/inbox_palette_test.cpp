@@ -86,13 +86,13 @@ class Palette : public InboxHome {};
 TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
     const std::string bill = arrive("bill.xyz", "");
     ASSERT_TRUE(h.settle());
-    c().suggestions().neverSuggest(
+    h.suggestions().neverSuggest(
         QString::fromStdString(documents));  // keeps nothing back: the test's start
     if (palette().rowCount() > 0) {
         // Nothing ranks for an empty file of an unknown kind unless the ranker found something;
         // this test needs the empty case.
         for (const auto& row : palette().rows())
-            c().suggestions().neverSuggest(toQString(row.item.folder.path));
+            h.suggestions().neverSuggest(toQString(row.item.folder.path));
         ASSERT_TRUE(h.settle());
     }
     ASSERT_EQ(palette().rowCount(), 0);
@@ -233,13 +233,13 @@ TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
     EXPECT_EQ(screen.primaryTitle(), "File all 2");
     EXPECT_EQ(screen.primaryDetail(), "");
 
-    c().filing().setRenameText(QStringLiteral("First"));
+    h.filing().setRenameText(QStringLiteral("First"));
     EXPECT_FALSE(screen.filesAll());
     EXPECT_EQ(screen.question(), "Where should this go?");
     EXPECT_EQ(screen.primaryTitle(), "File it");
     EXPECT_EQ(screen.primaryDetail(), "this one");
 
-    c().filing().setRenameText(QString());
+    h.filing().setRenameText(QString());
     screen.fileToTarget();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Receipts/a.txt")));
@@ -263,7 +263,7 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     EXPECT_EQ(role(0, "neverSuggestTitle"), "Never suggest Receipts");
 
     palette().neverSuggestRow(0);
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths),
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths),
               std::vector<std::string>{inDocuments("Receipts")});
     ASSERT_TRUE(h.settle());
     EXPECT_NE(rowFolders().front(), "Receipts");
@@ -272,7 +272,7 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     ASSERT_GE(palette().rowCount(), 1);
     EXPECT_EQ(role(0, "neverSuggestTitle"), "");
     palette().neverSuggestRow(0);  // a search hit has no such item
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 1u);
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
 }
 
 // Rows arriving late must move nothing below the palette: the view keeps room for the most rows
@@ -350,7 +350,7 @@ TEST_F(Palette, TheBestMatchGoesAboveTheLastUsedFolderWhenItsHalfHourRunsOutWhil
     h.scheduler.advance(5min + 1s);
     const std::vector<std::string> after = rowFolders();
     EXPECT_NE(after.front(), "Receipts");
-    EXPECT_EQ(after.front(), c().suggestions().ranking().front().folder.name);
+    EXPECT_EQ(after.front(), h.suggestions().ranking().front().folder.name);
 }
 
 }  // namespace
