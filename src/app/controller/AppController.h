@@ -75,7 +75,7 @@ public:
     // Shows the tray item (when the desktop has a tray) with the current state.
     void installTrayItem();
 
-    // --- Engine services and published state (AppController.cpp) ---
+    // --- Published state (AppController.cpp) ---
 
     // True when no work of the application is waiting, running or undelivered: neither on the
     // work queue nor on the shared pool (zip counts, sorting the folder list, starting the place
