@@ -157,13 +157,21 @@ TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {
     };
     model->askStartOver();
     ASSERT_TRUE(waitUntil(sheetShown));
+    // Cancel takes the keyboard each time the sheet opens, even after the confirm button had it.
+    const auto cancelFocused = [&] {
+        return window->activeFocusItem() &&
+               window->activeFocusItem()->objectName() == QStringLiteral("startOverCancel");
+    };
+    ASSERT_TRUE(waitUntil(cancelFocused));
+    confirm->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !model->confirmingStartOver() && !confirm->isVisible(); }));
     EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
 
-    // Asked again, it opens again; Return and Enter start nothing.
+    // Asked again, it opens again with Cancel focused; Return and Enter start nothing.
     model->askStartOver();
     ASSERT_TRUE(waitUntil(sheetShown));
+    ASSERT_TRUE(waitUntil(cancelFocused));
     QTest::keyClick(window, Qt::Key_Return);
     QTest::keyClick(window, Qt::Key_Enter);
     spin(std::chrono::milliseconds(50));
