@@ -325,6 +325,65 @@ TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
     EXPECT_TRUE(waitUntil([&] { return rowFolders() == std::vector<std::string>{"Clients/Acme"}; }));
 }
 
+// While the filing view is put away the rows are not made; shown again, they are those of that
+// moment at once, before the view draws a frame, not on a later turn.
+TEST_F(Palette, PutAwayTheRowsWaitAndShownAgainTheyAreUpToDateAtOnce) {
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(rowFolders(), (std::vector<std::string>{"Clients/Acme", "Clients/Acme Old"}));
+
+    palette().setShown(false);
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(rowFolders().size(), 2u);
+    palette().setShown(true);
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+
+    // Held by a press as well, they wait for the press to end.
+    palette().holdRows(true);
+    palette().setShown(false);
+    home.folder("home/Documents/Clients/Acme Old");
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+    palette().setShown(true);
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+    palette().holdRows(false);
+    EXPECT_TRUE(waitUntil([&] { return rowFolders().size() == 2; }));
+}
+
+// The Inbox puts its palette away whenever the filing view does not show, and the next document
+// finds it as a palette just made would be.
+TEST_F(Palette, TheInboxShowsThePaletteOnlyWithTheFilingViewAndItComesBackUpToDate) {
+    EXPECT_FALSE(palette().shown());  // nothing waits
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.state(), InboxScreenModel::State::Filing);
+    EXPECT_TRUE(palette().shown());
+
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.state(), InboxScreenModel::State::Filed);
+    EXPECT_FALSE(palette().shown());
+    // Meanwhile a folder goes, and the one just filed into is the latest used.
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+
+    arrive("memo.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(palette().shown());
+    InboxScreenModel fresh;
+    h.serve(fresh);
+    EXPECT_EQ(palette().rows(), fresh.palette()->rows());
+    EXPECT_EQ(rowFolders().front(), "Receipts");
+    palette().setQuery(QStringLiteral("acme"));
+    fresh.palette()->setQuery(QStringLiteral("acme"));
+    EXPECT_EQ(palette().rows(), fresh.palette()->rows());
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+}
+
 // The arrangement of the recent folders reads the time: the last-used folder leads for half an
 // hour after its filing, then, when the document matched it not at all, the best match goes above
 // it. While the document stays open, the rows are made again when that half hour runs out, with

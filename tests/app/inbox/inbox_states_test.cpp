@@ -200,6 +200,34 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
 }
 
+// The Filed screen is kept between filings: put away it follows nothing, and each time it shows
+// again it shows the latest filing's summary and filing, never those of the one before.
+TEST_F(Filed, KeptBetweenFilingsItShowsTheLatestFilingEachTimeItShowsAgain) {
+    arrive("bill.pdf");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.serve(filed);
+    ASSERT_EQ(filed.summary(), "Filed to Taxes");
+    ASSERT_EQ(filed.shownEvent().sourceName, "bill.pdf");
+
+    filed.setShown(false);
+    h.scheduler.advance(Filing::filedSummaryDuration);
+    QSignalSpy announced(&filed, &FiledScreenModel::eventChanged);
+    arrive("receipt.pdf");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(announced.count(), 0);
+
+    filed.setShown(true);
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_EQ(filed.summary(), "Filed to Receipts");
+    EXPECT_EQ(filed.savingText(), "");
+    EXPECT_EQ(filed.shownEvent().sourceName, "receipt.pdf");
+    EXPECT_EQ(filed.shownEvent().folderName, "Receipts");
+}
+
 // The Filed screen is gone a moment after its Undo: a put-back that failed is said by the empty
 // Inbox that follows it.
 TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
@@ -333,6 +361,36 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
     h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     EXPECT_EQ(empty.problem(), "Couldn't read the dropped item.");
+}
+
+// The empty Inbox is kept between filings: put away it counts nothing, and shown again it counts
+// afresh and finds the latest filing, without the failed put-back it said before.
+TEST_F(EmptyInbox, KeptBetweenFilingsItReadsEverythingAgainWhenItShowsAgain) {
+    arrive("bill.txt");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    fs::remove_all(home.path("home/Downloads"));
+    home.file("home/Downloads", "a file, not a folder");
+    empty.undoLast();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
+    fs::remove(home.path("home/Downloads"));
+    home.folder("home/Downloads");
+
+    empty.setShown(false);
+    QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
+    arrive("second.txt");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(announced.count(), 0);
+
+    empty.setShown(true);
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_EQ(empty.countText(), "2");
+    EXPECT_EQ(empty.shownLast().sourceName, "second.txt");
+    EXPECT_EQ(empty.problem(), "");
 }
 
 TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
