@@ -50,7 +50,8 @@ ControllerHome::ControllerHome()
                                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                                           {"XDG_DATA_HOME", home + "/.local/share"},
                                                           {"XDG_CACHE_HOME", home + "/.cache"},
-                                                          {"XDG_RUNTIME_DIR", root_}}) {
+                                                          {"XDG_RUNTIME_DIR", root_},
+                                                          {"TMPDIR", root_ + "/tmp"}}) {
         ::setenv(name, value.c_str(), 1);
     }
     if (wordVectors_) ::setenv(Embedder::wordVectorsVariable, wordVectors_->c_str(), 1);
@@ -58,6 +59,7 @@ ControllerHome::ControllerHome()
     fs::create_directories(folders_.downloads);
     fs::create_directories(folders_.documents);
     fs::create_directories(root_ + "/trash");
+    fs::create_directories(root_ + "/tmp");
 }
 
 ControllerHome::~ControllerHome() {

@@ -1,8 +1,11 @@
 #pragma once
-// A home folder for the controller benchmarks: a private temporary folder that HOME and the XDG
-// folders point into while the object lives, with Downloads in it and the application's word
-// vectors (found before HOME moves), and controllers built over it as the application builds
-// them, with fakes for the desktop. Main thread; a Qt application object must exist.
+// A home folder for the controller benchmarks: a private temporary folder that HOME, the XDG
+// folders and TMPDIR point into while the object lives, with Downloads in it and the
+// application's word vectors (found before HOME moves), and controllers built over it as the
+// application builds them, with fakes for the desktop. TMPDIR keeps a start's removal of leftover
+// reading and unpacking folders to this home: in the shared temporary folder it would remove the
+// folders of jobs other programs (tests run beside a benchmark) are running. Main thread; a Qt
+// application object must exist.
 
 #include <functional>
 #include <memory>
