@@ -210,6 +210,9 @@ TEST_P(BrowserViews, TheBreadcrumbFollowsTheOpenFolder) {
 // their choice to the models.
 TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChosen) {
     arrive("Invoice 2025-031.pdf");
+    // The chips come from what was read of the document: read before they are looked up, so a
+    // late reading does not make them anew under the test.
+    ASSERT_TRUE(h.settle());
     show("naming", documents);
     const QList<QQuickItem*> chips = findItems(window->contentItem(), QStringLiteral("nameChip"));
     ASSERT_GE(chips.size(), 2);

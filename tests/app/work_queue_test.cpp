@@ -90,7 +90,6 @@ TEST(Freshness, ATicketHoldsUntilTheSubjectIsRenewedEvenUnderTheSameKey) {
 TEST(QtScheduler, RunsTasksAfterTheirDelayOnItsThreadAndCancelsThem) {
     QtScheduler scheduler;
     std::vector<int> order;
-    scheduler.schedule(std::chrono::milliseconds(60), [&] { order.push_back(2); });
     const auto cancelled = scheduler.schedule(std::chrono::milliseconds(10), [&] { order.push_back(9); });
     scheduler.schedule(std::chrono::milliseconds(0), [&] { order.push_back(1); });
     EXPECT_TRUE(order.empty());  // never inside the call
@@ -106,6 +105,9 @@ TEST(QtScheduler, RunsTasksAfterTheirDelayOnItsThreadAndCancelsThem) {
     std::thread([&] { scheduler.schedule(std::chrono::milliseconds(5), [&] { order.push_back(8); }); })
         .join();
     scheduler.cancel(fromThread + 1);
+    // Scheduled after the other threads' tasks, whose timers start only once this thread's loop
+    // runs, and with a delay far beyond theirs: a loaded machine may start them late.
+    scheduler.schedule(std::chrono::milliseconds(400), [&] { order.push_back(2); });
     ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
     spin(std::chrono::milliseconds(80));
     EXPECT_EQ(order, (std::vector<int>{1, 3, 2}));
