@@ -3,12 +3,21 @@
 // start-up (places, watchers, loading the index) and warming the on-device ranker on the work
 // queue. The folders exist on disk, so the start-up check finds none missing.
 //
+// Each start begins as a new process's does: the memory the fixture and the previous start freed
+// is handed back to the system first. Otherwise a start would reuse pages left in the allocator,
+// and what it measured would depend on how much of them the allocator kept, and in which thread's
+// arena, rather than on the start. `pageFaults` counts the fresh pages a start touches, which
+// costs most of its time on a virtual machine.
+//
 // The second benchmark shows what warming buys: the first ranking of a document over the same
 // index, right after start-up, with and without the warm-up having run.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +34,13 @@ struct Fixture {
     std::size_t storedFolders = bench::indexTwentyThousandFolders(home);
 };
 
+// The minor page faults of this process so far.
+long pageFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 Fixture& fixture() {
     static int argc = 1;
     static char name[] = "startup_bench";
@@ -36,19 +52,26 @@ Fixture& fixture() {
 
 void BM_StartUpToWarmRanker(benchmark::State& state) {
     Fixture& f = fixture();
+    ::malloc_trim(0);
+    long faults = 0;
     for (auto _ : state) {
-        auto controller = f.home.make();
+        const long faultsBefore = pageFaults();
+        auto app = f.home.make();
         bool warm = false;
-        QObject::connect(&controller->folderIndex(), &FolderIndex::rankerWarmed, controller.get(),
+        QObject::connect(&app->index(), &FolderIndex::rankerWarmed, &app->controller(),
                          [&] { warm = true; });
-        controller->bootstrap();
+        app->controller().bootstrap();
         bench::waitFor([&] { return warm; });
+        faults += pageFaults() - faultsBefore;
         state.PauseTiming();
-        bench::waitFor([&] { return controller->isSettled(); });
-        controller.reset();
+        bench::waitFor([&] { return app->controller().isSettled(); });
+        app.reset();
+        ::malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["folders"] = static_cast<double>(f.storedFolders);
+    state.counters["pageFaults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["wordVectors"] = f.home.hasWordVectors() ? 1 : 0;
 }
 BENCHMARK(BM_StartUpToWarmRanker)->Unit(benchmark::kMillisecond)->Iterations(5);
