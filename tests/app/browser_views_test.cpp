@@ -231,14 +231,20 @@ TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChose
     ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
     QQuickItem* invoices = nullptr;
     QStringList titles;
-    for (int i = 0; i < menu->property("count").toInt(); ++i) {
-        QQuickItem* entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
-        const QString title = entry ? entry->property("title").toString() : QString();
-        titles.append(title);
-        if (title == QStringLiteral("Work / Invoices")) invoices = entry;
-    }
-    ASSERT_NE(invoices, nullptr) << titles.join(", ").toStdString();
+    // The folders come from the index, which may still be reading them when the menu opens.
+    const auto invoicesListed = [&] {
+        titles.clear();
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, i));
+            const QString title = entry ? entry->property("title").toString() : QString();
+            titles.append(title);
+            if (title == QStringLiteral("Work / Invoices")) invoices = entry;
+        }
+        return invoices != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(invoicesListed)) << titles.join(", ").toStdString();
     EXPECT_EQ(titles.front().toStdString(), "Documents, top level");
     ASSERT_TRUE(rendered(window));
     click(invoices);
