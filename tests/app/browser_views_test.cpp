@@ -226,16 +226,24 @@ TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChose
     auto* menu = window->findChild<QObject*>(QStringLiteral("parentMenu"));
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    // The menu offers the document's suggested folders, which are ranked on the work queue: they
+    // join the menu once the ranking is in.
     QQuickItem* invoices = nullptr;
     QStringList titles;
-    for (int i = 0; i < menu->property("count").toInt(); ++i) {
-        QQuickItem* entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
-        const QString title = entry ? entry->property("title").toString() : QString();
-        titles.append(title);
-        if (title == QStringLiteral("Work / Invoices")) invoices = entry;
-    }
-    ASSERT_NE(invoices, nullptr) << titles.join(", ").toStdString();
+    const auto readMenu = [&] {
+        invoices = nullptr;
+        titles.clear();
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, i));
+            const QString title = entry ? entry->property("title").toString() : QString();
+            titles.append(title);
+            if (title == QStringLiteral("Work / Invoices")) invoices = entry;
+        }
+        return invoices != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(readMenu)) << titles.join(", ").toStdString();
     EXPECT_EQ(titles.front().toStdString(), "Documents, top level");
     ASSERT_TRUE(rendered(window));
     click(invoices);
