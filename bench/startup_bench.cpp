@@ -56,16 +56,16 @@ void BM_StartUpToWarmRanker(benchmark::State& state) {
     long faults = 0;
     for (auto _ : state) {
         const long faultsBefore = pageFaults();
-        auto controller = f.home.make();
+        auto app = f.home.make();
         bool warm = false;
-        QObject::connect(&controller->folderIndex(), &FolderIndex::rankerWarmed, controller.get(),
+        QObject::connect(&app->index(), &FolderIndex::rankerWarmed, &app->controller(),
                          [&] { warm = true; });
-        controller->bootstrap();
+        app->controller().bootstrap();
         bench::waitFor([&] { return warm; });
         faults += pageFaults() - faultsBefore;
         state.PauseTiming();
-        bench::waitFor([&] { return controller->isSettled(); });
-        controller.reset();
+        bench::waitFor([&] { return app->controller().isSettled(); });
+        app.reset();
         ::malloc_trim(0);
         state.ResumeTiming();
     }

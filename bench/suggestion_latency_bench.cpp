@@ -50,14 +50,14 @@ Fixture& fixture() {
 }
 
 // Lands the document in Downloads and returns the seconds until its suggestions are published.
-double landAndWait(AppController& controller, Fixture& f) {
+double landAndWait(bench::RunningApp& app, Fixture& f) {
     const std::string path =
         f.home.folders().downloads + "/Invoice " + std::to_string(++f.landed) + ".pdf";
     bool published = false;
     const auto connection = QObject::connect(
-        &controller.suggestions(), &Suggestions::suggestionsChanged, &controller, [&] {
-            published = published || (controller.captureQueue().currentFile() == path &&
-                                      !controller.suggestions().ranking().empty());
+        &app.suggestions(), &Suggestions::suggestionsChanged, &app.controller(), [&] {
+            published = published || (app.captureQueue().currentFile() == path &&
+                                      !app.suggestions().ranking().empty());
         });
     // The download runs a while (the watcher sees its partial file appear), then finishes.
     std::ofstream out(path + ".part", std::ios::binary);
@@ -73,9 +73,9 @@ double landAndWait(AppController& controller, Fixture& f) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QObject::disconnect(connection);
-    controller.captureQueue().leaveCurrent();
+    app.captureQueue().leaveCurrent();
     fs::remove(path);
-    bench::waitFor([&] { return controller.isSettled(); });
+    bench::waitFor([&] { return app.controller().isSettled(); });
     return seconds;
 }
 
@@ -88,15 +88,15 @@ double percentile95(const std::vector<double>& values) {
 
 void BM_DownloadToSuggestions(benchmark::State& state) {
     Fixture& f = fixture();
-    static std::shared_ptr<AppController> running = [&] {
-        auto controller = f.home.make();
-        controller->bootstrap();
-        bench::waitFor([&] { return controller->isSettled(); });
-        landAndWait(*controller, f);  // the first document is measured below
-        return controller;
+    static std::unique_ptr<bench::RunningApp> running = [&] {
+        auto app = f.home.make();
+        app->controller().bootstrap();
+        bench::waitFor([&] { return app->controller().isSettled(); });
+        landAndWait(*app, f);  // the first document is measured below
+        return app;
     }();
     for (auto _ : state) state.SetIterationTime(landAndWait(*running, f));
-    state.counters["folders"] = static_cast<double>(running->folderIndex().folders().size());
+    state.counters["folders"] = static_cast<double>(running->index().folders().size());
     state.counters["wordVectors"] = f.home.hasWordVectors() ? 1 : 0;
 }
 BENCHMARK(BM_DownloadToSuggestions)
@@ -111,10 +111,10 @@ void BM_FirstDocumentAfterStartUp(benchmark::State& state) {
     Fixture& f = fixture();
     const bool atOnce = state.range(0) == 1;
     for (auto _ : state) {
-        auto controller = f.home.make();
-        controller->bootstrap();
-        if (!atOnce) bench::waitFor([&] { return controller->isSettled(); });
-        state.SetIterationTime(landAndWait(*controller, f));
+        auto app = f.home.make();
+        app->controller().bootstrap();
+        if (!atOnce) bench::waitFor([&] { return app->controller().isSettled(); });
+        state.SetIterationTime(landAndWait(*app, f));
     }
 }
 BENCHMARK(BM_FirstDocumentAfterStartUp)

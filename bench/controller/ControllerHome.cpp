@@ -67,65 +67,49 @@ ControllerHome::~ControllerHome() {
     fs::remove_all(root_, ignored);
 }
 
-namespace {
+RunningApp::~RunningApp() {
+    work_.reset();
+    controller_.reset();
+    filing_.reset();
+    suggestions_.reset();
+    queue_.reset();
+    watching_.reset();
+    index_.reset();
+    preferences_.reset();
+}
 
-// The controller with what it is given, torn down as main() does: the worker joins first.
-struct Running {
-    std::unique_ptr<QObject> workResults = std::make_unique<QObject>();
-    std::unique_ptr<WorkQueue> work = std::make_unique<WorkQueue>(*workResults);
-    std::unique_ptr<Preferences> preferences;
-    std::unique_ptr<FolderIndex> index;
-    std::unique_ptr<Watching> watching;
-    std::unique_ptr<CaptureQueue> queue;
-    std::unique_ptr<Suggestions> suggestions;
-    std::unique_ptr<Filing> filing;
-    std::unique_ptr<AppController> controller;
-    ~Running() {
-        work.reset();
-        controller.reset();
-        filing.reset();
-        suggestions.reset();
-        queue.reset();
-        watching.reset();
-        index.reset();
-        preferences.reset();
-    }
-};
-
-}  // namespace
-
-std::shared_ptr<AppController> ControllerHome::make(std::shared_ptr<const Clock> clock) {
+std::unique_ptr<RunningApp> ControllerHome::make(std::shared_ptr<const Clock> clock) {
     // The documents are written just before they are filed: no settle time to wait out.
     EngineServices services = EngineServices::open(
         Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
         std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
-    auto running = std::make_shared<Running>();
-    running->preferences = std::make_unique<Preferences>(services.settings);
-    running->index = std::make_unique<FolderIndex>(
-        services, *running->preferences,
+    auto running = std::make_unique<RunningApp>();
+    running->store_ = services.store;
+    running->preferences_ = std::make_unique<Preferences>(services.settings);
+    running->index_ = std::make_unique<FolderIndex>(
+        services, *running->preferences_,
         FolderIndex::Environment{folders_, scheduler_, MountTable::system(),
                                  PlatformLayout::current(), drives_},
-        *running->work);
-    running->watching = std::make_unique<Watching>(*running->preferences, folders_, picker_);
-    running->queue = std::make_unique<CaptureQueue>(
-        *running->preferences, CaptureQueue::Environment{folders_.inbox, services.clock,
+        *running->work_);
+    running->watching_ = std::make_unique<Watching>(*running->preferences_, folders_, picker_);
+    running->queue_ = std::make_unique<CaptureQueue>(
+        *running->preferences_, CaptureQueue::Environment{folders_.inbox, services.clock,
                                                          services.mover, window_, trash_, picker_});
-    running->suggestions = std::make_unique<Suggestions>(
+    running->suggestions_ = std::make_unique<Suggestions>(
         Suggestions::Environment{services.engine, services.clock, folders_,
                                  PlatformLayout::current(), scheduler_, MountTable::system(),
                                  picker_, nullptr},
-        *running->preferences, *running->index, *running->watching, *running->queue,
-        *running->work);
-    running->filing = std::make_unique<Filing>(services, *running->preferences,
+        *running->preferences_, *running->index_, *running->watching_, *running->queue_,
+        *running->work_);
+    running->filing_ = std::make_unique<Filing>(services, *running->preferences_,
                                                Filing::Environment{folders_, scheduler_, trash_},
-                                               *running->index, *running->watching, *running->queue,
-                                               *running->suggestions, *running->work);
-    running->controller = std::make_unique<AppController>(
-        std::move(services), *running->preferences, folders_,
-        Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index, *running->watching,
-        *running->queue, *running->suggestions, *running->filing, *running->work);
-    AppController* controller = running->controller.get();
-    return {std::move(running), controller};
+                                               *running->index_, *running->watching_, *running->queue_,
+                                               *running->suggestions_, *running->work_);
+    running->controller_ = std::make_unique<AppController>(
+        std::move(services), *running->preferences_, folders_,
+        Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index_, *running->watching_,
+        *running->queue_, *running->suggestions_, *running->filing_, *running->work_);
+    return running;
 }
 
 std::size_t indexTwentyThousandFolders(ControllerHome& home) {
@@ -137,13 +121,13 @@ std::size_t indexTwentyThousandFolders(ControllerHome& home) {
                                    topics[p % 5] + " " + std::to_string(p));
         }
     }
-    auto controller = home.make();
-    controller->settings().set(Settings::onboardingDone, true);
-    controller->settings().set(Settings::localFolderPaths, {documents});
-    controller->settings().set(Settings::revealAfterFiling, false);
-    controller->bootstrap();
-    waitFor([&] { return controller->isSettled(); });
-    return controller->folderIndex().folders().size();
+    auto app = home.make();
+    app->preferences().set(Settings::onboardingDone, true);
+    app->preferences().set(Settings::localFolderPaths, {documents});
+    app->preferences().set(Settings::revealAfterFiling, false);
+    app->controller().bootstrap();
+    waitFor([&] { return app->controller().isSettled(); });
+    return app->index().folders().size();
 }
 
 }  // namespace qv::bench

@@ -14,12 +14,48 @@
 
 #include "controller/AppController.h"
 #include "DesktopFakes.h"
+#include "services/CaptureQueue.h"
+#include "services/Filing.h"
+#include "services/FolderIndex.h"
+#include "services/Preferences.h"
 #include "services/QtScheduler.h"
+#include "services/Suggestions.h"
+#include "services/Watching.h"
+#include "services/WorkQueue.h"
+#include "storage/Store.h"
 
 namespace qv::bench {
 
 // Runs the event loop until `condition` holds.
 void waitFor(const std::function<bool()>& condition);
+
+// A controller with the services it is given, built as main() builds them; it ends as main() does:
+// the worker joins first, then the controller and the services go.
+class RunningApp {
+public:
+    ~RunningApp();
+
+    AppController& controller() { return *controller_; }
+    Preferences& preferences() { return *preferences_; }
+    FolderIndex& index() { return *index_; }
+    CaptureQueue& captureQueue() { return *queue_; }
+    Suggestions& suggestions() { return *suggestions_; }
+    Filing& filing() { return *filing_; }
+    Store& store() { return *store_; }
+
+private:
+    friend class ControllerHome;
+    std::shared_ptr<Store> store_;
+    std::unique_ptr<QObject> workResults_ = std::make_unique<QObject>();
+    std::unique_ptr<WorkQueue> work_ = std::make_unique<WorkQueue>(*workResults_);
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<FolderIndex> index_;
+    std::unique_ptr<Watching> watching_;
+    std::unique_ptr<CaptureQueue> queue_;
+    std::unique_ptr<Suggestions> suggestions_;
+    std::unique_ptr<Filing> filing_;
+    std::unique_ptr<AppController> controller_;
+};
 
 class ControllerHome {
 public:
@@ -31,10 +67,9 @@ public:
     const UserFolders& folders() const { return folders_; }
     bool hasWordVectors() const { return wordVectors_.has_value(); }
 
-    // A controller over this home (engine services opened afresh) with the folder index and work
-    // queue it is given, not started; `clock` gives the time of filings and rankings. The index
-    // and the queue go with the last copy, in the order the application ends.
-    std::shared_ptr<AppController> make(
+    // A controller over this home (engine services opened afresh) with the services it is given,
+    // not started; `clock` gives the time of filings and rankings.
+    std::unique_ptr<RunningApp> make(
         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
 
 private:

@@ -79,12 +79,12 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
     }
     auto clock =
         std::make_shared<FixedClock>(std::chrono::sys_days{std::chrono::year{2026} / 1 / 5} + 9h);
-    auto controller = home.make(clock);
-    controller->settings().set(Settings::onboardingDone, true);
-    controller->settings().set(Settings::localFolderPaths, {documents});
-    controller->settings().set(Settings::revealAfterFiling, false);
-    controller->bootstrap();
-    bench::waitFor([&] { return controller->isSettled(); });
+    auto app = home.make(clock);
+    app->preferences().set(Settings::onboardingDone, true);
+    app->preferences().set(Settings::localFolderPaths, {documents});
+    app->preferences().set(Settings::revealAfterFiling, false);
+    app->controller().bootstrap();
+    bench::waitFor([&] { return app->controller().isSettled(); });
 
     Tally tally;
     for (const Accuracy::Document& document : collection.online) {
@@ -92,39 +92,39 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
         const std::string path = Path::appending(home.folders().downloads, document.name);
         bool published = false;
         const auto connection = QObject::connect(
-            &controller->suggestions(), &Suggestions::suggestionsChanged, controller.get(), [&] {
-                published = published || (controller->captureQueue().currentFile() == path &&
-                                          !controller->suggestions().ranking().empty());
+            &app->suggestions(), &Suggestions::suggestionsChanged, &app->controller(), [&] {
+                published = published || (app->captureQueue().currentFile() == path &&
+                                          !app->suggestions().ranking().empty());
             });
         if (!Accuracy::writeDocument(path + ".part", document, collection.format))
             throw std::runtime_error("cannot write " + path);
         std::filesystem::rename(path + ".part", path);
         bench::waitFor([&] { return published; });
         QObject::disconnect(connection);
-        bench::waitFor([&] { return controller->isSettled(); });
+        bench::waitFor([&] { return app->controller().isSettled(); });
 
         const std::string truth = documents + "/" + document.folder;
-        const std::size_t rank = rankOf(controller->suggestions().ranking(), truth);
+        const std::size_t rank = rankOf(app->suggestions().ranking(), truth);
         ++tally.documents;
         tally.top1 += rank < 1;
         tally.top4 += rank < 4;
-        tally.listTop1 += rankOf(controller->suggestions().displayResults(), truth) < 1;
+        tally.listTop1 += rankOf(app->suggestions().displayResults(), truth) < 1;
 
         IndexedFolder before;
-        for (const IndexedFolder& folder : controller->folderIndex().folders()) {
+        for (const IndexedFolder& folder : app->index().folders()) {
             if (folder.id == truth) before = folder;
         }
-        controller->filing().fileCurrentTo(QString::fromStdString(truth));
-        bench::waitFor([&] { return controller->isSettled(); });
+        app->filing().fileCurrentTo(QString::fromStdString(truth));
+        bench::waitFor([&] { return app->controller().isSettled(); });
         if (!arguments.learning) {
-            std::vector<IndexedFolder> folders = controller->folderIndex().folders().copies();
+            std::vector<IndexedFolder> folders = app->index().folders().copies();
             for (IndexedFolder& folder : folders) {
                 if (folder.id != truth) continue;
                 folder.profile = before.profile;
                 folder.embedding = before.embedding;
-                controller->store().upsertFolder(folder);
+                app->store().upsertFolder(folder);
             }
-            controller->folderIndex().setFolders(std::move(folders));
+            app->index().setFolders(std::move(folders));
         }
         clock->advance(3h);
     }

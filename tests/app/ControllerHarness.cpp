@@ -69,8 +69,8 @@ std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& i
     return std::nullopt;
 }
 
-WorkBlock::WorkBlock(AppController& controller) {
-    controller.work().post([this] {
+WorkBlock::WorkBlock(WorkQueue& work) {
+    work.post([this] {
         while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
 }
@@ -129,6 +129,7 @@ AppController& ControllerHarness::make() {
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
                              filingSettleTime);
     table_ = services.settings;
+    engine_ = services;
     preferences_ = std::make_unique<Preferences>(services.settings);
     workResults_ = std::make_unique<QObject>();
     work_ = std::make_unique<WorkQueue>(*workResults_);
@@ -175,6 +176,7 @@ void ControllerHarness::drop() {
     index_.reset();
     preferences_.reset();
     workResults_.reset();
+    engine_ = {};
 }
 
 bool ControllerHarness::settle(std::chrono::milliseconds timeout) {

@@ -20,6 +20,8 @@
 #include "fakes/ManualScheduler.h"
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
+#include "services/EngineServices.h"
+#include "services/WorkQueue.h"
 #include "shell/AppServices.h"
 
 namespace qv::TestSupport {
@@ -75,12 +77,12 @@ private:
 // The folder with the id among `folders`, or none.
 std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id);
 
-// Keeps the controller's work queue busy until released (at the latest when it goes away), so
-// that work asked for meanwhile waits behind it: a test can change the disk, or ask for more,
-// between asking for a job and its start.
+// Keeps the work queue busy until released (at the latest when it goes away), so that work asked
+// for meanwhile waits behind it: a test can change the disk, or ask for more, between asking for
+// a job and its start.
 class WorkBlock {
 public:
-    explicit WorkBlock(AppController& controller);
+    explicit WorkBlock(WorkQueue& work);
     ~WorkBlock() { release(); }
     WorkBlock(const WorkBlock&) = delete;
     WorkBlock& operator=(const WorkBlock&) = delete;
@@ -115,6 +117,12 @@ public:
     Suggestions& suggestions() { return *suggestions_; }
     Filing& filing() { return *filing_; }
     Preferences& preferences() { return *preferences_; }
+    // The engine services under the application's, as the composition root opened them: the
+    // database's store and the file mover.
+    Store& store() { return *engine_.store; }
+    FileMover& mover() { return *engine_.mover; }
+    // The one serial work queue every service runs its slow work on.
+    WorkQueue& work() { return *work_; }
     // What the windows are given: the controller and the services above.
     AppServices& services() { return *services_; }
     // Gives a view model each of the services above it takes, as the views do.
@@ -161,6 +169,7 @@ public:
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 
 private:
+    EngineServices engine_;
     std::unique_ptr<QObject> workResults_;
     std::unique_ptr<WorkQueue> work_;
     std::unique_ptr<FolderIndex> index_;

@@ -27,10 +27,10 @@ protected:
         documents = home.folder("home/Documents");
         for (const std::string& folder : folders) home.folder("home/Documents/" + folder);
         AppController& made = h.make();
-        made.settings().set(Settings::localFolderPaths, {documents});
-        made.settings().set(Settings::onboardingDone, true);
-        made.settings().set(Settings::watchDownloads, watching);
-        made.settings().set(Settings::revealAfterFiling, false);
+        h.preferences().set(Settings::localFolderPaths, {documents});
+        h.preferences().set(Settings::onboardingDone, true);
+        h.preferences().set(Settings::watchDownloads, watching);
+        h.preferences().set(Settings::revealAfterFiling, false);
         made.bootstrap();
         EXPECT_TRUE(h.settle());
         return made;

@@ -160,14 +160,14 @@ protected:
     // The controller started over a history of these events.
     AppController& startWith(const std::vector<FilingEvent>& events) {
         AppController& c = h.make();
-        for (const FilingEvent& e : events) c.store().appendEvent(e);
+        for (const FilingEvent& e : events) h.store().appendEvent(e);
         c.bootstrap();
         h.serve(model);
         return c;
     }
 
     // A real file filed into Documents/Taxes; the controller started with that history.
-    AppController& startWithFiling(const std::string& name, FilingEvent& filed) {
+    void startWithFiling(const std::string& name, FilingEvent& filed) {
         AppController& c = h.make();
         const std::string source = h.home.file("home/Downloads/" + name, "%PDF-1.4\n");
         const std::string taxes = h.home.folder("home/Documents/Taxes");
@@ -175,10 +175,9 @@ protected:
         folder.id = folder.path = taxes;
         folder.name = "Taxes";
         folder.displayPath = "Documents / Taxes";
-        filed = c.mover().file(source, folder);
+        filed = h.mover().file(source, folder);
         c.bootstrap();
         h.serve(model);
-        return c;
     }
 
     QVariant at(int row, ActivityModel::Role role) const { return model.data(model.index(row), role); }
@@ -285,7 +284,7 @@ TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
     ControllerHarness other;
     ActivityModel onlyPutBacks;
     AppController& c = other.make();
-    c.store().appendEvent(event("u", local(2025, 3, 10, 9, 0), FilingAction::undone));
+    other.store().appendEvent(event("u", local(2025, 3, 10, 9, 0), FilingAction::undone));
     c.bootstrap();
     other.serve(onlyPutBacks);
     onlyPutBacks.setFilterText("filed");
@@ -296,10 +295,10 @@ TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
 TEST_F(Activity, TheSubtitleReadsTheStoredGuessesAndFallsBackWhenTheyCannotBeRead) {
     const TimePoint at = local(2025, 3, 10, 9, 0);
     AppController& c = h.make();
-    for (const char* id : {"e1", "e2", "e3"}) c.store().appendEvent(event(id, at));
-    c.store().recordGuess("e1", "/home/u/Documents/Taxes", true);
-    c.store().recordGuess("e2", "/home/u/Documents/Taxes", true);
-    c.store().recordGuess("e3", "/home/u/Documents/Bills", true);
+    for (const char* id : {"e1", "e2", "e3"}) h.store().appendEvent(event(id, at));
+    h.store().recordGuess("e1", "/home/u/Documents/Taxes", true);
+    h.store().recordGuess("e2", "/home/u/Documents/Taxes", true);
+    h.store().recordGuess("e3", "/home/u/Documents/Bills", true);
     c.bootstrap();
     h.serve(model);
     EXPECT_EQ(model.subtitle(), "when it was sure, it was right 2 of 3 times");
@@ -336,7 +335,7 @@ TEST_F(Activity, OpeningShowsWhatCouldRunAndEveryButtonActsOnItsOwnPath) {
 
 TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
     FilingEvent filed;
-    AppController& c = startWithFiling("March rent.pdf", filed);
+    startWithFiling("March rent.pdf", filed);
     ASSERT_EQ(model.rowCount(), 2);
     model.undo(QString::fromStdString(filed.id));
     ASSERT_TRUE(h.settle());
@@ -353,17 +352,17 @@ TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
 
     // Asked again anyway, nothing happens.
     model.undo(QString::fromStdString(filed.id));
-    EXPECT_EQ(c.filing().recentEvents().size(), 2u);
+    EXPECT_EQ(h.filing().recentEvents().size(), 2u);
     EXPECT_EQ(model.problem(), "");
 }
 
 TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
     FilingEvent filed;
-    AppController& c = startWithFiling("gone.pdf", filed);
+    startWithFiling("gone.pdf", filed);
     std::filesystem::remove(filed.movedToPath);
     model.undo(QString::fromStdString(filed.id));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.filing().recentEvents().size(), 1u);
+    EXPECT_EQ(h.filing().recentEvents().size(), 1u);
     EXPECT_EQ(model.problem(), "Couldn't undo: The file no longer exists.");
     EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
     model.dismissProblem();
@@ -376,7 +375,7 @@ using ActivityQml = MainWindowSectionTest;
 
 TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     AppController& c = h.make();
-    c.store().appendEvent(event("f", std::chrono::system_clock::now()));
+    h.store().appendEvent(event("f", std::chrono::system_clock::now()));
     c.bootstrap();
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
     QQuickItem* list = findItem(screen(), "eventList");
@@ -399,7 +398,7 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     IndexedFolder folder;
     folder.id = folder.path = h.home.folder("home/Documents/Home");
     folder.name = folder.displayPath = "Home";
-    const FilingEvent filed = c.mover().file(source, folder);
+    const FilingEvent filed = h.mover().file(source, folder);
     c.bootstrap();
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
 
@@ -429,10 +428,10 @@ TEST_P(ActivityQml, EveryRowIsACardInTheLiveColoursWithItsTimeInOneColumn) {
     IndexedFolder folder;
     folder.id = folder.path = h.home.folder("home/Documents/Home");
     folder.name = folder.displayPath = "Home";
-    const FilingEvent first = c.mover().file(h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n"), folder);
-    c.mover().file(h.home.file("home/Downloads/deed.pdf", "%PDF-1.4\n"), folder);
+    const FilingEvent first = h.mover().file(h.home.file("home/Downloads/lease.pdf", "%PDF-1.4\n"), folder);
+    h.mover().file(h.home.file("home/Downloads/deed.pdf", "%PDF-1.4\n"), folder);
     c.bootstrap();
-    c.filing().undo(first);  // a put-back row, a filing that was put back, a filing with Undo
+    h.filing().undo(first);  // a put-back row, a filing that was put back, a filing with Undo
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
 

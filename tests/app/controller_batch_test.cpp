@@ -41,10 +41,10 @@ protected:
                   "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     }
     void fileAll(const std::string& relative) {
-        c().filing().fileAllRemaining(folder(relative));
-        EXPECT_TRUE(c().filing().isBatchFiling());
+        h.filing().fileAllRemaining(folder(relative));
+        EXPECT_TRUE(h.filing().isBatchFiling());
         ASSERT_TRUE(h.settle());
-        EXPECT_FALSE(c().filing().isBatchFiling());
+        EXPECT_FALSE(h.filing().isBatchFiling());
     }
 
 private:
@@ -56,27 +56,27 @@ TEST_F(Batch, FilesEveryWaitingFileAndUnpacksZipsWithOneSummary) {
     h.captureQueue().enqueue({download("one.pdf"), download("two.pdf"), zip}, false);
     EXPECT_EQ(h.captureQueue().length(), 3);
     fileAll("Taxes");
-    EXPECT_EQ(c().filing().batchTotal(), 3);
+    EXPECT_EQ(h.filing().batchTotal(), 3);
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 5 files to Taxes");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed 5 files to Taxes");
     EXPECT_EQ(namesIn(inDocuments("Taxes")),
               (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "one.pdf", "two.pdf"}));
     EXPECT_FALSE(exists(zip));
     EXPECT_EQ(folder("Taxes").filedCount, 5);
-    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
-    EXPECT_EQ(c().filing().recentEvents().size(), 5u);
-    EXPECT_EQ(c().filing().lastUndoable(), std::nullopt);
+    EXPECT_EQ(h.preferences().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    EXPECT_EQ(h.filing().recentEvents().size(), 5u);
+    EXPECT_EQ(h.filing().lastUndoable(), std::nullopt);
 
     // One file is still "files"; a template names every file alike, numbered from the second.
-    c().settings().set(Settings::renameEnabled, true);
+    h.preferences().set(Settings::renameEnabled, true);
     h.captureQueue().enqueue({download("x.txt"), download("y.txt")}, false);
-    c().filing().setRenameText(QStringLiteral("{folder} scan"));
+    h.filing().setRenameText(QStringLiteral("{folder} scan"));
     fileAll("Receipts");
     EXPECT_EQ(namesIn(inDocuments("Receipts")),
               (std::vector<std::string>{"Receipts scan 2.txt", "Receipts scan.txt"}));
     h.captureQueue().enqueue({download("z.txt")}, false);
     fileAll("Receipts");
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 1 file to Receipts");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed 1 file to Receipts");
 }
 
 TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
@@ -86,7 +86,7 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
     fileAll("Taxes");
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{bad});
     EXPECT_EQ(read(bad), "bad");
-    EXPECT_EQ(c().filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               "Wendix couldn't move bad.txt, so it's still waiting: sqlite step failed: database "
               "or disk is full");
     EXPECT_EQ(folder("Taxes").filedCount, 1);
@@ -94,13 +94,13 @@ TEST_F(Batch, AFileWhoseMoveFailsStaysWaitingAndOnlyFiledFilesCount) {
 
     // Nothing filed: no counts, no filing time, no recent folder, no learning.
     const IndexedFolder before = folder("Receipts");
-    c().filing().fileAllRemaining(folder("Receipts"));
+    h.filing().fileAllRemaining(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     const IndexedFolder after = folder("Receipts");
     EXPECT_EQ(after.filedCount, before.filedCount);
     EXPECT_EQ(after.lastFiledAt, before.lastFiledAt);
     EXPECT_EQ(after.profile, before.profile);
-    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    EXPECT_EQ(h.preferences().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{bad});
 }
 
@@ -109,17 +109,17 @@ TEST_F(Batch, ABatchThatFilesNothingLeavesNoSummary) {
     h.captureQueue().enqueue({a, b}, false);
     {
         // Both files vanish after the batch was asked for, before it reaches them.
-        WorkBlock block(c());
-        c().filing().fileAllRemaining(folder("Taxes"));
+        WorkBlock block(h.work());
+        h.filing().fileAllRemaining(folder("Taxes"));
         fs::remove(a);
         fs::remove(b);
     }
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
-    EXPECT_EQ(c().filing().lastFiledSaving(), std::nullopt);
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSaving(), std::nullopt);
     // Nothing is said to be waiting that is gone.
-    EXPECT_EQ(c().filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               "2 files were no longer there, so they weren't filed.");
     EXPECT_EQ(folder("Taxes").filedCount, 0);
 }
@@ -131,8 +131,8 @@ TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
     fileAll("Taxes");
     EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{first, second}));
     EXPECT_EQ(h.captureQueue().currentFile(), first);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");  // a file is current again
-    EXPECT_EQ(c().filing().filingProblemText(),
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");  // a file is current again
+    EXPECT_EQ(h.filing().filingProblemText(),
               "Wendix couldn't open 2 zips, so they're still in your inbox. Try opening them in "
               "Files.");
     EXPECT_TRUE(exists(inDocuments("Taxes/doc.pdf")));
@@ -141,30 +141,30 @@ TEST_F(Batch, ZipsThatCannotBeOpenedStayWaitingWithOneProblemLine) {
 TEST_F(Batch, FilesAlreadyInTheFolderLeaveTheQueueUnfiled) {
     const std::string there = home.file("home/Documents/Taxes/kept.pdf");
     h.captureQueue().enqueue({there}, true);
-    c().filing().fileAllRemaining(folder("Taxes"));
+    h.filing().fileAllRemaining(folder("Taxes"));
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_FALSE(c().filing().isBatchFiling());
-    EXPECT_TRUE(c().filing().recentEvents().empty());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_FALSE(h.filing().isBatchFiling());
+    EXPECT_TRUE(h.filing().recentEvents().empty());
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 
     h.captureQueue().enqueue({there}, true);
     h.captureQueue().enqueue({download("new.pdf")}, false);
     fileAll("Taxes");
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed 1 file to Taxes");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed 1 file to Taxes");
 }
 
 TEST_F(Batch, WhileABatchRunsTheCurrentFileStaysAndArrivalsWait) {
     const std::string a = download("a.txt");
     h.captureQueue().enqueue({a, download("b.txt")}, false);
-    WorkBlock block(c());
-    c().filing().fileAllRemaining(folder("Taxes"));
-    ASSERT_TRUE(c().filing().isBatchFiling());
-    c().filing().fileCurrent(folder("Receipts"));
+    WorkBlock block(h.work());
+    h.filing().fileAllRemaining(folder("Taxes"));
+    ASSERT_TRUE(h.filing().isBatchFiling());
+    h.filing().fileCurrent(folder("Receipts"));
     h.captureQueue().setAsideCurrent();
     h.captureQueue().leaveCurrent();
     h.captureQueue().trashCurrent();
-    c().filing().fileAllRemaining(folder("Receipts"));
+    h.filing().fileAllRemaining(folder("Receipts"));
     EXPECT_EQ(h.captureQueue().currentFile(), a);
     EXPECT_TRUE(h.captureQueue().recentlySkipped().empty());
     const std::string late = download("late.txt");
@@ -181,28 +181,28 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     const std::int64_t before = FilingSteps::byteSize(scan) + 1;
     h.captureQueue().enqueue({scan, download("note.txt", "n")}, false);
-    c().settings().setReduceSizeByDefault(true);
-    c().settings().setReduceTargetMB(0);
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
     fileAll("Taxes");
     const std::int64_t after = FilingSteps::byteSize(inDocuments("Taxes/scan.pdf")) + 1;
     ASSERT_LT(after, before);
-    EXPECT_EQ(c().filing().lastFiledSaving(), FilingSteps::savingPercent(before, after));
-    EXPECT_EQ(c().filing().lastFiledSummaryText().toStdString(),
+    EXPECT_EQ(h.filing().lastFiledSaving(), FilingSteps::savingPercent(before, after));
+    EXPECT_EQ(h.filing().lastFiledSummaryText().toStdString(),
               FilingSteps::batchSummary(2, "Taxes", FilingSteps::savingPercent(before, after)));
     EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
-    const auto events = c().filing().recentEvents();
+    const auto events = h.filing().recentEvents();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const FilingEvent& event) {
         return event.originalPath == scan && event.sourceName == "scan.pdf";
     }));
 }
 
 TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {
-    c().settings().set(Settings::revealAfterFiling, true);
+    h.preferences().set(Settings::revealAfterFiling, true);
     h.captureQueue().enqueue({download("a.txt"), download("b.txt")}, false);
     fileAll("Taxes");
     ASSERT_EQ(h.viewer.selections.size(), 1u);
     EXPECT_EQ(h.viewer.selections[0].size(), 1u);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
 }
 
 // --- new folders ------------------------------------------------------------------------------
@@ -214,12 +214,12 @@ protected:
     bool indexed(const std::string& id) {
         return std::any_of(h.index().folders().begin(), h.index().folders().end(),
                            [&](const IndexedFolder& f) { return f.id == id; }) &&
-               c().store().folder(id).has_value();
+               h.store().folder(id).has_value();
     }
 };
 
 TEST_F(NewFolders, ANestedPathMakesAndIndexesEveryLevel) {
-    const auto made = c().filing().createFolderAndFile("Tax / 2024 / ", place(), false);
+    const auto made = h.filing().createFolderAndFile("Tax / 2024 / ", place(), false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->id, inDocuments("Tax/2024"));
     EXPECT_EQ(made->displayPath, "Tax / 2024");
@@ -228,14 +228,14 @@ TEST_F(NewFolders, ANestedPathMakesAndIndexesEveryLevel) {
     EXPECT_EQ(made->rootID, documents);
     EXPECT_TRUE(indexed(inDocuments("Tax")));
     EXPECT_TRUE(indexed(inDocuments("Tax/2024")));
-    EXPECT_EQ(c().settings().get(Settings::recentFolderIDs).front(), inDocuments("Tax/2024"));
+    EXPECT_EQ(h.preferences().get(Settings::recentFolderIDs).front(), inDocuments("Tax/2024"));
 
     // An indexed level is kept as it is; a folder right in the place has depth 1.
     const IndexedFolder taxes = folder("Taxes");
-    const auto deeper = c().filing().createFolderAndFile("Taxes/Old", place(), false);
+    const auto deeper = h.filing().createFolderAndFile("Taxes/Old", place(), false);
     ASSERT_TRUE(deeper);
     EXPECT_EQ(folder("Taxes"), taxes);
-    EXPECT_EQ(c().filing().createFolderAndFile("Loose", place(), false)->depth, 1);
+    EXPECT_EQ(h.filing().createFolderAndFile("Loose", place(), false)->depth, 1);
 }
 
 TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
@@ -255,10 +255,10 @@ TEST_F(NewFolders, APathThatWouldLeaveItsParentIsRefused) {
     };
     const std::vector<std::string> before = namesIn(home.path("home"));
     for (const Case& test : cases) {
-        EXPECT_EQ(c().filing().createFolderAndFile(test.typed, place(), false), std::nullopt)
+        EXPECT_EQ(h.filing().createFolderAndFile(test.typed, place(), false), std::nullopt)
             << test.typed;
-        EXPECT_EQ(c().filing().filingProblemText(), test.problem) << test.typed;
-        EXPECT_EQ(c().filing().status(), test.problem) << test.typed;
+        EXPECT_EQ(h.filing().filingProblemText(), test.problem) << test.typed;
+        EXPECT_EQ(h.filing().status(), test.problem) << test.typed;
         EXPECT_EQ(namesIn(documents), std::vector<std::string>{"Taxes"}) << test.typed;
         EXPECT_EQ(namesIn(home.path("home")), before) << test.typed;
     }
@@ -273,7 +273,7 @@ TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
     const auto google = std::find_if(h.index().roots().begin(), h.index().roots().end(),
                                      [&](const CloudRoot& root) { return root.id == drive; });
     ASSERT_NE(google, h.index().roots().end());
-    const auto made = c().filing().createFolderAndFile("Shared Plans", *google, false);
+    const auto made = h.filing().createFolderAndFile("Shared Plans", *google, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, drive + "/My Drive/Shared Plans");
     EXPECT_EQ(made->displayPath, "My Drive / Shared Plans");
@@ -281,21 +281,21 @@ TEST_F(NewFolders, AGoogleDrivePlaceTakesNewFoldersInsideMyDrive) {
 
 TEST_F(NewFolders, MakingAndFilingAtOnce) {
     // No waiting file: nothing is made and nothing said.
-    EXPECT_EQ(c().filing().createFolderAndFile("Unused", place(), true), std::nullopt);
+    EXPECT_EQ(h.filing().createFolderAndFile("Unused", place(), true), std::nullopt);
     EXPECT_FALSE(exists(inDocuments("Unused")));
-    EXPECT_EQ(c().filing().status(), "");
+    EXPECT_EQ(h.filing().status(), "");
 
     // Inside a folder outside every place: the parent is adopted first, also without a file.
     const std::string outside = home.folder("home/Projects");
     IndexedFolder parent;
     parent.id = parent.path = outside;
-    EXPECT_EQ(c().filing().createFolderAndFile("Garden", parent, true), std::nullopt);
-    const auto places = c().settings().get(Settings::localFolderPaths);
+    EXPECT_EQ(h.filing().createFolderAndFile("Garden", parent, true), std::nullopt);
+    const auto places = h.preferences().get(Settings::localFolderPaths);
     EXPECT_NE(std::find(places.begin(), places.end(), outside), places.end());
     ASSERT_TRUE(h.settle());
 
     const std::string bill = arrive("bill.pdf");
-    const auto made = c().filing().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
+    const auto made = h.filing().createFolderAndFile("Garden/Bills", folder("Taxes"), true);
     ASSERT_TRUE(made);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(made->id, inDocuments("Taxes/Garden/Bills"));
@@ -303,8 +303,8 @@ TEST_F(NewFolders, MakingAndFilingAtOnce) {
     EXPECT_FALSE(exists(bill));
     IndexedFolder gone;
     gone.id = gone.path = home.path("gone");
-    EXPECT_EQ(c().filing().createFolderAndFile("Gone", gone, false), std::nullopt);
-    EXPECT_EQ(c().filing().filingProblemText(), "That folder isn't there any more.");
+    EXPECT_EQ(h.filing().createFolderAndFile("Gone", gone, false), std::nullopt);
+    EXPECT_EQ(h.filing().filingProblemText(), "That folder isn't there any more.");
 }
 
 }  // namespace

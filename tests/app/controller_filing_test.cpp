@@ -33,28 +33,28 @@ std::string textPdf(const std::vector<std::string>& lines) {
 class Filing : public FilingHome {
 protected:
     void SetUp() override { start(); }
-    AppController& start(bool watching = false) {
-        return startWith({"Taxes", "Clients/Acme", "Receipts", "100% Organic"}, watching);
+    void start(bool watching = false) {
+        startWith({"Taxes", "Clients/Acme", "Receipts", "100% Organic"}, watching);
     }
     // The newest event, as the controller holds it.
-    FilingEvent latest() { return c().filing().recentEvents().front(); }
+    FilingEvent latest() { return h.filing().recentEvents().front(); }
 
     std::string learnedOf(const std::string& relative) {
-        return c().store().folder(inDocuments(relative))->profile;
+        return h.store().folder(inDocuments(relative))->profile;
     }
-    std::vector<FilingEvent> history() { return c().store().recentEvents(100); }
+    std::vector<FilingEvent> history() { return h.store().recentEvents(100); }
 };
 
 TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
-    AppController& c = start(true);
+    start(true);
     const std::string pdf = download(
         "statement.pdf", textPdf({"Harbour Lighthouse Trust", "Annual statement of the quokka fund",
                                   "quokka quokka lighthouse"}));
-    ASSERT_TRUE(waitUntil([&] { return !c.suggestions().ranking().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !h.suggestions().ranking().empty(); }));
     ASSERT_EQ(h.captureQueue().currentFile(), pdf);
-    EXPECT_EQ(c.suggestions().lastFeatures()->path, pdf);
+    EXPECT_EQ(h.suggestions().lastFeatures()->path, pdf);
 
-    c.filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     const std::string filed = inDocuments("Taxes/statement.pdf");
     EXPECT_TRUE(exists(filed));
@@ -62,26 +62,26 @@ TEST_F(Filing, APdfLandsIsSuggestedFiledLearnedFromAndPutBackUnderItsName) {
     EXPECT_TRUE(h.captureQueue().files().empty());
     ASSERT_EQ(history().size(), 1u);
     EXPECT_EQ(history()[0].movedToPath, filed);
-    EXPECT_EQ(c.filing().lastUndoable()->id, history()[0].id);
-    EXPECT_EQ(c.filing().status(), "Filed to Taxes");
-    EXPECT_EQ(c.filing().lastFiledSummaryText(), "Filed to Taxes");
+    EXPECT_EQ(h.filing().lastUndoable()->id, history()[0].id);
+    EXPECT_EQ(h.filing().status(), "Filed to Taxes");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Taxes");
     EXPECT_EQ(databaseOf(home)->query("SELECT COUNT(*) FROM guesses WHERE event_id = ?",
                                       {history()[0].id},
                                       [](const Database::Row& row) { return row.integer(0); }),
               std::vector<std::int64_t>{1});
     EXPECT_EQ(folder("Taxes").filedCount, 1);
-    EXPECT_EQ(c.settings().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
+    EXPECT_EQ(h.preferences().get(Settings::recentFolderIDs).front(), inDocuments("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_NE(learnedOf("Taxes").find("quokka"), std::string::npos) << learnedOf("Taxes");
     EXPECT_EQ(folder("Taxes").profile, learnedOf("Taxes"));
 
-    c.filing().undo(c.filing().recentEvents().front());
+    h.filing().undo(h.filing().recentEvents().front());
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(pdf));
     EXPECT_FALSE(exists(filed));
-    EXPECT_EQ(c.filing().status(), "Moved back to Downloads");
-    EXPECT_EQ(c.filing().recentEvents().front().action, FilingAction::undone);
-    EXPECT_EQ(c.filing().lastUndoable(), std::nullopt);
+    EXPECT_EQ(h.filing().status(), "Moved back to Downloads");
+    EXPECT_EQ(h.filing().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(h.filing().lastUndoable(), std::nullopt);
     // Put back into a watched folder, it joins the queue like any file that lands there, once.
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{pdf});
     spin(400ms);
@@ -93,14 +93,14 @@ TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) 
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650, 3, 150);
     const std::int64_t before = FilingSteps::byteSize(scan);
     h.captureQueue().enqueue({scan}, false);
-    c().settings().setReduceSizeByDefault(true);
-    c().settings().setReduceTargetMB(0);
-    c().filing().fileCurrent(folder("Taxes"));
-    EXPECT_TRUE(c().filing().isReducing());
-    EXPECT_EQ(c().filing().status(), "Reducing…");
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    h.filing().fileCurrent(folder("Taxes"));
+    EXPECT_TRUE(h.filing().isReducing());
+    EXPECT_EQ(h.filing().status(), "Reducing…");
     ASSERT_TRUE(h.settle());
 
-    EXPECT_FALSE(c().filing().isFiling());
+    EXPECT_FALSE(h.filing().isFiling());
     const FilingEvent event = latest();
     EXPECT_EQ(event.originalPath, scan);
     EXPECT_EQ(event.sourceName, "scan.pdf");
@@ -110,15 +110,15 @@ TEST_F(Filing, AShrunkPdfIsRecordedAsTheCaughtFileAndItsOriginalGoesToTheTrash) 
     EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
     EXPECT_EQ(FilingSteps::byteSize(home.path("trash-can/scan.pdf")), before);
     const int saving = *FilingSteps::savingPercent(before, after);
-    EXPECT_EQ(c().filing().lastFiledSaving(), saving);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(),
+    EXPECT_EQ(h.filing().lastFiledSaving(), saving);
+    EXPECT_EQ(h.filing().lastFiledSummaryText(),
               QStringLiteral("Filed to Taxes, %1% smaller").arg(saving));
 
     const std::string shrunk = read(event.movedToPath);
-    c().filing().undo(event);
+    h.filing().undo(event);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(scan), shrunk);
-    EXPECT_EQ(c().filing().status(), "Moved back to Downloads");
+    EXPECT_EQ(h.filing().status(), "Moved back to Downloads");
 }
 
 TEST_F(Filing, TheRenameTemplateFillsInDateFolderAndName) {
@@ -137,10 +137,10 @@ TEST_F(Filing, TheRenameTemplateFillsInDateFolderAndName) {
         {"{folder} {date}", false, "scan.pdf"},
     };
     for (const Case& test : cases) {
-        c().settings().set(Settings::renameEnabled, test.renaming);
+        h.preferences().set(Settings::renameEnabled, test.renaming);
         const std::string scan = arrive("scan.pdf");
-        c().filing().setRenameText(QString::fromUtf8(test.typed));
-        c().filing().fileCurrent(folder("Taxes"));
+        h.filing().setRenameText(QString::fromUtf8(test.typed));
+        h.filing().fileCurrent(folder("Taxes"));
         ASSERT_TRUE(h.settle());
         const std::string expected = inDocuments(std::string("Taxes/") + test.filedAs);
         EXPECT_EQ(latest().movedToPath, expected) << test.typed;
@@ -157,10 +157,10 @@ TEST_F(Filing, TheSavingIsItsOwnNumberNeverReadFromTheSummary) {
               "Filed to Documents / Tax, 40% smaller");
 
     arrive("recipe.txt");
-    c().filing().fileCurrent(folder("100% Organic"));
+    h.filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed to 100% Organic");
-    EXPECT_EQ(c().filing().lastFiledSaving(), std::nullopt);
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to 100% Organic");
+    EXPECT_EQ(h.filing().lastFiledSaving(), std::nullopt);
 }
 
 TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysWhyAndOtherKindsAreFiledAtOnce) {
@@ -179,17 +179,17 @@ TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysWhyAndOtherKindsAreFiledAtOnce)
          "Filed to Receipts as it was: Wendix couldn't shrink it"},
         {"photo.jpg", photo, 10, "Filed to Receipts, already small enough"},
     };
-    c().settings().setReduceSizeByDefault(true);
+    h.preferences().setReduceSizeByDefault(true);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.summary);
-        c().settings().setReduceTargetMB(test.targetMB);
+        h.preferences().setReduceTargetMB(test.targetMB);
         const std::string caught = arrive(test.name, test.content);
         fs::permissions(caught, fs::perms::owner_read | fs::perms::owner_write |
                                     fs::perms::group_read | fs::perms::others_read);
-        c().filing().fileCurrent(folder("Receipts"));
+        h.filing().fileCurrent(folder("Receipts"));
         ASSERT_TRUE(h.settle());
-        EXPECT_EQ(c().filing().lastFiledSummaryText(), test.summary);
-        EXPECT_EQ(c().filing().lastFiledSaving(), std::nullopt);
+        EXPECT_EQ(h.filing().lastFiledSummaryText(), test.summary);
+        EXPECT_EQ(h.filing().lastFiledSaving(), std::nullopt);
         // Filed as it was: the same bytes, no original in the trash.
         const std::string filed = inDocuments(std::string("Receipts/") + test.name);
         EXPECT_EQ(latest().movedToPath, filed);
@@ -199,10 +199,10 @@ TEST_F(Filing, AShrinkThatMakesNothingSmallerSaysWhyAndOtherKindsAreFiledAtOnce)
     }
 
     arrive("list.txt", "milk");
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(c().filing().isFiling());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed to Receipts");
+    EXPECT_FALSE(h.filing().isFiling());
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Receipts");
 }
 
 TEST_F(Filing, AShrunkCopyIsFiledWithTheOriginalsPermissionsAndNothingStaysBehind) {
@@ -212,29 +212,29 @@ TEST_F(Filing, AShrunkCopyIsFiledWithTheOriginalsPermissionsAndNothingStaysBehin
                         fs::perms::others_read;
     fs::permissions(photo, shared);
     h.captureQueue().enqueue({photo}, false);
-    c().settings().setReduceSizeByDefault(true);
-    c().settings().setReduceTargetMB(0);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     const std::string filed = latest().movedToPath;
-    ASSERT_NE(c().filing().lastFiledSaving(), std::nullopt);
+    ASSERT_NE(h.filing().lastFiledSaving(), std::nullopt);
     EXPECT_EQ(fs::status(filed).permissions() & fs::perms::all, shared);
     EXPECT_TRUE(exists(home.path("trash-can/photo.jpg")));
     EXPECT_TRUE(fs::is_empty(home.path("tmp")));
-    EXPECT_TRUE(c().store().standIns().empty());
+    EXPECT_TRUE(h.store().standIns().empty());
 }
 
 TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
     const std::string first = arrive("first.pdf", textPdf({"zeppelin zeppelin zeppelin"}));
     ASSERT_TRUE(h.settle());
-    ASSERT_EQ(c().suggestions().lastFeatures()->path, first);
+    ASSERT_EQ(h.suggestions().lastFeatures()->path, first);
     {
         // The second file becomes current and is filed before its features were read.
-        WorkBlock block(c());
+        WorkBlock block(h.work());
         const std::string second = arrive("second.pdf", textPdf({"wombat wombat wombat"}));
         EXPECT_EQ(h.captureQueue().currentFile(), second);
-        EXPECT_EQ(c().suggestions().lastFeatures(), std::nullopt);
-        c().filing().fileCurrent(folder("Receipts"));
+        EXPECT_EQ(h.suggestions().lastFeatures(), std::nullopt);
+        h.filing().fileCurrent(folder("Receipts"));
     }
     ASSERT_TRUE(h.settle());
     const std::string learned = learnedOf("Receipts");
@@ -245,13 +245,13 @@ TEST_F(Filing, LearningTakesOnlyTheFiledFilesOwnFeatures) {
 TEST_F(Filing, FailedFilingsReachTheProblemLineAndPutBacksOnlyTheStatus) {
     const std::string bill = arrive("bill.pdf");
     fs::remove_all(inDocuments("Receipts"));
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().filingProblemText(), "That folder no longer exists.");
-    EXPECT_EQ(c().filing().status(), "That folder no longer exists.");
+    EXPECT_EQ(h.filing().filingProblemText(), "That folder no longer exists.");
+    EXPECT_EQ(h.filing().status(), "That folder no longer exists.");
     EXPECT_EQ(h.captureQueue().currentFile(), bill);
 
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     const FilingEvent filed = latest();
     h.clock->advance(1s);
@@ -260,29 +260,29 @@ TEST_F(Filing, FailedFilingsReachTheProblemLineAndPutBacksOnlyTheStatus) {
     // Activity, tells its outcome there and leaves that document's problem line alone.
     arrive("other.pdf");
     fs::remove_all(inDocuments("Clients/Acme"));
-    c().filing().fileCurrent(folder("Clients/Acme"));
+    h.filing().fileCurrent(folder("Clients/Acme"));
     ASSERT_TRUE(h.settle());
-    const QString problem = c().filing().filingProblemText();
+    const QString problem = h.filing().filingProblemText();
     ASSERT_EQ(problem, "That folder no longer exists.");
     std::optional<QString> heard = QStringLiteral("nothing heard");
     const auto hear = [&](std::optional<QString> outcome) { heard = std::move(outcome); };
-    c().filing().undo(filed, hear);
+    h.filing().undo(filed, hear);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(heard, std::nullopt);
-    EXPECT_EQ(c().filing().status(), "Moved back to Downloads");
-    EXPECT_EQ(c().filing().filingProblemText(), problem);
-    c().filing().undo(filed, hear);
+    EXPECT_EQ(h.filing().status(), "Moved back to Downloads");
+    EXPECT_EQ(h.filing().filingProblemText(), problem);
+    h.filing().undo(filed, hear);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(heard, QStringLiteral("Couldn't undo: This filing was already put back."));
-    EXPECT_EQ(c().filing().status(), "Couldn't undo: This filing was already put back.");
-    EXPECT_EQ(c().filing().filingProblemText(), problem);
+    EXPECT_EQ(h.filing().status(), "Couldn't undo: This filing was already put back.");
+    EXPECT_EQ(h.filing().filingProblemText(), problem);
 
     // A folder gone from the index and the disk cannot be adopted.
     IndexedFolder gone;
     gone.id = gone.path = home.path("nowhere");
-    c().filing().fileCurrent(gone);
+    h.filing().fileCurrent(gone);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().filingProblemText(), "That folder isn't there any more.");
+    EXPECT_EQ(h.filing().filingProblemText(), "That folder isn't there any more.");
 }
 
 // Moves that copy, as between two file systems, through a file system that can fail a write.
@@ -306,9 +306,9 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
         "CREATE TRIGGER no_events BEFORE INSERT ON events "
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     files->failWrite(2);  // the copy back
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().filingProblemText().toStdString(),
+    EXPECT_EQ(h.filing().filingProblemText().toStdString(),
               filed +
                   " was moved, but the move couldn't be recorded (sqlite step failed: "
                   "database or disk is full) or undone. It stays there and is recorded at "
@@ -328,8 +328,8 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
     ASSERT_FALSE(history().empty());
     EXPECT_EQ(history().front().movedToPath, filed);
     EXPECT_EQ(history().front().originalPath, bill);
-    EXPECT_EQ(c().filing().recentEvents().front().movedToPath, filed);
-    EXPECT_TRUE(c().filing().filingProblemText().isEmpty());
+    EXPECT_EQ(h.filing().recentEvents().front().movedToPath, filed);
+    EXPECT_TRUE(h.filing().filingProblemText().isEmpty());
     EXPECT_FALSE(exists(temporary + "/QuorvantelUnzip-1"));
     EXPECT_FALSE(exists(temporary + "/QuorvantelReading-2"));
     EXPECT_TRUE(exists(temporary + "/QuorvantelDrop-3/Dragged document.pdf"));
@@ -337,16 +337,16 @@ TEST_F(FilingAcross, AFilingThatCanBeNeitherRecordedNorUndoneSaysWhereTheFileIs)
 
 TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
     h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4 dropped"), QStringLiteral("pdf"));
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     const FilingEvent dropped = latest();
     const std::string inInbox = Path::appending(home.folders().inbox, "Dragged document.pdf");
     ASSERT_EQ(dropped.originalPath, inInbox);
-    c().filing().undo(dropped);
+    h.filing().undo(dropped);
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(inInbox), "%PDF-1.4 dropped");
-    EXPECT_EQ(c().filing().recentEvents().front().movedToPath, inInbox);
-    EXPECT_EQ(c().filing().status(), "Moved back to Quorvantel Inbox");
+    EXPECT_EQ(h.filing().recentEvents().front().movedToPath, inInbox);
+    EXPECT_EQ(h.filing().status(), "Moved back to Quorvantel Inbox");
 
     // Data dropped before drops were kept in the inbox lay in a temporary folder: it goes to
     // Downloads.
@@ -354,36 +354,36 @@ TEST_F(Filing, PutBackSaysWhereTheFileWentAndDroppedDataGoesBackToTheInbox) {
         home.file("tmp/QuorvantelDrop-1/Dragged image.png", "dropped long ago");
     h.clock->advance(1min);
     h.captureQueue().enqueue({earlier}, true);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    c().filing().undo(latest());
+    h.filing().undo(latest());
     ASSERT_TRUE(h.settle());
     const std::string inDownloads = home.path("home/Downloads/Dragged image.png");
     EXPECT_EQ(read(inDownloads), "dropped long ago");
-    EXPECT_EQ(c().filing().recentEvents().front().movedToPath, inDownloads);
-    EXPECT_EQ(c().filing().status(), "Moved back to Downloads");
+    EXPECT_EQ(h.filing().recentEvents().front().movedToPath, inDownloads);
+    EXPECT_EQ(h.filing().status(), "Moved back to Downloads");
 
     // So does the item of a zip, whose recorded origin is the folder it was unpacked into.
     const std::string zip = home.path("home/Downloads/one.zip");
     PackingFixtures::writeZip(zip, {{"notes.txt", "unpacked"}});
     h.clock->advance(1min);  // the history lists the newest first
     h.captureQueue().enqueue({zip}, false);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_NE(latest().originalPath.find("QuorvantelUnzip-"), std::string::npos);
-    c().filing().undo(latest());
+    h.filing().undo(latest());
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(home.path("home/Downloads/notes.txt")), "unpacked");
-    EXPECT_EQ(c().filing().status(), "Moved back to Downloads");
+    EXPECT_EQ(h.filing().status(), "Moved back to Downloads");
 
     const std::string elsewhere = home.file("home/Papers/2024/bill.pdf");
     h.captureQueue().enqueue({elsewhere}, true);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    c().filing().undo(latest());
+    h.filing().undo(latest());
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(elsewhere));
-    EXPECT_EQ(c().filing().status(), "Moved back to 2024");
+    EXPECT_EQ(h.filing().status(), "Moved back to 2024");
 }
 
 TEST_F(Filing, AZipIsUnpackedIntoTheFolderAndTrashed) {
@@ -400,25 +400,25 @@ TEST_F(Filing, AZipIsUnpackedIntoTheFolderAndTrashed) {
         const std::string zip = home.path("home/Downloads/parts.zip");
         PackingFixtures::writeZip(zip, test.items);
         h.captureQueue().enqueue({zip}, false);
-        c().filing().setRenameText(QStringLiteral("ignored"));
-        c().settings().setReduceSizeByDefault(true);
-        c().filing().fileCurrent(folder("Taxes"));
-        EXPECT_TRUE(c().filing().isUnzipping());
+        h.filing().setRenameText(QStringLiteral("ignored"));
+        h.preferences().setReduceSizeByDefault(true);
+        h.filing().fileCurrent(folder("Taxes"));
+        EXPECT_TRUE(h.filing().isUnzipping());
         ASSERT_TRUE(h.settle());
-        EXPECT_EQ(c().filing().lastFiledSummaryText(), test.summary);
-        EXPECT_EQ(c().filing().lastUndoable().has_value(), test.undoable) << test.summary;
+        EXPECT_EQ(h.filing().lastFiledSummaryText(), test.summary);
+        EXPECT_EQ(h.filing().lastUndoable().has_value(), test.undoable) << test.summary;
         EXPECT_FALSE(exists(zip));
         EXPECT_TRUE(h.captureQueue().files().empty());
-        EXPECT_EQ(c().filing().recentEvents().size(), history().size());
+        EXPECT_EQ(h.filing().recentEvents().size(), history().size());
         for (const auto& item : test.items) EXPECT_TRUE(exists(inDocuments("Taxes/" + item.path)));
     }
     EXPECT_EQ(folder("Taxes").filedCount, 4);
 
     const std::string broken = download("broken.zip", "not a zip");
     h.captureQueue().enqueue({broken}, false);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               QString::fromStdString(ZipUnpacker::UnpackError::description(
                   ZipUnpacker::UnpackError::Reason::couldNotOpen)));
     EXPECT_EQ(h.captureQueue().currentFile(), broken);
@@ -432,15 +432,15 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
         "CREATE TRIGGER no_b BEFORE INSERT ON events WHEN NEW.source_name = 'b.txt' "
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     h.captureQueue().enqueue({zip}, false);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.captureQueue().currentFile(), zip);
-    EXPECT_TRUE(c().filing().filingProblemText().startsWith(
+    EXPECT_TRUE(h.filing().filingProblemText().startsWith(
         "Unzipped 1 item into Taxes, then stopped; filing the zip again files the rest."))
-        << c().filing().filingProblemText().toStdString();
-    EXPECT_EQ(c().filing().recentEvents().size(), 1u);
+        << h.filing().filingProblemText().toStdString();
+    EXPECT_EQ(h.filing().recentEvents().size(), 1u);
     EXPECT_EQ(folder("Taxes").filedCount, 1);
-    EXPECT_EQ(c().filing().lastUndoable()->sourceName, "a.txt");
+    EXPECT_EQ(h.filing().lastUndoable()->sourceName, "a.txt");
 
     database->exec("DROP TRIGGER no_b");
     // What was filed of the zip outlives the application: a quit and a start do not make the
@@ -449,10 +449,10 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
     h.make().bootstrap();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.captureQueue().currentFile(), zip);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Unzipped 3 items into Taxes");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Unzipped 3 items into Taxes");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(inDocuments("Taxes")))
         names.push_back(entry.path().filename().string());
@@ -464,48 +464,48 @@ TEST_F(Filing, APartlyFailedUnpackCountsWhatWasFiledAndARetryFilesOnlyTheRest) {
 TEST_F(Filing, AFileAlreadyInTheFolderJustLeavesTheQueue) {
     const std::string there = home.file("home/Documents/Taxes/return.pdf");
     h.captureQueue().enqueue({there}, true);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_TRUE(exists(there));
     EXPECT_TRUE(history().empty());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 }
 
 TEST_F(Filing, AFolderOutsideEveryPlaceIsAdoptedAsAPlaceOfItsOwnEvenWithNothingToFile) {
     const std::string outside = home.folder("home/Projects/Garden");
-    c().filing().fileCurrentTo(QString::fromStdString(home.path("home/Projects")));
+    h.filing().fileCurrentTo(QString::fromStdString(home.path("home/Projects")));
     ASSERT_TRUE(h.settle());
-    const auto places = c().settings().get(Settings::localFolderPaths);
+    const auto places = h.preferences().get(Settings::localFolderPaths);
     EXPECT_NE(std::find(places.begin(), places.end(), home.path("home/Projects")), places.end());
     EXPECT_TRUE(std::any_of(h.index().folders().begin(), h.index().folders().end(),
                             [&](const IndexedFolder& f) { return f.id == outside; }));
-    EXPECT_EQ(c().filing().status(), "");
+    EXPECT_EQ(h.filing().status(), "");
 
     // A folder inside a known place joins the index as a folder of that place.
     const std::string inside = home.folder("home/Documents/Taxes/2024");
-    EXPECT_EQ(c().filing().adoptFolder(QString::fromStdString(inside)).toStdString(), inside);
+    EXPECT_EQ(h.filing().adoptFolder(QString::fromStdString(inside)).toStdString(), inside);
     EXPECT_EQ(folder("Taxes/2024").rootID, documents);
     EXPECT_EQ(folder("Taxes/2024").displayPath, "Taxes / 2024");
 }
 
 TEST_F(Filing, TheSummaryStaysForItsTimeAndASecondOneStartsItAgain) {
     arrive("a.txt");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed to Taxes");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Taxes");
     h.scheduler.advance(1000ms);
     arrive("b.txt");
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");  // a file is current again
-    c().filing().fileCurrent(folder("Receipts"));
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");  // a file is current again
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed to Receipts");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Receipts");
     h.scheduler.advance(2000ms);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "Filed to Receipts");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Receipts");
     EXPECT_TRUE(h.window.visible);
     h.scheduler.advance(800ms);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
     EXPECT_FALSE(h.window.visible);
 }
 
@@ -513,54 +513,54 @@ TEST_F(Filing, TheSummaryStaysForItsTimeAndASecondOneStartsItAgain) {
 // them when the summary clears.
 TEST_F(Filing, AWindowOpenedWhileTheSummaryShowsStaysOpenWhenItClears) {
     arrive("a.txt");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     h.scheduler.advance(1000ms);
     c().presentMainWindow();
     h.scheduler.advance(2000ms);
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 
     // The next summary hides the window again when nobody asked for it meanwhile.
     arrive("b.txt");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     h.scheduler.advance(2800ms);
     EXPECT_FALSE(h.window.visible);
 }
 
 TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {
-    c().settings().set(Settings::revealAfterFiling, true);
+    h.preferences().set(Settings::revealAfterFiling, true);
     arrive("a.txt");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.viewer.selections.size(), 1u);
     EXPECT_EQ(h.viewer.selections[0], std::vector<std::string>{inDocuments("Taxes/a.txt")});
-    EXPECT_EQ(c().filing().lastFiledSummaryText(), "");
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
 }
 
 TEST_F(Filing, TheMoveRunsOffTheMainThreadAndNothingElseIsFiledMeanwhile) {
     const std::string bill = arrive("bill.pdf", "bill");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     // The call returned before the move was done with: the Inbox shows its busy view.
-    EXPECT_TRUE(c().filing().isFiling());
+    EXPECT_TRUE(h.filing().isFiling());
     EXPECT_EQ(h.captureQueue().currentFile(), bill);
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     h.captureQueue().leaveCurrent();
     h.captureQueue().enqueue({download("late.pdf")}, false);  // joins the back, and is not pruned
     EXPECT_EQ(h.captureQueue().currentFile(), bill);
     ASSERT_TRUE(h.settle());
-    EXPECT_FALSE(c().filing().isFiling());
+    EXPECT_FALSE(h.filing().isFiling());
     EXPECT_EQ(read(inDocuments("Taxes/bill.pdf")), "bill");
     EXPECT_FALSE(exists(inDocuments("Receipts/bill.pdf")));
     EXPECT_EQ(history().size(), 1u);
     EXPECT_EQ(h.captureQueue().currentFile(), home.path("home/Downloads/late.pdf"));
 
     // So does a put-back: the history gets its event when the move is done.
-    c().filing().undo(latest());
-    EXPECT_EQ(c().filing().recentEvents().front().action, FilingAction::filed);
+    h.filing().undo(latest());
+    EXPECT_EQ(h.filing().recentEvents().front().action, FilingAction::filed);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(h.filing().recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(read(bill), "bill");
 }
 
@@ -576,13 +576,13 @@ protected:
 
 TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
     const std::string growing = arrive("growing.pdf", "all of it");
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
     EXPECT_EQ(h.captureQueue().currentFile(), growing);
     EXPECT_TRUE(
-        c().filing().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
-        << c().filing().filingProblemText().toStdString();
+        h.filing().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
+        << h.filing().filingProblemText().toStdString();
     EXPECT_TRUE(history().empty());
     // Tried again a moment later, until it has gone unwritten long enough.
     ASSERT_TRUE(waitUntil([&] {
@@ -603,22 +603,22 @@ TEST_F(Filing, APictureTitleIsOfferedOnceForAFile) {
                               150));
     h.captureQueue().enqueue({poster}, false);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().renameText(), "Garden Party");
+    EXPECT_EQ(h.filing().renameText(), "Garden Party");
     // The user takes the name out; ranking again does not bring it back.
-    c().filing().setRenameText(QString());
-    c().suggestions().neverSuggest(QString::fromStdString(inDocuments("Receipts")));
+    h.filing().setRenameText(QString());
+    h.suggestions().neverSuggest(QString::fromStdString(inDocuments("Receipts")));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().filing().renameText(), "");
+    EXPECT_EQ(h.filing().renameText(), "");
 }
 
 TEST_F(Filing, NothingIsFiledWhileAShrinkRuns) {
     const std::string first = arrive("first.pdf", textPdf({"First"}));
-    c().settings().setReduceSizeByDefault(true);
+    h.preferences().setReduceSizeByDefault(true);
     {
-        WorkBlock block(c());
-        c().filing().fileCurrent(folder("Taxes"));
-        EXPECT_TRUE(c().filing().isFiling());
-        c().filing().fileCurrent(folder("Receipts"));
+        WorkBlock block(h.work());
+        h.filing().fileCurrent(folder("Taxes"));
+        EXPECT_TRUE(h.filing().isFiling());
+        h.filing().fileCurrent(folder("Receipts"));
         h.captureQueue().leaveCurrent();
         h.captureQueue().setAsideCurrent();
         h.captureQueue().trashCurrent();

@@ -34,9 +34,9 @@ protected:
 
     // Local places in the settings, and onboarding done, before the controller starts.
     void places(const std::vector<std::string>& paths) {
-        AppController& c = h.make();
-        c.settings().set(Settings::localFolderPaths, paths);
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::localFolderPaths, paths);
+        h.preferences().set(Settings::onboardingDone, true);
     }
 
     ControllerHarness h;
@@ -65,20 +65,20 @@ private:
 TEST_F(Index, AFirstStartReadsTheStartingPlacesAndStoresTheIndexFormat) {
     home.folder("home/Desktop/Drafts");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::onboardingDone, true);
     }
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
+    EXPECT_EQ(h.preferences().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
     EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::ready);
     EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme"));
     EXPECT_TRUE(holds(h.index().folders(), home.path("home/Desktop/Drafts")));
     // The place's own folder leads as a row of depth 0.
     EXPECT_EQ(findFolder(h.index().folders(), documents)->depth, 0);
-    EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
-    EXPECT_EQ(c.store().allFolders().size(), h.index().folders().size());
+    EXPECT_EQ(h.preferences().get(Settings::indexFormat), 2);
+    EXPECT_EQ(h.store().allFolders().size(), h.index().folders().size());
     EXPECT_EQ(h.index().foldersAZ().size(), h.index().folders().size());
 }
 
@@ -86,7 +86,7 @@ TEST_F(Index, StartUpReReadsOnceOnlyWhenAStoredFolderWentMissing) {
     places({documents});
     h.start();
     ASSERT_TRUE(h.settle());
-    const std::size_t stored = h.controller().store().allFolders().size();
+    const std::size_t stored = h.store().allFolders().size();
     ASSERT_EQ(stored, 4u);  // Documents, Taxes, Clients, Acme
 
     struct Case {
@@ -111,7 +111,7 @@ TEST_F(Index, StartUpReReadsOnceOnlyWhenAStoredFolderWentMissing) {
         EXPECT_EQ(counter.reads, c.reads) << c.name;
         EXPECT_EQ(h.index().indexState().kind, FolderIndex::IndexStateKind::ready) << c.name;
     }
-    EXPECT_EQ(h.controller().store().allFolders().size(), 2u);
+    EXPECT_EQ(h.store().allFolders().size(), 2u);
     EXPECT_FALSE(holds(h.index().folders(), documents + "/Clients/Acme"));
 }
 
@@ -119,13 +119,13 @@ TEST_F(Index, AnOldIndexFormatOrNoStoredFolderMeansAFullRead) {
     places({documents});
     { h.start(); ASSERT_TRUE(h.settle()); }
     for (const std::int64_t format : {0, 1}) {
-        h.controller().settings().set(Settings::indexFormat, format);
+        h.preferences().set(Settings::indexFormat, format);
         AppController& c = h.make();
         ReadCounter counter(h.index());
         c.bootstrap();
         ASSERT_TRUE(h.settle());
         EXPECT_EQ(counter.reads, 1) << format;
-        EXPECT_EQ(c.settings().get(Settings::indexFormat), 2);
+        EXPECT_EQ(h.preferences().get(Settings::indexFormat), 2);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
     const std::string mounted = "36 22 8:1 / " + stick + " rw - ext4 /dev/sdb1 rw\n";
     h.mounts.set(mounted);
     places({documents, work});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.index().roots().size(), 2u);
     ASSERT_TRUE(holds(h.index().foldersAZ(), work + "/Invoices"));
@@ -181,7 +181,7 @@ TEST_F(Index, UnpluggingADriveMovesItsPlacesAsideAndKeepsTheirFolders) {
     ASSERT_TRUE(h.settle());
     EXPECT_FALSE(holds(h.index().foldersAZ(), work + "/Invoices"));
     EXPECT_FALSE(holds(h.index().activeFolders(), work + "/Invoices"));
-    EXPECT_TRUE(c.store().folder(work + "/Invoices").has_value());
+    EXPECT_TRUE(h.store().folder(work + "/Invoices").has_value());
 
     // Plugged in again: the place is back and read again without progress.
     home.folder("media/tester/Stick-away/Work/Receipts");
@@ -203,7 +203,7 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
     // Forget the stored rows (the disk stays as it is): a read of a place stores its rows again.
-    for (const std::string& place : {a, b, other}) c.store().pruneFoldersNotIn({}, place);
+    for (const std::string& place : {a, b, other}) h.store().pruneFoldersNotIn({}, place);
     int reads = 0;
     QObject::connect(&h.index(), &FolderIndex::foldersChanged, &c, [&] { ++reads; });
 
@@ -218,9 +218,9 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
     h.scheduler.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(reads, 1);
-    EXPECT_TRUE(c.store().folder(a + "/Sub").has_value());
-    EXPECT_TRUE(c.store().folder(b + "/Sub").has_value());
-    EXPECT_FALSE(c.store().folder(other + "/Sub").has_value());
+    EXPECT_TRUE(h.store().folder(a + "/Sub").has_value());
+    EXPECT_TRUE(h.store().folder(b + "/Sub").has_value());
+    EXPECT_FALSE(h.store().folder(other + "/Sub").has_value());
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
 }
 
@@ -249,7 +249,7 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     // A stored folder that is not on disk: a read of the whole place would remove it.
     IndexedFolder phantom = *findFolder(h.index().folders(), documents + "/Taxes");
     phantom.id = phantom.path = documents + "/Phantom";
-    c.store().upsertFolder(phantom);
+    h.store().upsertFolder(phantom);
     std::vector<IndexedFolder> withPhantom = h.index().folders().copies();
     withPhantom.push_back(phantom);
     h.index().setFolders(withPhantom);
@@ -260,9 +260,9 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme/2025"));
-    EXPECT_TRUE(c.store().folder(documents + "/Clients/Acme/2025").has_value());
+    EXPECT_TRUE(h.store().folder(documents + "/Clients/Acme/2025").has_value());
     EXPECT_TRUE(holds(h.index().folders(), documents + "/Phantom"));
-    EXPECT_TRUE(c.store().folder(documents + "/Phantom").has_value());
+    EXPECT_TRUE(h.store().folder(documents + "/Phantom").has_value());
     EXPECT_EQ(h.index().folders().size(), before + 1);
 
     // The real watcher: folders made inside node_modules and .git start nothing; the folder
@@ -350,19 +350,19 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
 
 TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
     places({documents});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     const std::string acme = documents + "/Clients/Acme";
-    IndexedFolder learned = *c.store().folder(acme);
+    IndexedFolder learned = *h.store().folder(acme);
     learned.profile += " . harbour invoices";
-    c.store().upsertFolder(learned);
-    c.store().recordFiling(acme, std::chrono::system_clock::now());
-    c.store().setKeywords({"acme"}, acme);
+    h.store().upsertFolder(learned);
+    h.store().recordFiling(acme, std::chrono::system_clock::now());
+    h.store().setKeywords({"acme"}, acme);
     // A folder first seen now takes its count from the filing history.
     const std::string fresh = home.folder("home/Documents/Fresh");
     FilingEvent event{"E1", std::chrono::system_clock::now(), "a.pdf", fresh, "Fresh",
                       fresh + "/a.pdf", "/tmp/a.pdf", FilingAction::filed};
-    c.store().appendEvent(event);
+    h.store().appendEvent(event);
 
     h.index().reindex();
     ASSERT_TRUE(h.settle());
@@ -370,7 +370,7 @@ TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {
     EXPECT_NE(kept.profile.find(" . harbour invoices"), std::string::npos);
     EXPECT_EQ(kept.filedCount, 1);
     EXPECT_EQ(kept.keywords, std::vector<std::string>{"acme"});
-    EXPECT_EQ(c.store().folder(acme)->profile, kept.profile);
+    EXPECT_EQ(h.store().folder(acme)->profile, kept.profile);
     EXPECT_EQ(findFolder(h.index().folders(), fresh)->filedCount, 1);
     EXPECT_EQ(findFolder(h.index().folders(), documents + "/Taxes")->filedCount, 0);
 }
@@ -468,32 +468,32 @@ TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
     const std::string work = home.folder("home/Work");
     home.folder("home/Work/Projects");
     places({documents, work});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     const std::string projects = work + "/Projects";
-    IndexedFolder learned = *c.store().folder(projects);
+    IndexedFolder learned = *h.store().folder(projects);
     learned.profile += " . lighthouse";
-    c.store().upsertFolder(learned);
-    c.store().recordFiling(projects, std::chrono::system_clock::now());
-    c.store().setKeywords({"beacon"}, projects);
+    h.store().upsertFolder(learned);
+    h.store().recordFiling(projects, std::chrono::system_clock::now());
+    h.store().setKeywords({"beacon"}, projects);
     h.index().reindex();
     ASSERT_TRUE(h.settle());
 
     // The place cannot be listed when its read runs (here: it is gone for that moment).
     {
-        WorkBlock block(c);
+        WorkBlock block(h.work());
         h.index().reindex();
         fs::rename(work, work + "-away");
         block.release();
         ASSERT_TRUE(h.settle());
     }
     fs::rename(work + "-away", work);
-    const auto stored = c.store().folder(projects);
+    const auto stored = h.store().folder(projects);
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(stored->profile.find("lighthouse"), std::string::npos);
     EXPECT_EQ(stored->filedCount, 1);
     EXPECT_EQ(stored->keywords, std::vector<std::string>{"beacon"});
-    EXPECT_TRUE(c.store().folder(work).has_value());
+    EXPECT_TRUE(h.store().folder(work).has_value());
     EXPECT_TRUE(holds(h.index().folders(), projects));
     EXPECT_TRUE(holds(h.index().folders(), work));
     // The place that was read completely is as before.
@@ -502,35 +502,35 @@ TEST_F(Index, AnIncompleteReadKeepsTheStoredRowsOfItsPlace) {
 
 TEST_F(Index, LearnedTermsSurviveAReReadAskedForRightAfterThem) {
     places({documents});
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     const std::string taxes = documents + "/Taxes";
     for (const bool learnFirst : {true, false}) {
         const std::string terms = learnFirst ? "lighthouse" : "harbour";
         {
-            WorkBlock block(c);
+            WorkBlock block(h.work());
             if (learnFirst) h.index().storeLearnedTerms(taxes, terms);
             h.index().reindex();
             if (!learnFirst) h.index().storeLearnedTerms(taxes, terms);
             // Both jobs finish before the main thread sees either result.
             std::atomic<bool> done{false};
-            c.work().post([&] { done = true; });
+            h.work().post([&] { done = true; });
             block.release();
             while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(h.settle());
         EXPECT_NE(findFolder(h.index().folders(), taxes)->profile.find(terms), std::string::npos) << terms;
-        EXPECT_NE(c.store().folder(taxes)->profile.find(terms), std::string::npos) << terms;
+        EXPECT_NE(h.store().folder(taxes)->profile.find(terms), std::string::npos) << terms;
     }
     // Both learning steps built on each other.
-    EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(h.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
 TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::onboardingDone, true);
-        c.settings().set(Settings::localFolderPaths, {documents});
+        h.make();
+        h.preferences().set(Settings::onboardingDone, true);
+        h.preferences().set(Settings::localFolderPaths, {documents});
     }
     h.start();
     ASSERT_TRUE(h.settle());
@@ -538,11 +538,11 @@ TEST_F(Index, ANewPlaceCarriesItsStoredLearnedTermsOver) {
     h.index().storeLearnedTerms(taxes, "lighthouse");
     ASSERT_TRUE(h.settle());
     // The place is removed from the settings and added again: it is read as a new place.
-    h.controller().settings().set(Settings::localFolderPaths, {});
+    h.preferences().set(Settings::localFolderPaths, {});
     AppController& c = h.make();
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
-    EXPECT_NE(c.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_NE(h.store().folder(taxes)->profile.find("lighthouse"), std::string::npos);
     EXPECT_NE(findFolder(h.index().folders(), taxes)->profile.find("lighthouse"), std::string::npos);
 }
 
@@ -559,12 +559,12 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
     places({documents});
     const std::vector<float> earlier(100, 0.1f);
     {
-        AppController& first = h.start();
+        h.start();
         ASSERT_TRUE(h.settle());
         h.index().storeLearnedTerms(taxes, "lighthouse");
         ASSERT_TRUE(h.settle());
         // As an earlier build stored them: 100-float vectors; and a folder without any.
-        Store& store = first.store();
+        Store& store = h.store();
         for (const std::string& id : {taxes, acme}) {
             IndexedFolder old = *store.folder(id);
             old.embedding = earlier;
@@ -577,25 +577,25 @@ TEST_F(Index, VectorsOfAnEarlierModelAreMadeAgainAtStartUpKeepingWhatWasLearned)
         store.setKeywords({"ato"}, taxes);
     }
     const std::optional<std::vector<float>> untouched =
-        h.controller().store().folder(documents)->embedding;
+        h.store().folder(documents)->embedding;
 
-    AppController& c = h.start();
+    h.start();
     // Learning asked for meanwhile comes after the renewal and is kept.
     h.index().storeLearnedTerms(taxes, "acme");
     ASSERT_TRUE(h.settle());
-    const IndexedFolder stored = *c.store().folder(taxes);
+    const IndexedFolder stored = *h.store().folder(taxes);
     EXPECT_NE(stored.profile.find("lighthouse"), std::string::npos);
     EXPECT_NE(stored.profile.find("acme"), std::string::npos);
     EXPECT_EQ(stored.embedding, h.embedder->embed(stored.profile));
     EXPECT_EQ(stored.filedCount, 1);
     EXPECT_EQ(stored.keywords, std::vector<std::string>{"ato"});
-    const IndexedFolder renewed = *c.store().folder(acme);
+    const IndexedFolder renewed = *h.store().folder(acme);
     ASSERT_TRUE(renewed.embedding);
     EXPECT_NE(renewed.embedding, earlier);
     EXPECT_EQ(renewed.embedding, h.embedder->embed(renewed.profile));
     // Vectors of this model, and no vector at all, stay as they are.
-    EXPECT_EQ(c.store().folder(documents)->embedding, untouched);
-    EXPECT_FALSE(c.store().folder(clients)->embedding);
+    EXPECT_EQ(h.store().folder(documents)->embedding, untouched);
+    EXPECT_FALSE(h.store().folder(clients)->embedding);
     // The index in memory has them too.
     EXPECT_EQ(findFolder(h.index().folders(), taxes)->embedding, stored.embedding);
     EXPECT_EQ(findFolder(h.index().folders(), acme)->embedding, renewed.embedding);
@@ -605,10 +605,10 @@ TEST_F(Index, PlacesComeFromDiscoveryCustomPlacesAndLocalPlacesOnce) {
     const std::string shared = home.folder("home/Shared");
     const std::string box = home.folder("home/BoxSync");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::customCloudRoots, {{shared, "googleDrive"}, {box, "Dropbox"},
+        h.make();
+        h.preferences().set(Settings::customCloudRoots, {{shared, "googleDrive"}, {box, "Dropbox"},
                                           {home.path("home/missing"), "box"}});
-        c.settings().set(Settings::localFolderPaths, {shared, documents, home.path("home/gone")});
+        h.preferences().set(Settings::localFolderPaths, {shared, documents, home.path("home/gone")});
     }
     h.start();
     ASSERT_EQ(h.index().roots().size(), 3u);
@@ -637,10 +637,10 @@ TEST_F(Index, HiddenPlacesAreNeitherWatchedNorRead) {
 TEST_F(Index, SeedingSkipsAPlaceStoredAlreadyAndAddsTheOther) {
     home.folder("home/Desktop/Drafts");
     AppController& c = h.make();
-    c.settings().set(Settings::localFolderPaths, {documents});
+    h.preferences().set(Settings::localFolderPaths, {documents});
     c.seedStartingPlaces();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
+    EXPECT_EQ(h.preferences().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, home.path("home/Desktop")}));
     ASSERT_EQ(h.index().roots().size(), 1u);  // Documents was not in the list of places yet
     EXPECT_EQ(h.index().roots()[0].displayName, "Desktop");

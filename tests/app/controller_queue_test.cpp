@@ -23,7 +23,7 @@ protected:
     std::string download(const std::string& name, const std::string& content = "x") {
         return home.file("home/Downloads/" + name, content);
     }
-    std::vector<std::string> saved() { return h.controller().settings().get(Settings::pendingQueuePaths); }
+    std::vector<std::string> saved() { return h.preferences().get(Settings::pendingQueuePaths); }
 
     ControllerHarness h;
     TemporaryHome& home = h.home;
@@ -174,8 +174,8 @@ TEST_F(Queue, AMissingInboxIsNoError) {
 TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
     const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::pendingQueuePaths, {a, b, d});
+        h.make();
+        h.preferences().set(Settings::pendingQueuePaths, {a, b, d});
     }
     fs::remove(b);
     h.start();
@@ -198,32 +198,32 @@ TEST_F(Queue, ASavedQueueComesBackWithoutTheFilesThatWentMissing) {
     }
     // The mark leaves with the file.
     h.captureQueue().leaveCurrent();
-    EXPECT_TRUE(h.controller().settings().get(Settings::handedOverQueuePaths).empty());
+    EXPECT_TRUE(h.preferences().get(Settings::handedOverQueuePaths).empty());
 }
 
 TEST_F(Queue, AVanishedCurrentFileTakesItsTypedNameAndSuggestionsWithIt) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.txt", "tax return for the year");
     const std::string b = download("b.txt", "holiday photos");
     h.captureQueue().enqueue({a, b}, false);
     ASSERT_TRUE(h.settle());
     h.window.active = true;  // arrivals join the back
-    c.filing().setRenameText(QStringLiteral("Tax return 2024"));
-    ASSERT_EQ(c.suggestions().lastFeatures()->path, a);
+    h.filing().setRenameText(QStringLiteral("Tax return 2024"));
+    ASSERT_EQ(h.suggestions().lastFeatures()->path, a);
     fs::remove(a);
     h.captureQueue().enqueue({download("c.txt")}, false);
     EXPECT_EQ(h.captureQueue().currentFile(), b);
-    EXPECT_EQ(c.filing().renameText(), "");
-    EXPECT_EQ(c.suggestions().lastFeatures(), std::nullopt);
+    EXPECT_EQ(h.filing().renameText(), "");
+    EXPECT_EQ(h.suggestions().lastFeatures(), std::nullopt);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.suggestions().lastFeatures()->path, b);
+    EXPECT_EQ(h.suggestions().lastFeatures()->path, b);
 }
 
 TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
     const std::string gone = download("gone.pdf");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::pendingQueuePaths, {gone});
+        h.make();
+        h.preferences().set(Settings::pendingQueuePaths, {gone});
     }
     fs::remove(gone);
     h.start();
@@ -232,26 +232,26 @@ TEST_F(Queue, NothingToRestoreHandsNothingToTheCaptureStep) {
 }
 
 TEST_F(Queue, AFileRewrittenAtItsPathIsOneEntryReadAgainFromItsFinalContent) {
-    AppController& c = h.start();
+    h.start();
     // The browser first makes an empty file under the final name...
     const std::string final = download("statement.pdf", "");
-    ASSERT_TRUE(waitUntil([&] { return c.suggestions().lastFeatures().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return h.suggestions().lastFeatures().has_value(); }));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
-    EXPECT_EQ(c.suggestions().lastFeatures()->textSnippet, "");
+    EXPECT_EQ(h.suggestions().lastFeatures()->textSnippet, "");
 
     // ...then renames the finished download over it.
     const std::string partial = download("statement.pdf.part",
                                          pdfWithPages({{"Quarterly statement", "Harbour Bank"}}));
     fs::rename(partial, final);
     ASSERT_TRUE(waitUntil([&] {
-        return c.suggestions().lastFeatures() && c.suggestions().lastFeatures()->textSnippet.find(
+        return h.suggestions().lastFeatures() && h.suggestions().lastFeatures()->textSnippet.find(
                                                      "Harbour Bank") != std::string::npos;
     }));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{final});
 }
 
 TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
-    AppController& c = h.start();
+    h.start();
     const std::string sorted = home.folder("home/Downloads/Sorted");
     const std::string documents = home.folder("home/Documents/Papers");
     auto folderAt = [](const std::string& path) {
@@ -263,14 +263,14 @@ TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
 
     // Filing into a folder inside Downloads.
     const std::string outside = home.file("home/outside.pdf");
-    c.mover().file(outside, folderAt(sorted));
+    h.mover().file(outside, folderAt(sorted));
     // A put-back into Downloads.
     const std::string caught = download("caught.pdf");
     ASSERT_TRUE(
         waitUntil([&] { return h.captureQueue().files() == std::vector<std::string>{caught}; }));
     h.captureQueue().leaveCurrent();
-    const FilingEvent filed = c.mover().file(caught, folderAt(documents));
-    c.mover().undo(filed);
+    const FilingEvent filed = h.mover().file(caught, folderAt(documents));
+    h.mover().undo(filed);
     ASSERT_TRUE(fs::exists(caught));
 
     // A file the user put there is caught; by then the watcher has reported the others too.
@@ -281,32 +281,32 @@ TEST_F(Queue, TheApplicationsOwnMovesAreNotCaughtAgain) {
 }
 
 TEST_F(Queue, TrashingReportsWhatStayed) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.pdf"), b = download("b.pdf"), d = download("d.pdf");
     h.captureQueue().enqueue({a, b, d}, false);
     h.trash.refusals[a] = "Permission denied";
     h.captureQueue().trashCurrent();
     EXPECT_EQ(h.captureQueue().currentFile(), a);
-    EXPECT_EQ(c.filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               "Wendix couldn't move a.pdf to the Trash: Permission denied");
 
     fs::remove(b);
     h.captureQueue().trashWaiting(h.captureQueue().files());
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{a});
     EXPECT_FALSE(fs::exists(d));
-    EXPECT_EQ(c.filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               "Wendix couldn't move one file to the Trash, so it's still waiting.");
 
     const std::string e = download("e.pdf");
     h.captureQueue().enqueue({e}, false);
     h.trash.refusals[e] = "No room";
     h.captureQueue().trashWaiting(h.captureQueue().files());
-    EXPECT_EQ(c.filing().filingProblemText(),
+    EXPECT_EQ(h.filing().filingProblemText(),
               "Wendix couldn't move 2 files to the Trash, so they're still waiting.");
     // The next current-file change clears the problem line.
     h.trash.refusals.clear();
     h.captureQueue().trashCurrent();
-    EXPECT_EQ(c.filing().filingProblemText(), "");
+    EXPECT_EQ(h.filing().filingProblemText(), "");
     EXPECT_EQ(h.captureQueue().files().size(), 1u);
 }
 
@@ -353,11 +353,11 @@ TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
     readFile(probe);
     if (lastRead(probe) == 1) GTEST_SKIP() << "this file system does not keep read times";
 
-    AppController& c = h.make();
+    h.make();
     std::vector<std::string> left;
     std::string kept;
     {
-        WorkBlock block(c);
+        WorkBlock block(h.work());
         for (const char* name : {"a.txt", "b.txt"}) {
             left.push_back(download(name, "quarterly statement of the harbour fund"));
             h.captureQueue().enqueue({left.back()}, false);
@@ -368,20 +368,20 @@ TEST_F(Queue, ReadsOfFilesTheUserLeftBeforeTheirTurnAreSkipped) {
         for (const std::string& path : {left[0], left[1], kept}) forgetReads(path);
     }
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c.suggestions().lastFeatures()->path, kept);
+    EXPECT_EQ(h.suggestions().lastFeatures()->path, kept);
     EXPECT_NE(lastRead(kept), 1);
     for (const std::string& path : left) EXPECT_EQ(lastRead(path), 1) << path;
 }
 
 TEST_F(Queue, ADropThatCannotBeWrittenIsShownOnTheProblemLine) {
-    AppController& c = h.make();
+    h.make();
     const std::string waiting = download("waiting.pdf");
     h.captureQueue().enqueue({waiting}, false);
     fs::remove_all(home.folders().inbox);
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
     h.captureQueue().enqueueDroppedData(QByteArray("%PDF-1.4"), QStringLiteral("pdf"));
     EXPECT_EQ(h.captureQueue().files(), std::vector<std::string>{waiting});
-    EXPECT_EQ(c.filing().filingProblemText(), "Couldn't read the dropped item.");
+    EXPECT_EQ(h.filing().filingProblemText(), "Couldn't read the dropped item.");
 }
 
 TEST_F(Queue, PickedFilesAreHandedOverButNotFilesInsideAnApplicationPackage) {
@@ -397,34 +397,34 @@ TEST_F(Queue, PickedFilesAreHandedOverButNotFilesInsideAnApplicationPackage) {
 }
 
 TEST_F(Queue, ACurrentFileChangeResetsTheFileStateAndHidesTheWindowWhenNothingWaits) {
-    AppController& c = h.make();
+    h.make();
     const std::string zip = download("archive.ZIP");
     const std::string a = download("a.pdf");
     if (!setOrigin(a, "https://www.example.org/statement.pdf"))
         GTEST_SKIP() << "this file system keeps no user attributes";
-    c.settings().setSourceRule("example.org", "/somewhere");
+    h.preferences().setSourceRule("example.org", "/somewhere");
     h.captureQueue().enqueue({a}, false);
-    EXPECT_EQ(c.suggestions().currentSourceDomain(), "example.org");
-    EXPECT_TRUE(c.suggestions().rememberSourceRule());
-    c.filing().setRenameText("New name");
+    EXPECT_EQ(h.suggestions().currentSourceDomain(), "example.org");
+    EXPECT_TRUE(h.suggestions().rememberSourceRule());
+    h.filing().setRenameText("New name");
     h.captureQueue().enqueue({zip}, false);
-    EXPECT_EQ(c.filing().renameText(), "");
-    EXPECT_EQ(c.suggestions().currentSourceDomain(), std::nullopt);
-    EXPECT_FALSE(c.suggestions().rememberSourceRule());
+    EXPECT_EQ(h.filing().renameText(), "");
+    EXPECT_EQ(h.suggestions().currentSourceDomain(), std::nullopt);
+    EXPECT_FALSE(h.suggestions().rememberSourceRule());
     // The zip is not a readable archive: its count stays absent.
     spin(std::chrono::milliseconds(100));
-    EXPECT_EQ(c.filing().currentZipFileCount(), std::nullopt);
+    EXPECT_EQ(h.filing().currentZipFileCount(), std::nullopt);
 
     // With nothing left, an ordinary change hides the window.
     fs::remove(a);
     fs::remove(zip);
-    c.filing().startCurrentFile(false);
+    h.filing().startCurrentFile(false);
     EXPECT_FALSE(h.window.visible);
     EXPECT_TRUE(h.captureQueue().files().empty());
 }
 
 TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
-    AppController& c = h.make();
+    h.make();
     const std::string a = download("a.pdf");
     h.captureQueue().enqueue({a}, false);
     EXPECT_EQ(h.scheduler.pendingCount(), 1u);
@@ -432,7 +432,7 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
     if (!setOrigin(a, "https://files.example.com/a.pdf"))
         GTEST_SKIP() << "this file system keeps no user attributes";
     h.scheduler.advance(Suggestions::sourceDomainRetryDelay);
-    EXPECT_EQ(c.suggestions().currentSourceDomain(), "files.example.com");
+    EXPECT_EQ(h.suggestions().currentSourceDomain(), "files.example.com");
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
 
     // Without a domain, four retries and no more.
@@ -443,7 +443,7 @@ TEST_F(Queue, AFileWithoutASourceIsAskedAgainFourTimes) {
         h.scheduler.advance(Suggestions::sourceDomainRetryDelay);
     }
     EXPECT_EQ(h.scheduler.pendingCount(), 0u);
-    EXPECT_EQ(c.suggestions().currentSourceDomain(), std::nullopt);
+    EXPECT_EQ(h.suggestions().currentSourceDomain(), std::nullopt);
 }
 
 TEST_F(Queue, WhileAFilingRunsArrivalsWaitBehindAndNothingLeavesOnTheUsersWord) {

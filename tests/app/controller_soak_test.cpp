@@ -130,25 +130,25 @@ protected:
     void act() {
         const int roll = static_cast<int>(random() % 100);
         if (roll < 8) {
-            const auto& events = c().filing().recentEvents();
+            const auto& events = h.filing().recentEvents();
             std::vector<FilingEvent> filed;
             for (const FilingEvent& event : events) {
                 if (event.action == FilingAction::filed) filed.push_back(event);
             }
             if (!filed.empty())
-                c().filing().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
+                h.filing().undo(filed[static_cast<std::size_t>(random() % filed.size())]);
             return;
         }
         if (!h.captureQueue().currentFile()) return;
-        c().settings().setReduceSizeByDefault(roll % 3 == 0);
-        c().settings().setReduceTargetMB(0);
-        c().filing().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
+        h.preferences().setReduceSizeByDefault(roll % 3 == 0);
+        h.preferences().setReduceTargetMB(0);
+        h.filing().setRenameText(roll % 4 == 0 ? QStringLiteral("{name} {folder}") : QString());
         if (roll < 16) {
-            c().filing().fileAllRemaining(anyFolder());
+            h.filing().fileAllRemaining(anyFolder());
         } else if (roll < 21) {
             h.captureQueue().leaveCurrent();
         } else {
-            c().filing().fileCurrent(anyFolder());
+            h.filing().fileCurrent(anyFolder());
         }
     }
 
@@ -184,7 +184,7 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
 
     // Where the history says each filed item is now: each filing moves what lies at its origin
     // (an item put back and caught again goes on from there), each put-back moves it back.
-    const std::vector<FilingEvent> history = c().store().recentEvents(100000);
+    const std::vector<FilingEvent> history = h.store().recentEvents(100000);
     std::vector<std::string> itemAt;  // per item, where it is
     std::map<std::string, std::size_t> itemByPath;
     for (auto event = history.rbegin(); event != history.rend(); ++event) {

@@ -50,10 +50,10 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     home.folder("home/Documents/Clients/Harbour Bank");
     home.folder("home/Desktop");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::onboardingDone, true);
     }
-    AppController& c = h.start();
+    h.start();
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(h.watching().watcher() && h.watching().watcher()->isWatching());
     EXPECT_EQ(h.watching().watchingLine(), "Watching Downloads +1");
@@ -63,8 +63,8 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
         pdfWithPages({{"Harbour Bank", "Account statement for March 2024", "Ann Example"}}));
     ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == pdf; }));
     EXPECT_EQ(h.window.presentedActivating.back(), false);
-    ASSERT_TRUE(waitUntil([&] { return c.suggestions().lastFeatures().has_value(); }));
-    const FileFeatures& read = *c.suggestions().lastFeatures();
+    ASSERT_TRUE(waitUntil([&] { return h.suggestions().lastFeatures().has_value(); }));
+    const FileFeatures& read = *h.suggestions().lastFeatures();
     EXPECT_EQ(read.filename, "statement.pdf");
     EXPECT_EQ(read.kind, FileKind::pdf);
     EXPECT_NE(read.textSnippet.find("Account statement for March 2024"), std::string::npos);
@@ -74,7 +74,7 @@ TEST_F(Startup, APdfLandingInDownloadsBecomesTheCurrentFileWithItsFeaturesRead) 
     EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const SharedFolder& f) {
         return f->path == home.path("home/Documents/Clients/Harbour Bank");
     }));
-    EXPECT_EQ(c.settings().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
+    EXPECT_EQ(h.preferences().get(Settings::pendingQueuePaths), std::vector<std::string>{pdf});
 }
 
 TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
@@ -88,13 +88,13 @@ TEST_F(Startup, OnADesktopInAnotherLanguageItsOwnFoldersAreTheUsersFolders) {
     const std::string desktop = home.folder("home/Bureau");
     home.folder("home/Mes documents/Impôts");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::onboardingDone, true);
     }
     AppController& c = h.start();
     ASSERT_TRUE(h.settle());
     // Access counts as granted, so the starting places are the desktop's own folders.
-    EXPECT_EQ(c.settings().get(Settings::localFolderPaths),
+    EXPECT_EQ(h.preferences().get(Settings::localFolderPaths),
               (std::vector<std::string>{documents, desktop}));
     EXPECT_TRUE(findFolder(h.index().folders(), documents + "/Impôts").has_value());
     EXPECT_EQ(h.watching().userFolders().downloads, downloads);
@@ -132,13 +132,13 @@ TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
     for (const Case& c : cases) {
         ControllerHarness fresh;
         {
-            AppController& controller = fresh.make();
+            fresh.make();
             for (const auto& [folder, action] : c.oldestFirst)
-                controller.store().appendEvent(event(folder, action));
-            controller.settings().set(Settings::recentFolderIDs, c.stored);
+                fresh.store().appendEvent(event(folder, action));
+            fresh.preferences().set(Settings::recentFolderIDs, c.stored);
         }
-        AppController& controller = fresh.start();
-        EXPECT_EQ(controller.settings().get(Settings::recentFolderIDs), c.expected) << c.name;
+        fresh.start();
+        EXPECT_EQ(fresh.preferences().get(Settings::recentFolderIDs), c.expected) << c.name;
         EXPECT_TRUE(fresh.table().defaults().object("recentFolderIDs").has_value());
     }
 }
@@ -148,16 +148,16 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
          {std::optional<std::string>("Dark"), std::optional<std::string>("blue"),
           std::optional<std::string>()}) {
         {
-            AppController& c = h.make();
+            h.make();
             if (stored) {
-                c.settings().set(Settings::appearance, *stored);
+                h.preferences().set(Settings::appearance, *stored);
             } else {
                 h.table().defaults().remove("appearance");
             }
         }
         AppController& c = h.start();
         EXPECT_EQ(c.appearance(), "dusk");
-        EXPECT_EQ(c.settings().get(Settings::appearance), "dusk");
+        EXPECT_EQ(h.preferences().get(Settings::appearance), "dusk");
     }
     AppController& c = h.controller();
     int notified = 0;
@@ -165,11 +165,11 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
     c.setAppearance(QStringLiteral("light"));
     c.setAppearance(QStringLiteral("light"));
     EXPECT_EQ(notified, 2);
-    EXPECT_EQ(c.settings().get(Settings::appearance), "light");
+    EXPECT_EQ(h.preferences().get(Settings::appearance), "light");
 
     c.setFollowSystemAppearance(false, true);
     EXPECT_EQ(c.appearance(), "light");
-    EXPECT_FALSE(c.settings().get(Settings::followSystemAppearance));
+    EXPECT_FALSE(h.preferences().get(Settings::followSystemAppearance));
     c.setFollowSystemAppearance(true, true);
     EXPECT_EQ(c.appearance(), "dark");
     EXPECT_TRUE(c.followSystemAppearance());
@@ -180,13 +180,13 @@ TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExact
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::nullopt);
         AppController& c = h.start();
         EXPECT_TRUE(c.needsOnboarding());
-        c.store().appendEvent(event("/f", FilingAction::filed));
+        h.store().appendEvent(event("/f", FilingAction::filed));
     }
     {
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::nullopt);
         AppController& c = h.start();
         EXPECT_FALSE(c.needsOnboarding());
-        EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+        EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     }
     for (const char* value : {"true", "yes", "01", " 1"}) {
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string(value));
@@ -221,9 +221,9 @@ TEST_F(Startup, TheHostedStatusFollowsTheKeyAndTheSwitchIsExactlyOne) {
 TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTheQueue) {
     const std::string a = home.file("home/Downloads/a.pdf"), b = home.file("home/Downloads/b.pdf");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::pendingQueuePaths, {a});
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::pendingQueuePaths, {a});
+        h.preferences().set(Settings::onboardingDone, true);
     }
     AppController& c = h.make();
     FakeBadge badge;
@@ -253,7 +253,8 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
 
     // With the item switched off in the settings, none is installed.
     ControllerHarness other;
-    other.make().settings().set(Settings::showMenuBarItem, false);
+    other.make();
+    other.preferences().set(Settings::showMenuBarItem, false);
     FakeBadge otherBadge;
     AppController& otherController = other.make();
     runLaunchSequence(otherController, other.captureQueue(), otherBadge);
@@ -263,18 +264,18 @@ TEST_F(Startup, TheLaunchSequenceShowsTheWindowAndTheBadgeFollowsEveryChangeOfTh
 TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnceItIsIn) {
     const std::string taxes = home.folder("home/Documents/Taxes");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::onboardingDone, true);
+        h.make();
+        h.preferences().set(Settings::onboardingDone, true);
     }
     h.start();
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(findFolder(h.index().folders(), taxes).has_value());
     const std::string pdf =
         home.file("home/Downloads/return.pdf", pdfWithPages({{"Taxes 2024", "Income tax return"}}));
-    h.controller().settings().set(Settings::pendingQueuePaths, {pdf});
+    h.preferences().set(Settings::pendingQueuePaths, {pdf});
 
     AppController& c = h.make();
-    auto block = std::make_unique<WorkBlock>(c);
+    auto block = std::make_unique<WorkBlock>(h.work());
     const std::size_t shownBefore = h.window.presentedActivating.size();
     FakeBadge badge;
     runLaunchSequence(c, h.captureQueue(), badge);
@@ -284,13 +285,13 @@ TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnc
     EXPECT_FALSE(h.index().isLoaded());
     EXPECT_TRUE(h.index().folders().empty());
     EXPECT_EQ(h.captureQueue().currentFile(), pdf);
-    EXPECT_TRUE(c.suggestions().ranking().empty());
+    EXPECT_TRUE(h.suggestions().ranking().empty());
 
     block->release();
     ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
     EXPECT_TRUE(findFolder(h.index().folders(), taxes).has_value());
     ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(c.suggestions().ranking().begin(), c.suggestions().ranking().end(),
+        return std::any_of(h.suggestions().ranking().begin(), h.suggestions().ranking().end(),
                            [&](const Suggestion& s) { return s.id() == taxes; });
     }));
     ASSERT_TRUE(h.settle());
@@ -299,9 +300,9 @@ TEST_F(Startup, TheWindowComesBeforeTheIndexAndADocumentWaitingByThenIsRankedOnc
 TEST_F(Startup, TheWatchingLineAndThePause) {
     const std::string extra = home.folder("home/Scans");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::watchFolderPaths, {extra, home.path("home/missing")});
-        c.settings().set(Settings::watchDownloads, false);
+        h.make();
+        h.preferences().set(Settings::watchFolderPaths, {extra, home.path("home/missing")});
+        h.preferences().set(Settings::watchDownloads, false);
     }
     AppController& c = h.start();
     EXPECT_EQ(h.watching().watcher(), nullptr);
@@ -321,7 +322,7 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     EXPECT_TRUE(h.watching().isWatching());
     spin(std::chrono::milliseconds(300));
     EXPECT_TRUE(h.captureQueue().files().empty());
-    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 2u);
+    EXPECT_EQ(h.preferences().get(Settings::watchFolderPaths).size(), 2u);
 
     // Adding a listed folder changes nothing; a new one is appended and watched.
     int rebuilt = 0;
@@ -333,8 +334,8 @@ TEST_F(Startup, TheWatchingLineAndThePause) {
     h.picker.folder = more;
     h.watching().addWatchFolder();
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 3u);
-    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).back(), more);
+    EXPECT_EQ(h.preferences().get(Settings::watchFolderPaths).size(), 3u);
+    EXPECT_EQ(h.preferences().get(Settings::watchFolderPaths).back(), more);
     EXPECT_TRUE(h.watching().watchedPaths().contains(home.path("home/missing")));
 
     const std::string caught = home.file("home/More/new.pdf");
@@ -364,8 +365,8 @@ TEST_F(Startup, DownloadsDeletedAndMadeAgainIsWatchedAgain) {
 
 TEST_F(Startup, AWatchFolderThatIsDownloadsIsWatchedTwiceAndCatchesOnce) {
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
+        h.make();
+        h.preferences().set(Settings::watchFolderPaths, {home.path("home/Downloads")});
     }
     h.start();
     EXPECT_EQ(h.watching().watchedFolders().size(), 3u);
@@ -393,9 +394,9 @@ TEST_F(Startup, TheFirstListingOfDownloadsReportsWhetherItCouldList) {
 TEST_F(Startup, ADamagedHistoryIsSetAsideAndANewOneBegins) {
     const std::string database = Store::defaultDatabaseURL();
     TempTree::writeFile(database, std::string(8192, 'x'));
-    AppController& c = h.start();
+    h.start();
     EXPECT_EQ(readFile(database + ".unreadable"), std::string(8192, 'x'));
-    EXPECT_TRUE(c.filing().recentEvents().empty());
+    EXPECT_TRUE(h.filing().recentEvents().empty());
     {
         const EngineServices reopened =
             EngineServices::open(h.embedder, std::make_shared<FakeSecretStore>(), h.clock);
@@ -424,10 +425,10 @@ TEST_F(Startup, AFolderListThatCannotBeReadIsLoggedAndTold) {
     c.bootstrap();
     // The folder list loads on the work queue.
     ASSERT_TRUE(waitUntil([&] { return h.index().isLoaded(); }));
-    EXPECT_TRUE(c.filing().status().startsWith(
+    EXPECT_TRUE(h.filing().status().startsWith(
         "Wendix couldn't read its folder list, so it's reading your folders again: "))
-        << c.filing().status().toStdString();
-    EXPECT_TRUE(c.filing().filingProblemText().contains("folders"));
+        << h.filing().status().toStdString();
+    EXPECT_TRUE(h.filing().filingProblemText().contains("folders"));
     const QStringList lines = warnings.lines();
     EXPECT_EQ(lines.filter(QStringLiteral("qv.app: Couldn't read the stored folders: ")).size(), 1)
         << lines.join('\n').toStdString();

@@ -56,31 +56,31 @@ protected:
 };
 
 TEST_F(Suggest, NeverSuggestedAndWatchedFoldersAreNoCandidates) {
-    c().settings().set(Settings::watchFolderPaths, {inDocuments("Scans")});
-    c().settings().set(Settings::neverSuggestPaths, {inDocuments("Taxes")});
+    h.preferences().set(Settings::watchFolderPaths, {inDocuments("Scans")});
+    h.preferences().set(Settings::neverSuggestPaths, {inDocuments("Taxes")});
     arrive("invoice.pdf", pdfWithPages({{"Invoice for the 2024 taxes"}}));
     ASSERT_TRUE(h.settle());
-    const std::vector<std::string> ranked = idsOf(c().suggestions().ranking());
+    const std::vector<std::string> ranked = idsOf(h.suggestions().ranking());
     EXPECT_EQ(ranked.size(), Suggestions::suggestionLimit);
     for (const char* excluded : {"Taxes", "Taxes/2024", "Scans"})
         EXPECT_FALSE(holds(ranked, inDocuments(excluded))) << excluded;
 
     // Listed already: nothing is stored and nothing is ranked.
-    c().suggestions().neverSuggest(QString::fromStdString(inDocuments("Taxes")));
+    h.suggestions().neverSuggest(QString::fromStdString(inDocuments("Taxes")));
     EXPECT_TRUE(c().isSettled());
     // Suggesting again ranks again, also for a path that was never listed.
-    c().suggestions().suggestAgain(QString::fromStdString(inDocuments("Nowhere")));
+    h.suggestions().suggestAgain(QString::fromStdString(inDocuments("Nowhere")));
     EXPECT_FALSE(c().isSettled());
-    c().suggestions().suggestAgain(QString::fromStdString(inDocuments("Taxes")));
+    h.suggestions().suggestAgain(QString::fromStdString(inDocuments("Taxes")));
     ASSERT_TRUE(h.settle());
-    EXPECT_TRUE(c().settings().get(Settings::neverSuggestPaths).empty());
+    EXPECT_TRUE(h.preferences().get(Settings::neverSuggestPaths).empty());
 
     h.picker.folders = {inDocuments("Archive"), inDocuments("Receipts")};
-    c().suggestions().chooseFolderToNeverSuggest();
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths), h.picker.folders);
+    h.suggestions().chooseFolderToNeverSuggest();
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths), h.picker.folders);
     h.picker.folders = {};
-    c().suggestions().chooseFolderToNeverSuggest();  // cancelled
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 2u);
+    h.suggestions().chooseFolderToNeverSuggest();  // cancelled
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 2u);
 }
 
 TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) {
@@ -106,22 +106,22 @@ TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) 
 
     h.captureQueue().enqueue(files, false);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().suggestions().lastFeatures()->filename, "part0.txt");
+    EXPECT_EQ(h.suggestions().lastFeatures()->filename, "part0.txt");
 }
 
 TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestions) {
-    EXPECT_TRUE(c().suggestions().displayResults().empty());  // no file, no recent folder, no rule
+    EXPECT_TRUE(h.suggestions().displayResults().empty());  // no file, no recent folder, no rule
 
     const std::string bill = download("bill.pdf", "x");
     if (!setOrigin(bill, "https://www.power.example/bill.pdf"))
         GTEST_SKIP() << "this file system keeps no user attributes";
-    c().settings().setSourceRule("power.example", inDocuments("Archive"));
-    c().settings().set(Settings::neverSuggestPaths, {inDocuments("Archive")});
-    c().settings().set(Settings::recentFolderIDs, {inDocuments("Archive"), inDocuments("Receipts")});
+    h.preferences().setSourceRule("power.example", inDocuments("Archive"));
+    h.preferences().set(Settings::neverSuggestPaths, {inDocuments("Archive")});
+    h.preferences().set(Settings::recentFolderIDs, {inDocuments("Archive"), inDocuments("Receipts")});
     h.captureQueue().enqueue({bill}, false);
     ASSERT_TRUE(h.settle());
 
-    const std::vector<Suggestion> rows = c().suggestions().displayResults();
+    const std::vector<Suggestion> rows = h.suggestions().displayResults();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].folder.id, inDocuments("Archive"));
     EXPECT_EQ(rows[0].score, 1.0);
@@ -131,9 +131,9 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     EXPECT_TRUE(holds(ids, inDocuments("Receipts")));
     // The views get the same rows with each folder's location, a moment later.
     ASSERT_TRUE(waitUntil([&] {
-        return c().suggestions().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
+        return h.suggestions().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
     }));
-    const QModelIndex first = c().suggestions().displayResultsModel()->index(0, 0);
+    const QModelIndex first = h.suggestions().displayResultsModel()->index(0, 0);
     EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
 }
 
@@ -188,28 +188,28 @@ TEST_F(Suggest, TheSearchBeyondTheIndexGathersAndPrunesItsFinds) {
         h.scheduler.advance(1000ms);
         ASSERT_TRUE(h.settle());
     };
-    c().suggestions().searchEverywhere(QStringLiteral("garden"));
+    h.suggestions().searchEverywhere(QStringLiteral("garden"));
     settleSearch();
-    EXPECT_EQ(namesOf(c().suggestions().everywhereMatches()),
+    EXPECT_EQ(namesOf(h.suggestions().everywhereMatches()),
               (std::vector<std::string>{"Garden Plans", "Garden Tools"}));
 
     // A longer text keeps the matches whose names still hold every word.
-    c().suggestions().searchEverywhere(QStringLiteral("garden pl"));
-    EXPECT_EQ(c().suggestions().everywhereMatches().size(), 2u);  // nothing answered yet
+    h.suggestions().searchEverywhere(QStringLiteral("garden pl"));
+    EXPECT_EQ(h.suggestions().everywhereMatches().size(), 2u);  // nothing answered yet
     settleSearch();
-    EXPECT_EQ(namesOf(c().suggestions().everywhereMatches()),
+    EXPECT_EQ(namesOf(h.suggestions().everywhereMatches()),
               std::vector<std::string>{"Garden Plans"});
 
     // Clearing the text clears the finds at once; a scan finishing later changes nothing.
-    c().suggestions().searchEverywhere(QStringLiteral("garden"));
-    c().suggestions().searchEverywhere(QStringLiteral("  "));
-    EXPECT_TRUE(c().suggestions().everywhereMatches().empty());
+    h.suggestions().searchEverywhere(QStringLiteral("garden"));
+    h.suggestions().searchEverywhere(QStringLiteral("  "));
+    EXPECT_TRUE(h.suggestions().everywhereMatches().empty());
     settleSearch();
-    EXPECT_TRUE(c().suggestions().everywhereMatches().empty());
+    EXPECT_TRUE(h.suggestions().everywhereMatches().empty());
 
     // A found folder can be filed into; it is adopted into the index.
     arrive("plan.pdf");
-    c().filing().fileCurrentTo(QString::fromStdString(home.path("home/Notes/Garden Plans")));
+    h.filing().fileCurrentTo(QString::fromStdString(home.path("home/Notes/Garden Plans")));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Notes/Garden Plans/plan.pdf")));
 }
@@ -228,14 +228,14 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
         const std::string file = download("bill.pdf");
         if (!setOrigin(file, "https://power.example/bill.pdf"))
             GTEST_SKIP() << "this file system keeps no user attributes";
-        c().settings().set(Settings::sourceRules, 
+        h.preferences().set(Settings::sourceRules, 
             test.ruleBefore
                 ? std::map<std::string, std::string>{{"power.example", inDocuments("Archive")}}
                 : std::map<std::string, std::string>{});
         h.captureQueue().enqueue({file}, false);
-        c().filing().fileCurrent(folder("Receipts"));
+        h.filing().fileCurrent(folder("Receipts"));
         ASSERT_TRUE(h.settle());
-        const auto rules = c().settings().get(Settings::sourceRules);
+        const auto rules = h.preferences().get(Settings::sourceRules);
         const auto rule = rules.find("power.example");
         EXPECT_EQ(rule == rules.end() ? std::nullopt : std::optional<std::string>(rule->second),
                   test.ruleAfter)
@@ -243,18 +243,18 @@ TEST_F(Suggest, TheSourceRuleFollowsTheFiledFolderOnlyWhenOneExisted) {
         fs::remove(inDocuments("Receipts/bill.pdf"));
     }
     // Without a domain nothing changes.
-    c().settings().set(Settings::sourceRules, {{"power.example", inDocuments("Archive")}});
+    h.preferences().set(Settings::sourceRules, {{"power.example", inDocuments("Archive")}});
     arrive("plain.txt");
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(c().settings().get(Settings::sourceRules).at("power.example"), inDocuments("Archive"));
+    EXPECT_EQ(h.preferences().get(Settings::sourceRules).at("power.example"), inDocuments("Archive"));
 }
 
 TEST_F(Suggest, LocationNamesThePlaceAndNoneWhenItIsGone) {
-    EXPECT_EQ(c().suggestions().location(folder("Clients/Acme")), "Documents / Clients");
+    EXPECT_EQ(h.suggestions().location(folder("Clients/Acme")), "Documents / Clients");
     IndexedFolder orphan = folder("Clients/Acme");
     orphan.rootID = "/gone";
-    EXPECT_EQ(c().suggestions().location(orphan), "Clients");
+    EXPECT_EQ(h.suggestions().location(orphan), "Clients");
 }
 
 // --- learning -------------------------------------------------------------------------------
@@ -267,17 +267,17 @@ protected:
     std::string learnedFrom(const std::string& name, const FileFeatures* features,
                             std::vector<std::string> extra = {}) {
         const std::string id = inDocuments("Taxes");
-        const std::string before = c().store().folder(id)->profile;
-        c().filing().learnFromFiling(
+        const std::string before = h.store().folder(id)->profile;
+        h.filing().learnFromFiling(
             id, features ? std::optional<FileFeatures>(*features) : std::nullopt, name,
             std::move(extra));
         EXPECT_TRUE(h.settle());
-        const std::string after = c().store().folder(id)->profile;
+        const std::string after = h.store().folder(id)->profile;
         EXPECT_EQ(folder("Taxes").profile, after);
         // Each filing starts from the indexed profile, so cases do not mix.
-        IndexedFolder reset = *c().store().folder(id);
+        IndexedFolder reset = *h.store().folder(id);
         reset.profile = before;
-        c().store().upsertFolder(reset);
+        h.store().upsertFolder(reset);
         std::vector<IndexedFolder> folders = h.index().folders().copies();
         for (IndexedFolder& f : folders) {
             if (f.id == id) f.profile = before;
@@ -331,7 +331,7 @@ TEST_F(Learning, TermsCommonAcrossTheIndexAreNotLearned) {
 }
 
 TEST_F(Learning, ForAFolderNotInTheIndexNothingHappens) {
-    c().filing().learnFromFiling(home.path("nowhere"), std::nullopt, "Lighthouse.pdf", {});
+    h.filing().learnFromFiling(home.path("nowhere"), std::nullopt, "Lighthouse.pdf", {});
     EXPECT_TRUE(c().isSettled());
 }
 

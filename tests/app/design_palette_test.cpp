@@ -313,6 +313,19 @@ TEST(Looks, SwitchTrackAndPopupFill) {
     EXPECT_EQ(Looks::popupFill(Palette::light()), QColor(Qt::white));
 }
 
+TEST(Looks, ASelectedFilterPillLooksAlikeInEveryAppearanceAndTheOthersAreGlass) {
+    const QColor selectedFill = Looks::filterPillFill(Palette::dusk(), true);
+    const QColor selectedText = Looks::filterPillText(Palette::dusk(), true);
+    for (const Palette* palette : everyPalette) {
+        EXPECT_EQ(Looks::filterPillFill(*palette, true), selectedFill);
+        EXPECT_EQ(Looks::filterPillText(*palette, true), selectedText);
+        EXPECT_GE(contrast(selectedText, selectedFill), 4.5);
+        EXPECT_EQ(Looks::filterPillFill(*palette, false), palette->glass);
+        EXPECT_EQ(Looks::filterPillText(*palette, false), palette->inkDim);
+    }
+    EXPECT_NE(selectedFill, Palette::dusk().glass);
+}
+
 TEST(Looks, CapsLabelTextIsUpperCaseWhateverItWasGiven) {
     EXPECT_EQ(Looks::caps("Where it watches"), "WHERE IT WATCHES");
     EXPECT_EQ(Looks::caps("ALREADY"), "ALREADY");

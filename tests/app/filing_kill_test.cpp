@@ -84,10 +84,10 @@ public:
     // the destination the way the user would: all at once, or the current file.
     void startAndFileTheRest() {
         AppController& c = h.make();
-        c.settings().set(Settings::localFolderPaths, {documents_});
-        c.settings().set(Settings::onboardingDone, true);
-        c.settings().set(Settings::watchDownloads, false);
-        c.settings().set(Settings::revealAfterFiling, false);
+        h.preferences().set(Settings::localFolderPaths, {documents_});
+        h.preferences().set(Settings::onboardingDone, true);
+        h.preferences().set(Settings::watchDownloads, false);
+        h.preferences().set(Settings::revealAfterFiling, false);
         c.bootstrap();
         ASSERT_TRUE(h.settle());
         std::vector<std::string> left;
@@ -95,31 +95,30 @@ public:
             left.push_back(Path::appending(downloads_, name));
         if (left.empty()) return;
         h.captureQueue().enqueue(left, false);
-        c.settings().setReduceSizeByDefault(true);
-        c.settings().setReduceTargetMB(0);
+        h.preferences().setReduceSizeByDefault(true);
+        h.preferences().setReduceTargetMB(0);
         const std::optional<IndexedFolder> folder = findFolder(h.index().folders(), destination_);
         ASSERT_TRUE(folder);
         if (std::string(test_.mode) == "batch") {
-            c.filing().fileAllRemaining(*folder);
+            h.filing().fileAllRemaining(*folder);
         } else {
-            c.filing().fileCurrent(*folder);
+            h.filing().fileCurrent(*folder);
         }
         ASSERT_TRUE(h.settle(std::chrono::seconds(120)));
         EXPECT_TRUE(h.captureQueue().files().empty())
-            << c.filing().filingProblemText().toStdString();
+            << h.filing().filingProblemText().toStdString();
     }
 
     // Each document once in the destination, complete and recorded; a shrunk document's
     // original, or the zip, in the trash; nothing left in Downloads, the temporary folder, the
     // journal or the notes of filings under way.
     void expectEachDocumentInOnePlace() {
-        AppController& c = h.controller();
         EXPECT_TRUE(fs::is_empty(downloads_));
         EXPECT_TRUE(fs::is_empty(h.home.path("tmp")));
         EXPECT_TRUE(FilingJournal(FilingJournal::folderBeside(Store::defaultDatabaseURL()))
                         .pending()
                         .empty());
-        EXPECT_TRUE(c.store().standIns().empty());
+        EXPECT_TRUE(h.store().standIns().empty());
 
         const std::map<std::string, std::string> filed = contentsOf(destination_);
         const std::map<std::string, std::string> trashed = contentsOf(trash_);
@@ -129,7 +128,7 @@ public:
         for (const auto& [name, content] : expected_) expectedNames.push_back(name);
         EXPECT_EQ(filedNames, expectedNames) << "a document filed twice, or lost";
 
-        const std::vector<FilingEvent> history = c.store().recentEvents(1000);
+        const std::vector<FilingEvent> history = h.store().recentEvents(1000);
         for (const auto& [name, content] : expected_) {
             SCOPED_TRACE(name);
             const auto copy = filed.find(name);

@@ -208,11 +208,11 @@ TEST_F(Browser, TheStartPosition) {
     // A folder of a place that is switched off opens; what it holds is not listed.
     const std::string archive = home.folder("home/Archive");
     home.folder("home/Archive/Old/Older");
-    c().settings().set(Settings::localFolderPaths, {documents, archive});
+    h.preferences().set(Settings::localFolderPaths, {documents, archive});
     h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(findFolder(h.index().folders(), archive + "/Old").has_value());
-    c().settings().set(Settings::hiddenRootIDs, {archive});
+    h.preferences().set(Settings::hiddenRootIDs, {archive});
     h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     model.start(QString::fromStdString(archive + "/Old"), true);
@@ -230,7 +230,7 @@ TEST_F(Browser, TheStartPosition) {
         {"", "", ""},  // the folder holding the first result is not indexed: the top level
     };
     for (const Case& test : cases) {
-        c().settings().recordRecentFolder(id(test.recent).toStdString(), 12);
+        h.preferences().recordRecentFolder(id(test.recent).toStdString(), 12);
         FolderBrowserModel fresh;
         h.serve(fresh);
         fresh.start(std::string(test.startIn).empty() ? QString() : id(test.startIn), true);
@@ -282,7 +282,7 @@ TEST_F(Browser, FileHereFilesTheCurrentDocumentAlone) {
 
 TEST_F(Browser, SuggestedRowsAreMarkedWhereverTheyAreListed) {
     start({"Health", "Taxes"});
-    c().settings().recordRecentFolder(id("Taxes").toStdString(), 12);
+    h.preferences().recordRecentFolder(id("Taxes").toStdString(), 12);
     model.openRow(id(""));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Health", "Taxes"}));
     EXPECT_FALSE(model.rows()->rows()[0].suggested);

@@ -72,11 +72,11 @@ TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
     QSignalSpy announced(&c, &AppController::menuBarItemChanged);
     c.setShowMenuBarItem(false);
     EXPECT_FALSE(c.showMenuBarItem());
-    EXPECT_FALSE(c.settings().get(Settings::showMenuBarItem));
+    EXPECT_FALSE(h.preferences().get(Settings::showMenuBarItem));
     EXPECT_FALSE(h.tray.installed);
     c.setShowMenuBarItem(true);
     EXPECT_TRUE(h.tray.installed);
-    EXPECT_TRUE(c.settings().get(Settings::showMenuBarItem));
+    EXPECT_TRUE(h.preferences().get(Settings::showMenuBarItem));
     c.setShowMenuBarItem(true);  // on while installed: changes nothing but still announces
     EXPECT_TRUE(h.tray.installed);
     EXPECT_EQ(announced.count(), 3);
@@ -86,7 +86,7 @@ TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
     c.setShowMenuBarItem(false);
     c.setShowMenuBarItem(true);
     EXPECT_FALSE(h.tray.installed);
-    EXPECT_TRUE(c.settings().get(Settings::showMenuBarItem));
+    EXPECT_TRUE(h.preferences().get(Settings::showMenuBarItem));
 }
 
 // --- onboarding and the windows ------------------------------------------------------------------
@@ -112,7 +112,7 @@ TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
     // Closing the onboarding window finishes onboarding.
     h.onboarding.closeByUser();
     EXPECT_FALSE(c.onboardingActive());
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_TRUE(h.window.visible);
     EXPECT_EQ(h.window.presentedActivating.back(), true);
     c.reopen();
@@ -121,7 +121,7 @@ TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
     // The next launch goes straight to the main window.
     ControllerHarness next;
     AppController& again = next.make();
-    again.settings().set(Settings::onboardingDone, true);
+    next.preferences().set(Settings::onboardingDone, true);
     runLaunchSequence(again, next.captureQueue(), badge);
     EXPECT_FALSE(next.onboarding.shown);
     EXPECT_TRUE(next.window.visible);
@@ -130,14 +130,14 @@ TEST_F(Shell, TheFirstLaunchShowsOnboardingAndFinishingItShowsTheMainWindow) {
 TEST_F(Shell, ThePreviewSwitchShowsOnboardingWithoutRecordingItDone) {
     ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string("1"));
     AppController& c = h.make();
-    c.settings().set(Settings::onboardingDone, true);
+    h.preferences().set(Settings::onboardingDone, true);
     FakeBadge badge;
     runLaunchSequence(c, h.captureQueue(), badge);
     EXPECT_TRUE(h.onboarding.shown);
-    c.settings().set(Settings::onboardingDone, false);
+    h.preferences().set(Settings::onboardingDone, false);
     c.finishOnboarding();
     EXPECT_FALSE(h.onboarding.shown);
-    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    EXPECT_FALSE(h.preferences().get(Settings::onboardingDone));
     // Starting over shows it again in a new window.
     c.presentOnboarding();
     EXPECT_EQ(h.onboarding.made, 2);
@@ -477,9 +477,9 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     ASSERT_NE(start, nullptr);
     QMetaObject::invokeMethod(start, "clicked");
     EXPECT_FALSE(c.onboardingActive());
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_TRUE(h.window.visible);
-    EXPECT_FALSE(c.settings().get(Settings::localFolderPaths).empty());
+    EXPECT_FALSE(h.preferences().get(Settings::localFolderPaths).empty());
     EXPECT_TRUE(warnings.isEmpty());
 }
 
@@ -511,7 +511,7 @@ QStringList cutOff(QQuickItem* root, double right, double bottom) {
 TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
     AppController& c = h.start();
     c.setAppearance(QString::fromLatin1(GetParam()));
-    c.settings().set(Settings::renameEnabled, true);
+    h.preferences().set(Settings::renameEnabled, true);
     h.captureQueue().enqueue(
         {h.home.file("home/Downloads/a long name for a scanned letter.pdf", "%PDF-1.4\n"),
          h.home.file("home/Downloads/b.pdf", "%PDF-1.4\n")},
@@ -574,7 +574,8 @@ protected:
 };
 
 TEST_F(WindowHosts, ClosingTheMainWindowHidesItAndItReopensWhereItWasAlsoAfterARestart) {
-    Preferences& preferences = h.make().settings();
+    h.make();
+    Preferences& preferences = h.preferences();
     int made = 0;
     {
         QuickWindowHost host([&] { ++made; return makeMain(); }, preferences);

@@ -105,7 +105,7 @@ TEST_F(NewFolderPane, TheParentIsSeededInOrder) {
         {"", documents, documents},
     };
     for (const Case& test : cases) {
-        c().settings().recordRecentFolder(test.recent, 12);
+        h.preferences().recordRecentFolder(test.recent, 12);
         NewFolderPaneModel fresh;
         h.serve(fresh);
         fresh.start(QString::fromStdString(test.startIn));
@@ -121,7 +121,7 @@ TEST_F(NewFolderPane, WithoutResultsTheFirstPlaceElseNowhere) {
     EXPECT_TRUE(pane.suggestedNames().isEmpty());
     EXPECT_EQ(pane.name(), "");
 
-    c().settings().set(Settings::hiddenRootIDs, {documents});
+    h.preferences().set(Settings::hiddenRootIDs, {documents});
     h.index().refreshRoots();
     ASSERT_TRUE(h.settle());
     NewFolderPaneModel nowhere;
@@ -201,7 +201,7 @@ TEST_F(NewFolderPane, APlacesTopLevelTakesFoldersWhereThePlaceDoes) {
     EXPECT_FALSE(exists(google.path + "/Plans"));
 
     // The controller keeps the same rule when handed the place's own folder.
-    const auto made = c().filing().createFolderAndFile(
+    const auto made = h.filing().createFolderAndFile(
         "Budgets", *findFolder(h.index().folders(), google.id), false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path, google.path + "/My Drive/Budgets");
@@ -221,7 +221,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     EXPECT_EQ(pane.name(), "Out/2024");
     EXPECT_EQ(pane.problem(),
               QStringLiteral("Couldn't create folder: \u201COut\u201D is a link or a file, not a folder."));
-    EXPECT_EQ(c().filing().newFolderProblem(), pane.problem());
+    EXPECT_EQ(h.filing().newFolderProblem(), pane.problem());
     EXPECT_EQ(h.captureQueue().length(), 1);
     // Typing clears the old reason.
     pane.setName(QStringLiteral("Kept/2024"));
@@ -229,7 +229,7 @@ TEST_F(NewFolderPane, ATypedPathNeverLeavesTheParentThroughALink) {
     ASSERT_TRUE(pane.create());
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Taxes/Kept/2024/bill.pdf")));
-    EXPECT_EQ(c().filing().newFolderProblem(), std::nullopt);
+    EXPECT_EQ(h.filing().newFolderProblem(), std::nullopt);
 }
 
 TEST_F(NewFolderPane, AParentGoneFromTheDiskTakesNoFolder) {

@@ -57,7 +57,7 @@ protected:
         return model;
     }
     std::vector<std::string> places() {
-        return h.controller().settings().get(Settings::localFolderPaths);
+        return h.preferences().get(Settings::localFolderPaths);
     }
 
     ControllerHarness h;
@@ -143,7 +143,7 @@ TEST_F(Onboarding, StartAddsTheStartingPlacesThenFinishes) {
     EXPECT_EQ(places(), (std::vector<std::string>{h.home.path("home/Documents"),
                                                   h.home.path("home/Desktop")}));
     EXPECT_FALSE(h.controller().onboardingActive());
-    EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_FALSE(h.onboarding.shown);
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
     // A second press while the window closes finishes nothing more.
@@ -160,7 +160,7 @@ TEST_F(Onboarding, InPreviewStartStillAddsThePlacesButStoresNothingDone) {
     auto model = present();
     model->start();
     EXPECT_EQ(places().size(), 2u);
-    EXPECT_FALSE(h.controller().settings().get(Settings::onboardingDone));
+    EXPECT_FALSE(h.preferences().get(Settings::onboardingDone));
     EXPECT_TRUE(h.window.visible);
     h.settle();
 }
@@ -174,7 +174,7 @@ TEST_F(Onboarding, TheDownloadsAnswerFinishesWhateverItSaysWithoutAddingPlaces) 
     model->poll();
     ASSERT_TRUE(waitUntil([&] { return !model->asking(); }));
     EXPECT_FALSE(h.controller().onboardingActive());
-    EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
     EXPECT_TRUE(places().empty());
 }
@@ -184,10 +184,10 @@ TEST_F(Onboarding, ALateDownloadsAnswerLeavesTheOnboardingOfAStartOverAlone) {
     AppController& c = h.controller();
     first->justDownloads();  // its answer waits in the event queue
     h.onboarding.closeByUser();
-    ASSERT_TRUE(c.settings().get(Settings::onboardingDone));
+    ASSERT_TRUE(h.preferences().get(Settings::onboardingDone));
 
     // Starting over shows onboarding again before the first answer arrives.
-    c.settings().set(Settings::onboardingDone, false);
+    h.preferences().set(Settings::onboardingDone, false);
     c.presentOnboarding();
     OnboardingModel second([] { return false; });
     second.setController(&c);
@@ -195,7 +195,7 @@ TEST_F(Onboarding, ALateDownloadsAnswerLeavesTheOnboardingOfAStartOverAlone) {
     EXPECT_FALSE(first->asking());
     EXPECT_TRUE(c.onboardingActive());
     EXPECT_TRUE(h.onboarding.shown);
-    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    EXPECT_FALSE(h.preferences().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating.size(), 1u);  // only from the close by hand
 }
 
@@ -215,7 +215,7 @@ TEST_F(Onboarding, TheSettingsScreenAddsNoStartingPlacesWhileOnboardingShows) {
     h.settle();
 
     // With onboarding over, the settings screen adds them again where none are stored.
-    h.controller().settings().set(Settings::localFolderPaths, std::vector<std::string>{});
+    h.preferences().set(Settings::localFolderPaths, std::vector<std::string>{});
     settingsScreen.applicationBecameActive();
     EXPECT_EQ(places().size(), 2u);
     h.settle();
@@ -267,9 +267,9 @@ TEST_P(OnboardingWindow, StartInTheFooterFinishesOnce) {
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return host->window() == nullptr; }));
     EXPECT_FALSE(h.controller().onboardingActive());
-    EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
-    EXPECT_EQ(h.controller().settings().get(Settings::localFolderPaths).size(), 2u);
+    EXPECT_EQ(h.preferences().get(Settings::localFolderPaths).size(), 2u);
     h.settle();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
@@ -281,10 +281,10 @@ TEST_P(OnboardingWindow, ClosingItByHandFinishesOnceWithoutAddingPlaces) {
     QCoreApplication::sendEvent(window, &close);
     ASSERT_TRUE(waitUntil([&] { return host->window() == nullptr; }));
     EXPECT_FALSE(h.controller().onboardingActive());
-    EXPECT_TRUE(h.controller().settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     EXPECT_EQ(h.window.presentedActivating, std::vector<bool>{true});
     EXPECT_TRUE(h.window.visible);
-    EXPECT_TRUE(h.controller().settings().get(Settings::localFolderPaths).empty());
+    EXPECT_TRUE(h.preferences().get(Settings::localFolderPaths).empty());
 
     // Shown again (as starting over does), it is a new window with a fresh view.
     h.controller().presentOnboarding();

@@ -86,8 +86,8 @@ protected:
     // The controller started (over the settings stored so far), and the model over it with the
     // fakes.
     SettingsScreenModel& open() {
-        AppController& c = h.start();
-        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
+        h.start();
+        updates = std::make_unique<Updates>(h.preferences(), QStringLiteral("2.3.0"), h.clock);
         model = std::make_unique<SettingsScreenModel>();
         model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
         model->setClock(h.clock);
@@ -116,9 +116,9 @@ TEST_F(SettingsScreen, OpeningShowsTheStoredSettingsNotTheStartingValues) {
     EXPECT_FALSE(unloaded.renameEnabled());  // until it is loaded
 
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::revealAfterFiling, false);
-        c.settings().set(Settings::showMenuBarItem, false);
+        h.make();
+        h.preferences().set(Settings::revealAfterFiling, false);
+        h.preferences().set(Settings::showMenuBarItem, false);
     }
     SettingsScreenModel& m = open();
     ASSERT_EQ(m.shrinkEntries()->rowCount(), 5);
@@ -167,7 +167,7 @@ TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
     QSignalSpy changed(&m, &SettingsScreenModel::appearanceChanged);
     m.chooseAppearance(QStringLiteral("dark"));
     EXPECT_FALSE(m.followSystem());
-    EXPECT_FALSE(c.settings().get(Settings::followSystemAppearance));
+    EXPECT_FALSE(h.preferences().get(Settings::followSystemAppearance));
     EXPECT_EQ(card(m, "dark")["caption"], "");
     EXPECT_GE(changed.count(), 1);
 
@@ -175,7 +175,7 @@ TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
     m.chooseAppearance(QStringLiteral("light"));
     EXPECT_FALSE(m.followSystem());
     EXPECT_EQ(c.appearance(), "light");
-    EXPECT_EQ(c.settings().get(Settings::appearance), "light");
+    EXPECT_EQ(h.preferences().get(Settings::appearance), "light");
     EXPECT_TRUE(m.followDetail().startsWith("Off,"));
 
     // From dusk, following moves the choice to the system's mode; stopping keeps it.
@@ -203,42 +203,41 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
     }
 
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::reduceSizeByDefault, true);
-        c.settings().set(Settings::reduceTargetMB, 3);
+        h.make();
+        h.preferences().set(Settings::reduceSizeByDefault, true);
+        h.preferences().set(Settings::reduceTargetMB, 3);
     }
     SettingsScreenModel& m = open();
-    AppController& c = h.controller();
     EXPECT_EQ(m.shrinkLabel(), "Under 10 MB");
-    EXPECT_EQ(c.settings().reduceTargetMB(), 3);  // kept until an entry is picked
+    EXPECT_EQ(h.preferences().reduceTargetMB(), 3);  // kept until an entry is picked
     // The menu checks the entry shown, and follows each choice.
     EXPECT_EQ(names(m.shrinkEntries(), "chosen"),
               (QStringList{"false", "false", "false", "false", "true"}));
 
     m.chooseShrink(0);
     EXPECT_EQ(m.shrinkLabel(), "Off");
-    EXPECT_FALSE(c.settings().reduceSizeByDefault());
-    EXPECT_FALSE(c.settings().get(Settings::reduceSizeByDefault));
-    EXPECT_EQ(c.settings().reduceTargetMB(), 3);
-    EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 3);
+    EXPECT_FALSE(h.preferences().reduceSizeByDefault());
+    EXPECT_FALSE(h.preferences().get(Settings::reduceSizeByDefault));
+    EXPECT_EQ(h.preferences().reduceTargetMB(), 3);
+    EXPECT_EQ(h.preferences().get(Settings::reduceTargetMB), 3);
 
     m.chooseShrink(5);
     EXPECT_EQ(m.shrinkValue(), 5);
     EXPECT_EQ(names(m.shrinkEntries(), "chosen"),
               (QStringList{"false", "false", "false", "true", "false"}));
-    EXPECT_TRUE(c.settings().get(Settings::reduceSizeByDefault));
-    EXPECT_EQ(c.settings().get(Settings::reduceTargetMB), 5);
+    EXPECT_TRUE(h.preferences().get(Settings::reduceSizeByDefault));
+    EXPECT_EQ(h.preferences().get(Settings::reduceTargetMB), 5);
 
     // The Inbox's Shrink action is shown without anything done here.
     QSignalSpy changed(&m, &SettingsScreenModel::shrinkChanged);
-    c.settings().setReduceSizeByDefault(false);
+    h.preferences().setReduceSizeByDefault(false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m.shrinkLabel(), "Off");
 }
 
 TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
     SettingsScreenModel& m = open();
-    Preferences& s = h.controller().settings();
+    Preferences& s = h.preferences();
     m.setOpenOnLanding(false);
     EXPECT_FALSE(m.openOnLanding());
     EXPECT_FALSE(s.get(Settings::openWindowOnLanding));
@@ -291,8 +290,8 @@ TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {
     const std::string gone = home.folder("home/Gone");
     const std::string file = home.file("home/notes.txt");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::watchFolderPaths, {gone, file});
+        h.make();
+        h.preferences().set(Settings::watchFolderPaths, {gone, file});
     }
     fs::remove(gone);
     SettingsScreenModel& m = open();
@@ -321,8 +320,8 @@ TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
     const std::string scans = home.folder("home/Scans");
     lockedFolder("home/Scans/Private");
     {
-        AppController& c = h.make();
-        c.settings().set(Settings::watchFolderPaths, {scans});
+        h.make();
+        h.preferences().set(Settings::watchFolderPaths, {scans});
     }
     SettingsScreenModel& m = open();
     h.watching().toggleWatching();
@@ -362,20 +361,19 @@ TEST(WatchFolderProblem, UnwatchedFoldersAreToldWithTheWatchLimitFirst) {
 TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
     diskAccess = false;
     SettingsScreenModel& m = open();
-    AppController& c = h.controller();
     EXPECT_FALSE(m.fullDiskAccess());
     EXPECT_EQ(m.fullDiskAccessDetail(), "It can't read your home folder or Downloads. Check that "
                                         "both are yours and can be opened.");
 
     m.applicationBecameActive();  // still no access: nothing seeded
-    EXPECT_TRUE(c.settings().get(Settings::localFolderPaths).empty());
+    EXPECT_TRUE(h.preferences().get(Settings::localFolderPaths).empty());
 
     diskAccess = true;
     m.applicationBecameActive();
     EXPECT_TRUE(m.fullDiskAccess());
     EXPECT_EQ(m.fullDiskAccessDetail(), "It can read your home folder and Downloads, so it can "
                                         "file into any of your folders.");
-    const auto seeded = c.settings().get(Settings::localFolderPaths);
+    const auto seeded = h.preferences().get(Settings::localFolderPaths);
     EXPECT_EQ(seeded, (std::vector<std::string>{home.path("home/Documents"),
                                                 home.path("home/Desktop")}));
     ASSERT_TRUE(h.settle());
@@ -383,7 +381,7 @@ TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
     const int before = probes;
     m.applicationBecameActive();  // places stored: only the probe again
     EXPECT_EQ(probes, before + 1);
-    EXPECT_EQ(c.settings().get(Settings::localFolderPaths), seeded);
+    EXPECT_EQ(h.preferences().get(Settings::localFolderPaths), seeded);
 }
 
 TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
@@ -425,7 +423,7 @@ TEST_F(SettingsScreen, TheTraySwitchWritesItsMirrorAndTheController) {
     m.setShowMenuBarItem(false);
     EXPECT_FALSE(m.showMenuBarItem());
     EXPECT_FALSE(h.tray.isInstalled());
-    EXPECT_FALSE(h.controller().settings().get(Settings::showMenuBarItem));
+    EXPECT_FALSE(h.preferences().get(Settings::showMenuBarItem));
     m.setShowMenuBarItem(true);
     EXPECT_TRUE(h.tray.isInstalled());
     // Closing the window never quits: no text says it does.
@@ -465,14 +463,14 @@ TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
 
     SettingsScreenModel& m = open();
     EXPECT_EQ(m.lastCheckedText(), "Not checked yet");
-    h.controller().settings().set(Settings::lastUpdateCheck, now - 10min);
+    h.preferences().set(Settings::lastUpdateCheck, now - 10min);
     EXPECT_EQ(m.lastCheckedText(), "Checked 10 minutes ago");
     EXPECT_FALSE(m.canCheck());  // the checker has not started
     EXPECT_TRUE(m.automaticChecks());
     EXPECT_EQ(m.automaticChecksDetail(),
               "Once a day, it asks updates.wendix.app whether there's a new version.");
     m.setAutomaticChecks(false);
-    EXPECT_FALSE(h.controller().settings().get(Settings::automaticallyChecksForUpdates));
+    EXPECT_FALSE(h.preferences().get(Settings::automaticallyChecksForUpdates));
     EXPECT_EQ(m.updateOutcome(), "");
 }
 
@@ -484,7 +482,7 @@ TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
 
     ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
     ScopedVariable key("ANTHROPIC_API_KEY", std::string("test-key"));
-    c.settings().set(Settings::useHostedLLM, true);
+    h.preferences().set(Settings::useHostedLLM, true);
     QSignalSpy changed(&m, &SettingsScreenModel::privacyChanged);
     c.refreshHostedStatus();
     ASSERT_TRUE(h.settle());
@@ -497,45 +495,44 @@ TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
     EXPECT_TRUE(note.contains("short snippet"));
     EXPECT_TRUE(note.contains("hosted model"));
 
-    c.settings().set(Settings::useHostedLLM, false);
+    h.preferences().set(Settings::useHostedLLM, false);
     EXPECT_FALSE(m.hostedRerankingOn());
 }
 
 TEST_F(SettingsScreen, EachResetRunsOnceAndOnlyAfterItsQuestion) {
     SettingsScreenModel& m = open();
-    AppController& c = h.controller();
-    c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Hidden")});
+    h.preferences().set(Settings::neverSuggestPaths, {home.folder("home/Hidden")});
 
     m.confirmForget();  // no question asked
-    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
     m.askForget();
     EXPECT_TRUE(m.confirmingForget());
     m.cancelForget();
     EXPECT_FALSE(m.confirmingForget());
-    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
     m.askForget();
     QSignalSpy listChanged(&m, &SettingsScreenModel::neverSuggestChanged);
     m.confirmForget();
     EXPECT_FALSE(m.confirmingForget());
-    EXPECT_TRUE(c.settings().get(Settings::neverSuggestPaths).empty());
+    EXPECT_TRUE(h.preferences().get(Settings::neverSuggestPaths).empty());
     EXPECT_EQ(listChanged.count(), 1);
     ASSERT_TRUE(h.settle());
 
-    c.settings().set(Settings::renameEnabled, false);
+    h.preferences().set(Settings::renameEnabled, false);
     m.load();
-    c.settings().set(Settings::onboardingDone, true);
+    h.preferences().set(Settings::onboardingDone, true);
     m.confirmStartOver();  // no sheet shown
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     m.askStartOver();
     m.cancelStartOver();
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
 
     m.askStartOver();
     const int onboardingWindows = h.onboarding.made;
     m.confirmStartOver();
     m.confirmStartOver();  // a second click finds the sheet closed
     EXPECT_FALSE(m.confirmingStartOver());
-    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    EXPECT_FALSE(h.preferences().get(Settings::onboardingDone));
     EXPECT_EQ(h.onboarding.made, onboardingWindows + 1);
     EXPECT_TRUE(h.onboarding.shown);
     // The screen shows the settings as they now are.

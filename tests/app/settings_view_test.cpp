@@ -24,12 +24,12 @@ class SettingsView : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         messages = std::make_unique<QtMessages>();
-        AppController& c = h.start();
-        c.settings().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
-        c.settings().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
-        c.settings().setReduceSizeByDefault(true);
-        c.settings().setReduceTargetMB(5);
-        updates = std::make_unique<Updates>(c.settings(), QStringLiteral("2.3.0"), h.clock);
+        h.start();
+        h.preferences().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
+        h.preferences().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
+        h.preferences().setReduceSizeByDefault(true);
+        h.preferences().setReduceTargetMB(5);
+        updates = std::make_unique<Updates>(h.preferences(), QStringLiteral("2.3.0"), h.clock);
         Updates::setShared(updates.get());
         registerAppModule(engine);
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
@@ -148,8 +148,7 @@ TEST_P(SettingsView, SectionsKeepTheirWidthsAndTheTwoColumnsShareTheRow) {
 }
 
 TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {
-    AppController& c = h.controller();
-    c.settings().set(Settings::onboardingDone, true);
+    h.preferences().set(Settings::onboardingDone, true);
     QQuickItem* confirm = nullptr;
     const auto sheetShown = [&] {
         confirm = window->findChild<QQuickItem*>("startOverConfirm");
@@ -157,30 +156,37 @@ TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {
     };
     model->askStartOver();
     ASSERT_TRUE(waitUntil(sheetShown));
+    // Cancel takes the keyboard each time the sheet opens, even after the confirm button had it.
+    const auto cancelFocused = [&] {
+        return window->activeFocusItem() &&
+               window->activeFocusItem()->objectName() == QStringLiteral("startOverCancel");
+    };
+    ASSERT_TRUE(waitUntil(cancelFocused));
+    confirm->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !model->confirmingStartOver() && !confirm->isVisible(); }));
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
 
-    // Asked again, it opens again; Return and Enter start nothing.
+    // Asked again, it opens again with Cancel focused; Return and Enter start nothing.
     model->askStartOver();
     ASSERT_TRUE(waitUntil(sheetShown));
+    ASSERT_TRUE(waitUntil(cancelFocused));
     QTest::keyClick(window, Qt::Key_Return);
     QTest::keyClick(window, Qt::Key_Enter);
     spin(std::chrono::milliseconds(50));
-    EXPECT_TRUE(c.settings().get(Settings::onboardingDone));
-    EXPECT_EQ(c.settings().get(Settings::watchFolderPaths).size(), 1u);
+    EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
+    EXPECT_EQ(h.preferences().get(Settings::watchFolderPaths).size(), 1u);
 
     // Its red button starts over.
     if (!model->confirmingStartOver()) model->askStartOver();
     ASSERT_TRUE(waitUntil(sheetShown));
     QMetaObject::invokeMethod(confirm, "clicked");
     EXPECT_FALSE(model->confirmingStartOver());
-    EXPECT_FALSE(c.settings().get(Settings::onboardingDone));
+    EXPECT_FALSE(h.preferences().get(Settings::onboardingDone));
     ASSERT_TRUE(h.settle());
 }
 
 TEST_P(SettingsView, EscapeCancelsForgetting) {
-    AppController& c = h.controller();
     model->askForget();
     QQuickItem* forget = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -192,7 +198,7 @@ TEST_P(SettingsView, EscapeCancelsForgetting) {
     EXPECT_TRUE(model->confirmingForget());
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !model->confirmingForget(); }));
-    EXPECT_EQ(c.settings().get(Settings::neverSuggestPaths).size(), 1u);
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, SettingsView, ::testing::Values("dusk", "light", "dark"));

@@ -49,12 +49,12 @@ void AppController::refreshHostedStatus() {
 }
 
 void AppController::setAppearance(const QString& appearance) {
-    settings().setAppearance(appearance);
+    preferences_.setAppearance(appearance);
     emit appearanceChanged();
 }
 
 void AppController::setFollowSystemAppearanceFlag(bool on) {
-    settings().setFollowSystemAppearance(on);
+    preferences_.setFollowSystemAppearance(on);
     emit followSystemAppearanceChanged();
 }
 
@@ -66,7 +66,7 @@ void AppController::setFollowSystemAppearance(bool on, bool systemIsDark) {
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (onboardingActive_) return;
     if (queue_.currentFile() || filing_.showsFiledSummary()) {
-        if (settings().get(Settings::openWindowOnLanding)) desktop_.window.present(false);
+        if (preferences_.get(Settings::openWindowOnLanding)) desktop_.window.present(false);
     } else if (!keepingOpen) {
         desktop_.window.hide();
     }

@@ -75,7 +75,7 @@ public:
     // Shows the tray item (when the desktop has a tray) with the current state.
     void installTrayItem();
 
-    // --- Engine services and published state (AppController.cpp) ---
+    // --- Published state (AppController.cpp) ---
 
     // True when no work of the application is waiting, running or undelivered: neither on the
     // work queue nor on the shared pool (zip counts, sorting the folder list, starting the place
@@ -84,12 +84,6 @@ public:
         return work_.isIdle() && poolTasks_.idle() && index_.isSettled() &&
                suggestions_.isSettled() && filing_.isSettled();
     }
-
-    // Every setting is read and written through the preferences.
-    Preferences& settings() const { return preferences_; }
-    Store& store() { return *services_.store; }
-    FileMover& mover() { return *services_.mover; }
-    WorkQueue& work() { return work_; }
 
     // Reads on the work queue whether a hosted-model key is found, then publishes it.
     void refreshHostedStatus();
@@ -146,13 +140,6 @@ public:
     // found and read anew and onboarding shows. A database failure is reported through filing's
     // status line.
     void startOver();
-
-    // The services the controller was given.
-    FolderIndex& folderIndex() const { return index_; }
-    Watching& watching() const { return watching_; }
-    CaptureQueue& captureQueue() const { return queue_; }
-    Suggestions& suggestions() const { return suggestions_; }
-    Filing& filing() const { return filing_; }
 
 signals:
     void appearanceChanged();

@@ -66,11 +66,11 @@ std::optional<std::vector<IndexedFolder>> forgetStoredLearning(const Embedder& e
 }  // namespace
 
 void AppController::forgetLearnedSettings() {
-    settings().set(Settings::learningSince, services_.clock->now());
+    preferences_.set(Settings::learningSince, services_.clock->now());
     for (const auto* key : {&Settings::recentFolderIDs, &Settings::pinnedFolderIDs,
                             &Settings::declinedProposals, &Settings::neverSuggestPaths})
-        settings().set(*key, {});
-    settings().set(Settings::sourceRules, {});
+        preferences_.set(*key, {});
+    preferences_.set(Settings::sourceRules, {});
     suggestions_.refreshRememberSourceRule();
 }
 
@@ -117,15 +117,15 @@ void AppController::startOver() {
         });
     CrashUploader::discard(CrashUploader::pendingReports());
 
-    settings().restoreDefaults(keptByStartingOver());
+    preferences_.restoreDefaults(keptByStartingOver());
     index_.setFolders({});
     index_.forgetUnplugged();
     queue_.forgetAll();
     filing_.forgetShownHistory();
 
-    setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
-    setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
-    if (settings().get(Settings::showMenuBarItem)) installTrayItem();
+    setAppearance(QString::fromStdString(preferences_.get(Settings::appearance)));
+    setFollowSystemAppearanceFlag(preferences_.get(Settings::followSystemAppearance));
+    if (preferences_.get(Settings::showMenuBarItem)) installTrayItem();
     watching_.rebuildWatcher();
 
     index_.refreshRoots();

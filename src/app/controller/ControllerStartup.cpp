@@ -15,8 +15,8 @@
 namespace qv {
 
 void AppController::bootstrap() {
-    setAppearance(QString::fromStdString(settings().get(Settings::appearance)));
-    setFollowSystemAppearanceFlag(settings().get(Settings::followSystemAppearance));
+    setAppearance(QString::fromStdString(preferences_.get(Settings::appearance)));
+    setFollowSystemAppearanceFlag(preferences_.get(Settings::followSystemAppearance));
     if (didBootstrap_) return;
     didBootstrap_ = true;
     // The first document must not wait for the reading helper to load its libraries, nor the
@@ -35,8 +35,8 @@ void AppController::bootstrap() {
     refreshHostedStatus();
 
     // Seeding reads the places on the work queue after the stored index has loaded.
-    if (settings().get(Settings::onboardingDone) &&
-        settings().get(Settings::localFolderPaths).empty() && DiskAccess::hasFullDiskAccess())
+    if (preferences_.get(Settings::onboardingDone) &&
+        preferences_.get(Settings::localFolderPaths).empty() && DiskAccess::hasFullDiskAccess())
         seedStartingPlaces();
 }
 
@@ -60,7 +60,7 @@ void AppController::takeStoredIndex(const FolderIndex::StoredLoad& load) {
     } else {
         index_.setIndexState(
             {FolderIndex::IndexStateKind::ready, {}, static_cast<std::int64_t>(stored->size())});
-        if (settings().get(Settings::indexFormat) >= indexFormat) {
+        if (preferences_.get(Settings::indexFormat) >= indexFormat) {
             index_.reindexIfFoldersWentMissing(stored);
             // Folders stored by an earlier model's build would otherwise lose their meaning score
             // until their place is read again.
@@ -69,11 +69,11 @@ void AppController::takeStoredIndex(const FolderIndex::StoredLoad& load) {
             index_.reindex();
         }
     }
-    settings().set(Settings::indexFormat, indexFormat);
+    preferences_.set(Settings::indexFormat, indexFormat);
 }
 
 void AppController::seedRecentFolders() {
-    if (!settings().get(Settings::recentFolderIDs).empty()) return;
+    if (!preferences_.get(Settings::recentFolderIDs).empty()) return;
     std::vector<std::string> seeded;
     std::unordered_set<std::string> seen;
     for (const FilingEvent& event : filing_.recentEvents()) {
@@ -82,7 +82,7 @@ void AppController::seedRecentFolders() {
         if (seen.insert(event.destinationFolderID).second)
             seeded.push_back(event.destinationFolderID);
     }
-    settings().set(Settings::recentFolderIDs, seeded);
+    preferences_.set(Settings::recentFolderIDs, seeded);
 }
 
 bool AppController::onboardingPreview() {
@@ -92,9 +92,9 @@ bool AppController::onboardingPreview() {
 
 bool AppController::needsOnboarding() {
     if (onboardingPreview()) return true;
-    if (settings().get(Settings::onboardingDone)) return false;
+    if (preferences_.get(Settings::onboardingDone)) return false;
     if (!filing_.recentEvents().empty()) {
-        settings().set(Settings::onboardingDone, true);
+        preferences_.set(Settings::onboardingDone, true);
         return false;
     }
     return true;

@@ -8,11 +8,11 @@
 namespace qv {
 
 bool AppController::showMenuBarItem() const {
-    return settings().get(Settings::showMenuBarItem);
+    return preferences_.get(Settings::showMenuBarItem);
 }
 
 void AppController::setShowMenuBarItem(bool on) {
-    settings().set(Settings::showMenuBarItem, on);
+    preferences_.set(Settings::showMenuBarItem, on);
     if (on) {
         installTrayItem();
     } else {
@@ -42,7 +42,7 @@ void AppController::finishOnboarding() {
         onboardingActive_ = false;
         emit onboardingActiveChanged();
     }
-    if (!onboardingPreview()) settings().set(Settings::onboardingDone, true);
+    if (!onboardingPreview()) preferences_.set(Settings::onboardingDone, true);
     desktop_.onboarding.dismiss();
     presentMainWindow();
 }

@@ -41,7 +41,11 @@ T.Popup {
         border.color: Theme.colors.glassEdge
     }
 
-    contentItem: ColumnLayout {
+    // The content is a property of its own, handed to `contentItem`, so that Cancel can be named
+    // for the focus it takes on opening: naming an object inside the deferred `contentItem` would
+    // undo the deferral.
+    contentItem: body
+    readonly property ColumnLayout body: ColumnLayout {
         spacing: 8
         Keys.onReturnPressed: event => event.accepted = true
         Keys.onEnterPressed: event => event.accepted = true

@@ -109,6 +109,14 @@ QColor Looks::popupFill(const Palette& palette) {
     return palette.isDark ? palette.groundTop : QColor(Qt::white);
 }
 
+QColor Looks::filterPillFill(const Palette& palette, bool selected) {
+    return selected ? Palette::liftGradient().front().second : palette.glass;
+}
+
+QColor Looks::filterPillText(const Palette& palette, bool selected) {
+    return selected ? Palette::onLift() : palette.inkDim;
+}
+
 QColor Looks::scaledOpacity(const QColor& color, double factor) {
     QColor scaled = color;
     scaled.setAlphaF(static_cast<float>(std::min(1.0, static_cast<double>(color.alphaF()) * factor)));

@@ -134,6 +134,11 @@ public:
     Q_INVOKABLE static QColor switchTrack(const qv::Palette& palette, bool on);
     // The opaque fill of menus and tooltips, which float over any surface.
     Q_INVOKABLE static QColor popupFill(const qv::Palette& palette);
+    // A filter pill's colours: a selected pill is filled with the light end of the lift gradient
+    // (the same in every appearance) under text in the colour on lift; the others are glass with
+    // a border, under dimmed ink.
+    Q_INVOKABLE static QColor filterPillFill(const qv::Palette& palette, bool selected);
+    Q_INVOKABLE static QColor filterPillText(const qv::Palette& palette, bool selected);
 
     // The colour with its opacity multiplied by `factor` (capped at fully opaque).
     Q_INVOKABLE static QColor scaledOpacity(const QColor& color, double factor);

@@ -122,14 +122,6 @@ void ActivityModel::setLocale(const QLocale& locale) {
     rebuild();
 }
 
-QColor ActivityModel::pillFill(const Palette& palette, bool selected) {
-    return selected ? Palette::liftGradient().front().second : palette.glass;
-}
-
-QColor ActivityModel::pillText(const Palette& palette, bool selected) {
-    return selected ? Palette::onLift() : palette.inkDim;
-}
-
 QString ActivityModel::rawValueOf(Filter filter) { return QString::fromLatin1(entry(filter).raw); }
 
 QString ActivityModel::labelOf(Filter filter) { return QString::fromLatin1(entry(filter).label); }

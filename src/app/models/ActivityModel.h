@@ -13,7 +13,6 @@
 // Thread rules: main thread.
 
 #include <QAbstractListModel>
-#include <QColor>
 #include <QDate>
 #include <QLocale>
 #include <QObject>
@@ -25,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-#include "design/Palette.h"
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
 #include "services/Filing.h"
@@ -125,12 +123,6 @@ public:
     // failed, or is cleared when it succeeded.
     Q_INVOKABLE void undo(const QString& eventID);
     Q_INVOKABLE void dismissProblem();
-
-    // A filter pill's colours: a selected pill is filled with the light end of the lift gradient
-    // (the same in every appearance) under text in the colour on lift; the others are glass with
-    // a border, under dimmed ink.
-    Q_INVOKABLE static QColor pillFill(const qv::Palette& palette, bool selected);
-    Q_INVOKABLE static QColor pillText(const qv::Palette& palette, bool selected);
 
     // The rules, for any list.
     static QString rawValueOf(Filter filter);

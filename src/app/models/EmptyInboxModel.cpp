@@ -16,7 +16,9 @@
 namespace qv {
 
 EmptyInboxModel::EmptyInboxModel(QObject* parent) : QObject(parent) {
-    onApplicationActive(this, [this] { lookForLast(); });
+    onApplicationActive(this, [this] {
+        if (shown_) lookForLast();
+    });
 }
 
 void EmptyInboxModel::setWatching(Watching* watching) {
@@ -35,6 +37,11 @@ void EmptyInboxModel::setCaptureQueue(CaptureQueue* queue) {
     ServiceWiring::replace(queue_, queue, *this);
 }
 
+void EmptyInboxModel::setShown(bool shown) {
+    if (shown && !shown_) undoProblem_.clear();
+    ServiceWiring::replace(shown_, shown, *this);
+}
+
 void EmptyInboxModel::unwire() {
     if (watching_) disconnect(watching_, nullptr, this, nullptr);
     if (filing_) disconnect(filing_, nullptr, this, nullptr);
@@ -42,6 +49,7 @@ void EmptyInboxModel::unwire() {
 }
 
 void EmptyInboxModel::wire() {
+    if (!shown_) return;
     if (ready()) {
         connect(watching_, &Watching::watchingChanged, this, &EmptyInboxModel::bannerChanged);
         connect(filing_, &Filing::filingProblemChanged, this, &EmptyInboxModel::problemChanged);

@@ -11,6 +11,10 @@
 // away by hand sends no signal, and the user comes back to the application after moving it. The
 // watcher's state is read from the watching, which keeps it.
 //
+// A screen kept between filings is put away (`shown` false) while the Inbox shows something else:
+// it then follows nothing, counts nothing and keeps what it showed. Shown again, it reads
+// everything afresh, as a screen just made (without the problem of an earlier put-back).
+//
 // Thread rules: main thread only.
 
 #include <QObject>
@@ -39,6 +43,7 @@ class EmptyInboxModel : public QObject {
                    NOTIFY servicesChanged)
     Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
                    NOTIFY servicesChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY servicesChanged)
     Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerDetail READ bannerDetail NOTIFY bannerChanged)
@@ -64,6 +69,10 @@ public:
     void setFolderIndex(FolderIndex* index);
     CaptureQueue* captureQueue() const { return queue_; }
     void setCaptureQueue(CaptureQueue* queue);
+
+    // Whether the screen shows; true from the start.
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
 
     // None while a watcher watches; the access warning when the last start of the watcher failed
     // for its folders (unreadable, missing, or over the system's limit on watched folders); the
@@ -121,6 +130,7 @@ private:
     QPointer<Filing> filing_;
     QPointer<FolderIndex> index_;
     QPointer<CaptureQueue> queue_;
+    bool shown_ = true;
     // The number of filings recorded; none without the services or when the count failed.
     std::optional<std::int64_t> filedCount_;
     std::optional<FilingEvent> last_;

@@ -21,11 +21,16 @@ void FiledScreenModel::setCaptureQueue(CaptureQueue* queue) {
     ServiceWiring::replace(queue_, queue, *this);
 }
 
+void FiledScreenModel::setShown(bool shown) {
+    ServiceWiring::replace(shown_, shown, *this);
+}
+
 void FiledScreenModel::unwire() {
     if (ready()) stopFollowingHistoryLists(*filing_, *index_, this);
 }
 
 void FiledScreenModel::wire() {
+    if (!shown_) return;
     summary_ = ready() ? filing_->lastFiledSummaryText() : QString();
     saving_ = ready() ? filing_->lastFiledSaving() : std::nullopt;
     if (ready()) followHistoryLists(*filing_, *index_, this, [this] { emit eventChanged(); });

@@ -7,6 +7,10 @@
 // its services); the filing shown follows the history, so after Undo it still shows the same
 // filing until the screen goes away.
 //
+// A screen kept between filings is put away (`shown` false) while the Inbox shows something else:
+// it then follows nothing and keeps what it showed. Shown again, it reads everything afresh, as a
+// screen just made for the latest filing.
+//
 // Thread rules: main thread only.
 
 #include <QObject>
@@ -33,6 +37,7 @@ class FiledScreenModel : public QObject {
                    NOTIFY servicesChanged)
     Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
                    NOTIFY servicesChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY servicesChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY servicesChanged)
     Q_PROPERTY(QString savingText READ savingText NOTIFY servicesChanged)
     Q_PROPERTY(qv::ShownFiling event READ shownEvent NOTIFY eventChanged)
@@ -48,6 +53,10 @@ public:
     void setFolderIndex(FolderIndex* index);
     CaptureQueue* captureQueue() const { return queue_; }
     void setCaptureQueue(CaptureQueue* queue);
+
+    // Whether the screen shows; true from the start.
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
 
     QString summary() const { return summary_; }
     // The filing's own saving as the locale writes a percentage ("40%"); empty without one.
@@ -74,6 +83,7 @@ private:
     QPointer<Filing> filing_;
     QPointer<FolderIndex> index_;
     QPointer<CaptureQueue> queue_;
+    bool shown_ = true;
     QString summary_;
     std::optional<int> saving_;
 };

@@ -139,8 +139,15 @@ void FolderPaletteModel::holdRows(bool held) {
     }
 }
 
+void FolderPaletteModel::setShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    // Applied now, not on the next turn: the view's first frame shows the rows of today.
+    if (shown_) applyHeldChanges();
+}
+
 void FolderPaletteModel::applyHeldChanges() {
-    if (rowsHeld_) return;
+    if (waiting()) return;
     switch (std::exchange(heldChange_, HeldChange::none)) {
     case HeldChange::none: break;
     case HeldChange::lists: refresh(); break;
@@ -149,7 +156,7 @@ void FolderPaletteModel::applyHeldChanges() {
 }
 
 void FolderPaletteModel::listsChanged() {
-    if (rowsHeld_) {
+    if (waiting()) {
         heldChange_ = std::max(heldChange_, HeldChange::lists);
         return;
     }
@@ -157,7 +164,7 @@ void FolderPaletteModel::listsChanged() {
 }
 
 void FolderPaletteModel::everywhereChanged() {
-    if (rowsHeld_) {
+    if (waiting()) {
         heldChange_ = HeldChange::everywhere;
         return;
     }

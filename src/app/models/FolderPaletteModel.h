@@ -14,7 +14,9 @@
 // then they wait until the press ends, so that no row moves or changes under a pressing pointer.
 // The view keeps room for as many rows as the palette can show (`roomForRows`), so that rows
 // arriving late move nothing below the palette. The Inbox screen owns the model and tells it
-// when another file becomes current (`resetForNewFile`).
+// when another file becomes current (`resetForNewFile`), and whether its view shows (`setShown`):
+// while the view is put away the rows are not made at all (the lists change with every filing,
+// and each change would make the rows of a list nobody sees); they are made once it shows again.
 //
 // Thread rules: main thread only.
 
@@ -89,6 +91,11 @@ public:
     // on the rows it was aimed at. Typing and a new file change the rows at once, held or not.
     bool rowsHeld() const { return rowsHeld_; }
     void holdRows(bool held);
+    // Whether the palette's view shows. While it does not, changes of the services' lists leave
+    // the rows as they are, as while held; showing it again applies them at once, unless held.
+    // Shown from the start.
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
     // The active row: the one moved to (kept on its folder), else row 0 when not searching and
     // the first suggestion is sure; may lie outside the rows, whose folder then is gone.
     std::optional<int> activeIndex() const;
@@ -145,6 +152,8 @@ private:
     // A list the rows are made from changed: refresh now, or once the rows are released.
     void listsChanged();
     void applyHeldChanges();
+    // The rows wait: they are held, or the view does not show.
+    bool waiting() const { return rowsHeld_ || !shown_; }
     void everywhereChanged();
     void highlightRow(std::optional<int> index);
     void fileInto(const IndexedFolder& folder);
@@ -162,9 +171,10 @@ private:
     // The suggestions the suggestion rows were made from, best first.
     std::vector<Suggestion> shownSuggestions_;
     ValueListModel<Row> rows_;
-    // What changed while the rows were held; the later kinds include the earlier.
+    // What changed while the rows waited; the later kinds include the earlier.
     enum class HeldChange { none, lists, everywhere };
     bool rowsHeld_ = false;
+    bool shown_ = true;
     HeldChange heldChange_ = HeldChange::none;
 };
 

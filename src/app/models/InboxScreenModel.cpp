@@ -76,7 +76,7 @@ void InboxScreenModel::wire() {
                 &InboxScreenModel::queueChanged);
         for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
             connect(filing_, changed, this, [this] {
-                emit stateChanged();
+                announceState();
                 emit actionsChanged();
             });
         connect(filing_, &Filing::renameTextChanged, this, [this] {
@@ -95,7 +95,7 @@ void InboxScreenModel::wire() {
                 &InboxScreenModel::documentChanged);
     }
     emit servicesChanged();
-    emit stateChanged();
+    announceState();
     emit headerChanged();
     emit decisionChanged();
     emit actionsChanged();
@@ -115,11 +115,18 @@ void InboxScreenModel::queueChanged() {
         emit modeChanged();
     }
     sizeText_ = sizeTextOf(current);
-    emit stateChanged();
+    announceState();
     emit headerChanged();
     emit decisionChanged();
     emit actionsChanged();
     emit documentChanged();
+}
+
+void InboxScreenModel::announceState() {
+    // The palette lives in the filing view; told before the view is, so that it shows its rows
+    // of today from its first frame.
+    palette_.setShown(state() == State::Filing);
+    emit stateChanged();
 }
 
 std::optional<std::string> InboxScreenModel::currentFile() const {

@@ -227,6 +227,9 @@ private:
     void measureCurrentFile();
     static QString sizeTextOf(const std::optional<std::string>& file);
     void queueChanged();
+    // The state may have changed: the palette learns whether the filing view shows, then the
+    // views are told.
+    void announceState();
     void setMode(Mode mode);
     std::optional<std::string> currentFile() const;
     bool isZip() const;

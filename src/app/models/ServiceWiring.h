@@ -22,6 +22,16 @@ struct ServiceWiring {
         slot = service;
         model.wire();
     }
+
+    // The same for a plain setting of the model that changes what it follows (whether its view
+    // shows, say): `unwire` while the value before holds, then `wire` with `value`.
+    template <typename Value, typename Model>
+    static void replace(Value& slot, Value value, Model& model) {
+        if (slot == value) return;
+        model.unwire();
+        slot = value;
+        model.wire();
+    }
 };
 
 }  // namespace qv

@@ -50,27 +50,13 @@ Rectangle {
             Layout.bottomMargin: 22
         }
 
-        ColumnLayout {
+        NavList {
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
-            spacing: 2
-
-            Repeater {
-                model: Sections.navigation
-
-                NavRow {
-                    id: navEntry
-                    required property string modelData
-
-                    objectName: "navRow-" + navEntry.modelData
-                    Layout.fillWidth: true
-                    sidebarModel: model
-                    section: navEntry.modelData
-                    selected: sidebar.section === navEntry.modelData
-                    onClicked: sidebar.sectionPicked(navEntry.modelData)
-                }
-            }
+            sidebarModel: model
+            shownSection: sidebar.section
+            onSectionPicked: section => sidebar.sectionPicked(section)
         }
 
         Item {

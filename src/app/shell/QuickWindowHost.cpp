@@ -30,6 +30,9 @@ bool QuickWindowHost::ensureWindow() {
     window_ = make_();
     if (!window_) return false;
     window_->setMinimumSize(minimumSize);
+    // Hidden is its usual state: what it drew is not kept for a showing that may be hours away.
+    window_->setPersistentGraphics(false);
+    window_->setPersistentSceneGraph(false);
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens.append(screen->availableGeometry());
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -58,6 +61,7 @@ void QuickWindowHost::hide() {
 void QuickWindowHost::hideWindow() {
     const bool wasVisible = window_->isVisible();
     window_->hide();
+    window_->releaseResources();
     if (wasVisible) freeMemory_.start();
 }
 

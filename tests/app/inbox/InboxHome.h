@@ -26,7 +26,7 @@ protected:
     // last used just now (which alone does not make it sure).
     void fileOneInto(const std::string& relative) {
         arrive("earlier.txt", "earlier");
-        c().filing().fileCurrent(folder(relative));
+        h.filing().fileCurrent(folder(relative));
         ASSERT_TRUE(h.settle());
     }
 

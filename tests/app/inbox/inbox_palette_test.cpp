@@ -86,13 +86,13 @@ class Palette : public InboxHome {};
 TEST_F(Palette, WithoutSuggestionsThereAreNoRowsNoTargetAndKeysDoNothing) {
     const std::string bill = arrive("bill.xyz", "");
     ASSERT_TRUE(h.settle());
-    c().suggestions().neverSuggest(
+    h.suggestions().neverSuggest(
         QString::fromStdString(documents));  // keeps nothing back: the test's start
     if (palette().rowCount() > 0) {
         // Nothing ranks for an empty file of an unknown kind unless the ranker found something;
         // this test needs the empty case.
         for (const auto& row : palette().rows())
-            c().suggestions().neverSuggest(toQString(row.item.folder.path));
+            h.suggestions().neverSuggest(toQString(row.item.folder.path));
         ASSERT_TRUE(h.settle());
     }
     ASSERT_EQ(palette().rowCount(), 0);
@@ -233,13 +233,13 @@ TEST_F(Palette, SeveralWaitingFilesAreFiledTogetherUnlessANameIsTyped) {
     EXPECT_EQ(screen.primaryTitle(), "File all 2");
     EXPECT_EQ(screen.primaryDetail(), "");
 
-    c().filing().setRenameText(QStringLiteral("First"));
+    h.filing().setRenameText(QStringLiteral("First"));
     EXPECT_FALSE(screen.filesAll());
     EXPECT_EQ(screen.question(), "Where should this go?");
     EXPECT_EQ(screen.primaryTitle(), "File it");
     EXPECT_EQ(screen.primaryDetail(), "this one");
 
-    c().filing().setRenameText(QString());
+    h.filing().setRenameText(QString());
     screen.fileToTarget();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(inDocuments("Receipts/a.txt")));
@@ -263,7 +263,7 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     EXPECT_EQ(role(0, "neverSuggestTitle"), "Never suggest Receipts");
 
     palette().neverSuggestRow(0);
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths),
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths),
               std::vector<std::string>{inDocuments("Receipts")});
     ASSERT_TRUE(h.settle());
     EXPECT_NE(rowFolders().front(), "Receipts");
@@ -272,7 +272,7 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     ASSERT_GE(palette().rowCount(), 1);
     EXPECT_EQ(role(0, "neverSuggestTitle"), "");
     palette().neverSuggestRow(0);  // a search hit has no such item
-    EXPECT_EQ(c().settings().get(Settings::neverSuggestPaths).size(), 1u);
+    EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
 }
 
 // Rows arriving late must move nothing below the palette: the view keeps room for the most rows
@@ -325,6 +325,65 @@ TEST_F(Palette, NoRowMovesUnderAPressAndTheClickFilesIntoThePressedFolder) {
     EXPECT_TRUE(waitUntil([&] { return rowFolders() == std::vector<std::string>{"Clients/Acme"}; }));
 }
 
+// While the filing view is put away the rows are not made; shown again, they are those of that
+// moment at once, before the view draws a frame, not on a later turn.
+TEST_F(Palette, PutAwayTheRowsWaitAndShownAgainTheyAreUpToDateAtOnce) {
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    palette().setQuery(QStringLiteral("acme"));
+    ASSERT_EQ(rowFolders(), (std::vector<std::string>{"Clients/Acme", "Clients/Acme Old"}));
+
+    palette().setShown(false);
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(rowFolders().size(), 2u);
+    palette().setShown(true);
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+
+    // Held by a press as well, they wait for the press to end.
+    palette().holdRows(true);
+    palette().setShown(false);
+    home.folder("home/Documents/Clients/Acme Old");
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+    palette().setShown(true);
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+    palette().holdRows(false);
+    EXPECT_TRUE(waitUntil([&] { return rowFolders().size() == 2; }));
+}
+
+// The Inbox puts its palette away whenever the filing view does not show, and the next document
+// finds it as a palette just made would be.
+TEST_F(Palette, TheInboxShowsThePaletteOnlyWithTheFilingViewAndItComesBackUpToDate) {
+    EXPECT_FALSE(palette().shown());  // nothing waits
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.state(), InboxScreenModel::State::Filing);
+    EXPECT_TRUE(palette().shown());
+
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.state(), InboxScreenModel::State::Filed);
+    EXPECT_FALSE(palette().shown());
+    // Meanwhile a folder goes, and the one just filed into is the latest used.
+    fs::remove_all(inDocuments("Clients/Acme Old"));
+    h.index().reindex();
+    ASSERT_TRUE(h.settle());
+
+    arrive("memo.txt", "x");
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(palette().shown());
+    InboxScreenModel fresh;
+    h.serve(fresh);
+    EXPECT_EQ(palette().rows(), fresh.palette()->rows());
+    EXPECT_EQ(rowFolders().front(), "Receipts");
+    palette().setQuery(QStringLiteral("acme"));
+    fresh.palette()->setQuery(QStringLiteral("acme"));
+    EXPECT_EQ(palette().rows(), fresh.palette()->rows());
+    EXPECT_EQ(rowFolders(), std::vector<std::string>{"Clients/Acme"});
+}
+
 // The arrangement of the recent folders reads the time: the last-used folder leads for half an
 // hour after its filing, then, when the document matched it not at all, the best match goes above
 // it. While the document stays open, the rows are made again when that half hour runs out, with
@@ -350,7 +409,7 @@ TEST_F(Palette, TheBestMatchGoesAboveTheLastUsedFolderWhenItsHalfHourRunsOutWhil
     h.scheduler.advance(5min + 1s);
     const std::vector<std::string> after = rowFolders();
     EXPECT_NE(after.front(), "Receipts");
-    EXPECT_EQ(after.front(), c().suggestions().ranking().front().folder.name);
+    EXPECT_EQ(after.front(), h.suggestions().ranking().front().folder.name);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(Screen, TheStateSwitchGoesFromFilingToFiledToEmpty) {
     EXPECT_EQ(screen.deleteAllTitle(), "");
     EXPECT_EQ(screen.question(), "Where should this go?");
 
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.stateName(), "filed");
     h.scheduler.advance(Filing::filedSummaryDuration);
@@ -43,8 +43,8 @@ TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
     EXPECT_EQ(screen.subtitle(), "5 waiting");
     EXPECT_EQ(screen.deleteAllTitle(), "Delete all 5 waiting…");
     {
-        WorkBlock block(c());
-        c().filing().fileAllRemaining(folder("Taxes"));
+        WorkBlock block(h.work());
+        h.filing().fileAllRemaining(folder("Taxes"));
         EXPECT_EQ(screen.stateName(), "busy");
         EXPECT_EQ(screen.busyTitle(), "Filing 5 files…");
         EXPECT_EQ(screen.busyDetail(), "");
@@ -61,9 +61,9 @@ TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {
                                      150);
     h.captureQueue().enqueue({scan}, false);
     ASSERT_TRUE(h.settle());
-    c().settings().setReduceSizeByDefault(true);
-    c().settings().setReduceTargetMB(0);
-    c().filing().fileCurrent(folder("Taxes"));
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    h.filing().fileCurrent(folder("Taxes"));
     EXPECT_EQ(screen.stateName(), "busy");
     EXPECT_EQ(screen.busyTitle(), "Shrinking…");
     EXPECT_EQ(screen.busyDetail(), "a rather long name of a scanned letter.pdf");
@@ -95,13 +95,13 @@ TEST_F(Screen, AnotherCurrentFileBringsBackTheDecisionPanelAndForgetsTheStartFol
 
     // Back keeps the file and its pending name; "New folder" without a target proposes none.
     screen.goBack();
-    c().filing().setRenameText(QStringLiteral("First"));
+    h.filing().setRenameText(QStringLiteral("First"));
     palette().escape();
     ASSERT_FALSE(palette().target());
     screen.newFolder();
     EXPECT_EQ(screen.newFolderParentID(), "");
     screen.goBack();
-    EXPECT_EQ(c().filing().renameText(), "First");
+    EXPECT_EQ(h.filing().renameText(), "First");
 
     screen.rename();
     EXPECT_TRUE(screen.renaming());
@@ -170,7 +170,7 @@ TEST_F(Screen, TheActionCirclesFollowTheFileKindAndTheSettings) {
         bool rename;
         bool shrink;
     };
-    c().settings().set(Settings::renameEnabled, true);
+    h.preferences().set(Settings::renameEnabled, true);
     for (const Case& test : {Case{"scan.PDF", true, true}, Case{"photo.webp", true, true},
                              Case{"notes.txt", true, false}, Case{"bundle.zip", false, false}}) {
         h.captureQueue().enqueue({download(test.name)}, false);
@@ -188,18 +188,18 @@ TEST_F(Screen, TheActionCirclesFollowTheFileKindAndTheSettings) {
 
     h.captureQueue().enqueue({download("scan.pdf")}, false);
     EXPECT_EQ(screen.renameDetail(), "");
-    c().filing().setRenameText(QStringLiteral("Bill"));
+    h.filing().setRenameText(QStringLiteral("Bill"));
     EXPECT_EQ(screen.renameDetail(), "set");
-    c().settings().set(Settings::renameEnabled, false);
+    h.preferences().set(Settings::renameEnabled, false);
     EXPECT_FALSE(screen.showsRename());
 
-    c().settings().setReduceSizeByDefault(false);
+    h.preferences().setReduceSizeByDefault(false);
     EXPECT_EQ(screen.shrinkSymbol(), "arrow.down.circle");
     EXPECT_EQ(screen.shrinkDetail(), "off");
     screen.toggleShrink();
     EXPECT_EQ(screen.shrinkSymbol(), "arrow.down.circle.fill");
     EXPECT_EQ(screen.shrinkDetail(), "on");
-    EXPECT_TRUE(c().settings().get(Settings::reduceSizeByDefault));
+    EXPECT_TRUE(h.preferences().get(Settings::reduceSizeByDefault));
 }
 
 TEST_F(Screen, LeaveItTakesTheFileOutOfTheQueueAndLeavesItWhereItLanded) {
@@ -241,7 +241,7 @@ TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
 // The fault this guards against: the editor's field left with the editor and took the keyboard
 // with it, so Return did not file and typing went nowhere until a click.
 TEST_F(Screen, ClosingTheRenameEditorGivesTheKeyboardBackToTheSearch) {
-    c().settings().set(Settings::renameEnabled, true);
+    h.preferences().set(Settings::renameEnabled, true);
     arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
     QSignalSpy focus(&screen, &InboxScreenModel::focusSearch);

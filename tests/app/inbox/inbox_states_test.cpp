@@ -23,7 +23,7 @@ class Renaming : public InboxHome {
 protected:
     void SetUp() override {
         InboxHome::SetUp();
-        c().settings().set(Settings::renameEnabled, true);
+        h.preferences().set(Settings::renameEnabled, true);
     }
     SubjectNameModel& name() { return *screen.subject(); }
 };
@@ -47,15 +47,15 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     };
     for (const Case& test : {Case{"  March rent\t", "March rent"}, Case{"Rent-Invoice", ""},
                              Case{"\t", ""}, Case{" Rent-Invoice ", ""}, Case{"{date} rent", "{date} rent"}}) {
-        c().filing().setRenameText(QStringLiteral("before"));
+        h.filing().setRenameText(QStringLiteral("before"));
         name().setEditing(true);
         name().setDraft(QString::fromUtf8(test.draft));
         name().commit();
-        EXPECT_EQ(c().filing().renameText(), test.pending) << test.draft;
+        EXPECT_EQ(h.filing().renameText(), test.pending) << test.draft;
         EXPECT_FALSE(name().editing());
     }
 
-    c().filing().setRenameText(QStringLiteral("March rent"));
+    h.filing().setRenameText(QStringLiteral("March rent"));
     EXPECT_EQ(name().shownName(), isolatedName("March rent.pdf"));
     EXPECT_EQ(name().pendingLine(), "it will file as this, was " + isolatedName("Rent-Invoice.pdf"));
     name().click();
@@ -65,14 +65,14 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
     name().setDraft(QStringLiteral("Something else"));
     name().cancel();
     EXPECT_FALSE(name().editing());
-    EXPECT_EQ(c().filing().renameText(), "March rent");
+    EXPECT_EQ(h.filing().renameText(), "March rent");
 
     name().putBack();
-    EXPECT_EQ(c().filing().renameText(), "");
+    EXPECT_EQ(h.filing().renameText(), "");
     EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
 
     // Blanks only are no pending name.
-    c().filing().setRenameText(QStringLiteral(" \t "));
+    h.filing().setRenameText(QStringLiteral(" \t "));
     EXPECT_EQ(name().shownName(), isolatedName("Rent-Invoice.pdf"));
     EXPECT_EQ(name().pendingLine(), "");
 }
@@ -80,12 +80,12 @@ TEST_F(Renaming, CommittingTrimsTheNameAndTheFilesOwnNameOrABlankDropsIt) {
 TEST_F(Renaming, ANameWithoutExtensionAndRenamingSwitchedOff) {
     arrive("README");
     ASSERT_TRUE(h.settle());
-    c().filing().setRenameText(QStringLiteral("Notes"));
+    h.filing().setRenameText(QStringLiteral("Notes"));
     EXPECT_EQ(name().shownName(), isolatedName("Notes"));
     EXPECT_EQ(name().suffix(), "");
     EXPECT_EQ(name().hint(), "The new name is used when it files.");
 
-    c().settings().set(Settings::renameEnabled, false);
+    h.preferences().set(Settings::renameEnabled, false);
     EXPECT_FALSE(name().canRename());
     EXPECT_EQ(name().tooltip(), isolatedName("README"));
     name().click();
@@ -104,7 +104,7 @@ TEST_F(Renaming, AnotherFileClosesTheEditorWithoutKeepingTheDraft) {
     ASSERT_TRUE(h.settle());
     ASSERT_EQ(h.captureQueue().currentFile(), download("second.txt"));
     EXPECT_FALSE(screen.renaming());
-    EXPECT_EQ(c().filing().renameText(), "");
+    EXPECT_EQ(h.filing().renameText(), "");
 }
 
 // A name that carries its own direction controls would show its letters in an order they do not
@@ -155,7 +155,7 @@ protected:
 TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     arrive("note.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("100% Organic"));
+    h.filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
     h.serve(filed);
     EXPECT_EQ(filed.summary(), "Filed to 100% Organic");
@@ -166,14 +166,14 @@ TEST_F(Filed, TheBigFigureIsTheFilingsOwnSavingNeverANumberInTheSummary) {
     PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
                                      3, 150);
     h.captureQueue().enqueue({scan}, false);
-    c().settings().setReduceSizeByDefault(true);
-    c().settings().setReduceTargetMB(0);
-    c().filing().fileCurrent(folder("100% Organic"));
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    h.filing().fileCurrent(folder("100% Organic"));
     ASSERT_TRUE(h.settle());
-    ASSERT_TRUE(c().filing().lastFiledSaving());
+    ASSERT_TRUE(h.filing().lastFiledSaving());
     FiledScreenModel shrunk;
     h.serve(shrunk);
-    EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*c().filing().lastFiledSaving()));
+    EXPECT_EQ(shrunk.savingText(), QStringLiteral("%1%").arg(*h.filing().lastFiledSaving()));
     EXPECT_NE(shrunk.savingText(), "100%");
 }
 
@@ -183,7 +183,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
 
     arrive("bill.pdf");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     FiledScreenModel screenAfter;
     h.serve(screenAfter);
@@ -196,8 +196,36 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
     screenAfter.undo();
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(exists(home.path("home/Downloads/bill.pdf")));
-    EXPECT_EQ(c().filing().recentEvents().front().action, FilingAction::undone);
+    EXPECT_EQ(h.filing().recentEvents().front().action, FilingAction::undone);
     EXPECT_EQ(screenAfter.shownEvent().sourceName, "bill.pdf");
+}
+
+// The Filed screen is kept between filings: put away it follows nothing, and each time it shows
+// again it shows the latest filing's summary and filing, never those of the one before.
+TEST_F(Filed, KeptBetweenFilingsItShowsTheLatestFilingEachTimeItShowsAgain) {
+    arrive("bill.pdf");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.serve(filed);
+    ASSERT_EQ(filed.summary(), "Filed to Taxes");
+    ASSERT_EQ(filed.shownEvent().sourceName, "bill.pdf");
+
+    filed.setShown(false);
+    h.scheduler.advance(Filing::filedSummaryDuration);
+    QSignalSpy announced(&filed, &FiledScreenModel::eventChanged);
+    arrive("receipt.pdf");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(announced.count(), 0);
+
+    filed.setShown(true);
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_EQ(filed.summary(), "Filed to Receipts");
+    EXPECT_EQ(filed.savingText(), "");
+    EXPECT_EQ(filed.shownEvent().sourceName, "receipt.pdf");
+    EXPECT_EQ(filed.shownEvent().folderName, "Receipts");
 }
 
 // The Filed screen is gone a moment after its Undo: a put-back that failed is said by the empty
@@ -205,7 +233,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
 TEST_F(Filed, AFailedUndoIsSaidByTheEmptyInboxThatFollows) {
     arrive("bill.pdf");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     h.serve(filed);
     fs::remove(inDocuments("Taxes/bill.pdf"));
@@ -276,7 +304,7 @@ TEST_F(EmptyInbox, TheCardCountsFilingsAndOffersTheLatestThatStillStands) {
     for (const char* name : {"first.txt", "second.txt"}) {
         arrive(name);
         ASSERT_TRUE(h.settle());
-        c().filing().fileCurrent(folder("Taxes"));
+        h.filing().fileCurrent(folder("Taxes"));
         ASSERT_TRUE(h.settle());
     }
     EXPECT_TRUE(empty.showsCard());
@@ -308,7 +336,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     QSignalSpy announced(&empty, &EmptyInboxModel::problemChanged);
     arrive("bill.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.problem(), "");
 
@@ -327,7 +355,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.problem(), "");
 
-    c().filing().fileCurrent(folder("Taxes"));  // the put-back file joined the queue again
+    h.filing().fileCurrent(folder("Taxes"));  // the put-back file joined the queue again
     ASSERT_TRUE(h.settle());
     fs::remove_all(home.folders().inbox);
     home.file(std::string("home/") + UserFolders::inboxName, "a file, not a folder");
@@ -335,11 +363,41 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
     EXPECT_EQ(empty.problem(), "Couldn't read the dropped item.");
 }
 
+// The empty Inbox is kept between filings: put away it counts nothing, and shown again it counts
+// afresh and finds the latest filing, without the failed put-back it said before.
+TEST_F(EmptyInbox, KeptBetweenFilingsItReadsEverythingAgainWhenItShowsAgain) {
+    arrive("bill.txt");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    fs::remove_all(home.path("home/Downloads"));
+    home.file("home/Downloads", "a file, not a folder");
+    empty.undoLast();
+    ASSERT_TRUE(h.settle());
+    ASSERT_TRUE(empty.problem().startsWith("Couldn't undo")) << empty.problem().toStdString();
+    fs::remove(home.path("home/Downloads"));
+    home.folder("home/Downloads");
+
+    empty.setShown(false);
+    QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
+    arrive("second.txt");
+    ASSERT_TRUE(h.settle());
+    c().filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(announced.count(), 0);
+
+    empty.setShown(true);
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_EQ(empty.countText(), "2");
+    EXPECT_EQ(empty.shownLast().sourceName, "second.txt");
+    EXPECT_EQ(empty.problem(), "");
+}
+
 TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
     QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
     arrive("first.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.countText(), "1");
     const int announcements = announced.count();
@@ -353,13 +411,13 @@ TEST_F(EmptyInbox, TheCountIsKeptUntilTheHistoryChanges) {
     elsewhere.sourceName = "elsewhere.txt";
     elsewhere.destinationFolderID = folder("Taxes").id;
     elsewhere.action = FilingAction::filed;
-    c().store().appendEvent(elsewhere);
+    h.store().appendEvent(elsewhere);
     EXPECT_EQ(empty.countText(), "1");
     EXPECT_EQ(announced.count(), announcements);
 
     arrive("second.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(empty.countText(), "3");
     EXPECT_GT(announced.count(), announcements);

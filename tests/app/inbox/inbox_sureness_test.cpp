@@ -102,13 +102,13 @@ protected:
     // Files the current document into `relative` with a click, as one would without a
     // preselection.
     void fileInto(const std::string& relative) {
-        c().filing().fileCurrent(folder(relative));
+        h.filing().fileCurrent(folder(relative));
         ASSERT_TRUE(h.settle());
     }
 
     // The first row of the Inbox's list, below Documents; "" for none.
     std::string firstRow() {
-        const std::vector<Suggestion> rows = c().suggestions().displayResults();
+        const std::vector<Suggestion> rows = h.suggestions().displayResults();
         return rows.empty() ? "" : rows.front().folder.path.substr(documents.size() + 1);
     }
 
@@ -121,9 +121,9 @@ protected:
     void putBackATaxReturn() {
         land("Tax return.pdf", taxReturn("Individual tax return 2024"));
         fileInto("Finance/Taxes/2024");
-        c().filing().undo(c().filing().recentEvents().front());
+        h.filing().undo(h.filing().recentEvents().front());
         ASSERT_TRUE(h.settle());
-        ASSERT_EQ(c().filing().recentEvents().front().action, FilingAction::undone);
+        ASSERT_EQ(h.filing().recentEvents().front().action, FilingAction::undone);
     }
 
     InboxScreenModel screen;
@@ -135,7 +135,7 @@ TEST_F(InboxSureness, AnInvoiceBesideTheFolderOfInvoicesIsPreselectedAndFiledWit
     land("Lemon tart.pdf", lemonTart());
     fileInto("Cooking");
     h.clock->advance(60 * 24h);
-    const Store::GuessRecord before = c().store().guessRecord();
+    const Store::GuessRecord before = h.store().guessRecord();
 
     const std::string invoice = land("Invoice 2025-044.pdf", invoiceText());
     EXPECT_EQ(firstRow(), "Finance/Invoices");
@@ -159,7 +159,7 @@ TEST_F(InboxSureness, AnInvoiceBesideTheFolderOfInvoicesIsPreselectedAndFiledWit
     EXPECT_TRUE(exists(inDocuments("Finance/Invoices/Invoice 2025-044.pdf")));
     EXPECT_FALSE(exists(invoice));
     // Recorded as a sure guess, and a right one.
-    const Store::GuessRecord after = c().store().guessRecord();
+    const Store::GuessRecord after = h.store().guessRecord();
     EXPECT_EQ(after.sure - before.sure, 1);
     EXPECT_EQ(after.right - before.right, 1);
 }

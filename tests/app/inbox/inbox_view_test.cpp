@@ -30,25 +30,24 @@ class InboxQml : public MainWindowSectionTest {
 protected:
     // A started controller whose Documents place holds Taxes and Receipts, each filed into once,
     // so that a new document is offered both.
-    AppController& start() {
+    void start() {
         documents = h.home.folder("home/Documents");
         for (const char* folder : {"Taxes", "Receipts"})
             h.home.folder(std::string("home/Documents/") + folder);
         AppController& c = h.make();
-        c.settings().set(Settings::localFolderPaths, {documents});
-        c.settings().set(Settings::onboardingDone, true);
-        c.settings().set(Settings::watchDownloads, false);
-        c.settings().set(Settings::revealAfterFiling, false);
+        h.preferences().set(Settings::localFolderPaths, {documents});
+        h.preferences().set(Settings::onboardingDone, true);
+        h.preferences().set(Settings::watchDownloads, false);
+        h.preferences().set(Settings::revealAfterFiling, false);
         c.bootstrap();
         EXPECT_TRUE(h.settle());
         for (const char* folder : {"Taxes", "Receipts"}) {
             h.captureQueue().enqueue({h.home.file("home/Downloads/earlier.txt", "earlier")}, false);
             EXPECT_TRUE(h.settle());
-            c.filing().fileCurrent(indexed(folder));
+            h.filing().fileCurrent(indexed(folder));
             EXPECT_TRUE(h.settle());
         }
         h.scheduler.advance(Filing::filedSummaryDuration);
-        return c;
     }
     IndexedFolder indexed(const std::string& name) {
         for (const IndexedFolder& folder : h.index().folders())
@@ -110,8 +109,8 @@ TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
 // The walk of a keyboard user: the name typed in the rename editor, Return to use it, then Down
 // and Return in the search with no click between; Escape out of the editor as well.
 TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
-    AppController& c = start();
-    c.settings().set(Settings::renameEnabled, true);
+    start();
+    h.preferences().set(Settings::renameEnabled, true);
     const std::string first = h.home.file("home/Downloads/scan.pdf", "%PDF-1.4\n%%EOF\n");
     const std::string second = h.home.file("home/Downloads/later.pdf", "%PDF-1.4\n%%EOF\n");
     h.captureQueue().enqueue({first}, false);
@@ -136,7 +135,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
         ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
     };
     renameWith("Tax letter", Qt::Key_Return);
-    EXPECT_EQ(c.filing().renameText(), "Tax letter");
+    EXPECT_EQ(h.filing().renameText(), "Tax letter");
     QTest::keyClick(window.get(), Qt::Key_Down);
     ASSERT_TRUE(model()->palette()->target());
     const std::string into = model()->palette()->target()->path;
@@ -152,7 +151,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
         return search && search->hasActiveFocus();
     }));
     renameWith("Never used", Qt::Key_Escape);
-    EXPECT_EQ(c.filing().renameText(), "");
+    EXPECT_EQ(h.filing().renameText(), "");
     QTest::keyClick(window.get(), Qt::Key_Down);
     ASSERT_TRUE(model()->palette()->target());
     const std::string again = model()->palette()->target()->path;
@@ -166,7 +165,7 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
 // finds it as a view just made: the search empty and holding the keyboard, the decision panel
 // in place of the pane that was open, and no question left open by the files that went.
 TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
-    AppController& c = start();
+    start();
     const auto pdf = [&](const char* name) {
         return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
     };
@@ -201,7 +200,7 @@ TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
     model()->browseAll();
     ASSERT_TRUE(drawn());
     ASSERT_NE(findItem(screen(), "browsePane"), nullptr);
-    c.filing().fileCurrent(indexed("Receipts"));
+    h.filing().fileCurrent(indexed("Receipts"));
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(fs::exists(documents + "/Receipts/second.pdf"));
     const std::string third = pdf("third.pdf"), fourth = pdf("fourth.pdf");
@@ -309,8 +308,8 @@ TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
 // and goes once drawn.
 TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     AppController& c = h.make();
-    c.settings().set(Settings::onboardingDone, true);
-    c.settings().set(Settings::watchDownloads, false);
+    h.preferences().set(Settings::onboardingDone, true);
+    h.preferences().set(Settings::watchDownloads, false);
     c.bootstrap();
     ASSERT_TRUE(h.settle());
     c.setAppearance(QString::fromLatin1(GetParam()));
@@ -358,7 +357,7 @@ TEST_P(InboxQml, AWaitingDocumentLeavesNothingToRehearse) {
 }
 
 TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
-    AppController& c = start();
+    start();
     h.captureQueue().enqueue({h.home.file("home/Downloads/a.pdf", "%PDF-1.4\n%%EOF\n"),
                               h.home.file("home/Downloads/b.txt", "b")},
                              false);
@@ -375,7 +374,7 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_TRUE(findItem(screen(), "paletteEmpty")->isVisible());
 
     // The rename editor, the panes, the delete-all question.
-    c.settings().set(Settings::renameEnabled, true);
+    h.preferences().set(Settings::renameEnabled, true);
     model()->rename();
     ASSERT_TRUE(drawn());
     model()->browseAll();

@@ -29,17 +29,17 @@ int main(int argc, char* argv[]) {
 
     qv::TestSupport::ControllerHarness h;
     {
-        qv::AppController& c = h.make();
-        c.settings().set(qv::Settings::watchFolderPaths,
+        h.make();
+        h.preferences().set(qv::Settings::watchFolderPaths,
                          {h.home.folder("home/Scans"), h.home.path("home/Old Projects")});
-        c.settings().set(qv::Settings::neverSuggestPaths, {h.home.folder("home/Documents/Archive")});
-        c.settings().set(qv::Settings::lastUpdateCheck, h.clock->now() - std::chrono::minutes(5));
-        c.settings().set(qv::Settings::reduceSizeByDefault, true);
-        c.settings().set(qv::Settings::reduceTargetMB, 5);
+        h.preferences().set(qv::Settings::neverSuggestPaths, {h.home.folder("home/Documents/Archive")});
+        h.preferences().set(qv::Settings::lastUpdateCheck, h.clock->now() - std::chrono::minutes(5));
+        h.preferences().set(qv::Settings::reduceSizeByDefault, true);
+        h.preferences().set(qv::Settings::reduceTargetMB, 5);
     }
     qv::AppController& controller = h.start();
     controller.setAppearance(QString::fromUtf8(argv[1]));
-    qv::Updates updates(controller.settings(), QStringLiteral("1.0.0"), h.clock);
+    qv::Updates updates(h.preferences(), QStringLiteral("1.0.0"), h.clock);
     updates.start();
     qv::Updates::setShared(&updates);
 

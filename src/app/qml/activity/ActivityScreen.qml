@@ -33,18 +33,11 @@ Item {
 
                 Repeater {
                     model: activityModel.filters
+                    // A pill's choice is taken here, where the screen's model is in scope.
+                    onItemAdded: (index, item) => (item as FilterPill).picked.connect(
+                                     raw => activityModel.filter = raw)
 
-                    FilterPill {
-                        required property string raw
-                        required property bool selected
-                        required label
-
-                        objectName: "filter-" + raw
-                        fill: activityModel.pillFill(Theme.colors, selected)
-                        ink: activityModel.pillText(Theme.colors, selected)
-                        bordered: !selected
-                        onClicked: activityModel.filter = raw
-                    }
+                    FilterPill {}
                 }
             }
         }

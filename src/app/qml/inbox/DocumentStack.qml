@@ -19,22 +19,17 @@ Item {
     implicitHeight: pageHeight + 26
 
     // The back pages, the farther first.
-    Repeater {
-        model: [2, 1]
-        Rectangle {
-            id: backSheet
-            required property int modelData
-            objectName: "backPage-" + backSheet.modelData
-            visible: Looks.showsBackPage(backSheet.modelData, stack.queueDepth)
-            x: 13 * backSheet.modelData
-            y: 13 * backSheet.modelData
-            width: stack.pageWidth
-            height: stack.pageHeight
-            radius: 9
-            color: Qt.rgba(1, 1, 1, Looks.backPageOpacity(Theme.colors, backSheet.modelData))
-            border.width: 1
-            border.color: Theme.colors.glassEdge
-        }
+    BackPage {
+        depth: 2
+        queueDepth: stack.queueDepth
+        width: stack.pageWidth
+        height: stack.pageHeight
+    }
+    BackPage {
+        depth: 1
+        queueDepth: stack.queueDepth
+        width: stack.pageWidth
+        height: stack.pageHeight
     }
 
     // The front page's two shadows, a wide soft one and a close one.
@@ -88,10 +83,12 @@ Item {
         Item {
             anchors.fill: parent
             layer.enabled: true
+            // The effect is as large as the layer, which fills the page.
             layer.effect: OpacityMask {
+                id: rim
                 maskSource: Rectangle {
-                    width: page.width
-                    height: page.height
+                    width: rim.width
+                    height: rim.height
                     gradient: Gradient {
                         GradientStop { position: 0; color: "white" }
                         GradientStop { position: 1; color: "transparent" }

@@ -16,6 +16,8 @@ Item {
 
     EmptyInboxModel {
         id: model
+        // Kept between filings: it reads what it shows again each time it shows.
+        shown: screen.visible
         watching: screen.services.watching
         filing: screen.services.filing
         folderIndex: screen.services.folderIndex

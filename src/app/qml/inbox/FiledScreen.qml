@@ -16,6 +16,8 @@ Item {
 
     FiledScreenModel {
         id: model
+        // Kept between filings: it reads what it shows again each time it shows.
+        shown: screen.visible
         filing: screen.services.filing
         folderIndex: screen.services.folderIndex
         captureQueue: screen.services.captureQueue

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
 import Quorvantel
 import Quorvantel.Design
@@ -128,37 +127,14 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 2 * 8 + card.rowHeight * card.rowsShown
 
-            ListView {
+            PaletteList {
                 id: rowList
                 objectName: "paletteRows"
                 anchors.fill: parent
                 anchors.margins: 8
                 visible: card.palette.rowCount > 0
-                clip: true
-                interactive: contentHeight > height
-                boundsBehavior: Flickable.StopAtBounds
-                model: card.palette.rows
-                T.ScrollBar.vertical: ThinScrollBar {}
-
-                // The active row stays in view as the arrow keys move it.
-                Connections {
-                    target: card.palette
-                    function onActiveChanged() {
-                        if (card.palette.targetIndex >= 0)
-                            rowList.positionViewAtIndex(card.palette.targetIndex, ListView.Contain)
-                    }
-                }
-
-                delegate: PaletteRow {
-                    objectName: "paletteRow-" + index
-                    width: rowList.width
-                    implicitHeight: card.rowHeight
-                    highlighted: index === card.palette.targetIndex
-                    onClicked: card.palette.fileRow(index)
-                    onNeverSuggest: card.palette.neverSuggestRow(index)
-                    // No row changes under a pointer that is pressing one.
-                    onPressedChanged: card.palette.rowsHeld = pressed
-                }
+                folders: card.palette
+                rowHeight: card.rowHeight
             }
             ColumnLayout {
                 objectName: "paletteEmpty"

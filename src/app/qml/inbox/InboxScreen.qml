@@ -55,12 +55,13 @@ Item {
         }
     }
 
-    // The busy view and the filing view are made the first time they show and then kept, shown
-    // (and taking input) only while theirs is the state: a filing passes through both, and making
-    // them afresh each time was most of what a filing cost the main thread. Everything they show
-    // is the model's, which starts each file afresh; the filing view is told when it shows again
-    // (`arrive`) so that it comes in as a view just made does. The Filed screen and the empty
-    // Inbox take what they show when they are made, so they are made afresh each time they show.
+    // Each of the Inbox's views is made the first time it shows and then kept, shown (and taking
+    // input) only while theirs is the state: a filing passes through the filing view, the busy view,
+    // the Filed screen and the empty Inbox, and making them afresh each time was most of what a
+    // filing cost the main thread. Everything they show is their models', which start each file
+    // afresh; the filing view is told when it shows again (`arrive`) so that it comes in as a view
+    // just made does, and the Filed screen and the empty Inbox read what they show again whenever
+    // they show (their models follow their `visible`).
     KeptView {
         id: busyView
         objectName: "inboxBusy"
@@ -79,17 +80,15 @@ Item {
         onShownAgain: (item as InboxFilingView).arrive()
         onPutAway: (item as InboxFilingView).putAway()
     }
-    Loader {
-        id: shown
-        objectName: "inboxState"
-        anchors.fill: parent
-        sourceComponent: {
-            switch (inboxModel.state) {
-            case InboxScreenModel.Filed: return filed;
-            case InboxScreenModel.Empty: return empty;
-            default: return null;
-            }
-        }
+    KeptView {
+        objectName: "inboxFiled"
+        shown: inboxModel.state === InboxScreenModel.Filed
+        sourceComponent: filed
+    }
+    KeptView {
+        objectName: "inboxEmpty"
+        shown: inboxModel.state === InboxScreenModel.Empty
+        sourceComponent: empty
     }
 
     Component {

@@ -1,15 +1,14 @@
 import QtQuick
+import Quorvantel.Design
 
 // A text that cross-fades to each new value: the old text fades out while the new one fades in,
-// over `duration` milliseconds on `curve` (Easing.Bezier control points).
+// over the duration of a change of state on the shared curve.
 Item {
     id: fader
 
     property string text
     property font font
     property color color
-    property int duration: 280
-    property var curve: [0.23, 1, 0.32, 1, 1, 1]
 
     implicitWidth: Math.max(front.implicitWidth, back.implicitWidth)
     implicitHeight: Math.max(front.implicitHeight, back.implicitHeight)
@@ -46,7 +45,7 @@ Item {
 
     ParallelAnimation {
         id: fade
-        NumberAnimation { target: front; property: "opacity"; from: 0; to: 1; duration: fader.duration; easing.type: Easing.Bezier; easing.bezierCurve: fader.curve }
-        NumberAnimation { target: back; property: "opacity"; from: 1; to: 0; duration: fader.duration; easing.type: Easing.Bezier; easing.bezierCurve: fader.curve }
+        NumberAnimation { target: front; property: "opacity"; from: 0; to: 1; duration: Motion.stateDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
+        NumberAnimation { target: back; property: "opacity"; from: 1; to: 0; duration: Motion.stateDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
     }
 }

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Quorvantel.Design
 
 // One numbered step of onboarding: a round marker (the number, or a check mark once done), the
-// step's title over its detail. Changes animate over `duration` on `curve`.
+// step's title over its detail. Changes animate over the duration of a change of state on the
+// shared curve.
 Item {
     id: step
 
@@ -11,8 +12,6 @@ Item {
     property string title
     property string detail
     property bool done: false
-    property int duration: 280
-    property var curve: Motion.curve
 
     implicitHeight: content.implicitHeight + 28
     Layout.fillWidth: true
@@ -37,7 +36,7 @@ Item {
             border.color: Theme.colors.accentSoftEdge
 
             Behavior on color {
-                ColorAnimation { duration: step.duration; easing.type: Easing.Bezier; easing.bezierCurve: step.curve }
+                ColorAnimation { duration: Motion.stateDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
             }
 
             Symbol {
@@ -47,7 +46,7 @@ Item {
                 color: "white"
                 opacity: step.done ? 1 : 0
                 Behavior on opacity {
-                    NumberAnimation { duration: step.duration; easing.type: Easing.Bezier; easing.bezierCurve: step.curve }
+                    NumberAnimation { duration: Motion.stateDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
                 }
             }
             Text {
@@ -58,7 +57,7 @@ Item {
                 color: Theme.colors.accent
                 opacity: step.done ? 0 : 1
                 Behavior on opacity {
-                    NumberAnimation { duration: step.duration; easing.type: Easing.Bezier; easing.bezierCurve: step.curve }
+                    NumberAnimation { duration: Motion.stateDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
                 }
             }
         }

@@ -11,10 +11,6 @@ Item {
 
     required property AppServices services
 
-    // Every change that access being seen causes animates with this duration and curve.
-    readonly property int grantedDuration: 280
-    readonly property var grantedCurve: Motion.curve
-
     implicitWidth: 720
     implicitHeight: 560
 
@@ -57,8 +53,6 @@ Item {
                 text: onboarding.headline
                 font: Face.tracked(Face.system(30, Font.DemiBold), -0.9)
                 color: Theme.colors.ink
-                duration: view.grantedDuration
-                curve: view.grantedCurve
             }
             Text {
                 Layout.fillWidth: true
@@ -94,8 +88,6 @@ Item {
                             title: stepEntry.title
                             detail: stepEntry.detail
                             done: stepEntry.done
-                            duration: view.grantedDuration
-                            curve: view.grantedCurve
                         }
                     }
                 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvantel
 import Quorvantel.Design
 
@@ -62,21 +61,12 @@ Item {
                 }
             }
 
-            ListView {
+            SetAsideList {
                 objectName: "rowList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: setAsideModel.count > 0
-                model: setAsideModel.rows
-                spacing: 8
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                T.ScrollBar.vertical: ThinScrollBar {}
-
-                delegate: SetAsideRow {
-                    width: ListView.view.width
-                    setAside: setAsideModel
-                }
+                setAside: setAsideModel
             }
 
             // Nothing set aside: a card as wide as its texts, but no wider than 560 for them.

@@ -2,12 +2,17 @@ import QtQuick
 import QtQuick.Templates as T
 import Quorvantel.Design
 
-// One entry of a choice menu: a check beside the chosen entry, then its title as plain text.
+// One entry of a choice menu, from a row of its choices (the roles `value`, `label` and `chosen`):
+// a check beside the chosen entry, then its label as plain text. Asks for its value through
+// `picked` when triggered.
 T.MenuItem {
     id: item
 
-    property string title
-    property bool chosen: false
+    required property int value
+    required property string label
+    required property bool chosen
+
+    signal picked(int value)
 
     hoverEnabled: true
     padding: 6
@@ -16,8 +21,9 @@ T.MenuItem {
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: row.implicitHeight + topPadding + bottomPadding
     width: parent ? parent.width : implicitWidth
-    Accessible.name: title
-    Accessible.checked: chosen
+    Accessible.name: item.label
+    Accessible.checked: item.chosen
+    onTriggered: item.picked(item.value)
 
     contentItem: content
     Item {
@@ -38,7 +44,7 @@ T.MenuItem {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: item.title
+                text: item.label
                 textFormat: Text.PlainText
                 font: Face.body
                 color: item.highlighted ? Palettes.onLift : Theme.colors.ink

@@ -52,63 +52,11 @@ SectionColumn {
             id: neverSuggestedRows
             model: section.model.neverSuggestFolders
 
-            ColumnLayout {
-                id: neverSuggested
-                required property string path
-                required property string name
-                required property cloudPlace place
+            // A row's "Suggest again" is taken here, where the settings model is in scope.
+            onItemAdded: (index, item) => (item as NeverSuggestedEntry).suggestAgain.connect(
+                             path => section.model.suggestAgain(path))
 
-                Layout.fillWidth: true
-                spacing: 0
-
-                RowDivider {}
-                Item {
-                    objectName: "neverSuggestFolder"
-                    Layout.fillWidth: true
-                    implicitHeight: 40
-
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
-                        spacing: 10
-
-                        Item {
-                            implicitWidth: 18
-                            implicitHeight: 14
-
-                            FolderGlyph {
-                                anchors.centerIn: parent
-                                place: neverSuggested.place
-                                size: 14
-                                symbol: "folder"
-                            }
-                        }
-                        Text {
-                            id: folderName
-                            Layout.fillWidth: true
-                            text: neverSuggested.name
-                            textFormat: Text.PlainText
-                            font: Face.body
-                            color: Theme.colors.inkDim
-                            elide: Text.ElideMiddle
-                            maximumLineCount: 1
-
-                            HoverHandler { id: nameHover }
-                            DesignToolTip {
-                                text: neverSuggested.path
-                                visible: nameHover.hovered
-                            }
-                        }
-                        LinkButton {
-                            Layout.leftMargin: 6
-                            small: true
-                            title: "Suggest again"
-                            onClicked: section.model.suggestAgain(neverSuggested.path)
-                        }
-                    }
-                }
-            }
+            NeverSuggestedEntry {}
         }
         Repeater {
             model: section.model.placeWatchProblems

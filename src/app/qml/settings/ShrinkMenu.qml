@@ -54,17 +54,14 @@ PressableButton {
 
         Instantiator {
             model: control.entries
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            // An entry's pick is taken here, where the button is in scope.
+            onObjectAdded: (index, object) => {
+                menu.insertItem(index, object);
+                (object as ChoiceMenuItem).picked.connect(value => control.chosen(value));
+            }
             onObjectRemoved: (index, object) => menu.removeItem(object)
 
-            ChoiceMenuItem {
-                required property int value
-                required property string label
-                required chosen
-
-                title: label
-                onTriggered: control.chosen(value)
-            }
+            ChoiceMenuItem {}
         }
     }
 }

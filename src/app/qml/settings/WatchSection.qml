@@ -30,24 +30,11 @@ SectionColumn {
         Repeater {
             model: section.model.watchFolders
 
-            ColumnLayout {
-                id: watchedFolder
-                required property string path
-                required property string name
-                required property string problem
+            // A folder's removal is taken here, where the settings model is in scope.
+            onItemAdded: (index, item) => (item as WatchedFolderEntry).remove.connect(
+                             path => section.model.removeWatchFolder(path))
 
-                Layout.fillWidth: true
-                spacing: 0
-
-                RowDivider {}
-                WatchFolderRow {
-                    objectName: "watchFolderRow"
-                    title: watchedFolder.name
-                    path: watchedFolder.path
-                    problem: watchedFolder.problem
-                    onRemove: section.model.removeWatchFolder(watchedFolder.path)
-                }
-            }
+            WatchedFolderEntry {}
         }
         RowDivider {}
         ActionRow {
