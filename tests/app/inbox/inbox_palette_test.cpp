@@ -362,7 +362,7 @@ TEST_F(Palette, TheInboxShowsThePaletteOnlyWithTheFilingViewAndItComesBackUpToDa
     EXPECT_EQ(screen.state(), InboxScreenModel::State::Filing);
     EXPECT_TRUE(palette().shown());
 
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.state(), InboxScreenModel::State::Filed);
     EXPECT_FALSE(palette().shown());

@@ -205,7 +205,7 @@ TEST_F(Filed, ItShowsTheLatestFilingAndKeepsShowingItAfterUndo) {
 TEST_F(Filed, KeptBetweenFilingsItShowsTheLatestFilingEachTimeItShowsAgain) {
     arrive("bill.pdf");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     h.serve(filed);
     ASSERT_EQ(filed.summary(), "Filed to Taxes");
@@ -216,7 +216,7 @@ TEST_F(Filed, KeptBetweenFilingsItShowsTheLatestFilingEachTimeItShowsAgain) {
     QSignalSpy announced(&filed, &FiledScreenModel::eventChanged);
     arrive("receipt.pdf");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(announced.count(), 0);
 
@@ -368,7 +368,7 @@ TEST_F(EmptyInbox, WhatFailedWhileNothingWaitsIsShown) {
 TEST_F(EmptyInbox, KeptBetweenFilingsItReadsEverythingAgainWhenItShowsAgain) {
     arrive("bill.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Taxes"));
+    h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     fs::remove_all(home.path("home/Downloads"));
     home.file("home/Downloads", "a file, not a folder");
@@ -382,7 +382,7 @@ TEST_F(EmptyInbox, KeptBetweenFilingsItReadsEverythingAgainWhenItShowsAgain) {
     QSignalSpy announced(&empty, &EmptyInboxModel::cardChanged);
     arrive("second.txt");
     ASSERT_TRUE(h.settle());
-    c().filing().fileCurrent(folder("Receipts"));
+    h.filing().fileCurrent(folder("Receipts"));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(announced.count(), 0);
 
