@@ -34,8 +34,14 @@ QList<QQuickItem*> findItems(QQuickItem* root, const QString& name) {
 
 bool rendered(QQuickWindow* window) {
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    // A window with nothing left to change draws no frame: each frame asks for the next.
+    const QMetaObject::Connection next = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [window] { window->update(); });
     window->show();
-    return waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
+    window->update();
+    const bool drawn = waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
+    QObject::disconnect(next);
+    return drawn;
 }
 
 QQuickWindow* MainWindowSectionTest::showSection(const char* section) {

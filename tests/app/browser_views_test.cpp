@@ -229,10 +229,12 @@ TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChose
     auto* menu = window->findChild<QObject*>(QStringLiteral("parentMenu"));
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    // The menu offers the document's suggested folders, which are ranked on the work queue: they
+    // join the menu once the ranking is in.
     QQuickItem* invoices = nullptr;
     QStringList titles;
-    // The folders come from the index, which may still be reading them when the menu opens.
-    const auto invoicesListed = [&] {
+    const auto readMenu = [&] {
+        invoices = nullptr;
         titles.clear();
         for (int i = 0; i < menu->property("count").toInt(); ++i) {
             QQuickItem* entry = nullptr;
@@ -244,7 +246,7 @@ TEST_P(BrowserViews, ANameChipNamesTheFolderAndAParentFromTheMenuOrSearchIsChose
         }
         return invoices != nullptr;
     };
-    ASSERT_TRUE(waitUntil(invoicesListed)) << titles.join(", ").toStdString();
+    ASSERT_TRUE(waitUntil(readMenu)) << titles.join(", ").toStdString();
     EXPECT_EQ(titles.front().toStdString(), "Documents, top level");
     ASSERT_TRUE(rendered(window));
     click(invoices);
