@@ -12,21 +12,12 @@
 namespace qv {
 
 struct ServiceWiring {
-    // Gives `model`'s `slot` the service `service` when it holds another: `unwire` runs first,
-    // while the services before are still in place, then the slot changes and `wire` runs.
-    // Nothing when the slot holds `service` already.
-    template <typename Service, typename Model>
-    static void replace(QPointer<Service>& slot, Service* service, Model& model) {
-        if (slot == service) return;
-        model.unwire();
-        slot = service;
-        model.wire();
-    }
-
-    // The same for a plain setting of the model that changes what it follows (whether its view
-    // shows, say): `unwire` while the value before holds, then `wire` with `value`.
-    template <typename Value, typename Model>
-    static void replace(Value& slot, Value value, Model& model) {
+    // Gives `model`'s `slot` the value `value` when it holds another: `unwire` runs first, while
+    // the value before is still in place, then the slot changes and `wire` runs. Nothing when the
+    // slot holds `value` already. The slot is a service (a `QPointer`) or a plain setting of the
+    // model that changes what it follows (whether its view shows, say).
+    template <typename Slot, typename Value, typename Model>
+    static void replace(Slot& slot, Value value, Model& model) {
         if (slot == value) return;
         model.unwire();
         slot = value;
