@@ -27,6 +27,7 @@ For each home (the empty one first, then one per size) it:
 Run under Xvfb (the script starts itself under xvfb-run when no display is set):
   python3 bench/running_app_bench.py [--binary build/dev/src/app/quorvantel]
                                      [--sizes 2000,20000,100000] [--filings 50] [--changes 10]
+                                     [--filings-only] [--profile-filings 'perf record ... {pid}']
 Needs xvfb-run, xdotool and xwininfo; the word vectors are taken from QUORVANTEL_WORD_VECTORS or
 ~/.cache/quorvantel/word-vectors.bin. Timings are wall-clock on a shared machine: read them as
 ratios to the empty home of the same run.
@@ -334,7 +335,27 @@ def skipped_burst(app, home):
     return max(used, 0.0) * 1000
 
 
-def measure(binary, folders, filings, changes, keep):
+def profiled(command, pid):
+    """Starts `command` (a shell command, "{pid}" replaced by the application's process id, which
+    is also its main thread's id) to watch the filings; None when there is no command."""
+    if not command:
+        return None
+    return subprocess.Popen(command.replace("{pid}", str(pid)), shell=True,
+                            start_new_session=True)
+
+
+def end_profile(profiler):
+    if profiler is None:
+        return
+    os.killpg(profiler.pid, signal.SIGINT)
+    try:
+        profiler.wait(120)
+    except subprocess.TimeoutExpired:
+        os.killpg(profiler.pid, signal.SIGKILL)
+        profiler.wait()
+
+
+def measure(binary, folders, filings, changes, keep, filings_only=False, profile=None):
     work = tempfile.mkdtemp(prefix="quorvantel-bench-")
     result = {"folders": folders}
     try:
@@ -356,7 +377,14 @@ def measure(binary, folders, filings, changes, keep):
             wait_idle(app.pid, quiet=2.0)
             result["rss start"], result["pss start"] = memory_mb(app.pid)
             result["watches"] = inotify_watches(app.pid)
-            result["filed"], result["filing ms"] = file_all(app, home, filings)
+            profiler = profiled(profile, app.pid) if folders else None
+            try:
+                result["filed"], result["filing ms"] = file_all(app, home, filings)
+            finally:
+                end_profile(profiler)
+            if filings_only:
+                app.end()
+                return result
             at_rest(app.pid)
             result["rss filed"], result["pss filed"] = memory_mb(app.pid)
             costs, result["changes seen"] = folder_changes(app, home, changes)
@@ -400,6 +428,12 @@ def main():
     parser.add_argument("--filings", type=int, default=50)
     parser.add_argument("--changes", type=int, default=10)
     parser.add_argument("--keep", action="store_true", help="keep the temporary homes")
+    parser.add_argument("--filings-only", action="store_true",
+                        help="measure start-up, memory after start-up and the filings only")
+    parser.add_argument("--profile-filings", metavar="COMMAND",
+                        help="a shell command run over the filings of each non-empty home, "
+                        "'{pid}' replaced by the application's pid (e.g. 'perf record -g -t {pid} "
+                        "-o /tmp/filing.data'); ended with SIGINT once they are done")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
@@ -409,12 +443,16 @@ def main():
     results = []
     for folders in sizes:
         print("measuring a home of %d folders ..." % folders, file=sys.stderr)
-        results.append(measure(binary, folders, args.filings, args.changes, args.keep))
+        results.append(measure(binary, folders, args.filings, args.changes, args.keep,
+                               args.filings_only, args.profile_filings))
     header = ["figure"] + ["empty home" if r["folders"] == 0 else "%dk" % (r["folders"] // 1000)
                            for r in results]
     lines = [header, ["---"] * len(header)]
     for name, show in ROWS:
-        lines.append([name] + [show(r) for r in results])
+        try:
+            lines.append([name] + [show(r) for r in results])
+        except KeyError:
+            pass  # a figure --filings-only does not measure
     for line in lines:
         print("| " + " | ".join(line) + " |")
 

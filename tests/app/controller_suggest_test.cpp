@@ -83,6 +83,38 @@ TEST_F(Suggest, NeverSuggestedAndWatchedFoldersAreNoCandidates) {
     EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 2u);
 }
 
+// The candidates are kept between filings, but never stale: a ranking sees a folder as the last
+// filing left it, and a folder that came since.
+TEST_F(Suggest, TheCandidatesFollowAFilingsCountersAndAFolderThatCame) {
+    h.preferences().set(Settings::neverSuggestPaths, {inDocuments("Taxes")});
+    arrive("first.txt", "a receipt for the groceries");
+    ASSERT_TRUE(h.settle());
+    ASSERT_FALSE(h.suggestions().ranking().empty());
+    const IndexedFolder first = h.suggestions().ranking().front().folder;
+    EXPECT_EQ(first.filedCount, 0);
+    h.filing().fileCurrent(first);
+    ASSERT_TRUE(h.settle());
+
+    arrive("second.txt", "a receipt for the groceries");
+    ASSERT_TRUE(h.settle());
+    const std::vector<Suggestion>& ranked = h.suggestions().ranking();
+    const auto again = std::find_if(ranked.begin(), ranked.end(), [&](const Suggestion& row) {
+        return row.folder.id == first.id;
+    });
+    ASSERT_NE(again, ranked.end());
+    EXPECT_EQ(again->folder.filedCount, 1);
+
+    home.folder("home/Documents/Groceries");
+    ASSERT_EQ(h.filing().adoptFolder(QString::fromStdString(inDocuments("Groceries"))),
+              QString::fromStdString(inDocuments("Groceries")));
+    h.suggestions().rankAgain();
+    ASSERT_TRUE(h.settle());
+    const std::vector<std::string> ids = idsOf(h.suggestions().ranking());
+    EXPECT_TRUE(holds(ids, inDocuments("Groceries")));
+    for (const char* excluded : {"Taxes", "Taxes/2024"})
+        EXPECT_FALSE(holds(ids, inDocuments(excluded))) << excluded;
+}
+
 TEST_F(Suggest, SeveralWaitingFilesAreRankedTogetherButTheirOwnFeaturesAreKept) {
     const std::string text(2000, 'a');
     const char* words[] = {"alpha", "bravo", "charlie", "delta"};

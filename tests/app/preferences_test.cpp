@@ -69,6 +69,7 @@ TEST_F(PreferencesTest, EachPreferenceIsStoredAnnouncedOnceAndReadBackByTheNextR
         EXPECT_EQ(announced.count(), 1);
         chosen.emplace_back(property, value);
     }
+    first.reset();  // the run ends, and what it did not write yet is written
     auto next = open();
     for (const auto& [property, value] : chosen)
         EXPECT_EQ(property.read(next.get()), value) << property.name();
@@ -111,6 +112,7 @@ TEST_F(PreferencesTest, AStoredValueOfTheWrongKindOrADamagedFileReadsAsTheDefaul
     preferences->setAppearance(QStringLiteral("Dark"));
     EXPECT_EQ(preferences->get(Settings::appearance), "dusk");
 
+    preferences->flush();  // written before the file is damaged from outside
     tree.file("config/settings.json", "{ not json");
     auto damaged = open();
     EXPECT_EQ(damaged->appearance(), "dusk");

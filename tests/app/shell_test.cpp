@@ -156,6 +156,7 @@ TEST(WindowFrame, TheFrameIsKeptUnderItsNameAndReadBack) {
     Preferences preferences(table);
     EXPECT_FALSE(preferences.windowFrame(windowFrame::mainWindowKey));
     preferences.setWindowFrame(windowFrame::mainWindowKey, QRect(-20, 40, 1200, 700));
+    preferences.flush();
     EXPECT_EQ(PreferencesFile(tree.path("settings.json")).string("WendixMainWindow2"),
               "-20 40 1200 700");
     EXPECT_EQ(preferences.windowFrame(windowFrame::mainWindowKey), QRect(-20, 40, 1200, 700));

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -605,6 +606,128 @@ TEST_F(SettingsTest, CallsCountedFromSeveralThreadsAreAllKept) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(settings.hostedCallsToday(), 100);
     EXPECT_EQ(Settings(file(), clock).hostedCallsToday(), 100);
+}
+
+// --- writing behind -----------------------------------------------------------------------------
+
+// A preferences file written behind over a file system whose next write stops, on the writer's
+// thread, once its text has landed and before it takes the file's place, until `release`.
+class WritingBehind : public SettingsTest {
+protected:
+    WritingBehind() : preferences(file(), files) { preferences.writeBehind(); }
+    ~WritingBehind() override { release(); }
+
+    // The next write stops; true once it stopped there, on a thread other than this one.
+    void holdNextWrite() {
+        files->afterWrite(1, [this] {
+            if (std::this_thread::get_id() == testThread) {
+                wroteOnCaller = true;
+                return;
+            }
+            held.set_value();
+            released.get_future().wait();
+        });
+    }
+    bool waitUntilHeld() {
+        return held.get_future().wait_for(60s) == std::future_status::ready && !wroteOnCaller;
+    }
+    void release() {
+        if (!releasedOnce) released.set_value();
+        releasedOnce = true;
+    }
+    std::optional<std::string> onDisk(const std::string& key) const {
+        return PreferencesFile(file()).string(key);
+    }
+
+    const std::thread::id testThread = std::this_thread::get_id();
+    const std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+    std::promise<void> held;
+    std::promise<void> released;
+    bool releasedOnce = false;
+    bool wroteOnCaller = false;
+    PreferencesFile preferences;
+};
+
+TEST_F(WritingBehind, AChangeReadsBackAtOnceAndReachesTheFileByFlushOrByTheEnd) {
+    holdNextWrite();
+    preferences.set("appearance", PreferenceValue{std::string("light")});
+    ASSERT_TRUE(waitUntilHeld());
+    // The caller did not wait for the disk: the write is held, the value reads back already.
+    EXPECT_EQ(preferences.string("appearance"), "light");
+    EXPECT_EQ(onDisk("appearance"), std::nullopt);
+    release();
+    preferences.flush();
+    EXPECT_EQ(onDisk("appearance"), "light");
+
+    // A change not written yet when the object goes is written before it is gone.
+    {
+        PreferencesFile quitting(file());
+        quitting.writeBehind();
+        quitting.set("appearance", PreferenceValue{std::string("dark")});
+        quitting.remove("reduceTargetMB");
+        quitting.set("reduceTargetMB", PreferenceValue{std::int64_t{7}});
+    }
+    EXPECT_EQ(onDisk("appearance"), "dark");
+    EXPECT_EQ(onDisk("reduceTargetMB"), "7");
+    EXPECT_THAT(TestSupport::namesIn(tree.path("config/Quorvantel")), ElementsAre("settings.json"));
+}
+
+TEST_F(WritingBehind, ChangesMadeDuringAWriteFollowInOneWriteAndTheLatestStateIsLast) {
+    holdNextWrite();
+    preferences.set("pendingQueuePaths", PreferenceValue{std::vector<std::string>{"/a"}});
+    ASSERT_TRUE(waitUntilHeld());
+    const int writesBefore = files->writes();
+    for (const std::vector<std::string>& queue :
+         {std::vector<std::string>{"/a", "/b"}, {"/b"}, {"/b", "/c"}, {"/c"}})
+        preferences.set("pendingQueuePaths", PreferenceValue{queue});
+    release();
+    preferences.flush();
+    // The held write (an older state) landed first; the newer changes came after it, together.
+    EXPECT_EQ(files->writes(), writesBefore + 1);
+    EXPECT_EQ(PreferencesFile(file()).strings("pendingQueuePaths"),
+              std::vector<std::string>{"/c"});
+    EXPECT_EQ(preferences.strings("pendingQueuePaths"), std::vector<std::string>{"/c"});
+}
+
+TEST_F(WritingBehind, AnOutsideEditDuringAWriteIsReadWithTheChangesLaidOverIt) {
+    preferences.set("appearance", PreferenceValue{std::string("dusk")});
+    preferences.flush();
+    holdNextWrite();
+    preferences.set("appearance", PreferenceValue{std::string("light")});
+    ASSERT_TRUE(waitUntilHeld());
+    preferences.set("renameEnabled", PreferenceValue{false});
+    // Another program replaces the file while the write is under way.
+    const std::string edited = tree.file("config/Quorvantel/edited.json",
+                                         R"({"useHostedLLM": {"bool": true}})");
+    std::filesystem::rename(edited, file());
+    // The edit is read; neither the change being written nor the one waiting is lost.
+    EXPECT_TRUE(preferences.boolean("useHostedLLM"));
+    EXPECT_EQ(preferences.string("appearance"), "light");
+    EXPECT_EQ(preferences.object("renameEnabled"), PreferenceValue{false});
+    release();
+    preferences.flush();
+    EXPECT_EQ(preferences.string("appearance"), "light");
+    const PreferencesFile reopened(file());
+    EXPECT_EQ(reopened.string("appearance"), "light");
+    EXPECT_EQ(reopened.object("renameEnabled"), PreferenceValue{false});
+}
+
+TEST_F(WritingBehind, AWriteThatFailsKeepsItsChangesForTheNextWrite) {
+    files->failWrite(1);
+    preferences.set("appearance", PreferenceValue{std::string("light")});
+    preferences.flush();
+    EXPECT_EQ(onDisk("appearance"), std::nullopt);
+    // An outside edit read now keeps the change that was never written.
+    const std::string edited = tree.file("config/Quorvantel/edited.json",
+                                         R"({"useHostedLLM": {"bool": true}})");
+    std::filesystem::rename(edited, file());
+    EXPECT_EQ(preferences.string("appearance"), "light");
+    preferences.set("renameEnabled", PreferenceValue{false});
+    preferences.flush();
+    const PreferencesFile reopened(file());
+    EXPECT_EQ(reopened.string("appearance"), "light");
+    EXPECT_TRUE(reopened.boolean("useHostedLLM"));
+    EXPECT_EQ(reopened.object("renameEnabled"), PreferenceValue{false});
 }
 
 TEST(SettingsLocation, TheFileLiesInTheConfigFolder) {

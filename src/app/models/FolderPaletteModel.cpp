@@ -110,7 +110,9 @@ void FolderPaletteModel::refresh() {
         shownSuggestions_.clear();
     }
     if (made != rows()) {
-        rows_.reset(std::move(made));
+        // The view keeps its row items and only reads what changed: making them anew for every
+        // change of the lists costs the most of a filing.
+        rows_.replaceKeepingItems(std::move(made));
         emit rowsChanged();
     }
     // A highlight stays on its folder wherever the folder went.

@@ -65,8 +65,8 @@ void CaptureQueue::save() {
         return std::find(files_.begin(), files_.end(), path) == files_.end();
     });
     std::vector<std::string> marked(handedOver_.begin(), handedOver_.end());
-    // Each write replaces the whole preferences file and waits for the disk, and a filing saves
-    // the queue several times over: a list equal to the one last saved is not written again.
+    // Each write replaces the whole preferences file, and a filing saves the queue several times
+    // over: a list equal to the one last saved is not written again.
     if (savedFiles_ != files_) {
         preferences_.set(Settings::pendingQueuePaths, files_);
         savedFiles_ = files_;

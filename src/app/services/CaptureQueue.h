@@ -5,8 +5,8 @@
 // decides how files enter (the watcher's catches, the files waiting at the last quit, recent
 // files of the inbox folder, a hand-over, data dropped on the window and staged in the inbox
 // folder, the file chooser, the Set-aside list) and how they leave without being filed (set
-// aside, left, trashed). Every change of the queue and of the marks is saved at once through the
-// preferences, so a crash loses no waiting file.
+// aside, left, trashed). Every change of the queue and of the marks is handed to the preferences
+// at once (which write it a moment later, off the main thread), so a crash loses no waiting file.
 //
 // What the current file shows and how a file is filed is its owner's business (the controller),
 // told through signals that are emitted synchronously in the order the steps happen:

@@ -130,7 +130,8 @@ public:
     // it, anything else takes the typed name, is shrunk when asked and moved; the shrink, the
     // unpacking and the move run off the main thread with `isFiling` set. Then the history,
     // counters, recent folders, source rule and the folder's profile follow, and the next file
-    // becomes current. A file already in the folder just leaves the queue. Nothing while a
+    // becomes current; `isFiling` is cleared only after that, so that what the Inbox shows
+    // changes once (a failed filing clears it first and keeps its file current). A file already in the folder just leaves the queue. Nothing while a
     // shrink, an unpack, a move or a batch runs; failures reach `filingProblem`. A document the
     // mover finds still being written stays current and is filed again a moment later.
     void fileCurrent(const IndexedFolder& folder);
@@ -184,8 +185,9 @@ public:
 
     // Files every waiting file into `folder` in one run on the work queue: zips are unpacked, the
     // rest named and shrunk as for one file. Files already in the folder leave the queue unfiled;
-    // a file that could not be filed stays waiting and is reported. Nothing while a shrink, an
-    // unpack or another batch runs.
+    // a file that could not be filed stays waiting and is reported; `isBatchFiling` is cleared
+    // once the queue and the current file have changed. Nothing while a shrink, an unpack or
+    // another batch runs.
     void fileAllRemaining(const IndexedFolder& folder);
 
     // --- New folders (FilingNewFolders.cpp) ---

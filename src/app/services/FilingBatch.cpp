@@ -51,9 +51,6 @@ void Filing::fileAllRemaining(const IndexedFolder& folder) {
 }
 
 void Filing::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome outcome) {
-    isBatchFiling_ = false;
-    noteFilingUnderWay();
-    emit filingChanged();
     for (const auto& [zip, unpacked] : outcome.zips) unpackMemory_.note(zip, !unpacked.error);
     for (const std::string& done : outcome.toTrash) environment_.trash.moveToTrash(done);
     for (const BatchFiling::StandInFiled& filed : outcome.standIns)
@@ -78,6 +75,10 @@ void Filing::finishBatch(const IndexedFolder& destination, BatchFiling::Outcome 
             showFiledSummary(summary, saving);
     }
     startCurrentFile(false);
+    // Only now, so that the Inbox goes from the busy view straight to what comes next.
+    isBatchFiling_ = false;
+    noteFilingUnderWay();
+    emit filingChanged();
     // After the current-file change, which clears the problem line.
     if (const auto problem = BatchFiling::problem(outcome))
         reportProblem(QString::fromStdString(*problem));

@@ -123,8 +123,9 @@ void Filing::moveFiling(FilingRequest request) {
 
 void Filing::completeFiling(const FilingRequest& request, FilingMove move) {
     movingFile_.reset();
-    setFilingFlags(false, false, false);
     if (!move.event) {
+        // The file stays current, with what went wrong.
+        setFilingFlags(false, false, false);
         if (request.filedTemp) FileProcessor::release(request.source);
         if (move.stillBeingWritten) {
             waitToFile(request, QString::fromStdString(move.problem));
@@ -169,6 +170,9 @@ void Filing::completeFiling(const FilingRequest& request, FilingMove move) {
     queue_.remove({request.original});
     if (!revealFiled({event.movedToPath}) && queue().empty()) showFiledSummary(summary, saving);
     startCurrentFile(false);
+    // Only now, so that the Inbox goes from the busy view straight to the next file or the
+    // Filed screen, never back to the file just filed.
+    setFilingFlags(false, false, false);
     // After the current-file change, which clears the problem line.
     if (trashRefusal) {
         reportProblem(
@@ -236,10 +240,11 @@ void Filing::unzipCurrent(const std::string& zip, const IndexedFolder& folder) {
 
 void Filing::finishUnzip(const std::string& zip, const IndexedFolder& folder,
                          const BatchFiling::ZipOutcome& outcome) {
-    setFilingFlags(false, false, false);
     unpackMemory_.note(zip, !outcome.error);
     const std::vector<FilingEvent>& events = outcome.progress.events;
     if (outcome.error && events.empty()) {
+        // The zip stays current, with what went wrong.
+        setFilingFlags(false, false, false);
         if (outcome.stillBeingWritten) {
             FilingRequest request;
             request.source = request.original = zip;
@@ -264,6 +269,7 @@ void Filing::finishUnzip(const std::string& zip, const IndexedFolder& folder,
     const std::size_t filed = outcome.progress.filedItems.size();
     if (outcome.error) {
         // The zip stays current, and filing it again files only what is left of it.
+        setFilingFlags(false, false, false);
         reportProblem(text(FilingSteps::partlyUnzipped(filed, folder.displayPath, *outcome.error)));
         return;
     }
@@ -274,6 +280,8 @@ void Filing::finishUnzip(const std::string& zip, const IndexedFolder& folder,
     for (const FilingEvent& event : events) unpacked.push_back(event.movedToPath);
     if (!revealFiled(unpacked) && queue().empty()) showFiledSummary(summary);
     startCurrentFile(false);
+    // Last, as for one document: from the busy view straight to what comes next.
+    setFilingFlags(false, false, false);
 }
 
 void Filing::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, TimePoint at) {

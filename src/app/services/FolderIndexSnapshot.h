@@ -49,6 +49,9 @@ public:
     std::optional<std::size_t> position(const std::string& id) const;
     // Owning copies of every folder, for callers that change them and set them back whole.
     std::vector<IndexedFolder> copies() const;
+    // Stands for which folders the snapshot holds, by id and position: the snapshots `replacing`
+    // makes from one another have the same one. Held weakly, it keeps nothing alive.
+    std::weak_ptr<const void> idsKey() const { return positions_; }
 
 private:
     using Positions = std::unordered_map<std::string, std::size_t>;

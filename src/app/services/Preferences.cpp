@@ -1,5 +1,6 @@
 #include "services/Preferences.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,9 +58,20 @@ const std::array<Announced, 13> announced{{
 }  // namespace
 
 Preferences::Preferences(std::shared_ptr<Settings> table, QObject* parent)
-    : QObject(parent), table_(std::move(table)) {}
+    : QObject(parent), table_(std::move(table)) {
+    table_->defaults().writeBehind();
+    // The process may end without this object going (a quit that exits at once).
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Preferences::flush);
+}
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences() {
+    flush();
+}
+
+void Preferences::flush() {
+    table_->defaults().flush();
+}
 
 QString Preferences::appearance() const {
     const std::string stored = get(Settings::appearance);

@@ -13,6 +13,12 @@
 // Reading rules are the table's: a stored value of the wrong kind, or one the key cannot read,
 // reads as the key's default. The appearance reads as "dusk" unless "light" or "dark" is stored.
 //
+// Writing the file waits for the disk, so it is left to the table's writer thread
+// (PreferencesFile::writeBehind): a change is read back at once and reaches the file a moment
+// later, in order, the latest state last. What is not written yet is written before the
+// application quits (`flush`, run when the application is about to quit and when this object
+// goes).
+//
 // Thread rules: made and written on the main thread (the signals belong to it). `get` and the
 // property reads may run on any thread, as the table allows. The engine's hosted gate counts
 // hosted calls in the table itself, on the work queue; that count is not announced.
@@ -67,9 +73,14 @@ class Preferences final : public QObject {
                    onboardingDoneChanged)
 
 public:
-    // Preferences over `table`, which it keeps alive.
+    // Preferences over `table`, which it keeps alive; from now on the table's file is written
+    // behind.
     explicit Preferences(std::shared_ptr<Settings> table, QObject* parent = nullptr);
+    // Flushes.
     ~Preferences() override;
+
+    // Returns once the preferences file holds every change made so far (or its write failed).
+    void flush();
 
     // --- The user's choices ---
 

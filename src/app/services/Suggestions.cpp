@@ -171,21 +171,33 @@ void Suggestions::refreshRememberSourceRule() {
 }
 
 std::shared_ptr<const SharedFolders> Suggestions::candidates() {
-    CandidateSource source{index_.foldersRevision(), index_.enabledRootIDs(),
-                           preferences_.get(Settings::neverSuggestPaths), watching_.watchedPaths()};
-    if (candidateSource_ == source) return candidates_;
-    auto candidates = std::make_shared<SharedFolders>();
-    candidates->reserve(index_.folders().size());
-    for (const SharedFolder& folder : index_.folders().shared()) {
-        const auto neverSuggested = [&](const std::string& listed) {
-            return Path::isInside(folder->path, listed);
-        };
-        if (!source.enabled.contains(folder->rootID) || source.watched.contains(folder->path) ||
-            std::any_of(source.neverSuggested.begin(), source.neverSuggested.end(), neverSuggested))
-            continue;
-        candidates->push_back(folder);
+    CandidateFilter filter{index_.enabledRootIDs(), preferences_.get(Settings::neverSuggestPaths),
+                           watching_.watchedPaths()};
+    const bool sameFilter = candidateFilter_ == filter;
+    if (sameFilter && candidatesRevision_ == index_.foldersRevision()) return candidates_;
+    const FolderIndexSnapshot& snapshot = index_.folders();
+    const std::shared_ptr<const void> ids = snapshot.idsKey().lock();
+    if (!sameFilter || !ids || ids != candidateIDs_.lock()) {
+        candidatePositions_.clear();
+        for (std::size_t position = 0; position < snapshot.size(); ++position) {
+            const IndexedFolder& folder = snapshot[position];
+            const auto neverSuggested = [&](const std::string& listed) {
+                return Path::isInside(folder.path, listed);
+            };
+            if (!filter.enabled.contains(folder.rootID) || filter.watched.contains(folder.path) ||
+                std::any_of(filter.neverSuggested.begin(), filter.neverSuggested.end(),
+                            neverSuggested))
+                continue;
+            candidatePositions_.push_back(position);
+        }
+        candidateFilter_ = std::move(filter);
+        candidateIDs_ = ids;
     }
-    candidateSource_ = std::move(source);
+    auto candidates = std::make_shared<SharedFolders>();
+    candidates->reserve(candidatePositions_.size());
+    for (const std::size_t position : candidatePositions_)
+        candidates->push_back(snapshot.shared()[position]);
+    candidatesRevision_ = index_.foldersRevision();
     candidates_ = std::move(candidates);
     return candidates_;
 }

@@ -197,7 +197,8 @@ private:
     void retrySourceDomain(const std::string& path, int attempt);
     // The folders a ranking may suggest, shared with the work queue (the index's own folders, not
     // copies); remade only when the index, the enabled places, the never-suggested or the watched
-    // folders changed.
+    // folders changed. Which folders pass is decided again only when folders came or went or
+    // the rest changed: a folder changed in place (a filing's counters) keeps its position.
     std::shared_ptr<const SharedFolders> candidates();
     void readImageTitle(const FileTicket& ticket);
     // Stores the never-suggested folders, tells the views and ranks again when a file waits.
@@ -231,15 +232,20 @@ private:
     bool rememberSourceRule_ = false;
     std::optional<std::string> titleOfferedFor_;  // the current file, once its title was read
 
-    // What the shared candidates were made from, so they are remade only when it changes.
-    struct CandidateSource {
-        std::uint64_t revision = 0;
+    // What decides which folders are candidates besides the index.
+    struct CandidateFilter {
         std::unordered_set<std::string> enabled;
         std::vector<std::string> neverSuggested;
         std::set<std::string> watched;
-        bool operator==(const CandidateSource&) const = default;
+        bool operator==(const CandidateFilter&) const = default;
     };
-    std::optional<CandidateSource> candidateSource_;
+    // The shared candidates were made from the index at `candidatesRevision_` (none before the
+    // first), through `candidateFilter_`, which passed the folders at `candidatePositions_` of
+    // the snapshots of `candidateIDs_`.
+    std::optional<std::uint64_t> candidatesRevision_;
+    std::optional<CandidateFilter> candidateFilter_;
+    std::weak_ptr<const void> candidateIDs_;
+    std::vector<std::size_t> candidatePositions_;
     std::shared_ptr<const SharedFolders> candidates_;
 
     ValueListModel<ResultRow> displayResultsModel_;

@@ -8,7 +8,11 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +50,37 @@ public:
         }
         rows_ = std::move(rows);
         emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+    }
+
+    // Replaces every row, keeping the views' items: the rows both lists have are changed in place
+    // (those equal to the row before them change nothing), and the rest are inserted or removed
+    // at the end; no reset. For rows that compare equal.
+    void replaceKeepingItems(std::vector<Row> rows) {
+        if (rows == rows_) return;
+        const std::size_t kept = std::min(rows.size(), rows_.size());
+        std::optional<std::size_t> firstChanged;
+        std::size_t lastChanged = 0;
+        for (std::size_t at = 0; at < kept; ++at) {
+            if (rows_[at] == rows[at]) continue;
+            rows_[at] = std::move(rows[at]);
+            if (!firstChanged) firstChanged = at;
+            lastChanged = at;
+        }
+        if (firstChanged) {
+            emit dataChanged(index(static_cast<int>(*firstChanged)),
+                             index(static_cast<int>(lastChanged)));
+        }
+        if (rows_.size() > kept) {
+            beginRemoveRows({}, static_cast<int>(kept), static_cast<int>(rows_.size()) - 1);
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+            endRemoveRows();
+        } else if (rows.size() > kept) {
+            beginInsertRows({}, static_cast<int>(kept), static_cast<int>(rows.size()) - 1);
+            rows_.insert(rows_.end(),
+                         std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(kept)),
+                         std::make_move_iterator(rows.end()));
+            endInsertRows();
+        }
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "platform/FileHead.h"
 #include "storage/EpochSeconds.h"
@@ -237,6 +238,53 @@ PreferencesFile::PreferencesFile(std::string path, std::shared_ptr<const FileSys
     reloadLocked();
 }
 
+PreferencesFile::~PreferencesFile() {
+    {
+        const std::lock_guard guard(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    // The writer writes what waits before it ends.
+    if (writer_.joinable()) writer_.join();
+}
+
+void PreferencesFile::writeBehind() {
+    const std::lock_guard guard(mutex_);
+    if (writer_.joinable()) return;
+    writer_ = std::thread([this] { writeBehindLoop(); });
+}
+
+void PreferencesFile::flush() {
+    std::unique_lock lock(mutex_);
+    if (!writer_.joinable()) return;
+    const std::uint64_t made = changes_;
+    caughtUp_.wait(lock, [&] { return written_ >= made; });
+}
+
+void PreferencesFile::writeBehindLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || written_ != changes_; });
+        if (written_ == changes_) return;
+        // An outside edit since the last read is kept under the changes.
+        refreshLocked();
+        const std::uint64_t taking = changes_;
+        const Prepared prepared = preparedLocked();
+        // Reads and changes go on meanwhile; a reload meanwhile (an outside edit, or this very
+        // write landing) lays every change not known to be written over the file it finds.
+        lock.unlock();
+        const std::error_code error = files_->writeAtomically(path_, prepared.text, prepared.aside);
+        lock.lock();
+        if (!error) {
+            std::erase_if(unwritten_,
+                          [&](const auto& entry) { return entry.second.change <= taking; });
+        }
+        wroteLocked(error);
+        written_ = taking;
+        caughtUp_.notify_all();
+    }
+}
+
 std::optional<PreferenceValue> PreferencesFile::object(const std::string& key) const {
     const std::lock_guard guard(mutex_);
     refreshLocked();
@@ -248,9 +296,9 @@ std::optional<PreferenceValue> PreferencesFile::object(const std::string& key) c
 void PreferencesFile::set(const std::string& key, PreferenceValue value) {
     const std::lock_guard guard(mutex_);
     refreshLocked();
-    values_.insert_or_assign(key, std::move(value));
+    values_.insert_or_assign(key, value);
     unreadable_.erase(key);
-    writeLocked();
+    changedLocked(key, std::move(value));
 }
 
 void PreferencesFile::remove(const std::string& key) {
@@ -258,7 +306,16 @@ void PreferencesFile::remove(const std::string& key) {
     refreshLocked();
     values_.erase(key);
     unreadable_.erase(key);
-    writeLocked();
+    changedLocked(key, std::nullopt);
+}
+
+void PreferencesFile::changedLocked(const std::string& key, std::optional<PreferenceValue> value) {
+    if (!writer_.joinable()) {
+        writeLocked();
+        return;
+    }
+    unwritten_.insert_or_assign(key, Unwritten{std::move(value), ++changes_});
+    wake_.notify_one();
 }
 
 PreferencesFile::FileStamp PreferencesFile::stampLocked() const {
@@ -271,7 +328,17 @@ PreferencesFile::FileStamp PreferencesFile::stampLocked() const {
 }
 
 void PreferencesFile::refreshLocked() const {
-    if (stampLocked() != stamp_) reloadLocked();
+    if (stampLocked() == stamp_) return;
+    reloadLocked();
+    // Changes the file does not hold yet stay the latest.
+    for (const auto& [key, change] : unwritten_) {
+        unreadable_.erase(key);
+        if (change.value) {
+            values_.insert_or_assign(key, *change.value);
+        } else {
+            values_.erase(key);
+        }
+    }
 }
 
 void PreferencesFile::reloadLocked() const {
@@ -344,7 +411,7 @@ std::optional<std::vector<std::string>> PreferencesFile::strings(const std::stri
     return std::nullopt;
 }
 
-void PreferencesFile::writeLocked() const {
+PreferencesFile::Prepared PreferencesFile::preparedLocked() const {
     Json json = Json::object();
     for (const auto& [key, value] : values_) json[key] = toJson(value);
     // Members written by hand in a form this reader does not take stay as they were written.
@@ -352,14 +419,21 @@ void PreferencesFile::writeLocked() const {
     // Every string that is not UTF-8 is tagged above; the keys are the settings' own names, and
     // should one not be UTF-8 it is written with replacement characters rather than failing the
     // whole file.
-    const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // An unreadable file is set aside only once the new one takes its place.
+    return {json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
+            keepAside_ ? path_ + ".unreadable" : std::string()};
+}
 
-    // A value that cannot be written stays in memory for this process; an unreadable file is
-    // set aside only once the new one takes its place.
-    const std::string aside = keepAside_ ? path_ + ".unreadable" : std::string();
-    if (files_->writeAtomically(path_, text, aside)) return;
+void PreferencesFile::wroteLocked(std::error_code error) const {
+    // A value that cannot be written stays in memory for this process.
+    if (error) return;
     keepAside_ = false;
     stamp_ = stampLocked();
+}
+
+void PreferencesFile::writeLocked() const {
+    const Prepared prepared = preparedLocked();
+    wroteLocked(files_->writeAtomically(path_, prepared.text, prepared.aside));
 }
 
 }  // namespace qv

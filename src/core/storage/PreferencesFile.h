@@ -18,17 +18,28 @@
 // whether the file changed (device, inode, size, modification time) and reads it again if so, so
 // outside edits are seen and never overwritten by an older copy.
 //
+// Writing is at once by default: `set` and `remove` return once the file holds the change. After
+// `writeBehind` they change the values at once (every read sees them) and leave the writing to a
+// thread of this object, which writes soon after, once for all the changes made meanwhile; each
+// write holds the latest values, and the writes go one after the other, so an older state never
+// replaces a newer one. An outside edit met while changes wait is read, and the waiting changes
+// are laid over it. `flush` and the destructor wait until the file holds every change made
+// before them.
+//
 // Thread safety: any thread, under the object's mutex. Every write replaces the file atomically
 // (FileSystem::writeAtomically). A failure to write the file is not reported: the value stays in
 // memory for this process.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -56,12 +67,23 @@ public:
     // before writing anew. The file and its folder are created at the first write.
     explicit PreferencesFile(std::string path,
                          std::shared_ptr<const FileSystem> files = FileSystem::local());
+    // Writes what is not written yet first.
+    ~PreferencesFile();
+    PreferencesFile(const PreferencesFile&) = delete;
+    PreferencesFile& operator=(const PreferencesFile&) = delete;
+
+    // From now on, changes are written by this object's writer thread (see above); a second call
+    // does nothing.
+    void writeBehind();
+    // Returns once every change made before the call is written (or its write failed); at once
+    // while writing is at once.
+    void flush();
 
     // The stored value, or absent.
     std::optional<PreferenceValue> object(const std::string& key) const;
-    // Stores the value and writes the file.
+    // Stores the value and writes the file (or has it written, see `writeBehind`).
     void set(const std::string& key, PreferenceValue value);
-    // Removes the key (nothing when absent) and writes the file.
+    // Removes the key (nothing when absent) and writes the file (or has it written).
     void remove(const std::string& key);
 
     // The store's own lenient readings, converting between kinds:
@@ -89,10 +111,22 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
+    // The file's text for the values now, and where an unreadable file is to be set aside.
+    struct Prepared {
+        std::string text;
+        std::string aside;
+    };
+
     FileStamp stampLocked() const;
     void refreshLocked() const;
     void reloadLocked() const;
+    // The key changed to `value` (none: removed): written now, or left to the writer thread.
+    void changedLocked(const std::string& key, std::optional<PreferenceValue> value);
+    Prepared preparedLocked() const;
+    // Notes the outcome of writing a prepared text.
+    void wroteLocked(std::error_code error) const;
     void writeLocked() const;
+    void writeBehindLoop();
 
     std::string path_;
     const std::shared_ptr<const FileSystem> files_;
@@ -103,6 +137,20 @@ private:
     mutable FileStamp stamp_;                                // guarded by mutex_
     // The file on disk could not be read and is to be moved aside before the next write.
     mutable bool keepAside_ = false;  // guarded by mutex_
+
+    // Writing behind: a change not in the file yet (none: removed) and its number among the
+    // changes; by key, laid again over a reload until a write holding it succeeded.
+    struct Unwritten {
+        std::optional<PreferenceValue> value;
+        std::uint64_t change = 0;
+    };
+    std::map<std::string, Unwritten> unwritten_;  // guarded
+    std::uint64_t changes_ = 0;  // guarded: changes made while writing behind
+    std::uint64_t written_ = 0;  // guarded: of those, the ones the writes have taken
+    bool stopping_ = false;      // guarded
+    std::condition_variable wake_;      // the writer waits for changes
+    std::condition_variable caughtUp_;  // `flush` waits for the writer
+    std::thread writer_;
 };
 
 }  // namespace qv

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "InboxHome.h"
 #include "models/PaletteRows.h"
@@ -128,6 +132,58 @@ TEST_F(Palette, WhenTheFirstSuggestionIsNotSureNoRowIsActiveUntilAnArrowIsPresse
     EXPECT_EQ(palette().activeIndex(), std::nullopt);
     EXPECT_TRUE(palette().step(1));  // down lands on the first
     EXPECT_EQ(palette().activeIndex(), 0);
+}
+
+// The rows change under the view without a reset, so that it keeps its row items: a copy kept
+// only from the rows model's change signals always reads as the rows do.
+TEST_F(Palette, TheViewIsToldEachRowChangeAndKeepsItsItems) {
+    QAbstractItemModel* model = palette().rowsModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const int pathRole = model->roleNames().key("path");
+    const auto pathAt = [&](int row) { return model->index(row, 0).data(pathRole).toString(); };
+    QStringList seen;
+    for (int row = 0; row < model->rowCount(); ++row) seen.append(pathAt(row));
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row) seen.insert(row, pathAt(row));
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                     [&](const QModelIndex&, int first, int last) {
+                         seen.remove(first, last - first + 1);
+                     });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         for (int row = from.row(); row <= to.row(); ++row) seen[row] = pathAt(row);
+                     });
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    const auto rowPaths = [&] {
+        QStringList paths;
+        for (const FolderPaletteModel::Row& row : palette().rows())
+            paths.append(toQString(row.item.folder.path));
+        return paths;
+    };
+
+    fileOneInto("Receipts");
+    arrive("note.txt", "x");
+    ASSERT_TRUE(h.settle());
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a search with two hits", [&] { palette().setQuery(QStringLiteral("acme")); }},
+        {"a search with none", [&] { palette().setQuery(QStringLiteral("zzqx")); }},
+        {"a search with one", [&] { palette().setQuery(QStringLiteral("taxes")); }},
+        {"the suggestions again", [&] { palette().escape(); }},
+        {"the next file", [&] {
+             arrive("other.txt", "y");
+             h.captureQueue().leaveCurrent();
+         }},
+    };
+    EXPECT_EQ(seen, rowPaths());
+    EXPECT_FALSE(seen.isEmpty());
+    for (const auto& [name, step] : steps) {
+        step();
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(seen, rowPaths()) << name;
+    }
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(Palette, TypingSearchesByNameAndEscapeClearsTextAndHighlight) {

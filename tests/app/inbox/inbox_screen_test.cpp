@@ -5,7 +5,12 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "InboxHome.h"
 #include "packing_fixtures.h"
@@ -53,6 +58,130 @@ TEST_F(Screen, ABatchShowsItsBusyViewEvenThoughFilesStillWait) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.stateName(), "filed");
     EXPECT_EQ(screen.busyTitle(), "");
+}
+
+// What the screen shows, each time it says its state changed, as "<state>" or, for the filing
+// view, "filing <current file's name>"; a face shown twice in a row counts once.
+class ShownFaces {
+public:
+    explicit ShownFaces(InboxScreenModel& screen) : screen_(screen) {
+        QObject::connect(&screen, &InboxScreenModel::stateChanged, &context_, [this] {
+            std::string face = screen_.stateName().toStdString();
+            if (face == "filing") face += " " + fs::path(screen_.currentPath().toStdString())
+                                                    .filename()
+                                                    .string();
+            if (faces.empty() || faces.back() != face) faces.push_back(face);
+        });
+    }
+    std::vector<std::string> faces;
+
+private:
+    InboxScreenModel& screen_;
+    QObject context_;
+};
+
+// A filing changes the screen once: from the busy view straight to the next file or the Filed
+// screen, never back to the file just filed; a filing that failed shows its file again with the
+// problem. Either way the queue takes the user's word again afterwards.
+class FilingFaces : public Screen {
+protected:
+    void SetUp() override {
+        // The mover files a document only once it has gone unwritten for a moment, as the
+        // application's does ("growing" below is written just before it is filed).
+        h.filingSettleTime = std::chrono::milliseconds(500);
+        Screen::SetUp();
+    }
+};
+
+TEST_F(FilingFaces, TheScreenChangesOnceThroughAFilingAndItsProblems) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;  // makes the files wait, the first current
+        std::function<void()> file;
+        std::vector<std::string> faces;
+        // A part of the problem line afterwards ("": any problem); none: no problem.
+        const char* problem;
+    };
+    const auto settled = [this](const std::string& name) {
+        const std::string path = download(name);
+        // Older than the mover's settle time.
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(10));
+        return path;
+    };
+    const std::vector<Case> cases{
+        {"another file waits",
+         [&] { h.captureQueue().enqueue({settled("a.txt"), settled("b.txt")}, false); },
+         [&] { h.filing().fileCurrent(folder("Taxes")); },
+         {"busy", "filing b.txt"}, nullptr},
+        {"the last file",
+         [&] { h.captureQueue().enqueue({settled("a.txt")}, false); },
+         [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filed"}, nullptr},
+        {"the file went away before it was moved",
+         [&] {
+             const std::string gone = settled("a.txt");
+             h.captureQueue().enqueue({gone, settled("b.txt")}, false);
+             fs::remove(gone);
+         },
+         [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filing a.txt"}, ""},
+        {"still being written",
+         [&] { h.captureQueue().enqueue({download("growing.txt")}, false); },
+         [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filing growing.txt"},
+         "once it's complete"},
+        {"the Trash refused the original of a smaller copy",
+         [&] {
+             const std::string scan = settled("scan.pdf");
+             PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(600, 800, 95)},
+                                              600, 800, 1, 150);
+             fs::last_write_time(scan, fs::last_write_time(scan) - std::chrono::seconds(10));
+             h.trash.refusals[scan] = "Permission denied";
+             h.preferences().setReduceSizeByDefault(true);
+             h.preferences().setReduceTargetMB(0);
+             h.captureQueue().enqueue({scan}, false);
+         },
+         [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filed"},
+         "couldn't move scan.pdf to the Trash"},
+        {"a zip unpacked",
+         [&] {
+             const std::string zip = download("papers.zip");
+             PackingFixtures::writeZip(zip, {{"one.txt", "1"}, {"two.txt", "2"}});
+             fs::last_write_time(zip, fs::last_write_time(zip) - std::chrono::seconds(10));
+             h.captureQueue().enqueue({zip, settled("b.txt")}, false);
+         },
+         [&] { h.filing().fileCurrent(folder("Receipts")); }, {"busy", "filing b.txt"}, nullptr},
+        {"a batch",
+         [&] {
+             h.captureQueue().enqueue({settled("a.txt"), settled("b.txt"), settled("c.txt")},
+                                      false);
+         },
+         [&] { h.filing().fileAllRemaining(folder("Clients/Acme")); }, {"busy", "filed"}, nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.setUp();
+        ASSERT_TRUE(h.settle());
+        ShownFaces shown(screen);
+        test.file();
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(shown.faces, test.faces);
+        const std::string problem = h.filing().filingProblemText().toStdString();
+        if (test.problem) {
+            EXPECT_NE(problem, "");
+            EXPECT_NE(problem.find(test.problem), std::string::npos) << problem;
+        } else {
+            EXPECT_EQ(problem, "");
+        }
+        // The queue knows the filing is over: the user's "leave it" acts again.
+        const int waiting = h.captureQueue().length();
+        screen.leave();
+        EXPECT_EQ(h.captureQueue().length(), std::max(waiting - 1, 0));
+
+        // A fresh start for the next case.
+        h.captureQueue().forgetAll();
+        h.scheduler.advance(Filing::filedSummaryDuration);
+        h.trash.refusals.clear();
+        h.preferences().setReduceSizeByDefault(false);
+        ASSERT_TRUE(h.settle());
+    }
 }
 
 TEST_F(Screen, ShrinkingShowsTheFileBeingShrunk) {

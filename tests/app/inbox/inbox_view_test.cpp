@@ -9,6 +9,8 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ControllerHarness.h"
 #include "core/features_fixtures.h"
@@ -234,6 +236,56 @@ TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(question->isVisible());
     model()->cancelDeleteAll();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// The animations at or below `root` that are running, by the name of the item they belong to.
+std::vector<std::string> runningAnimations(QObject* root) {
+    std::vector<std::string> running;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        if (!object->inherits("QQuickAbstractAnimation") || !object->property("running").toBool())
+            continue;
+        QObject* owner = object->parent();
+        while (owner && owner->objectName().isEmpty()) owner = owner->parent();
+        running.push_back(owner ? owner->objectName().toStdString() : "?");
+    }
+    return running;
+}
+
+// What the Inbox no longer shows does not move: the filing view, put away as its document is
+// filed and changed out of sight, is at rest at once (a view animating out of sight keeps the
+// window drawing frames nobody sees). Shown again, it still comes in as a view just made.
+TEST_P(InboxQml, TheFilingViewOutOfSightIsAtRest) {
+    start();
+    const auto pdf = [&](const char* name) {
+        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
+    };
+    h.captureQueue().enqueue({pdf("first.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(drawn());
+    QQuickItem* filingView = findItem(screen(), "inboxFiling");
+    ASSERT_NE(filingView, nullptr);
+
+    h.filing().fileCurrent(indexed("Taxes"));
+    ASSERT_TRUE(waitUntil([&] { return state() != "filing"; }));
+    // A frame later an animation started by the change would have moved its part.
+    ASSERT_TRUE(drawn());
+    ASSERT_FALSE(filingView->isVisible());
+    EXPECT_EQ(runningAnimations(filingView), std::vector<std::string>{});
+    QQuickItem* name = findItem(filingView, "subjectName");
+    QQuickItem* nameFace = findItem(filingView, "nameDisplay");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(nameFace, nullptr);
+    EXPECT_EQ(name->height(), nameFace->implicitHeight());
+    EXPECT_EQ(nameFace->opacity(), 1.0);
+
+    h.captureQueue().enqueue({pdf("second.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(state(), "filing");
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(filingView->isVisible());
+    EXPECT_EQ(nameFace->opacity(), 1.0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

@@ -16,8 +16,9 @@ Item {
     implicitWidth: 300
     implicitHeight: content.implicitHeight
 
-    // A new path comes up from below, except in the turn the column was settled in.
-    onPathChanged: if (!settling.running) arrival.restart()
+    // A new path comes up from below, except in the turn the column was settled in and while the
+    // column is out of sight (it is settled when it shows again): a hidden column does not animate.
+    onPathChanged: if (column.visible && !settling.running) arrival.restart()
 
     // Shown again in a view kept meanwhile: the document at rest, as in a column just made, also
     // when its path changes in the same turn (the view shows as the new file becomes current).
@@ -29,9 +30,11 @@ Item {
         id: settling
         interval: 0
     }
-    // Put away: its file's menu does not stay open over what shows instead.
+    // Put away: its file's menu does not stay open over what shows instead, and an arrival still
+    // under way ends at once rather than animating out of sight.
     function putAway() {
         fileMenu.close();
+        arrival.complete();
     }
 
     ParallelAnimation {

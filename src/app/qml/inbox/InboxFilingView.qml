@@ -32,9 +32,10 @@ Item {
             if (view.model.mode === InboxScreenModel.Deciding) modeColumn.item.arrive();
         }
     }
-    // Put away while the Inbox shows something else: nothing of it stays open, and a pane goes
-    // (its start step runs when the view shows again).
+    // Put away while the Inbox shows something else: nothing of it stays open or keeps animating
+    // out of sight, and a pane goes (its start step runs when the view shows again).
     function putAway() {
+        arrival.complete();
         documentColumn.putAway();
         deleteAllAlert.close();
         if (view.model.mode !== InboxScreenModel.Deciding) modeColumn.active = false;

@@ -12,17 +12,22 @@ Item {
     required property var subject
 
     implicitHeight: subject.editorShown ? editor.implicitHeight : display.implicitHeight
+    // The faces' motion runs only in sight: out of sight a new file's name takes its height and
+    // the faces their opacity at once, and the name is at rest when the view shows again.
     Behavior on implicitHeight {
+        enabled: name.visible
         NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
     }
 
     ColumnLayout {
         id: display
+        objectName: "nameDisplay"
         width: parent.width
         spacing: 9
         visible: !name.subject.editorShown
-        opacity: visible ? 1 : 0
+        opacity: name.subject.editorShown ? 0 : 1
         Behavior on opacity {
+            enabled: name.visible
             NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
         }
 
@@ -113,8 +118,9 @@ Item {
         width: parent.width
         spacing: 9
         visible: name.subject.editorShown
-        opacity: visible ? 1 : 0
+        opacity: name.subject.editorShown ? 1 : 0
         Behavior on opacity {
+            enabled: name.visible
             NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
         }
         Keys.onEscapePressed: name.subject.cancel()
