@@ -106,8 +106,9 @@ public:
     // Destroys the controller without anything a quit would do, as a crash would leave it.
     void drop();
     // Runs the event loop until no work of the controller is pending and every result arrived;
-    // false when `timeout` passed first.
-    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // false when `timeout` passed first. The deadline is generous: shrinking and unpacking run real
+    // work that a machine busy with a parallel build makes many times slower.
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(90));
 
     AppController& controller() { return app_->controller(); }
     FolderIndex& index() { return app_->index(); }
