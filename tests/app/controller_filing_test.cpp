@@ -529,6 +529,41 @@ TEST_F(Filing, AWindowOpenedWhileTheSummaryShowsStaysOpenWhenItClears) {
     EXPECT_FALSE(h.window.visible);
 }
 
+// The window stays up when the user asked for it, or acted in it, after the filing that started
+// the summary: the summary's end only takes away a window nobody wanted any more.
+TEST_F(Filing, TheSummaryEndingLeavesAWindowTheUserAskedForOrActedIn) {
+    // Opened (tray, a second launch) while the move still runs, before the summary shows.
+    arrive("a.txt");
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.filing().isFiling());
+    c().presentMainWindow();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Taxes");
+    h.scheduler.advance(2800ms);
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
+    EXPECT_TRUE(h.window.visible);
+
+    // A file lands while the summary shows and the user leaves it: the window stays on the empty
+    // Inbox, also when the summary's time is up.
+    arrive("b.txt");
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(1000ms);
+    arrive("c.txt");
+    h.captureQueue().leaveCurrent();
+    EXPECT_FALSE(h.captureQueue().currentFile().has_value());
+    EXPECT_TRUE(h.window.visible);
+    h.scheduler.advance(1800ms);
+    EXPECT_TRUE(h.window.visible);
+
+    // Nobody asked since the next file landed: its summary's end hides the window.
+    arrive("d.txt");
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(2800ms);
+    EXPECT_FALSE(h.window.visible);
+}
+
 TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {
     h.preferences().set(Settings::revealAfterFiling, true);
     arrive("a.txt");

@@ -14,6 +14,7 @@
 #include "design/LaunchSafety.h"
 #include "design/Reveal.h"
 #include "fakes/RecordingRevealDesktop.h"
+#include "services/PathText.h"
 
 namespace qv {
 namespace {
@@ -52,6 +53,16 @@ TEST_F(RevealTest, ExistingItemsOpenOrShowWhereTheyAre) {
     reveal.folder(docs);
     EXPECT_EQ(take(), (std::vector<QString>{"open " + pdf, "folder " + docs, "show " + pdf,
                                             "show " + docs, "folder " + docs}));
+}
+
+// The text a view holds for a name whose bytes are not UTF-8 names that same file.
+TEST_F(RevealTest, ANameThatIsNotUtf8OpensAndShowsWhereItIs) {
+    const QString latin1 = toQString(tree.file("Docs/\xE9t\xE9.pdf", "%PDF-1.4\n"));
+    reveal.open(latin1);
+    reveal.file(latin1);
+    reveal.missing(latin1);
+    EXPECT_EQ(take(), (std::vector<QString>{"open " + latin1, "show " + latin1,
+                                            "folder " + at("Docs")}));
 }
 
 TEST_F(RevealTest, MissingPathsLeadToTheNearestExistingFolderAbove) {

@@ -1,6 +1,6 @@
 // The shell's and the main window's rules that need no controller: the tray item's texts and its
 // glyph's three looks as pixels, where windows open, the sections and where their screens come
-// from, and what a drop hands over.
+// from, what a drop hands over, and paths as the views hold them.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
+#include "services/PathText.h"
 #include "services/Preferences.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Settings.h"
@@ -228,10 +229,13 @@ TEST(DropIntake, FilesWinThenTheFirstDocumentDataInOrderElseNothing) {
     const QUrl a = QUrl::fromLocalFile(QStringLiteral("/home/u/a.pdf"));
     const QUrl b = QUrl::fromLocalFile(QStringLiteral("/home/u/b & c.png"));
     const QUrl web(QStringLiteral("https://example.com/x.pdf"));
+    // A name that is not UTF-8 (Latin-1 "été"), as a file manager puts it in the drop.
+    const QUrl latin1 = QUrl::fromEncoded("file:///home/u/%E9t%E9%20b.pdf");
     using Plan = dropIntake::Plan;
     const std::tuple<QList<QUrl>, QStringList, Plan> cases[] = {
         {{a}, {"text/uri-list", "application/pdf"}, Plan{{"/home/u/a.pdf"}, {}, {}}},
         {{a, b}, {"text/uri-list"}, Plan{{"/home/u/a.pdf", "/home/u/b & c.png"}, {}, {}}},
+        {{latin1}, {"text/uri-list"}, Plan{{"/home/u/\xE9t\xE9 b.pdf"}, {}, {}}},
         {{}, {"image/png", "application/pdf"}, Plan{{}, "application/pdf", "pdf"}},
         {{}, {"image/jpeg", "image/png"}, Plan{{}, "image/png", "png"}},
         {{}, {"image/gif"}, Plan{}},
@@ -244,6 +248,40 @@ TEST(DropIntake, FilesWinThenTheFirstDocumentDataInOrderElseNothing) {
     const Plan jpeg = dropIntake::plan({}, {"image/jpeg"});
     EXPECT_EQ(jpeg.extension, QMimeDatabase().mimeTypeForName("image/jpeg").preferredSuffix());
     EXPECT_EQ(dropIntake::preferredExtension(QStringLiteral("application/x-nothing-known")), "dat");
+}
+
+// --- paths as the views hold them ------------------------------------------------------------
+
+// Every byte string comes back unchanged from its text; valid UTF-8 reads as its characters, and
+// only a byte that is not part of valid UTF-8 reads as a stand-in (written here as the UTF-16
+// code unit it is).
+TEST(PathText, EveryPathComesBackFromItsTextAndUtf8ReadsAsItself) {
+    const struct {
+        std::string path;
+        QString text;
+    } cases[] = {
+        {"/home/u/Downloads/bill.pdf", QStringLiteral("/home/u/Downloads/bill.pdf")},
+        {"/d/caf\xC3\xA9 \xF0\x9F\x93\x84.pdf", QStringLiteral("/d/caf\u00E9 \U0001F4C4.pdf")},
+        {"/d/\xE9t\xE9.pdf", QStringLiteral("/d/\xDCE9t\xDCE9.pdf")},          // Latin-1
+        {"/d/a\xC3", QStringLiteral("/d/a\xDCC3")},                               // cut short
+        {"/d/\xC0\xAF", QStringLiteral("/d/\xDCC0\xDCAF")},                      // overlong "/"
+        {"/d/\xED\xA0\x80", QStringLiteral("/d/\xDCED\xDCA0\xDC80")},          // a surrogate
+        {"/d/\xF4\x90\x80\x80", QStringLiteral("/d/\xDCF4\xDC90\xDC80\xDC80")},  // > U+10FFFF
+        {"/d/\xEF\xBF\xBD\xFF", QStringLiteral("/d/\xFFFD\xDCFF")},  // a real U+FFFD beside
+        {"\xEF\xBB\xBF.pdf", QStringLiteral("\uFEFF.pdf")},  // a byte-order mark stays
+        {"\xFF\xEF\xBB\xBF.pdf", QStringLiteral("\xDCFF\uFEFF.pdf")},
+        {"", QString()},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(toQString(path), text);
+        EXPECT_EQ(toPath(toQString(path)), path);
+    }
+    // Every byte on its own and after a valid character.
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string path = {'/', static_cast<char>(byte), '\xC3', '\xA9', static_cast<char>(byte)};
+        EXPECT_EQ(toPath(toQString(path)), path) << byte;
+    }
 }
 
 // --- the sidebar's fixed looks ----------------------------------------------------------------

@@ -34,7 +34,7 @@ AppController::AppController(EngineServices services, Preferences& preferences, 
         refreshTray();
         syncFilingWindow(keepingWindowOpen);
     });
-    connect(&filing_, &Filing::filedSummaryCleared, this, &AppController::syncFilingWindow);
+    connect(&filing_, &Filing::filedSummaryCleared, this, [this] { syncFilingWindow(false); });
 }
 
 AppController::~AppController() = default;
@@ -65,9 +65,16 @@ void AppController::setFollowSystemAppearance(bool on, bool systemIsDark) {
 
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (onboardingActive_) return;
+    if (queue_.currentFile()) {
+        // Shown for this file now: once it is dealt with, the window goes unless asked for again.
+        windowWanted_ = false;
+    }
     if (queue_.currentFile() || filing_.showsFiledSummary()) {
         if (preferences_.get(Settings::openWindowOnLanding)) desktop_.window.present(false);
-    } else if (!keepingOpen) {
+    } else if (keepingOpen || windowWanted_) {
+        // The user acted in the window or asked for it: a summary ending later leaves it too.
+        windowWanted_ = true;
+    } else {
         desktop_.window.hide();
     }
 }

@@ -106,7 +106,8 @@ public:
     void setShowMenuBarItem(bool on);
     // True from `presentOnboarding` until onboarding finishes.
     bool onboardingActive() const { return onboardingActive_; }
-    // Shows the main window (made on first use) and gives it the focus.
+    // Shows the main window (made on first use) and gives it the focus. Asked for by the user, it
+    // is not hidden when a filing's summary ends (see `syncFilingWindow`).
     void presentMainWindow();
     // Marks onboarding as running and shows its window (made when there is none) with the focus.
     void presentOnboarding();
@@ -157,7 +158,9 @@ private:
     }
 
     // Shows the window while a file waits or a filed summary shows, when the user wants it to open
-    // on its own; otherwise hides it, unless `keepingOpen`. Nothing while onboarding shows.
+    // on its own; otherwise hides it, unless `keepingOpen` or the user asked for the window or
+    // acted in it (`keepingOpen`) since it last came up for a waiting file. Nothing while
+    // onboarding shows.
     void syncFilingWindow(bool keepingOpen);
     void refreshTray();
     void forgetLearnedSettings();
@@ -176,6 +179,9 @@ private:
     bool didBootstrap_ = false;
     bool onboardingActive_ = false;
     bool hostedConfigured_ = false;
+    // The user asked for the main window, or acted in it with nothing left to file, since it last
+    // came up for a waiting file: it stays when nothing is left to show.
+    bool windowWanted_ = false;
 
     FolderIndex& index_;
     Watching& watching_;

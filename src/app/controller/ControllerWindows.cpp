@@ -22,7 +22,7 @@ void AppController::setShowMenuBarItem(bool on) {
 }
 
 void AppController::presentMainWindow() {
-    filing_.keepWindowAfterSummary();
+    windowWanted_ = true;
     desktop_.window.present(true);
 }
 

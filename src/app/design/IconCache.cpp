@@ -3,13 +3,13 @@
 
 #include "design/IconCache.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <filesystem>
 #include <mutex>
 
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv::IconCache {
@@ -38,10 +38,16 @@ QString iconOfMimeType(const QMimeType& type) {
     return firstThemeIcon({type.iconName(), type.genericIconName()});
 }
 
+// Something exists at `path`, links followed.
+bool exists(const QString& path) {
+    std::error_code error;
+    return std::filesystem::exists(toPath(path), error);
+}
+
 // The icon GIO gives the object at `path`: it knows the desktop's special folders and mounts.
 QString gioIcon(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    g_autoptr(GFile) file = g_file_new_for_path(native.constData());
+    const std::string native = toPath(path);
+    g_autoptr(GFile) file = g_file_new_for_path(native.c_str());
     g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON,
                                                   G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     if (!info) return {};
@@ -64,7 +70,7 @@ QString iconOfExistingItem(const QString& path) {
 }  // namespace
 
 QString folderIcon(const QString& path) {
-    if (path.isEmpty() || !QFileInfo::exists(path)) return {};
+    if (path.isEmpty() || !exists(path)) return {};
     {
         const std::lock_guard lock(cacheMutex);
         if (const auto found = folders().constFind(path); found != folders().cend()) {
@@ -81,7 +87,7 @@ QString folderIcon(const QString& path) {
 QString typeIcon(const QString& path) {
     if (path.isEmpty()) return {};
     const QString extension =
-        QString::fromStdString(Path::extension(path.toStdString())).toLower();
+        toQString(Path::extension(toPath(path))).toLower();
     if (!extension.isEmpty()) {
         {
             const std::lock_guard lock(cacheMutex);
@@ -97,7 +103,7 @@ QString typeIcon(const QString& path) {
             return name;
         }
     }
-    return QFileInfo::exists(path) ? iconOfExistingItem(path) : QString();
+    return exists(path) ? iconOfExistingItem(path) : QString();
 }
 
 int cachedFolderCount() {

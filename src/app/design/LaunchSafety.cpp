@@ -4,11 +4,11 @@
 #include "design/LaunchSafety.h"
 #include <sys/stat.h>
 
-#include <QFile>
 #include <array>
 #include <string>
 
 #include "platform/FileHead.h"
+#include "services/PathText.h"
 
 namespace qv::LaunchSafety {
 namespace {
@@ -51,7 +51,7 @@ bool isRunnableType(const QString& mimeType) {
 }
 
 bool mayRunWhenOpened(const QString& path) {
-    const std::string native = QFile::encodeName(path).toStdString();
+    const std::string native = toPath(path);
     struct stat info {};
     if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return true;

@@ -1,21 +1,28 @@
 #include "design/Reveal.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <filesystem>
 
 #include "design/LaunchSafety.h"
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv {
 namespace {
 
 // Something exists at `path`, links followed (a dangling link counts as missing).
-bool exists(const QString& path) { return QFileInfo::exists(path); }
-
-QString parentOf(const QString& path) {
-    return QString::fromStdString(Path::parent(path.toStdString()));
+bool exists(const QString& path) {
+    std::error_code error;
+    return std::filesystem::exists(toPath(path), error);
 }
+
+bool isFolder(const QString& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(toPath(path), error);
+}
+
+QString parentOf(const QString& path) { return toQString(Path::parent(toPath(path))); }
 
 }  // namespace
 
@@ -32,7 +39,7 @@ void Reveal::open(const QString& path) {
         missing(path);
         return;
     }
-    if (QFileInfo(path).isDir()) {
+    if (isFolder(path)) {
         desktop_->showFolder(path);
     } else if (LaunchSafety::mayRunWhenOpened(path)) {
         desktop_->showItemInFolder(path);
@@ -65,7 +72,7 @@ void Reveal::missing(const QString& path) {
 
 void Reveal::folder(const QString& path) {
     if (path.isEmpty()) return;
-    if (QFileInfo(path).isDir()) {
+    if (isFolder(path)) {
         desktop_->showFolder(path);
     } else {
         missing(path);

@@ -8,19 +8,24 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "services/PathText.h"
 #include "support/Path.h"
 
 namespace qv {
 namespace {
 
-QString parentFolder(const QString& path) {
-    return QString::fromStdString(Path::parent(path.toStdString()));
+QString parentFolder(const QString& path) { return toQString(Path::parent(toPath(path))); }
+
+// The file URL of the bytes `path` names, also when they are not UTF-8.
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromEncoded("file://" +
+                             QByteArray::fromStdString(toPath(path)).toPercentEncoding("/"));
 }
 
 class FreedesktopRevealDesktop final : public RevealDesktop {
 public:
     void openWithDefaultApplication(const QString& path) override {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        QDesktopServices::openUrl(fileUrl(path));
     }
 
     void showItemInFolder(const QString& path) override {
@@ -40,7 +45,7 @@ private:
                                const QString& fallbackFolder) {
         const auto openFallback = [fallbackFolder] {
             if (!fallbackFolder.isEmpty()) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(fallbackFolder));
+                QDesktopServices::openUrl(fileUrl(fallbackFolder));
             }
         };
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -52,7 +57,7 @@ private:
             QStringLiteral("org.freedesktop.FileManager1"),
             QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), method);
-        call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
+        call << QStringList{fileUrl(item).toString(QUrl::FullyEncoded)} << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                          [openFallback](QDBusPendingCallWatcher* finished) {

@@ -2,8 +2,6 @@
 
 #include <QMimeDatabase>
 
-#include "services/PathText.h"
-
 namespace qv::dropIntake {
 
 QString preferredExtension(const QString& mimeType) {
@@ -15,7 +13,11 @@ QString preferredExtension(const QString& mimeType) {
 Plan plan(const QList<QUrl>& urls, const QStringList& formats) {
     Plan result;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile()) result.files.push_back(toPath(url.toLocalFile()));
+        // The path's own bytes: a name that is not UTF-8 stays percent-encoded in the address.
+        if (url.isLocalFile())
+            result.files.push_back(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                    .toStdString());
     }
     if (!result.files.empty()) return result;
     for (const char* type : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {

@@ -1,6 +1,7 @@
 #include "models/InboxScreenModel.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -399,11 +400,12 @@ void InboxScreenModel::measureCurrentFile() {
 }
 
 QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) {
-    if (!current) return {};
-    const QFileInfo file(toQString(*current));
-    if (!file.exists()) return {};
+    // Measured by the name's own bytes, which need not be UTF-8.
+    struct stat file {};
+    if (!current || ::stat(current->c_str(), &file) != 0) return {};
     // Decimal units, as file sizes are told to users.
-    return QLocale().formattedDataSize(file.size(), 1, QLocale::DataSizeSIFormat);
+    return QLocale().formattedDataSize(static_cast<qint64>(file.st_size), 1,
+                                       QLocale::DataSizeSIFormat);
 }
 
 QString InboxScreenModel::zipText() const {

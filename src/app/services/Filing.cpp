@@ -123,10 +123,6 @@ QString Filing::lastFiledSummaryText() const {
     return lastFiledSummary_.value_or(QString());
 }
 
-void Filing::keepWindowAfterSummary() {
-    if (summaryClear_) summaryKeepsWindow_ = true;
-}
-
 void Filing::showStatus(const QString& status) {
     if (status_ == status) return;
     status_ = status;

@@ -117,8 +117,6 @@ public:
     // The saving of the shrink the summary reports, in percent; absent (-1 for the views) when it
     // reports none.
     std::optional<int> lastFiledSaving() const { return lastFiledSaving_; }
-    // The user opened the window while the summary shows: its clearing leaves the window open.
-    void keepWindowAfterSummary();
     // What went wrong in a filing step, or in a put-back the user made from a screen that is
     // about to go: the status and the Inbox's problem line (the empty Inbox's too), until the
     // next filing or the next current file.
@@ -232,9 +230,8 @@ signals:
     void filingChanged();
     // The current file started afresh; emitted last, after the queue was saved.
     void currentFileStarted(bool keepingWindowOpen);
-    // The summary of the last filing went away; `keepingWindowOpen` when the user opened the
-    // window meanwhile.
-    void filedSummaryCleared(bool keepingWindowOpen);
+    // The summary of the last filing went away when its time was up.
+    void filedSummaryCleared();
 
 private:
     using FileTicket = Freshness<std::string>::Ticket;
@@ -351,8 +348,6 @@ private:
     std::optional<QString> lastFiledSummary_;
     std::optional<int> lastFiledSaving_;
     std::optional<Scheduler::TaskID> summaryClear_;
-    // The user opened the window while the summary showed: its clearing leaves the window open.
-    bool summaryKeepsWindow_ = false;
     std::optional<FilingEvent> lastUndoable_;
     std::optional<QString> newFolderProblem_;
     UnpackMemory unpackMemory_;

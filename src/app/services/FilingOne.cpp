@@ -297,13 +297,12 @@ void Filing::noteFiledInto(const IndexedFolder& folder, std::int64_t filed, Time
 void Filing::showFiledSummary(const QString& text, std::optional<int> saving) {
     setLastFiledSummary(text, saving);
     if (summaryClear_) environment_.scheduler.cancel(*summaryClear_);
-    summaryKeepsWindow_ = false;
     summaryClear_ =
         environment_.scheduler.schedule(filedSummaryDuration, [guard = QPointer<Filing>(this)] {
             if (!guard) return;
             guard->summaryClear_.reset();
             guard->setLastFiledSummary(std::nullopt);
-            emit guard->filedSummaryCleared(std::exchange(guard->summaryKeepsWindow_, false));
+            emit guard->filedSummaryCleared();
         });
 }
 

@@ -127,6 +127,10 @@ TEST(ShownName, ControlsInsideANameShowAsAMarkAndActNot) {
                   isolate + QString::fromUtf16(test.shown) + end)
             << QString::fromUtf16(test.name).toStdString();
     }
+    // The stand-ins for the bytes of a name that is not UTF-8 show as the mark too; a character
+    // beyond the first plane stays whole.
+    EXPECT_EQ(isolatedName(toQString("\xE9t\xE9 \xF0\x9F\x93\x84.pdf")),
+              isolate + QStringLiteral(u"\uFFFDt\uFFFD \U0001F4C4.pdf") + end);
 }
 
 TEST_F(Renaming, TheFocusGoesToTheEditorWhenItIsOpenElseToTheSearchField) {

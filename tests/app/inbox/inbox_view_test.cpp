@@ -325,6 +325,30 @@ TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// A secondary click on a palette row opens the row's menu and files nothing (it filed the
+// document into the row, as a click does).
+TEST_P(InboxQml, ASecondaryClickOnARowOpensItsMenuAndFilesNothing) {
+    start();
+    const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
+    h.captureQueue().enqueue({pdf}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* column = findItem(screen(), "modeColumn");
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return column->scale() == 1; }));
+    QQuickItem* row = findItem(screen(), "paletteRow-0");
+    QObject* menu = screen()->findChild<QObject*>("paletteRowMenu");
+    ASSERT_TRUE(row && menu);
+
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(state(), "filing");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 // The faults this guards against: the paused banner was drawn over the mark and left a hole once
 // watching resumed, and the record card's Undo stood at the card's far edge, away from its line.
 TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
@@ -460,25 +484,38 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// Also under a name whose bytes are not UTF-8 (Latin-1 "lettre été"): the path the view hands
+// back names the same file, so the picture and the size are found.
 TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
     ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
     const struct Unset {
         ~Unset() { ThumbnailMaker::setShared(nullptr); }
     } unset;
     start();
-    h.captureQueue().enqueue(
-        {h.home.file("home/Downloads/letter.pdf", pdfWithPages({{"Dear Mr Okafor,"}}))}, false);
-    ASSERT_TRUE(h.settle());
-    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
-    QQuickItem* thumbnail = findItem(screen(), "thumbnail");
-    ASSERT_NE(thumbnail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
-                          std::chrono::seconds(20)));
-    // A US Letter page, drawn whole, and shown within the front page.
-    const QSizeF picture = thumbnail->property("pictureSize").toSizeF();
-    ASSERT_GT(picture.height(), 0);
-    EXPECT_NEAR(picture.width() / picture.height(), 612.0 / 792.0, 0.02);
-    EXPECT_EQ(thumbnail->size(), QSizeF(274, 344));
+    for (const std::string name : {"letter.pdf", "lettre \xE9t\xE9.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string letter = h.home.file("home/Downloads/" + name,
+                                               pdfWithPages({{"Dear Mr Okafor,"}}));
+        h.captureQueue().enqueue({letter}, false);
+        ASSERT_TRUE(h.settle());
+        ASSERT_EQ(h.captureQueue().currentFile(), letter);
+        ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+        QQuickItem* thumbnail = findItem(screen(), "thumbnail");
+        ASSERT_NE(thumbnail, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
+                              std::chrono::seconds(20)));
+        // A US Letter page, drawn whole, and shown within the front page.
+        const QSizeF picture = thumbnail->property("pictureSize").toSizeF();
+        ASSERT_GT(picture.height(), 0);
+        EXPECT_NEAR(picture.width() / picture.height(), 612.0 / 792.0, 0.02);
+        EXPECT_EQ(thumbnail->size(), QSizeF(274, 344));
+        const QQuickItem* size = findItem(screen(), "sizeChip");
+        ASSERT_NE(size, nullptr);
+        EXPECT_TRUE(size->isVisible());
+        EXPECT_EQ(size->property("text").toString(), model()->sizeText());
+        EXPECT_NE(model()->sizeText(), "");
+        h.captureQueue().leaveCurrent();
+    }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
