@@ -1,13 +1,11 @@
 #include "controller/ControllerHome.h"
 
-#include <stdlib.h>
-
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 #include "fakes/FakeSecretStore.h"
 
@@ -26,13 +24,6 @@ std::optional<std::string> locateVectors() {
     return std::nullopt;
 }
 
-std::string makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) throw std::runtime_error("no temporary folder");
-    return fs::canonical(made).string();
-}
-
 }  // namespace
 
 void waitFor(const std::function<bool()>& condition) {
@@ -43,29 +34,13 @@ void waitFor(const std::function<bool()>& condition) {
 }
 
 ControllerHome::ControllerHome()
-    : wordVectors_(locateVectors()), root_(makeRoot()), trash_(root_ + "/trash") {
-    const std::string home = root_ + "/home";
-    for (const auto& [name, value] :
-         std::vector<std::pair<const char*, std::string>>{{"HOME", home},
-                                                          {"XDG_CONFIG_HOME", home + "/.config"},
-                                                          {"XDG_DATA_HOME", home + "/.local/share"},
-                                                          {"XDG_CACHE_HOME", home + "/.cache"},
-                                                          {"XDG_RUNTIME_DIR", root_},
-                                                          {"TMPDIR", root_ + "/tmp"}}) {
-        ::setenv(name, value.c_str(), 1);
-    }
-    if (wordVectors_) ::setenv(Embedder::wordVectorsVariable, wordVectors_->c_str(), 1);
-    folders_ = UserFolders::current();
-    fs::create_directories(folders_.downloads);
+    : wordVectors_(locateVectors()), trash_(home_.folder("trash")) {
+    if (wordVectors_) wordVectorsVariable_.emplace(Embedder::wordVectorsVariable, *wordVectors_);
+    folders_ = home_.folders();
     fs::create_directories(folders_.documents);
-    fs::create_directories(root_ + "/trash");
-    fs::create_directories(root_ + "/tmp");
 }
 
-ControllerHome::~ControllerHome() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+ControllerHome::~ControllerHome() = default;
 
 std::unique_ptr<AppComposition> ControllerHome::make(std::shared_ptr<const Clock> clock) {
     // The documents are written just before they are filed: no settle time to wait out.

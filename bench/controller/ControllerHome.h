@@ -1,11 +1,8 @@
 #pragma once
-// A home folder for the controller benchmarks: a private temporary folder that HOME, the XDG
-// folders and TMPDIR point into while the object lives, with Downloads in it and the
-// application's word vectors (found before HOME moves), and the application's services composed
-// over it as the application composes them (AppComposition), with fakes for the desktop. TMPDIR
-// keeps a start's removal of leftover reading and unpacking folders to this home: in the shared
-// temporary folder it would remove the folders of jobs other programs (tests run beside a
-// benchmark) are running. Main thread; a Qt application object must exist.
+// A home folder for the controller benchmarks: the tests' temporary home (TemporaryHome), with
+// Documents in it and the application's word vectors (found before HOME moves), and the
+// application's services composed over it as the application composes them (AppComposition),
+// with fakes for the desktop. Main thread; a Qt application object must exist.
 
 #include <functional>
 #include <memory>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "DesktopFakes.h"
+#include "TemporaryHome.h"
 #include "services/QtScheduler.h"
 #include "shell/AppComposition.h"
 
@@ -38,7 +36,8 @@ public:
 
 private:
     std::optional<std::string> wordVectors_;
-    std::string root_;
+    TestSupport::TemporaryHome home_;
+    std::optional<TestSupport::ScopedVariable> wordVectorsVariable_;
     UserFolders folders_;
     QtScheduler scheduler_;
     TestSupport::FakeWindowHost window_;

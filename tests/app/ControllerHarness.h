@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "DesktopFakes.h"
+#include "TemporaryHome.h"
 #include "controller/AppController.h"
-#include "core/TempTree.h"
 #include "fakes/FakeMountTable.h"
 #include "fakes/FixedClock.h"
 #include "fakes/ManualScheduler.h"
@@ -36,43 +36,6 @@ void spin(std::chrono::milliseconds duration);
 // The user comes back to the application: it announces it became the active application, as it
 // does when its window is activated.
 void applicationBecomesActive();
-
-// Sets an environment variable (absent: removes it) for the object's life, then restores it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value);
-    ~ScopedVariable();
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR point into a
-// new temporary folder while the object lives; Downloads and the inbox folder exist in it.
-class TemporaryHome {
-public:
-    TemporaryHome();
-    ~TemporaryHome();
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-    const std::string& root() const { return tree_.root(); }
-    std::string path(std::string_view relative) const { return tree_.path(relative); }
-    std::string folder(std::string_view relative) const { return tree_.folder(relative); }
-    std::string file(std::string_view relative, std::string_view content = "x") const {
-        return tree_.file(relative, content);
-    }
-    // The user's folders in it, as the controller is given them: those its ".config" names, else
-    // Downloads, Documents and Desktop.
-    UserFolders folders() const;
-
-private:
-    TempTree tree_;
-    std::vector<std::unique_ptr<ScopedVariable>> variables_;
-};
 
 // The folder with the id among `folders`, or none.
 std::optional<IndexedFolder> findFolder(FolderList folders, const std::string& id);
