@@ -1,6 +1,7 @@
 #include "QmlTestSupport.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "shell/Application.h"
 
@@ -20,6 +21,16 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
         if (QQuickItem* found = findItem(child, name)) return found;
     }
     return nullptr;
+}
+
+bool secondaryClickOpens(QQuickItem* target, const char* menu) {
+    QObject* found = nullptr;
+    for (QQuickItem* item = target; item && !found; item = item->parentItem())
+        found = item->findChild<QObject*>(QString::fromLatin1(menu), Qt::FindDirectChildrenOnly);
+    if (!found) return false;
+    const QPointF centre(target->width() / 2, target->height() / 2);
+    QTest::mouseClick(target->window(), Qt::RightButton, {}, target->mapToScene(centre).toPoint());
+    return waitUntil([&] { return found->property("opened").toBool(); });
 }
 
 QQuickItem* findItem(QQuickWindow* window, const char* name) {

@@ -24,6 +24,11 @@ QQuickItem* findItem(QQuickWindow* window, const char* name);
 // Every item named `name` at or below `root`, in drawing order.
 QList<QQuickItem*> findItems(QQuickItem* root, const QString& name);
 
+// Clicks the secondary button at the centre of `target`, in its window, and waits until the menu
+// named `menu` of `target` or of the nearest item holding it has opened; false when there is no
+// such menu or it did not open in time.
+bool secondaryClickOpens(QQuickItem* target, const char* menu);
+
 // Shows the window and waits until it has drawn two frames; false when it did not in time.
 bool rendered(QQuickWindow* window);
 

@@ -420,6 +420,29 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// A secondary click on the Undo pill opens the row's file menu and puts nothing back (the pill
+// took it as a click and undid the filing).
+TEST_P(ActivityQml, ASecondaryClickOnUndoOpensTheMenuAndPutsNothingBack) {
+    AppController& c = h.make();
+    const std::string source = h.home.file("home/Papers/lease.pdf", "%PDF-1.4\n");
+    IndexedFolder folder;
+    folder.id = folder.path = h.home.folder("home/Documents/Home");
+    folder.name = folder.displayPath = "Home";
+    const FilingEvent filed = h.mover().file(source, folder);
+    c.bootstrap();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
+    QQuickItem* undo = findItem(screen(), "undoButton");
+    ASSERT_NE(undo, nullptr);
+
+    ASSERT_TRUE(secondaryClickOpens(undo, "rowMenu"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(std::filesystem::exists(source));
+    EXPECT_TRUE(std::filesystem::exists(filed.movedToPath));
+    EXPECT_EQ(qobject_cast<ActivityModel*>(screen()->findChild<QObject*>("activityModel"))->rowCount(), 2);
+    EXPECT_TRUE(undo->isVisible());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 // The faults this guards against: in Light the rows had no card (the row's own colours hid the
 // card's), and the time stood 4 pixels further left on a row with the Undo pill than on the rows
 // without it.

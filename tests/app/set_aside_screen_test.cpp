@@ -197,6 +197,24 @@ TEST_P(SetAsideQml, RowsOpenWithoutRunningForgetAndClearWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// A secondary click on "File it anyway" opens the row's file menu and leaves the file set aside
+// (the pill took it as a click and sent the file back to the Inbox).
+TEST_P(SetAsideQml, ASecondaryClickOnFileAnywayOpensTheMenuAndKeepsTheFileAside) {
+    h.start();
+    h.captureQueue().enqueue({h.home.file("home/Parked/b.pdf", "%PDF-1.4\n")}, false);
+    h.captureQueue().setAsideCurrent();
+    ASSERT_NE(showSection("setAside"), nullptr) << warnings.text().toStdString();
+    QQuickItem* fileAnyway = findItem(screen(), "fileAnywayButton");
+    ASSERT_NE(fileAnyway, nullptr);
+
+    ASSERT_TRUE(secondaryClickOpens(fileAnyway, "rowMenu"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.captureQueue().recentlySkipped().size(), 1u);
+    EXPECT_EQ(h.captureQueue().recentlySkipped().front().path, h.home.path("home/Parked/b.pdf"));
+    EXPECT_TRUE(findItem(screen(), "fileAnywayButton"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, SetAsideQml, ::testing::Values("dusk", "light", "dark"));
 
 }  // namespace

@@ -29,13 +29,9 @@ GlassCard {
 
     HoverHandler { id: hover }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popupIfAny()
-    }
-
     RevealFileMenu {
         id: menu
+        objectName: "rowMenu"
         path: row.filePath
     }
 
@@ -197,5 +193,10 @@ GlassCard {
                 onClicked: row.activity.undo(row.eventID)
             }
         }
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: menu.popupIfAny()
     }
 }

@@ -34,12 +34,9 @@ Rectangle {
     }
 
     HoverHandler { id: hover }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
     RevealFolderMenu {
         id: menu
+        objectName: "rowMenu"
         path: row.path
         label: "Look inside in Files"
     }
@@ -144,5 +141,10 @@ Rectangle {
                 visible: chevron.hovered
             }
         }
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: menu.popup()
     }
 }

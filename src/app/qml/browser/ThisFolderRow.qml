@@ -19,12 +19,9 @@ Rectangle {
     border.width: 1
     border.color: Theme.colors.accentSoftEdge
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
     RevealFolderMenu {
         id: menu
+        objectName: "rowMenu"
         path: row.path
         label: "Look inside in Files"
     }
@@ -87,5 +84,10 @@ Rectangle {
             prominent: true
             onClicked: row.fileHere()
         }
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: menu.popup()
     }
 }

@@ -49,12 +49,9 @@ Item {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: fileMenu.popupIfAny()
-    }
     RevealFileMenu {
         id: fileMenu
+        objectName: "documentMenu"
         path: column.path
     }
 
@@ -127,5 +124,10 @@ Item {
                 }
             }
         }
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: fileMenu.popupIfAny()
     }
 }

@@ -96,9 +96,7 @@ PressableButton {
 
     // Over the row, it takes the secondary button for itself: the button under it would take a
     // secondary click as a click and file into the row.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
+    SecondaryClickArea {
         onClicked: row.menuAsked()
     }
 }

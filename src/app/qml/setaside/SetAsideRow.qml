@@ -21,13 +21,9 @@ Rectangle {
     border.width: 1
     border.color: Looks.scaledOpacity(Theme.colors.amber, 0.24)
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popupIfAny()
-    }
-
     RevealFileMenu {
         id: menu
+        objectName: "rowMenu"
         path: row.path
     }
 
@@ -109,5 +105,10 @@ Rectangle {
             title: row.setAside.forgetTitle
             onClicked: row.setAside.forget(row.skippedID)
         }
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: menu.popupIfAny()
     }
 }

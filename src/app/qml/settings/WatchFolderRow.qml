@@ -82,13 +82,15 @@ Item {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
     RevealFolderMenu {
         id: menu
+        objectName: "rowMenu"
         path: row.path
         label: "Open in Files"
+    }
+
+    // Over the buttons, so that a secondary click anywhere opens the menu and reaches no button.
+    SecondaryClickArea {
+        onClicked: menu.popup()
     }
 }
