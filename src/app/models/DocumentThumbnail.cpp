@@ -25,6 +25,13 @@ void DocumentThumbnail::setPath(const QString& path) {
     load();
 }
 
+void DocumentThumbnail::setRevision(int revision) {
+    if (revision_ == revision) return;
+    revision_ = revision;
+    emit revisionChanged();
+    load();
+}
+
 void DocumentThumbnail::setRequestSize(const QSizeF& size) {
     if (requestSize_ == size) return;
     requestSize_ = size;

@@ -75,6 +75,11 @@ void InboxScreenModel::wire() {
     if (ready()) {
         connect(queue_, &CaptureQueue::queueChanged, this,
                 &InboxScreenModel::queueChanged);
+        connect(queue_, &CaptureQueue::currentRewritten, this, [this] {
+            ++documentRevision_;
+            sizeText_ = sizeTextOf(currentFile());
+            emit documentChanged();
+        });
         for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
             connect(filing_, changed, this, [this] {
                 announceState();
