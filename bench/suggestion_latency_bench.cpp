@@ -50,7 +50,7 @@ Fixture& fixture() {
 }
 
 // Lands the document in Downloads and returns the seconds until its suggestions are published.
-double landAndWait(bench::RunningApp& app, Fixture& f) {
+double landAndWait(AppComposition& app, Fixture& f) {
     const std::string path =
         f.home.folders().downloads + "/Invoice " + std::to_string(++f.landed) + ".pdf";
     bool published = false;
@@ -88,7 +88,7 @@ double percentile95(const std::vector<double>& values) {
 
 void BM_DownloadToSuggestions(benchmark::State& state) {
     Fixture& f = fixture();
-    static std::unique_ptr<bench::RunningApp> running = [&] {
+    static std::unique_ptr<AppComposition> running = [&] {
         auto app = f.home.make();
         app->controller().bootstrap();
         bench::waitFor([&] { return app->controller().isSettled(); });

@@ -67,49 +67,16 @@ ControllerHome::~ControllerHome() {
     fs::remove_all(root_, ignored);
 }
 
-RunningApp::~RunningApp() {
-    work_.reset();
-    controller_.reset();
-    filing_.reset();
-    suggestions_.reset();
-    queue_.reset();
-    watching_.reset();
-    index_.reset();
-    preferences_.reset();
-}
-
-std::unique_ptr<RunningApp> ControllerHome::make(std::shared_ptr<const Clock> clock) {
+std::unique_ptr<AppComposition> ControllerHome::make(std::shared_ptr<const Clock> clock) {
     // The documents are written just before they are filed: no settle time to wait out.
-    EngineServices services = EngineServices::open(
-        Embedder::english(Embedder::standardDataFolders()), std::make_shared<FakeSecretStore>(),
-        std::move(clock), FileSystem::local(), std::chrono::milliseconds::zero());
-    auto running = std::make_unique<RunningApp>();
-    running->store_ = services.store;
-    running->preferences_ = std::make_unique<Preferences>(services.settings);
-    running->index_ = std::make_unique<FolderIndex>(
-        services, *running->preferences_,
-        FolderIndex::Environment{folders_, scheduler_, MountTable::system(),
-                                 PlatformLayout::current(), drives_},
-        *running->work_);
-    running->watching_ = std::make_unique<Watching>(*running->preferences_, folders_, picker_);
-    running->queue_ = std::make_unique<CaptureQueue>(
-        *running->preferences_, CaptureQueue::Environment{folders_.inbox, services.clock,
-                                                         services.mover, window_, trash_, picker_});
-    running->suggestions_ = std::make_unique<Suggestions>(
-        Suggestions::Environment{services.engine, services.clock, folders_,
-                                 PlatformLayout::current(), scheduler_, MountTable::system(),
-                                 picker_, nullptr},
-        *running->preferences_, *running->index_, *running->watching_, *running->queue_,
-        *running->work_);
-    running->filing_ = std::make_unique<Filing>(services, *running->preferences_,
-                                               Filing::Environment{folders_, scheduler_, trash_},
-                                               *running->index_, *running->watching_, *running->queue_,
-                                               *running->suggestions_, *running->work_);
-    running->controller_ = std::make_unique<AppController>(
-        std::move(services), *running->preferences_, folders_,
-        Desktop{window_, onboarding_, tray_, trash_, picker_}, *running->index_, *running->watching_,
-        *running->queue_, *running->suggestions_, *running->filing_, *running->work_);
-    return running;
+    return std::make_unique<AppComposition>(
+        EngineServices::open(Embedder::english(Embedder::standardDataFolders()),
+                             std::make_shared<FakeSecretStore>(), std::move(clock),
+                             FileSystem::local(), std::chrono::milliseconds::zero()),
+        AppComposition::Environment{folders_, PlatformLayout::current(), scheduler_,
+                                    MountTable::system(), drives_,
+                                    Desktop{window_, onboarding_, tray_, trash_, picker_},
+                                    nullptr});
 }
 
 std::size_t indexTwentyThousandFolders(ControllerHome& home) {

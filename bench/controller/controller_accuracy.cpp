@@ -122,7 +122,7 @@ Tally run(const Accuracy::Collection& collection, const Arguments& arguments) {
                 if (folder.id != truth) continue;
                 folder.profile = before.profile;
                 folder.embedding = before.embedding;
-                app->store().upsertFolder(folder);
+                app->engine().store->upsertFolder(folder);
             }
             app->index().setFolders(std::move(folders));
         }

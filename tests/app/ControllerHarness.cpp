@@ -125,62 +125,30 @@ ControllerHarness::~ControllerHarness() {
 
 AppController& ControllerHarness::make() {
     drop();
-    EngineServices services =
+    app_ = std::make_unique<AppComposition>(
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
-                             filingSettleTime);
-    table_ = services.settings;
-    engine_ = services;
-    preferences_ = std::make_unique<Preferences>(services.settings);
-    workResults_ = std::make_unique<QObject>();
-    work_ = std::make_unique<WorkQueue>(*workResults_);
-    index_ = std::make_unique<FolderIndex>(
-        services, *preferences_,
-        FolderIndex::Environment{home.folders(), scheduler, mounts, layout, drives}, *work_);
-    watching_ = std::make_unique<Watching>(*preferences_, home.folders(), picker);
-    queue_ = std::make_unique<CaptureQueue>(
-        *preferences_, CaptureQueue::Environment{home.folders().inbox, services.clock,
-                                                 services.mover, window, trash, picker});
-    suggestions_ = std::make_unique<Suggestions>(
-        Suggestions::Environment{services.engine, services.clock, home.folders(), layout, scheduler,
-                                 mounts, picker, connectFileIndex},
-        *preferences_, *index_, *watching_, *queue_, *work_);
-    filing_ = std::make_unique<Filing>(
-        services, *preferences_, Filing::Environment{home.folders(), scheduler, trash, &viewer},
-        *index_, *watching_, *queue_, *suggestions_, *work_);
-    controller_ = std::make_unique<AppController>(
-        std::move(services), *preferences_, home.folders(),
-        Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
-                &viewer},
-        *index_, *watching_, *queue_, *suggestions_, *filing_, *work_);
-    services_ = std::make_unique<AppServices>(*controller_, *preferences_, *index_, *watching_,
-                                              *queue_, *suggestions_, *filing_);
-    return *controller_;
+                             filingSettleTime),
+        AppComposition::Environment{
+            home.folders(), layout, scheduler, mounts, drives,
+            Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
+                    &viewer},
+            connectFileIndex});
+    return app_->controller();
 }
 
 AppController& ControllerHarness::start() {
     make();
-    controller_->bootstrap();
-    return *controller_;
+    app_->controller().bootstrap();
+    return app_->controller();
 }
 
 void ControllerHarness::drop() {
-    // As the application ends: the worker joins first, then the services go, and what the
-    // worker handed over undelivered goes with the object it was handed to.
-    work_.reset();
-    services_.reset();
-    controller_.reset();
-    filing_.reset();
-    suggestions_.reset();
-    queue_.reset();
-    watching_.reset();
-    index_.reset();
-    preferences_.reset();
-    workResults_.reset();
-    engine_ = {};
+    // As the application ends (see AppComposition).
+    app_.reset();
 }
 
 bool ControllerHarness::settle(std::chrono::milliseconds timeout) {
-    return waitUntil([this] { return controller_->isSettled(); }, timeout);
+    return waitUntil([this] { return controller().isSettled(); }, timeout);
 }
 
 }  // namespace qv::TestSupport

@@ -22,7 +22,7 @@
 #include "platform/Mounts.h"
 #include "services/EngineServices.h"
 #include "services/WorkQueue.h"
-#include "shell/AppServices.h"
+#include "shell/AppComposition.h"
 
 namespace qv::TestSupport {
 
@@ -92,6 +92,8 @@ private:
     std::atomic<bool> released_{false};
 };
 
+// The application's services as it composes them (AppComposition), over the temporary home, the
+// engine's real parts and the fakes below; the seams a test sets take effect at the next `make`.
 class ControllerHarness {
 public:
     ControllerHarness();
@@ -107,42 +109,44 @@ public:
     // false when `timeout` passed first.
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-    AppController& controller() { return *controller_; }
-    FolderIndex& index() { return *index_; }
+    AppController& controller() { return app_->controller(); }
+    FolderIndex& index() { return app_->index(); }
     // The settings table under the controller's preferences, for a test that stores what another
     // program (or an earlier version) would have: written here, nothing is announced.
-    Settings& table() { return *table_; }
-    Watching& watching() { return *watching_; }
-    CaptureQueue& captureQueue() { return *queue_; }
-    Suggestions& suggestions() { return *suggestions_; }
-    Filing& filing() { return *filing_; }
-    Preferences& preferences() { return *preferences_; }
-    // The engine services under the application's, as the composition root opened them: the
-    // database's store and the file mover.
-    Store& store() { return *engine_.store; }
-    FileMover& mover() { return *engine_.mover; }
+    Settings& table() { return *app_->engine().settings; }
+    Watching& watching() { return app_->watching(); }
+    CaptureQueue& captureQueue() { return app_->captureQueue(); }
+    Suggestions& suggestions() { return app_->suggestions(); }
+    Filing& filing() { return app_->filing(); }
+    Preferences& preferences() { return app_->preferences(); }
+    // The engine services under the application's, as they were opened: the database's store and
+    // the file mover.
+    Store& store() { return *app_->engine().store; }
+    FileMover& mover() { return *app_->engine().mover; }
     // The one serial work queue every service runs its slow work on.
-    WorkQueue& work() { return *work_; }
+    WorkQueue& work() { return app_->work(); }
     // What the windows are given: the controller and the services above.
-    AppServices& services() { return *services_; }
+    AppServices& services() { return app_->views(); }
     // Gives a view model each of the services above it takes, as the views do.
     template <typename Model>
     void serve(Model& model) {
-        if constexpr (requires { model.setController(controller_.get()); })
-            model.setController(controller_.get());
-        if constexpr (requires { model.setPreferences(preferences_.get()); })
-            model.setPreferences(preferences_.get());
-        if constexpr (requires { model.setFolderIndex(index_.get()); })
-            model.setFolderIndex(index_.get());
-        if constexpr (requires { model.setWatching(watching_.get()); })
-            model.setWatching(watching_.get());
-        if constexpr (requires { model.setWatchingService(watching_.get()); })
-            model.setWatchingService(watching_.get());
-        if constexpr (requires { model.setCaptureQueue(queue_.get()); })
-            model.setCaptureQueue(queue_.get());
-        if constexpr (requires { model.setSuggestions(suggestions_.get()); })
-            model.setSuggestions(suggestions_.get());
-        if constexpr (requires { model.setFiling(filing_.get()); }) model.setFiling(filing_.get());
+        AppServices& given = services();
+        if constexpr (requires { model.setController(given.controller()); })
+            model.setController(given.controller());
+        if constexpr (requires { model.setPreferences(given.preferences()); })
+            model.setPreferences(given.preferences());
+        if constexpr (requires { model.setFolderIndex(given.folderIndex()); })
+            model.setFolderIndex(given.folderIndex());
+        if constexpr (requires { model.setWatching(given.watching()); })
+            model.setWatching(given.watching());
+        if constexpr (requires { model.setWatchingService(given.watching()); })
+            model.setWatchingService(given.watching());
+        if constexpr (requires { model.setCaptureQueue(given.captureQueue()); })
+            model.setCaptureQueue(given.captureQueue());
+        if constexpr (requires { model.setSuggestions(given.suggestions()); })
+            model.setSuggestions(given.suggestions());
+        if constexpr (requires { model.setFiling(given.filing()); })
+            model.setFiling(given.filing());
     }
 
     TemporaryHome home;
@@ -169,18 +173,7 @@ public:
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
 
 private:
-    EngineServices engine_;
-    std::unique_ptr<QObject> workResults_;
-    std::unique_ptr<WorkQueue> work_;
-    std::unique_ptr<FolderIndex> index_;
-    std::shared_ptr<Settings> table_;
-    std::unique_ptr<Preferences> preferences_;
-    std::unique_ptr<Watching> watching_;
-    std::unique_ptr<CaptureQueue> queue_;
-    std::unique_ptr<Suggestions> suggestions_;
-    std::unique_ptr<Filing> filing_;
-    std::unique_ptr<AppController> controller_;
-    std::unique_ptr<AppServices> services_;
+    std::unique_ptr<AppComposition> app_;
 };
 
 }  // namespace qv::TestSupport

@@ -188,7 +188,7 @@ private:
     CaptureQueue& queue_;
     Suggestions& suggestions_;
     Filing& filing_;
-    // Stopped by the composition root before the services go: its worker joins first.
+    // Stopped before the services go (AppComposition): its worker joins first.
     WorkQueue& work_;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the views are given of the application: its services and its controller, each a typed
-// constant property. The composition root makes one over what it built and hands it to each window
-// it makes (the window's required property `services`); the views pass each view model only the
-// services that model uses. It owns nothing: everything it names outlives it. Main thread only.
+// constant property. AppComposition makes one over the services it made, and the entry point hands
+// it to each window it makes (the window's required property `services`); the views pass each
+// view model only the services that model uses. It owns nothing: everything it names outlives it.
+// Main thread only.
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-// The entry point and the one place where the application's services are built and connected.
+// The entry point: the desktop's real parts around the application's services (AppComposition).
 
 #include <sys/prctl.h>
 
@@ -8,30 +8,21 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-#include "controller/AppController.h"
 #include "crash/CrashReporter.h"
 #include "crash/CrashReportPrompt.h"
 #include "design/BrandMark.h"
 #include "models/ConfinedThumbnailMaker.h"
-#include "places/PlatformLayout.h"
-#include "places/UserFolders.h"
 #include "platform/Mounts.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
 #include "services/AppLog.h"
-#include "services/CaptureQueue.h"
 #include "services/EngineServices.h"
 #include "services/FailureLog.h"
-#include "services/Filing.h"
-#include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/QtScheduler.h"
-#include "services/Suggestions.h"
 #include "services/Updates.h"
-#include "services/Watching.h"
-#include "services/WorkQueue.h"
+#include "shell/AppComposition.h"
 #include "shell/Application.h"
-#include "shell/AppServices.h"
 #include "shell/DesktopFacilities.h"
 #include "shell/LaunchSequence.h"
 #include "shell/OnboardingWindowHost.h"
@@ -62,9 +53,9 @@ int main(int argc, char* argv[]) {
     qv::SingleInstance instance(qv::SingleInstance::defaultSocketPath());
     if (!instance.claim()) return 0;
 
-    qv::EngineServices services;
+    qv::EngineServices engineServices;
     try {
-        services = qv::EngineServices::open(
+        engineServices = qv::EngineServices::open(
             qv::Embedder::english(qv::Embedder::standardDataFolders()),
             std::make_shared<qv::LibsecretSecretStore>(), std::make_shared<qv::SystemClock>());
     } catch (const qv::DBError& error) {
@@ -76,11 +67,11 @@ int main(int argc, char* argv[]) {
                                   .arg(QString::fromStdString(error.message())));
         return 1;
     }
-    if (services.startupProblem) {
+    if (engineServices.startupProblem) {
         QMessageBox::warning(nullptr, QStringLiteral("Wendix"),
-                             QString::fromStdString(*services.startupProblem));
+                             QString::fromStdString(*engineServices.startupProblem));
     }
-    const std::shared_ptr<qv::Settings> settings = services.settings;
+    const std::shared_ptr<qv::Settings> settings = engineServices.settings;
     qv::Preferences preferences(settings);
 
     qv::Updates updates(preferences, QCoreApplication::applicationVersion());
@@ -90,21 +81,20 @@ int main(int argc, char* argv[]) {
     qv::QtScheduler scheduler;
     QQmlApplicationEngine engine;
     qv::registerAppModule(engine);
-    qv::AppController* controller = nullptr;
-    qv::Watching* watching = nullptr;
-    // What the windows are given; made once the services are (before any window shows).
-    qv::AppServices* viewServices = nullptr;
+    // The services the windows and the tray item reach; made once the desktop's parts are
+    // (before any window shows).
+    qv::AppComposition* composed = nullptr;
     qv::QuickWindowHost window(
-        [&engine, &viewServices] {
-            return qv::createWindow(engine, qv::mainWindowUrl, *viewServices);
+        [&engine, &composed] {
+            return qv::createWindow(engine, qv::mainWindowUrl, composed->views());
         },
         preferences);
-    qv::OnboardingWindowHost onboarding([&engine, &viewServices] {
-        return qv::createWindow(engine, qv::onboardingWindowUrl, *viewServices);
+    qv::OnboardingWindowHost onboarding([&engine, &composed] {
+        return qv::createWindow(engine, qv::onboardingWindowUrl, composed->views());
     });
     qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
-                            {[&controller] { controller->presentMainWindow(); },
-                             [&watching] { watching->toggleWatching(); },
+                            {[&composed] { composed->controller().presentMainWindow(); },
+                             [&composed] { composed->watching().toggleWatching(); },
                              [&updates] { updates.checkForUpdates(); },
                              [] { QCoreApplication::quit(); }});
     qv::GioTrash trash;
@@ -113,34 +103,18 @@ int main(int argc, char* argv[]) {
     qv::LauncherBadge badge;
     qv::FileManagerViewer viewer;
 
-    // The services, over one serial work queue whose results arrive on the main thread.
-    QObject workResults;
-    auto work = std::make_unique<qv::WorkQueue>(workResults);
-    const qv::UserFolders userFolders = qv::UserFolders::current();
-    const qv::PlatformLayout layout = qv::PlatformLayout::current();
-    qv::FolderIndex folderIndex(services, preferences,
-                                {userFolders, scheduler, qv::MountTable::system(), layout, drives},
-                                *work);
-    qv::Watching downloadsWatching(preferences, userFolders, picker);
-    watching = &downloadsWatching;
-    qv::CaptureQueue captureQueue(
-        preferences, {userFolders.inbox, services.clock, services.mover, window, trash, picker});
-    qv::Suggestions suggestions({services.engine, services.clock, userFolders, layout, scheduler,
-                                 qv::MountTable::system(), picker,
-                                 [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
-                                     return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
-                                 }},
-                                preferences, folderIndex, downloadsWatching, captureQueue, *work);
-    qv::Filing filing(services, preferences, {userFolders, scheduler, trash, &viewer}, folderIndex,
-                      downloadsWatching, captureQueue, suggestions, *work);
-    qv::AppController appController(std::move(services), preferences, userFolders,
-                                    qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
-                                    folderIndex, downloadsWatching, captureQueue, suggestions,
-                                    filing, *work);
-    controller = &appController;
-    qv::AppServices appServices(appController, preferences, folderIndex, downloadsWatching,
-                                captureQueue, suggestions, filing);
-    viewServices = &appServices;
+    // The services, over one serial work queue whose results arrive on the main thread. They end
+    // first (the worker joins before anything else of theirs), before the desktop's parts.
+    qv::AppComposition composition(
+        std::move(engineServices), preferences,
+        {qv::UserFolders::current(), qv::PlatformLayout::current(), scheduler,
+         qv::MountTable::system(), drives,
+         qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
+         [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
+             return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
+         }});
+    composed = &composition;
+    qv::AppController& appController = composition.controller();
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });
 
@@ -155,10 +129,7 @@ int main(int argc, char* argv[]) {
     });
     updates.start();
 
-    qv::runLaunchSequence(appController, captureQueue, badge);
+    qv::runLaunchSequence(appController, composition.captureQueue(), badge);
     qv::CrashUploader::askAboutPendingReportsAfterDelay(engine, *settings);
-    const int code = QApplication::exec();
-    // The worker joins before anything its jobs use goes away.
-    work.reset();
-    return code;
+    return QApplication::exec();
 }

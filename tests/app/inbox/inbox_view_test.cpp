@@ -325,6 +325,30 @@ TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// A secondary click on a palette row opens the row's menu and files nothing (it filed the
+// document into the row, as a click does).
+TEST_P(InboxQml, ASecondaryClickOnARowOpensItsMenuAndFilesNothing) {
+    start();
+    const std::string pdf = h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n");
+    h.captureQueue().enqueue({pdf}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* column = findItem(screen(), "modeColumn");
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return column->scale() == 1; }));
+    QQuickItem* row = findItem(screen(), "paletteRow-0");
+    QObject* menu = screen()->findChild<QObject*>("paletteRowMenu");
+    ASSERT_TRUE(row && menu);
+
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(state(), "filing");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 // The faults this guards against: the paused banner was drawn over the mark and left a hole once
 // watching resumed, and the record card's Undo stood at the card's far edge, away from its line.
 TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {

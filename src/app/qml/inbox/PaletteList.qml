@@ -7,6 +7,10 @@ import Quorvantel.Design
 // highlighted and stays in view as the arrow keys move it; clicking a row files into it, its menu
 // stops suggesting it, and no row changes under a pointer that is pressing one. The rows reach the
 // palette through the list they are in (ListView.view), the one place that knows it.
+//
+// The rows' menu and tooltip are the list's, one of each shown for the row that asked for the
+// menu or is under the pointer: the palette makes its rows afresh whenever its folders change, and
+// a menu and a tooltip made with every row were much of what making a row cost.
 ListView {
     id: list
 
@@ -27,6 +31,43 @@ ListView {
         }
     }
 
+    // The row whose menu shows, and the row under the pointer; null once it is gone.
+    property PaletteRow menuRow: null
+    property PaletteRow hoveredRow: null
+
+    function showMenu(row: PaletteRow) {
+        list.menuRow = row;
+        rowMenu.popup();
+    }
+    function rowHovered(row: PaletteRow, hovered: bool) {
+        if (hovered) list.hoveredRow = row;
+        else if (list.hoveredRow === row) list.hoveredRow = null;
+    }
+
+    // A menu whose row went with the rows it was among closes with it.
+    onMenuRowChanged: if (!list.menuRow) rowMenu.close()
+    RevealMenu {
+        id: rowMenu
+        objectName: "paletteRowMenu"
+        parent: list.menuRow
+        RevealMenuItem {
+            title: "Show in Files"
+            onTriggered: Reveal.folder(list.menuRow.path)
+        }
+        // Only suggestions can be stopped: search hits have no title for it.
+        RevealMenuItem {
+            visible: list.menuRow !== null && list.menuRow.neverSuggestTitle !== ""
+            height: visible ? implicitHeight : 0
+            title: list.menuRow ? list.menuRow.neverSuggestTitle : ""
+            onTriggered: list.menuRow.neverSuggest()
+        }
+    }
+    DesignToolTip {
+        parent: list.hoveredRow
+        text: list.hoveredRow ? list.hoveredRow.tooltip : ""
+        visible: list.hoveredRow !== null && text !== ""
+    }
+
     delegate: PaletteRow {
         id: row
 
@@ -39,5 +80,7 @@ ListView {
         onClicked: row.folders.fileRow(row.index)
         onNeverSuggest: row.folders.neverSuggestRow(row.index)
         onPressedChanged: row.folders.rowsHeld = row.pressed
+        onMenuAsked: (row.ListView.view as PaletteList).showMenu(row)
+        onHoveredChanged: (row.ListView.view as PaletteList).rowHovered(row, row.hovered)
     }
 }

@@ -4,9 +4,10 @@ import Quorvantel.Design
 
 // One row of the folder palette: the folder's icon, its name, where it lives (losing its start
 // when space runs out) and, on the active row only, the Return key hint. The active row is tinted
-// in the accent; a hovered row gets the glass fill. Its menu shows the folder and, for a
-// suggested folder, stops suggesting it. The row's values come from the palette's rows; its
-// height is the palette's.
+// in the accent; a hovered row gets the glass fill. A secondary click asks for its menu, which
+// shows the folder and, for a suggested folder, stops suggesting it (`neverSuggestTitle`, and
+// `tooltip` for the pointer, are what the list's menu and tooltip show for it). The row's values
+// come from the palette's rows; its height is the palette's.
 PressableButton {
     id: row
 
@@ -21,6 +22,8 @@ PressableButton {
     property bool highlighted: false
 
     signal neverSuggest()
+    // A secondary click asks for the row's menu (the list holding the row shows it).
+    signal menuAsked()
 
     pressScale: 0.995
     focusRadius: 9
@@ -91,26 +94,11 @@ PressableButton {
         }
     }
 
-    TapHandler {
+    // Over the row, it takes the secondary button for itself: the button under it would take a
+    // secondary click as a click and file into the row.
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
-    RevealMenu {
-        id: menu
-        RevealMenuItem {
-            title: "Show in Files"
-            onTriggered: Reveal.folder(row.path)
-        }
-        // Only suggestions can be stopped: search hits have no title for it.
-        RevealMenuItem {
-            visible: row.neverSuggestTitle !== ""
-            height: visible ? implicitHeight : 0
-            title: row.neverSuggestTitle
-            onTriggered: row.neverSuggest()
-        }
-    }
-    DesignToolTip {
-        text: row.tooltip
-        visible: row.hovered && row.tooltip !== ""
+        onClicked: row.menuAsked()
     }
 }
