@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 

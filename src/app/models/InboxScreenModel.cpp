@@ -10,7 +10,7 @@
 #include "capture/ZipUnpacker.h"
 #include "models/ApplicationActivation.h"
 #include "models/ServiceWiring.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"

@@ -20,7 +20,7 @@
 #include "models/IsolatedName.h"
 #include "models/ViewRehearsal.h"
 #include "QmlTestSupport.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
