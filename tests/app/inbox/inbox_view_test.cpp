@@ -20,7 +20,7 @@
 #include "models/IsolatedName.h"
 #include "models/ViewRehearsal.h"
 #include "QmlTestSupport.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
@@ -516,6 +516,37 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
         EXPECT_NE(model()->sizeText(), "");
         h.captureQueue().leaveCurrent();
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A browser that leaves an empty placeholder renames the finished download over it: the Inbox
+// then shows the document's first page and its size, not the placeholder's.
+TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
+    ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
+    const struct Unset {
+        ~Unset() { ThumbnailMaker::setShared(nullptr); }
+    } unset;
+    start();
+    const std::string paper = h.home.file("home/Downloads/paper.pdf", "");
+    h.captureQueue().enqueue({paper}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* thumbnail = findItem(screen(), "thumbnail");
+    const QQuickItem* size = findItem(screen(), "sizeChip");
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->property("text").toString(), "0 bytes");
+
+    const std::string finished = h.home.file("home/Downloads/paper.pdf.part",
+                                             pdfWithPages({{"Dear Mr Okafor,"}}));
+    fs::rename(finished, paper);
+    h.captureQueue().enqueue({paper}, false);  // as the watcher reports the rename
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.captureQueue().currentFile(), paper);
+    ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(size->property("text").toString(), model()->sizeText());
+    EXPECT_NE(model()->sizeText(), "0 bytes");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
