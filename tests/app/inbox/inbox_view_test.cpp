@@ -484,13 +484,20 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// First pages drawn in the reading process, as the application draws them, while it lives.
+struct ReadingProcessThumbnails {
+    ReadingProcessThumbnails() {
+        ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
+    }
+    ~ReadingProcessThumbnails() { ThumbnailMaker::setShared(nullptr); }
+    ReadingProcessThumbnails(const ReadingProcessThumbnails&) = delete;
+    ReadingProcessThumbnails& operator=(const ReadingProcessThumbnails&) = delete;
+};
+
 // Also under a name whose bytes are not UTF-8 (Latin-1 "lettre été"): the path the view hands
 // back names the same file, so the picture and the size are found.
 TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
-    ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
-    const struct Unset {
-        ~Unset() { ThumbnailMaker::setShared(nullptr); }
-    } unset;
+    const ReadingProcessThumbnails thumbnails;
     start();
     for (const std::string name : {"letter.pdf", "lettre \xE9t\xE9.pdf"}) {
         SCOPED_TRACE(name);
@@ -522,10 +529,7 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
 // A browser that leaves an empty placeholder renames the finished download over it: the Inbox
 // then shows the document's first page and its size, not the placeholder's.
 TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
-    ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
-    const struct Unset {
-        ~Unset() { ThumbnailMaker::setShared(nullptr); }
-    } unset;
+    const ReadingProcessThumbnails thumbnails;
     start();
     const std::string paper = h.home.file("home/Downloads/paper.pdf", "");
     h.captureQueue().enqueue({paper}, false);
