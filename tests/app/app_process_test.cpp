@@ -1,5 +1,6 @@
 // The real application as separate processes over a temporary home: an abrupt end (SIGKILL, as a
-// crash would end it) with files waiting, and one instance per user.
+// crash would end it) with files waiting, the end a logout asks for (SIGTERM), and one instance
+// per user.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,22 @@ TEST(AppProcess, FilesWaitingWhenTheApplicationIsKilledAreThereAfterARestart) {
     std::sort(restored.begin(), restored.end());
     std::sort(waiting.begin(), waiting.end());
     EXPECT_EQ(restored, waiting);
+}
+
+TEST(AppProcess, ALogoutOrKillEndsItAsAQuitDoesAndTheNextLaunchStarts) {
+    TemporaryHome home;
+    {
+        Application app;
+        ASSERT_TRUE(startedUp());
+        app.process().terminate();
+        ASSERT_TRUE(app.process().waitForFinished(30000));
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.process().exitCode(), 0);
+    }
+    // The instance lock went with it: the next launch is the one instance, not a second one.
+    Application next;
+    spin(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(next.running());
 }
 
 TEST(AppProcess, ASecondLaunchLeavesOneInstanceAndALockOfAKilledOneIsTakenOver) {

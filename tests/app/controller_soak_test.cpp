@@ -185,9 +185,29 @@ TEST_F(Soak, EveryDocumentExistsOnceWhereTheHistorySays) {
     // Where the history says each filed item is now: each filing moves what lies at its origin
     // (an item put back and caught again goes on from there), each put-back moves it back.
     const std::vector<FilingEvent> history = h.store().recentEvents(100000);
+    std::vector<FilingEvent> oldestFirst(history.rbegin(), history.rend());
     std::vector<std::string> itemAt;  // per item, where it is
     std::map<std::string, std::size_t> itemByPath;
-    for (auto event = history.rbegin(); event != history.rend(); ++event) {
+    for (std::size_t step = 0; step < oldestFirst.size(); ++step) {
+        // The clock stands still within a step, so the moves of one step share their time and
+        // the history keeps them in the order they were recorded. Put-backs and filings run on
+        // threads of their own: a filing that takes the name a put-back has just freed can be
+        // recorded before that put-back. So a move into a path another item leaves at the same
+        // time comes after that item's move.
+        for (std::size_t tries = oldestFirst.size() - step; tries > 0; --tries) {
+            const FilingEvent& next = oldestFirst[step];
+            if (!itemByPath.contains(next.movedToPath)) break;
+            const auto leaving =
+                std::find_if(oldestFirst.begin() + static_cast<std::ptrdiff_t>(step) + 1,
+                             oldestFirst.end(), [&](const FilingEvent& later) {
+                                 return later.timestamp == next.timestamp &&
+                                        later.originalPath == next.movedToPath;
+                             });
+            if (leaving == oldestFirst.end()) break;
+            std::rotate(oldestFirst.begin() + static_cast<std::ptrdiff_t>(step), leaving,
+                        leaving + 1);
+        }
+        const auto event = oldestFirst.begin() + static_cast<std::ptrdiff_t>(step);
         std::size_t item = itemAt.size();
         if (const auto there = itemByPath.find(event->originalPath); there != itemByPath.end()) {
             item = there->second;

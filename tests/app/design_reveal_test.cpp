@@ -14,7 +14,7 @@
 #include "design/LaunchSafety.h"
 #include "design/Reveal.h"
 #include "fakes/RecordingRevealDesktop.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 namespace {

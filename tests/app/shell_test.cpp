@@ -19,7 +19,7 @@
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "services/Preferences.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Settings.h"

@@ -16,7 +16,7 @@
 #include "controller/AppController.h"
 #include "crash/CrashUploader.h"
 #include "model/LearnedTerms.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/FailureLog.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv::IconCache {

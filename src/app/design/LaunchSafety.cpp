@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/FileHead.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv::LaunchSafety {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "design/LaunchSafety.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

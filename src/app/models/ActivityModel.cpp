@@ -10,7 +10,7 @@
 
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 

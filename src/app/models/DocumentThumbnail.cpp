@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 
@@ -22,6 +22,13 @@ void DocumentThumbnail::setPath(const QString& path) {
     if (path_ == path) return;
     path_ = path;
     emit pathChanged();
+    load();
+}
+
+void DocumentThumbnail::setRevision(int revision) {
+    if (revision_ == revision) return;
+    revision_ = revision;
+    emit revisionChanged();
     load();
 }
 

@@ -22,6 +22,8 @@ class DocumentThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    // Changed when the file at `path` was written over: the picture is asked for again.
+    Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(QSizeF requestSize READ requestSize WRITE setRequestSize NOTIFY requestSizeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
@@ -32,6 +34,8 @@ public:
 
     QString path() const { return path_; }
     void setPath(const QString& path);
+    int revision() const { return revision_; }
+    void setRevision(int revision);
     // The size asked for, in points (the page's size); a change of it alone asks for nothing.
     QSizeF requestSize() const { return requestSize_; }
     void setRequestSize(const QSizeF& size);
@@ -49,6 +53,7 @@ public:
 
 signals:
     void pathChanged();
+    void revisionChanged();
     void requestSizeChanged();
     void radiusChanged();
     void imageChanged();
@@ -60,6 +65,7 @@ private:
     void load();
 
     QString path_;
+    int revision_ = 0;
     QSizeF requestSize_;
     qreal radius_ = 10;
     bool completed_ = false;

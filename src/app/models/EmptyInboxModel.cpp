@@ -10,7 +10,7 @@
 #include "models/ServiceWiring.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/FailureLog.h"
 
 namespace qv {

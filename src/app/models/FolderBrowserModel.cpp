@@ -8,7 +8,7 @@
 #include "models/ServiceWiring.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Text.h"
 

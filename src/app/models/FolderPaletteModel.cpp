@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ranking/Sureness.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include "capture/ZipUnpacker.h"
 #include "models/ApplicationActivation.h"
 #include "models/ServiceWiring.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -75,6 +75,11 @@ void InboxScreenModel::wire() {
     if (ready()) {
         connect(queue_, &CaptureQueue::queueChanged, this,
                 &InboxScreenModel::queueChanged);
+        connect(queue_, &CaptureQueue::currentRewritten, this, [this] {
+            ++documentRevision_;
+            sizeText_ = sizeTextOf(currentFile());
+            emit documentChanged();
+        });
         for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
             connect(filing_, changed, this, [this] {
                 announceState();

@@ -90,6 +90,7 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY documentChanged)
     Q_PROPERTY(int queueDepth READ queueDepth NOTIFY documentChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY documentChanged)
+    Q_PROPERTY(int documentRevision READ documentRevision NOTIFY documentChanged)
     Q_PROPERTY(QString zipText READ zipText NOTIFY documentChanged)
     Q_PROPERTY(QString sourceDomain READ sourceDomain NOTIFY documentChanged)
 
@@ -169,6 +170,9 @@ public:
     // when the queue changes and when the application becomes active (the file may have been
     // changed or removed by hand meanwhile), not on each read.
     QString sizeText() const { return sizeText_; }
+    // Counts the times the current file was written over where it lies (a download renamed over
+    // its placeholder); the size is measured again then, and the picture is to be made again.
+    int documentRevision() const { return documentRevision_; }
     // "<n> file inside" / "<n> files inside" for a counted zip; empty otherwise.
     QString zipText() const;
     QString sourceDomain() const;
@@ -250,6 +254,7 @@ private:
     // The current file the per-file state belongs to.
     std::optional<std::string> shownFile_;
     QString sizeText_;
+    int documentRevision_ = 0;
     QTimer focusDelay_;
 };
 

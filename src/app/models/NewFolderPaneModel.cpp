@@ -9,7 +9,7 @@
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "places/NewFolderPath.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

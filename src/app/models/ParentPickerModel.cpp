@@ -6,7 +6,7 @@
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "places/FolderSearch.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "models/IsolatedName.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
 #include "places/IndexWork.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include "capture/ZipUnpacker.h"
 #include "models/IsolatedName.h"
 #include "places/FolderSearch.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

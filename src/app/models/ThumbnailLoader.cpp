@@ -12,20 +12,25 @@ ThumbnailLoader::ThumbnailLoader(std::shared_ptr<const ThumbnailMaker> maker, QO
 void ThumbnailLoader::load(const std::optional<std::string>& path, QSize pixels) {
     if (!path) {
         loadedPath_.reset();
+        loadedStamp_.reset();
+        ++request_;
         setImage({});
         return;
     }
-    if (loadedPath_ == path) return;
+    const std::optional<FileStamp> stamp = FileStamp::of(*path);
+    if (loadedPath_ == path && loadedStamp_ == stamp) return;
     loadedPath_ = path;
+    loadedStamp_ = stamp;
+    const std::uint64_t request = ++request_;
     setImage({});
     if (!maker_) return;
     const QSize capped(std::clamp(pixels.width(), 1, ThumbnailMaker::mostPixels),
                        std::clamp(pixels.height(), 1, ThumbnailMaker::mostPixels));
     runOnSharedPool(
         this, [maker = maker_, file = *path, capped] { return maker->make(file, capped); },
-        [this, file = *path](std::optional<QImage> made) {
-            // Late: the page shows another file by now.
-            if (made && loadedPath_ == file) setImage(std::move(*made));
+        [this, request](std::optional<QImage> made) {
+            // Late: the page shows another file, or another version of it, by now.
+            if (made && request == request_) setImage(std::move(*made));
         });
 }
 

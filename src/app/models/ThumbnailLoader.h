@@ -1,8 +1,9 @@
 #pragma once
-// Holds the thumbnail of the document a page shows. `load` asks for it once per file: the same
-// file again costs nothing, another file (or none) clears the picture at once, so the page falls
-// back to the type icon, and asks anew. The picture is made off the main thread; one that arrives
-// after the page moved on to another file is dropped.
+// Holds the thumbnail of the document a page shows. `load` asks for it once per version of a
+// file: the same file unchanged again costs nothing; another file (or none), or the same path
+// written over (a download renamed over its placeholder), clears the picture at once, so the
+// page falls back to the type icon, and asks anew. The picture is made off the main thread; one
+// that arrives after the page moved on to another file or version is dropped.
 //
 // Thread rules: main thread; the maker runs on Qt's shared thread pool.
 
@@ -10,11 +11,13 @@
 #include <QObject>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "models/ThumbnailMaker.h"
+#include "platform/FileStamp.h"
 
 namespace qv {
 
@@ -43,6 +46,8 @@ private:
 
     std::shared_ptr<const ThumbnailMaker> maker_;
     std::optional<std::string> loadedPath_;
+    std::optional<FileStamp> loadedStamp_;  // the version of `loadedPath_` asked for
+    std::uint64_t request_ = 0;             // counts the requests; a late answer is dropped
     QImage image_;
 };
 

@@ -12,7 +12,7 @@
 #include "capture/FilingSteps.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Uuid.h"

@@ -6,7 +6,7 @@
 #include <QDateTime>
 
 #include "capture/ZipUnpacker.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 namespace {

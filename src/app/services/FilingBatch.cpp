@@ -7,7 +7,7 @@
 #include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
 #include "services/Filing.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

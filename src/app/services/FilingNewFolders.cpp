@@ -12,7 +12,7 @@
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "services/Filing.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"

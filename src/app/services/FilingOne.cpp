@@ -18,7 +18,7 @@
 #include "platform/TemporaryItems.h"
 #include "ranking/Sureness.h"
 #include "services/Filing.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"

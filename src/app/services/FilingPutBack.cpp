@@ -7,7 +7,7 @@
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "services/Filing.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 

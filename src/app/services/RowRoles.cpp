@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv::RowRoles {
 namespace {

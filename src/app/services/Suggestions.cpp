@@ -10,7 +10,7 @@
 #include "places/DiskAccess.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "services/RowRoles.h"
 #include "services/TimingLog.h"
 #include "support/Path.h"

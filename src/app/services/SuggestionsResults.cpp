@@ -10,7 +10,7 @@
 #include "places/LiveScan.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "services/Suggestions.h"
 #include "support/Text.h"
 

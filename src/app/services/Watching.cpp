@@ -9,7 +9,7 @@
 
 #include "capture/BrowserDownloads.h"
 #include "platform/FileChecks.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

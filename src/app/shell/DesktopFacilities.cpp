@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv {
 

@@ -29,6 +29,7 @@
 #include "shell/QuickWindowHost.h"
 #include "shell/SingleInstance.h"
 #include "shell/SystemTrayItem.h"
+#include "shell/TerminationQuit.h"
 #include "storage/Database.h"
 #include "storage/Settings.h"
 #include "text/Embedder.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("quorvantel"), QIcon(QStringLiteral(":/quorvantel/icons/quorvantel.svg"))));
     // The application keeps watching with its window closed; it ends from the tray's menu.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A logout or `kill` ends it as the tray's Quit does, writing what a quit writes.
+    qv::TerminationQuit terminationQuit;
 
     qv::SingleInstance instance(qv::SingleInstance::defaultSocketPath());
     if (!instance.claim()) return 0;

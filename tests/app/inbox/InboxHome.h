@@ -6,7 +6,7 @@
 
 #include "FilingHome.h"
 #include "models/InboxScreenModel.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 
 namespace qv::TestSupport {
 

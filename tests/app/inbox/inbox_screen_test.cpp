@@ -341,6 +341,23 @@ TEST_F(Screen, LeaveItTakesTheFileOutOfTheQueueAndLeavesItWhereItLanded) {
     EXPECT_EQ(screen.stateName(), "empty");
 }
 
+// A download renamed over its empty placeholder is measured again, and its picture is made
+// again; the same file reported again unchanged is neither.
+TEST_F(Screen, ADownloadWrittenOverItsPlaceholderIsMeasuredAndDrawnAgain) {
+    const std::string paper = arrive("paper.pdf", "");
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.sizeText(), "0 bytes");
+    const int before = screen.documentRevision();
+    h.captureQueue().enqueue({paper}, false);
+    EXPECT_EQ(screen.documentRevision(), before);
+
+    fs::rename(download("paper.pdf.part", std::string(1500, 'x')), paper);
+    h.captureQueue().enqueue({paper}, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.sizeText(), "1.5 kB");
+    EXPECT_EQ(screen.documentRevision(), before + 1);
+}
+
 TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {
     arrive("note.txt", std::string(1500, 'x'));
     ASSERT_TRUE(h.settle());

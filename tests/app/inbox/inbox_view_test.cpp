@@ -20,7 +20,7 @@
 #include "models/IsolatedName.h"
 #include "models/ViewRehearsal.h"
 #include "QmlTestSupport.h"
-#include "services/PathText.h"
+#include "design/PathText.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
@@ -484,13 +484,20 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// First pages drawn in the reading process, as the application draws them, while it lives.
+struct ReadingProcessThumbnails {
+    ReadingProcessThumbnails() {
+        ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
+    }
+    ~ReadingProcessThumbnails() { ThumbnailMaker::setShared(nullptr); }
+    ReadingProcessThumbnails(const ReadingProcessThumbnails&) = delete;
+    ReadingProcessThumbnails& operator=(const ReadingProcessThumbnails&) = delete;
+};
+
 // Also under a name whose bytes are not UTF-8 (Latin-1 "lettre été"): the path the view hands
 // back names the same file, so the picture and the size are found.
 TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
-    ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
-    const struct Unset {
-        ~Unset() { ThumbnailMaker::setShared(nullptr); }
-    } unset;
+    const ReadingProcessThumbnails thumbnails;
     start();
     for (const std::string name : {"letter.pdf", "lettre \xE9t\xE9.pdf"}) {
         SCOPED_TRACE(name);
@@ -516,6 +523,34 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
         EXPECT_NE(model()->sizeText(), "");
         h.captureQueue().leaveCurrent();
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A browser that leaves an empty placeholder renames the finished download over it: the Inbox
+// then shows the document's first page and its size, not the placeholder's.
+TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
+    const ReadingProcessThumbnails thumbnails;
+    start();
+    const std::string paper = h.home.file("home/Downloads/paper.pdf", "");
+    h.captureQueue().enqueue({paper}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* thumbnail = findItem(screen(), "thumbnail");
+    const QQuickItem* size = findItem(screen(), "sizeChip");
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->property("text").toString(), "0 bytes");
+
+    const std::string finished = h.home.file("home/Downloads/paper.pdf.part",
+                                             pdfWithPages({{"Dear Mr Okafor,"}}));
+    fs::rename(finished, paper);
+    h.captureQueue().enqueue({paper}, false);  // as the watcher reports the rename
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.captureQueue().currentFile(), paper);
+    ASSERT_TRUE(waitUntil([&] { return thumbnail->property("hasImage").toBool(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(size->property("text").toString(), model()->sizeText());
+    EXPECT_NE(model()->sizeText(), "0 bytes");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

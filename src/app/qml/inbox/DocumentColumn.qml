@@ -74,6 +74,7 @@ Item {
             DocumentStack {
                 id: stack
                 path: column.path
+                revision: column.model.documentRevision
                 queueDepth: column.model.queueDepth
                 // 274 by 344 in the column's full 300; narrower in a narrow window.
                 pageWidth: Math.max(174, column.width - 26)

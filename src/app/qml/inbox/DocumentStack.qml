@@ -11,6 +11,8 @@ Item {
     id: stack
 
     property string path
+    // Changed when the file at `path` was written over: its thumbnail is made again.
+    property int revision
     property int queueDepth: 1
     property real pageWidth: 274
     property real pageHeight: 344
@@ -69,6 +71,7 @@ Item {
             objectName: "thumbnail"
             anchors.fill: parent
             path: stack.path
+            revision: stack.revision
             requestSize: Qt.size(stack.pageWidth, stack.pageHeight)
             radius: 10
         }
