@@ -371,7 +371,21 @@ TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
 
 // --- the drawn screen ------------------------------------------------------------------------------
 
-using ActivityQml = MainWindowSectionTest;
+class ActivityQml : public MainWindowSectionTest {
+protected:
+    // Starts the controller over one filing of home/Papers/lease.pdf into Documents/Home, from a
+    // folder nobody watches (a put-back does not bring it to the Inbox).
+    FilingEvent startWithOneFiling() {
+        AppController& c = h.make();
+        const std::string source = h.home.file("home/Papers/lease.pdf", "%PDF-1.4\n");
+        IndexedFolder folder;
+        folder.id = folder.path = h.home.folder("home/Documents/Home");
+        folder.name = folder.displayPath = "Home";
+        const FilingEvent filed = h.mover().file(source, folder);
+        c.bootstrap();
+        return filed;
+    }
+};
 
 TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     AppController& c = h.make();
@@ -392,14 +406,8 @@ TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
 }
 
 TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
-    AppController& c = h.make();
-    // From a folder nobody watches: the put-back does not bring it to the Inbox.
-    const std::string source = h.home.file("home/Papers/lease.pdf", "%PDF-1.4\n");
-    IndexedFolder folder;
-    folder.id = folder.path = h.home.folder("home/Documents/Home");
-    folder.name = folder.displayPath = "Home";
-    const FilingEvent filed = h.mover().file(source, folder);
-    c.bootstrap();
+    const std::string source = h.home.path("home/Papers/lease.pdf");
+    const FilingEvent filed = startWithOneFiling();
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
 
     QQuickItem* undo = findItem(screen(), "undoButton");
@@ -420,16 +428,10 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
-// A secondary click on the Undo pill opens the row's file menu and puts nothing back (the pill
-// took it as a click and undid the filing).
+// A secondary click on the Undo pill opens the row's file menu and puts nothing back.
 TEST_P(ActivityQml, ASecondaryClickOnUndoOpensTheMenuAndPutsNothingBack) {
-    AppController& c = h.make();
-    const std::string source = h.home.file("home/Papers/lease.pdf", "%PDF-1.4\n");
-    IndexedFolder folder;
-    folder.id = folder.path = h.home.folder("home/Documents/Home");
-    folder.name = folder.displayPath = "Home";
-    const FilingEvent filed = h.mover().file(source, folder);
-    c.bootstrap();
+    const std::string source = h.home.path("home/Papers/lease.pdf");
+    const FilingEvent filed = startWithOneFiling();
     ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
     QQuickItem* undo = findItem(screen(), "undoButton");
     ASSERT_NE(undo, nullptr);
