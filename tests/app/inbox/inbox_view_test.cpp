@@ -337,12 +337,9 @@ TEST_P(InboxQml, ASecondaryClickOnARowOpensItsMenuAndFilesNothing) {
     ASSERT_NE(column, nullptr);
     ASSERT_TRUE(waitUntil([&] { return column->scale() == 1; }));
     QQuickItem* row = findItem(screen(), "paletteRow-0");
-    QObject* menu = screen()->findChild<QObject*>("paletteRowMenu");
-    ASSERT_TRUE(row && menu);
+    ASSERT_NE(row, nullptr);
 
-    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-    QTest::mouseClick(window.get(), Qt::RightButton, {}, at);
-    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(secondaryClickOpens(row, "paletteRowMenu"));
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(fs::exists(pdf));
     EXPECT_EQ(state(), "filing");
