@@ -188,6 +188,8 @@ TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExact
         EXPECT_FALSE(c.needsOnboarding());
         EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
     }
+    // Start-up's work reads the environment; the switch below changes it only once that is done.
+    ASSERT_TRUE(h.settle());
     for (const char* value : {"true", "yes", "01", " 1"}) {
         ScopedVariable preview("WENDIX_SHOW_ONBOARDING", std::string(value));
         EXPECT_FALSE(AppController::onboardingPreview()) << value;

@@ -326,13 +326,17 @@ TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
     SettingsScreenModel& m = open();
     h.watching().toggleWatching();
     QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
+    // A settings write landing while this thread is kept out would have it read the settings
+    // file again as that user, who may not read it.
+    h.preferences().flush();
     {
         const Unprivileged identity;  // the watcher's threads start as a user kept out of Private
         h.watching().toggleWatching();
     }
     const QString partly =
         "Can't watch every folder in this folder: Wendix isn't allowed to read some of them.";
-    ASSERT_TRUE(waitUntil([&] { return names(m.watchFolders(), "problem") == QStringList{partly}; }));
+    ASSERT_TRUE(waitUntil([&] { return names(m.watchFolders(), "problem") == QStringList{partly}; }))
+        << names(m.watchFolders(), "problem").join(u'|').toStdString();
     // Told, besides the resume itself, once the streams have set up their watches.
     EXPECT_TRUE(waitUntil([&] { return redrawn.count() >= 2; }));
     EXPECT_EQ(m.downloadsProblem(), "");
@@ -475,13 +479,15 @@ TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
 }
 
 TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
+    // Set before the application's threads start: they read the environment, and adding to it
+    // meanwhile can pull it from under them.
+    ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
+    ScopedVariable key("ANTHROPIC_API_KEY", std::string("test-key"));
     SettingsScreenModel& m = open();
     AppController& c = h.controller();
     EXPECT_FALSE(m.hostedRerankingOn());
     EXPECT_TRUE(m.privacyNote().contains("nothing from your files leaves it"));
 
-    ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
-    ScopedVariable key("ANTHROPIC_API_KEY", std::string("test-key"));
     h.preferences().set(Settings::useHostedLLM, true);
     QSignalSpy changed(&m, &SettingsScreenModel::privacyChanged);
     c.refreshHostedStatus();
