@@ -283,6 +283,31 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     EXPECT_EQ(h.index().folders().size(), before + 2);
 }
 
+// A folder read is merged on the work queue over the folders of the time it was asked for; a
+// change of the index made before its result is taken in is kept, and the read is merged into it.
+TEST_F(Index, AFolderReadTakenInAfterAnotherChangeKeepsBoth) {
+    places({documents});
+    h.start();
+    ASSERT_TRUE(h.settle());
+    const std::string taxes = documents + "/Taxes", made = documents + "/Clients/Acme/2025";
+    home.folder("home/Documents/Clients/Acme/2025");
+    {
+        WorkBlock block(h.work());
+        h.index().placesChanged({{documents, {made}}});
+        h.scheduler.advance(FolderIndex::placesDebounceDelay);
+        // The read and its merge end on the work queue before the main thread sees the result.
+        std::atomic<bool> done{false};
+        h.work().post([&] { done = true; });
+        block.release();
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    h.index().updateFolder(taxes, [](IndexedFolder& folder) { folder.profile += " lighthouse"; });
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(holds(h.index().folders(), made));
+    EXPECT_NE(findFolder(h.index().folders(), taxes)->profile.find("lighthouse"), std::string::npos);
+    EXPECT_TRUE(holds(h.index().foldersAZ(), made));
+}
+
 // Only a change of the mount table that concerns the places finds them again: a drive, or a mount
 // at or inside a place; snap, container and desktop-session mounts do not.
 TEST_F(Index, OnlyMountsThatConcernPlacesFindThePlacesAgain) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,6 +17,23 @@
 #include "support/Path.h"
 
 namespace qv {
+namespace {
+
+// The folders of enabled places that `base` holds outside `folders` (places' own rows aside).
+std::size_t heldOutside(const FolderIndexSnapshot& base, const std::set<std::string>& folders,
+                        const std::unordered_set<std::string>& enabledIDs) {
+    std::size_t held = 0;
+    for (const IndexedFolder& folder : base) {
+        if (folder.depth < 1 || !enabledIDs.contains(folder.rootID)) continue;
+        const bool inside = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+            return Path::isInside(folder.path, f);
+        });
+        if (!inside) ++held;
+    }
+    return held;
+}
+
+}  // namespace
 
 FolderIndex::FolderIndex(EngineServices services, Preferences& preferences, Environment environment,
                          WorkQueue& work, QObject* parent)
@@ -263,35 +281,39 @@ void FolderIndex::rereadFolders(const std::string& placeID,
     read.folders.assign(folders.begin(), folders.end());
     read.maxDepth = static_cast<int>(settings().get(Settings::maxIndexDepth));
     read.learningSince = settings().get(Settings::learningSince);
-    // The index holds at most the cap: the folders read now share what the folders held outside
-    // them leave of it.
-    const std::unordered_set<std::string> enabledIDs = enabledRootIDs();
-    std::size_t heldOutside = 0;
-    for (const IndexedFolder& folder : *snapshot_) {
-        if (folder.depth < 1 || !enabledIDs.contains(folder.rootID)) continue;
-        const bool inside = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
-            return Path::isInside(folder.path, f);
-        });
-        if (!inside) ++heldOutside;
-    }
-    read.budget = IndexWork::folderCap - std::min(heldOutside, IndexWork::folderCap);
+    // The count of what the index holds and the merge run on the work queue, over the folders of
+    // now; the main thread only swaps the result in.
     work_.run(
-        [read = std::move(read), services = services_] {
-            return IndexWork::readFolders(read, *services.embedder, *services.database,
-                                          *services.store);
+        [read = std::move(read), folders, enabledIDs = enabledRootIDs(), base = snapshot_,
+         services = services_]() mutable {
+            // The index holds at most the cap: the folders read now share what the folders held
+            // outside them leave of it.
+            const std::size_t outside = heldOutside(*base, folders, enabledIDs);
+            read.budget = IndexWork::folderCap - std::min(outside, IndexWork::folderCap);
+            IndexWork::PlaceReadResult result = IndexWork::readFolders(
+                read, *services.embedder, *services.database, *services.store);
+            FolderReadDone done;
+            done.rows.reserve(result.rows.size());
+            for (IndexedFolder& row : result.rows)
+                done.rows.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
+            done.removedIDs = std::move(result.removedIDs);
+            done.merged = mergeFolderRead(std::move(base), done.rows, done.removedIDs);
+            return done;
         },
-        [this](IndexWork::PlaceReadResult result) { applyFolderRead(std::move(result)); });
+        [this](FolderReadDone done) { applyFolderRead(std::move(done)); });
 }
 
-void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
-    std::unordered_map<std::string, const IndexedFolder*> byID;
-    for (const IndexedFolder& row : result.rows) byID.try_emplace(row.id, &row);
-    std::unordered_set<std::string> placed;
+FolderIndex::MergedRead FolderIndex::mergeFolderRead(
+    FolderIndexSnapshot::Shared base, const SharedFolders& rows,
+    const std::unordered_set<std::string>& removedIDs) {
+    std::unordered_map<std::string_view, const SharedFolder*> byID;
+    for (const SharedFolder& row : rows) byID.try_emplace(row->id, &row);
+    std::unordered_set<std::string_view> placed;
     FolderChange change;
     SharedFolders merged;
-    merged.reserve(snapshot_->size() + result.rows.size());
-    for (const SharedFolder& folder : snapshot_->shared()) {
-        if (result.removedIDs.contains(folder->id)) {
+    merged.reserve(base->size() + rows.size());
+    for (const SharedFolder& folder : base->shared()) {
+        if (removedIDs.contains(folder->id)) {
             change.gone.insert(folder.get());
             continue;
         }
@@ -301,21 +323,28 @@ void FolderIndex::applyFolderRead(IndexWork::PlaceReadResult result) {
             continue;
         }
         // An unchanged folder stays shared with the snapshots that hold it.
-        if (*read->second == *folder) {
+        if (**read->second == *folder) {
             merged.push_back(folder);
             continue;
         }
         change.gone.insert(folder.get());
-        merged.push_back(std::make_shared<const IndexedFolder>(*read->second));
+        merged.push_back(*read->second);
         change.added.push_back(merged.back());
     }
-    for (IndexedFolder& row : result.rows) {
-        if (!placed.insert(row.id).second) continue;
-        merged.push_back(std::make_shared<const IndexedFolder>(std::move(row)));
-        change.added.push_back(merged.back());
+    for (const SharedFolder& row : rows) {
+        if (!placed.insert(row->id).second) continue;
+        merged.push_back(row);
+        change.added.push_back(row);
     }
-    if (change.gone.empty() && change.added.empty()) return;
-    publish(FolderIndexSnapshot::of(std::move(merged)), true, std::move(change));
+    if (change.gone.empty() && change.added.empty()) return {std::move(base), nullptr, {}};
+    return {std::move(base), FolderIndexSnapshot::of(std::move(merged)), std::move(change)};
+}
+
+void FolderIndex::applyFolderRead(FolderReadDone done) {
+    if (done.merged.base != snapshot_)
+        done.merged = mergeFolderRead(snapshot_, done.rows, done.removedIDs);
+    if (!done.merged.folders) return;
+    publish(std::move(done.merged.folders), true, std::move(done.merged.change));
     finishRead(false);
 }
 

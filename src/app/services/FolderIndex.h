@@ -246,10 +246,25 @@ private:
     // Reports a read's progress as the index state, from the work queue.
     FolderIndexer::OnProgress progressReporter();
     void readPlaces(std::vector<CloudRoot> places, bool showProgress);
-    // Takes a read's rows into the index: the rows it removed go, its rows replace those of the
-    // same id where they stand and the new ones are appended. Nothing changes when nothing
-    // differs.
-    void applyFolderRead(IndexWork::PlaceReadResult result);
+    // A read of some folders merged into the folders it was asked over (`base`), on the work
+    // queue: the rows it removed go, its rows replace those of the same id where they stand and
+    // the new ones are appended. `folders` is none when nothing differs.
+    struct MergedRead {
+        FolderIndexSnapshot::Shared base;
+        FolderIndexSnapshot::Shared folders;
+        FolderChange change;
+    };
+    static MergedRead mergeFolderRead(FolderIndexSnapshot::Shared base, const SharedFolders& rows,
+                                      const std::unordered_set<std::string>& removedIDs);
+    // A read of some folders as it comes back from the work queue.
+    struct FolderReadDone {
+        SharedFolders rows;
+        std::unordered_set<std::string> removedIDs;
+        MergedRead merged;
+    };
+    // Takes a read's rows into the index: its merge when the index did not change meanwhile, else
+    // the rows merged again into the current folders. Nothing changes when nothing differs.
+    void applyFolderRead(FolderReadDone done);
     // After a read's rows were taken in: the index state tells the folders' number (unless a
     // read that shows progress is under way and will tell it), and `indexRead` follows.
     void finishRead(bool showedProgress);
