@@ -61,6 +61,13 @@ protected:
         return qobject_cast<InboxScreenModel*>(screen()->property("model").value<QObject*>());
     }
     std::string state() { return model()->stateName().toStdString(); }
+    // What has the keyboard focus, by name (or type when it has none).
+    std::string focused() {
+        const QQuickItem* item = window->activeFocusItem();
+        if (!item) return "nothing";
+        return item->objectName().isEmpty() ? item->metaObject()->className()
+                                            : item->objectName().toStdString();
+    }
     // The window drew its current state once more (a still scene draws no further frames).
     bool drawn() {
         QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
@@ -105,6 +112,24 @@ TEST_P(InboxQml, DownAndReturnFileTheWaitingPdfIntoTheHighlightedFolder) {
     QQuickItem* name = findItem(screen(), "filedName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), isolatedName("invoice.pdf"));
+
+    // The keyboard stays in the Inbox: the Filed screen's first control has the focus, Tab goes on
+    // to Undo, and the empty Inbox that follows takes the focus in turn.
+    QQuickItem* show = findItem(screen(), "showFiled");
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return show->hasActiveFocus(); }))
+        << "focus on " << focused();
+    EXPECT_TRUE(show->property("visualFocus").toBool());
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QQuickItem* undo = findItem(screen(), "undoFiled");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->hasActiveFocus()) << "focus on " << focused();
+    h.scheduler.advance(Filing::filedSummaryDuration);
+    ASSERT_TRUE(waitUntil([&] { return state() == "empty"; }));
+    QQuickItem* choose = findItem(screen(), "chooseFile");
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return choose->hasActiveFocus(); }))
+        << "focus on " << focused();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

@@ -84,11 +84,53 @@ Item {
         objectName: "inboxFiled"
         shown: inboxModel.state === InboxScreenModel.Filed
         sourceComponent: filed
+        onLoaded: screen.keepKeyboardIn(item)
+        onShownAgain: screen.keepKeyboardIn(item)
     }
     KeptView {
         objectName: "inboxEmpty"
         shown: inboxModel.state === InboxScreenModel.Empty
         sourceComponent: empty
+        onLoaded: screen.keepKeyboardIn(item)
+        onShownAgain: screen.keepKeyboardIn(item)
+    }
+
+    // A keyboard user keeps their place when the view they were in goes away (the last document
+    // filed with Return, the Filed screen giving way to the empty Inbox): the view that shows
+    // takes the focus on its first control, with the focus ring, so that Tab goes on from there.
+    // The focus the user moved elsewhere themselves stays where they put it.
+    property Item lastFocused: null
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = screen.Window.activeFocusItem
+            if (screen.holds(screen, focused))
+                screen.lastFocused = focused
+            else if (screen.lastFocused && screen.lastFocused.visible && screen.lastFocused.enabled)
+                screen.lastFocused = null
+        }
+    }
+    function holds(ancestor: Item, item: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === ancestor) return true
+        }
+        return false
+    }
+    function keepKeyboardIn(view: Item) {
+        focusHandOver.view = view
+        focusHandOver.restart()
+    }
+    // Once every view has followed the state: the view going may be put away after this one shows.
+    Timer {
+        id: focusHandOver
+        property Item view: null
+        interval: 0
+        onTriggered: {
+            const lost = screen.lastFocused
+            if (!view || !view.visible || !lost || (lost.visible && lost.enabled)) return
+            const first = view.nextItemInFocusChain(true)
+            if (first && screen.holds(view, first)) first.forceActiveFocus(Qt.TabFocusReason)
+        }
     }
 
     Component {
