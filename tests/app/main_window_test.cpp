@@ -634,6 +634,26 @@ TEST_F(WindowHosts, ClosingTheOnboardingWindowFinishesOnboardingAndTheNextOneIsN
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(WindowHosts, QuittingTakesTheWindowsDownWhileTheServicesTheyShowAreStillThere) {
+    h.make();
+    registerAppModule(engine);
+    QuickWindowHost main([&] { return makeMain(); }, h.preferences());
+    OnboardingWindowHost onboarding(
+        [&] { return createWindow(engine, onboardingWindowUrl, h.services()); });
+    main.present(true);
+    onboarding.present();
+    QPointer<QQuickWindow> shown[] = {main.window(), onboarding.window()};
+    ASSERT_TRUE(shown[0] && shown[1]);
+
+    // The event loop ended as the application's quit ends it (the tests' QGuiApplication would
+    // first close the windows, which the main window turns down).
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_TRUE(shown[0].isNull());
+    EXPECT_TRUE(shown[1].isNull());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 class MainWindowDrop : public QmlTest {
 protected:
     void drop(QQuickWindow* window, const QMimeData& data) {

@@ -6,7 +6,10 @@
 namespace qv {
 
 OnboardingWindowHost::OnboardingWindowHost(std::function<QQuickWindow*()> make)
-    : make_(std::move(make)) {}
+    : make_(std::move(make)) {
+    // The window goes while the services it shows are still there.
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { delete window_; });
+}
 
 OnboardingWindowHost::~OnboardingWindowHost() {
     delete window_;

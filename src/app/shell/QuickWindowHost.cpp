@@ -19,6 +19,8 @@ QuickWindowHost::QuickWindowHost(std::function<QQuickWindow*()> make, Preference
     freeMemory_.setSingleShot(true);
     freeMemory_.setInterval(hiddenBeforeFreeing);
     connect(&freeMemory_, &QTimer::timeout, this, [] { FreeMemory::returnToSystem(); });
+    // The window goes while the services it shows are still there.
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { delete window_; });
 }
 
 QuickWindowHost::~QuickWindowHost() {
