@@ -8,7 +8,8 @@ For each home (the empty one first, then one per size) it:
      some), plus the node_modules and .git trees a real home has (the index skips them);
   2. starts the application once to read the index and store it, and ends it;
   3. starts it again over the stored index (the daily case) and measures:
-     - start to window: from the launch to the main window being mapped;
+     - start to window: from the launch to the main window being mapped (the median of `STARTS`
+       starts; the last start goes on to the figures below);
      - memory (RSS and PSS) once it is at rest after start-up, after the filings, after the
        changes: its window hidden (after the filings, once the filed summary is gone) and the
        process idle through a pause of a user's length (`REST` seconds);
@@ -204,6 +205,8 @@ def stored_folder_count(home, where="1=1", values=()):
 
 # A user's pause: how long the application is left alone before its memory is read.
 REST = 10.0
+# How many times the application is started over the stored index; start to window is the median.
+STARTS = 5
 
 
 def at_rest(pid):
@@ -370,11 +373,17 @@ def measure(binary, folders, filings, changes, keep, filings_only=False, profile
             result["stored"] = stored_folder_count(home)
             first.end()
 
-            app = App(binary, env, log)
-            if not wait_for(lambda: main_window() is not None, 120, step=0.02):
-                raise RuntimeError("the main window did not show; see %s/run.log" % work)
-            result["window s"] = time.monotonic() - app.started
-            wait_idle(app.pid, quiet=2.0)
+            # A single start is at the mercy of the machine's other work: the median of a few.
+            shown = []
+            for start in range(STARTS):
+                app = App(binary, env, log)
+                if not wait_for(lambda: main_window() is not None, 120, step=0.02):
+                    raise RuntimeError("the main window did not show; see %s/run.log" % work)
+                shown.append(time.monotonic() - app.started)
+                wait_idle(app.pid, quiet=2.0)
+                if start < STARTS - 1:
+                    app.end()
+            result["window s"] = statistics.median(shown)
             result["rss start"], result["pss start"] = memory_mb(app.pid)
             result["watches"] = inotify_watches(app.pid)
             profiler = profiled(profile, app.pid) if folders else None
@@ -407,7 +416,7 @@ def measure(binary, folders, filings, changes, keep, filings_only=False, profile
 ROWS = [
     ("folders made (+ skipped)", lambda r: "%d (+%d)" % (r["folders"], r["skipped"])),
     ("rows stored after the first read", lambda r: "%d" % r["stored"]),
-    ("start to window, s", lambda r: "%.2f" % r["window s"]),
+    ("start to window, s (median of %d starts)" % STARTS, lambda r: "%.2f" % r["window s"]),
     ("memory after start-up, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss start"], r["pss start"])),
     ("memory after filings, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss filed"], r["pss filed"])),
     ("memory after folder changes, RSS / PSS MB",
