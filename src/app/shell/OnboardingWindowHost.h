@@ -1,7 +1,8 @@
 #pragma once
 // The onboarding window: a fixed-size Qt Quick window made by the function given at each showing
 // after a dismissal. When the user closes it, it is forgotten and the close handler runs (which
-// finishes onboarding); a dismissal closes it without the handler. Main thread only.
+// finishes onboarding); a dismissal closes it without the handler. A window still open is taken
+// down when the application quits, before the services it shows. Main thread only.
 
 #include <QObject>
 #include <QPointer>

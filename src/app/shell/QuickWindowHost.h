@@ -1,13 +1,14 @@
 #pragma once
 // The main window: a Qt Quick window made on its first showing by the function given, kept for
-// the rest of the run. Closing it only hides it (the application keeps watching; a new file or a
-// second launch brings it back). It opens where it was last moved or resized, also across
-// launches (WindowFrame), else centred at its first size; its frame follows the palette's dark or
-// light look where the desktop lets an application choose. While it is hidden (the filing is
-// done, nothing waits) it keeps its views and their state but lets go of what it drew: the
-// graphics and the scene graph are released at once and made again when it shows, and a while
-// later the memory freed meanwhile is handed back to the system, so what a filing leaves behind
-// does not stay with the application all day. Main thread only.
+// the rest of the run and taken down when the application quits, before the services it shows.
+// Closing it only hides it (the application keeps watching; a new file or a second launch brings
+// it back). It opens where it was last moved or resized, also across launches (WindowFrame), else
+// centred at its first size; its frame follows the palette's dark or light look where the desktop
+// lets an application choose. While it is hidden (the filing is done, nothing waits) it keeps its
+// views and their state but lets go of what it drew: the graphics and the scene graph are released
+// at once and made again when it shows, and a while later the memory freed meanwhile is handed
+// back to the system, so what a filing leaves behind does not stay with the application all day.
+// Main thread only.
 
 #include <QObject>
 #include <QPointer>
