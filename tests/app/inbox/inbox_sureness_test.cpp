@@ -1,7 +1,8 @@
 // Which row the Inbox preselects, so that one Return files there, with the real word model over
 // a home like a new user's: a few folders, each holding a few documents. A plain case is
-// preselected and filed with one Return; after a filing and after a put-back, unrelated
-// downloads are not, alone or waiting together.
+// preselected and filed with one Return; so is each document of a run of like documents filed
+// one after another; after a filing and after a put-back, unrelated downloads are not, alone or
+// waiting together.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,11 @@ std::string invoiceText() {
 
 class InboxSureness : public FilingHome {
 protected:
+    // The folders of the home with the documents each holds.
+    virtual std::vector<std::pair<std::string, std::vector<std::string>>> folders() const {
+        return homeFolders;
+    }
+
     void SetUp() override {
         if (!wordVectorsFile) {
             // A continuous-integration run starts from a clean machine whose set-up must have
@@ -75,7 +81,7 @@ protected:
         }
         h.embedder = std::make_shared<Embedder>(WordVectors::open(*wordVectorsFile));
         std::vector<std::string> made;
-        for (const auto& [relative, held] : homeFolders) {
+        for (const auto& [relative, held] : folders()) {
             made.push_back(relative);
             for (const std::string& document : held)
                 home.file("home/Documents/" + relative + "/" + document, document);
@@ -218,6 +224,88 @@ TEST_F(InboxSureness, AfterAPutBackTheNextDocumentIsNotPreselectedForTheFolderIt
     land("Tax return copy.pdf", taxReturn("Individual tax return 2024, copy"));
     EXPECT_EQ(firstRow(), "Finance/Taxes/2024");
     EXPECT_TRUE(palette().sure());
+}
+
+// A home with runs of like documents: bills of one supplier, invoices of one client, payslips.
+class InboxRuns : public InboxSureness {
+protected:
+    std::vector<std::pair<std::string, std::vector<std::string>>> folders() const override {
+        auto made = homeFolders;
+        made.push_back({"Work/Invoices",
+                        {"Northwind Invoice 031.pdf", "Northwind Invoice 032.pdf",
+                         "Contoso Invoice 2025-07.pdf"}});
+        made.push_back({"Work/Payslips",
+                        {"Payslip 2025-01.pdf", "Payslip 2025-02.pdf", "Payslip 2025-03.pdf"}});
+        made.push_back({"Work/Reports/Sales", {"Sales summary Q1.txt", "Sales pipeline.txt"}});
+        return made;
+    }
+
+    static std::string electricityBill(const std::string& month, const std::string& amount) {
+        return pdfWithPages({{"Harbour Energy", "Tax invoice: electricity, " + month + " 2025",
+                              "Account 4471 2290   Supply address 12 Beach Road",
+                              "Supply charge 31 days   Peak usage 388 kWh   Off-peak 124 kWh",
+                              "Total amount due " + amount + " by the 21st"}});
+    }
+
+    static std::string northwindInvoice(const std::string& number, const std::string& total) {
+        return pdfWithPages({{"Northwind Traders", "Invoice " + number,
+                              "Bill to: Sam Taylor, Taylor Consulting",
+                              "Consulting services, 12 hours at 150.00",
+                              "Subtotal " + total + "   Payment within 30 days",
+                              "Bank: Harbour Bank  BSB 062-000  Account 1234 5678"}});
+    }
+
+    static std::string payslip(const std::string& period) {
+        return pdfWithPages({{"Taylor Consulting Pty Ltd", "Payslip for the period " + period,
+                              "Employee: Sam Taylor   Employee ID 0042",
+                              "Gross pay 7,250.00   PAYG tax withheld 1,842.00",
+                              "Superannuation 797.50   Net pay 5,408.00",
+                              "Leave balance: annual 14.2 days, personal 6.0 days"}});
+    }
+
+    // Lands `name`, and expects the Inbox to preselect `relative` and one Return to file it there.
+    void expectPreselectedAndFiledWithOneReturn(const std::string& name, const std::string& content,
+                                                const std::string& relative) {
+        const std::string path = land(name, content);
+        EXPECT_EQ(firstRow(), relative);
+        EXPECT_TRUE(palette().sure()) << name;
+        EXPECT_EQ(target(), relative);
+        screen.fileToTarget();  // Return
+        ASSERT_TRUE(h.settle());
+        EXPECT_TRUE(exists(inDocuments(relative + "/" + name))) << name;
+        EXPECT_FALSE(exists(path));
+    }
+};
+
+TEST_F(InboxRuns, ASecondElectricityBillAfterTheFirstWasFiledBesideTheOthers) {
+    land("Harbour Energy April.pdf", electricityBill("April", "171.35"));
+    fileInto("Home/Electricity");  // four bills there now
+    h.clock->advance(2min);
+    expectPreselectedAndFiledWithOneReturn("Harbour Energy May.pdf",
+                                           electricityBill("May", "163.80"), "Home/Electricity");
+}
+
+TEST_F(InboxRuns, AnInvoiceMinutesAfterItsTwinWasFiled) {
+    land("Northwind Invoice 033.pdf", northwindInvoice("033", "1,800.00"));
+    fileInto("Work/Invoices");
+    h.clock->advance(3min);
+    expectPreselectedAndFiledWithOneReturn("Northwind Invoice 034.pdf",
+                                           northwindInvoice("034", "1,950.00"), "Work/Invoices");
+
+    // Something unrelated after it is not preselected for the invoices.
+    h.clock->advance(2min);
+    land("Boarding pass.pdf",
+         pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne",
+                        "Gate 12  Seat 14A  Boarding 7:25", "Passenger Sam Taylor"}}));
+    EXPECT_FALSE(palette().sure() && target() == "Work/Invoices") << target();
+}
+
+TEST_F(InboxRuns, APayslipAfterAnotherWasFiledBesideThePayslips) {
+    land("Payslip 2025-04.pdf", payslip("1 April 2025 to 30 April 2025"));
+    fileInto("Work/Payslips");
+    h.clock->advance(4min);
+    expectPreselectedAndFiledWithOneReturn(
+        "Payslip 2025-05.pdf", payslip("1 May 2025 to 31 May 2025"), "Work/Payslips");
 }
 
 }  // namespace
