@@ -60,7 +60,8 @@ Collection loadCollection(const std::filesystem::path& root, double seedShare) {
         if (originals) {
             document.name = entry.path().filename().string();
             document.original = entry.path();
-            document.text = FeatureExtractor::features(entry.path().string(), kReadChars).textSnippet;
+            document.text =
+                FeatureExtractor::features(entry.path().string(), kReadChars).textSnippet;
         } else {
             document.name = entry.path().stem().string() + "." + collection.format;
             document.text = contents(entry.path());

@@ -31,10 +31,10 @@ struct Collection {
 };
 
 // Reads the collection at `root` (its `format` file and every "<name>.txt" below it, or every
-// file below it for a collection of originals, whose text is read as the application reads it). Of each
-// folder's documents, a shuffled `seedShare` (at least one, and at least one left over) is seed;
-// the rest are online, shuffled across folders. Throws std::runtime_error when `root` holds no
-// collection.
+// file below it for a collection of originals, whose text is read as the application reads it). Of
+// each folder's documents, a shuffled `seedShare` (at least one, and at least one left over) is
+// seed; the rest are online, shuffled across folders. Throws std::runtime_error when `root` holds
+// no collection.
 Collection loadCollection(const std::filesystem::path& root, double seedShare);
 
 // The collections below `folder`, by name; `only` keeps the one of that name when not empty.

@@ -398,7 +398,8 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
             RecentFolders::arrange(recent, ranking.suggestions, now);
         result.rankings.push_back(judged(ranking.suggestions, shown, home, isSure));
         if (options.signals)
-            result.signals += documentSignals(index, document.folder, ranking.suggestions, shown, home);
+            result.signals +=
+                documentSignals(index, document.folder, ranking.suggestions, shown, home);
 
         const std::string trueID = home.idOf(document.folder);
         const auto explained = local->explain(features, fileVector, folders);
@@ -439,8 +440,8 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
             const auto recentNow = recentFolders(recentIDs, folders);
             if (const auto run = nextOfSameFolder(collection, index); !run.empty()) {
                 result.batches.likeNext.push_back(
-                    judgedAlone(ahead.at(run.front()), collection.online[run.front()].folder, engine,
-                                *local, folders, recentNow, filings, later, home, isSure));
+                    judgedAlone(ahead.at(run.front()), collection.online[run.front()].folder,
+                                engine, *local, folders, recentNow, filings, later, home, isSure));
             }
             if (index + 1 < collection.online.size() &&
                 collection.online[index + 1].folder != document.folder) {
@@ -458,9 +459,9 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
             }
             if (index + 1 < collection.online.size() &&
                 collection.online[index + 1].folder != document.folder) {
-                result.signals += nextSignals("unlike", collection.online[index + 1].folder,
-                                              document.folder, ahead.at(index + 1), *local,
-                                              folders, filed, home);
+                result.signals +=
+                    nextSignals("unlike", collection.online[index + 1].folder, document.folder,
+                                ahead.at(index + 1), *local, folders, filed, home);
             }
         }
         if (options.batches) {

@@ -199,10 +199,10 @@ void printBatches(const Batches& batches) {
     std::printf(
         "  several files waiting, or one alone five minutes after a filing (like what was filed "
         "or not; the engine's Inbox, its first row):\n");
-    for (const auto& [label, list] : {std::pair{"four unrelated", &batches.unrelated},
-                                      std::pair{"a similar run", &batches.similar},
-                                      std::pair{"alone, like", &batches.likeNext},
-                                      std::pair{"alone, unlike", &batches.unlikeNext}}) {
+    for (const auto& [label, list] :
+         {std::pair{"four unrelated", &batches.unrelated},
+          std::pair{"a similar run", &batches.similar}, std::pair{"alone, like", &batches.likeNext},
+          std::pair{"alone, unlike", &batches.unlikeNext}}) {
         std::size_t sure = 0, sureRight = 0;
         for (const Batch& batch : *list) {
             sure += batch.sure;
@@ -332,9 +332,9 @@ int main(int argc, char** argv) {
         for (CollectionReport& report : reports) {
             const Collection& c = report.collection;
             tasks.push_back([&report, &c, &withVectors, &work, &variants, &arguments] {
-                report.engine = runEngine(
-                    c, {"engine", true, variants, true, !arguments.signals.empty()}, withVectors,
-                    work);
+                report.engine =
+                    runEngine(c, {"engine", true, variants, true, !arguments.signals.empty()},
+                              withVectors, work);
                 report.rows[0].rankings = report.engine.rankings;
                 for (std::size_t v = 0; v < variants.size(); ++v)
                     report.rows[5 + v].rankings = report.engine.variantRankings[v];

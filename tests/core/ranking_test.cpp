@@ -223,8 +223,8 @@ TEST_F(LocalRanking, EachFolderCarriesItsContentFitAndItsLeadOverEveryOtherCandi
     }
     EXPECT_NEAR(explained[1].content.rivalCloseness, 0.96, 1e-6);  // Trades: (0.96, 0.28)
     EXPECT_NEAR(explained[2].content.rivalCloseness, 0.96, 1e-6);
-    EXPECT_NEAR(explained[0].content.rivalCloseness, 0.6, 1e-6);   // Smithers: (0.6, 0.8)
-    EXPECT_EQ(explained[3].content.rivalCloseness, 0.0);           // Music has no vector
+    EXPECT_NEAR(explained[0].content.rivalCloseness, 0.6, 1e-6);  // Smithers: (0.6, 0.8)
+    EXPECT_EQ(explained[3].content.rivalCloseness, 0.0);          // Music has no vector
 
     // A ranking cut to its first folder still measures the lead against all of them.
     const auto first = suggester_.suggest(features, fileVector, among, 1);

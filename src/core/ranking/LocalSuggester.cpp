@@ -178,8 +178,9 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking, 
         return Sureness::contentFit(b.semantic, b.lexical, weights_);
     };
     const TopTwo fits = topTwo(ranking.breakdowns.size(), fitOf);
-    const TopTwo words = topTwo(ranking.breakdowns.size(),
-                                [&](std::size_t index) { return ranking.breakdowns[index].lexical; });
+    const TopTwo words = topTwo(ranking.breakdowns.size(), [&](std::size_t index) {
+        return ranking.breakdowns[index].lexical;
+    });
     // The cosine of a folder's vector with the vector of its rival on content.
     const auto closenessTo = [&](std::size_t index, std::size_t rival) {
         if (rival >= among.size()) return 0.0;
@@ -201,9 +202,7 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking, 
         const double fit = fitOf(index);
         const double lead = fit - fits.bestOtherThan(index);
         // A document that fits no folder at all fits none best.
-        entry.content = {fit,
-                         lead,
-                         fit > 0.0 && lead >= 0.0 ? 1u : 0u,
+        entry.content = {fit, lead, fit > 0.0 && lead >= 0.0 ? 1u : 0u,
                          ranking.breakdowns[index].lexical - words.bestOtherThan(index),
                          closenessTo(index, fits.rivalOf(index))};
         entry.breakdown = std::move(ranking.breakdowns[index]);

@@ -11,7 +11,8 @@ double contentFit(double semantic, double lexical, const RankingWeights& weights
 }
 
 bool isSureOnContent(const ContentEvidence& content, const Thresholds& thresholds) {
-    const double margin = thresholds.leastLead + thresholds.leadPerCloseness * content.rivalCloseness;
+    const double margin =
+        thresholds.leastLead + thresholds.leadPerCloseness * content.rivalCloseness;
     return content.fit >= thresholds.leastFit && content.lead >= margin &&
            content.wordsLead >= thresholds.leastWordsLead;
 }

@@ -32,12 +32,12 @@ namespace qv::Sureness {
 // documents, each collection's sureness checked with thresholds chosen on the others
 // (bench/ranking_thresholds.py).
 struct Thresholds {
-    double leastFit = 0.29;         // the least content fit
-    double leastLead = 0.02;        // the least lead of its content fit over every other's...
-    double leadPerCloseness = 0.05; // ...raised by this much per unit of the rival's closeness
-    double leastWordsLead = 0.01;   // the least lead of its shared words over every other's
-    double leastLikeness = 0.7;     // the least likeness to a document just filed there
-    double leastLikenessLead = 0.1; // the least lead of that likeness over filings elsewhere
+    double leastFit = 0.29;          // the least content fit
+    double leastLead = 0.02;         // the least lead of its content fit over every other's...
+    double leadPerCloseness = 0.05;  // ...raised by this much per unit of the rival's closeness
+    double leastWordsLead = 0.01;    // the least lead of its shared words over every other's
+    double leastLikeness = 0.7;      // the least likeness to a document just filed there
+    double leastLikenessLead = 0.1;  // the least lead of that likeness over filings elsewhere
 };
 
 // How well a folder fits a document on content alone: its meaning and shared-words signals,
