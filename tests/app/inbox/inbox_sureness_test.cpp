@@ -132,6 +132,22 @@ protected:
         ASSERT_EQ(h.filing().recentEvents().front().action, FilingAction::undone);
     }
 
+    // Hands the downloaded `waiting` files to the queue together, and expects no row to be
+    // preselected for them and Return to file none of them.
+    void expectNotPreselectedNorFiledByOneReturn(const std::vector<std::string>& waiting) {
+        h.captureQueue().enqueue(waiting, false);
+        ASSERT_TRUE(h.settle());
+        ASSERT_EQ(h.captureQueue().length(), static_cast<int>(waiting.size()));
+        EXPECT_TRUE(screen.filesAll());
+        EXPECT_FALSE(palette().sure());
+        EXPECT_EQ(target(), "");
+        EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
+        screen.fileToTarget();  // Return
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(h.captureQueue().length(), static_cast<int>(waiting.size()));
+        for (const std::string& file : waiting) EXPECT_TRUE(exists(file)) << file;
+    }
+
     InboxScreenModel screen;
 };
 
@@ -208,17 +224,7 @@ TEST_F(InboxSureness, AfterAPutBackFiveUnrelatedDownloadsAreNotPreselectedNorFil
         download("Water bill.pdf",
                  pdfWithPages({{"City Water", "Water usage bill", "Amount due 96.40"}})),
     };
-    h.captureQueue().enqueue(waiting, false);
-    ASSERT_TRUE(h.settle());
-    ASSERT_EQ(h.captureQueue().length(), 5);
-    EXPECT_TRUE(screen.filesAll());
-    EXPECT_FALSE(palette().sure());
-    EXPECT_EQ(target(), "");
-    EXPECT_EQ(screen.primaryTitle(), "Pick a folder");
-    screen.fileToTarget();  // Return
-    ASSERT_TRUE(h.settle());
-    EXPECT_EQ(h.captureQueue().length(), 5);
-    for (const std::string& file : waiting) EXPECT_TRUE(exists(file)) << file;
+    expectNotPreselectedNorFiledByOneReturn(waiting);
 }
 
 // The filing that was put back taught its folder this very kind of document; that lesson is what
@@ -421,16 +427,7 @@ TEST_F(InboxRuns, FiveUnrelatedWaitingFilesAfterARunAreNotFiledByOneReturn) {
         download("Boarding pass.pdf",
                  pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne"}})),
     };
-    h.captureQueue().enqueue(waiting, false);
-    ASSERT_TRUE(h.settle());
-    ASSERT_EQ(h.captureQueue().length(), 5);
-    EXPECT_TRUE(screen.filesAll());
-    EXPECT_FALSE(palette().sure());
-    EXPECT_EQ(target(), "");
-    screen.fileToTarget();  // Return
-    ASSERT_TRUE(h.settle());
-    EXPECT_EQ(h.captureQueue().length(), 5);
-    for (const std::string& file : waiting) EXPECT_TRUE(exists(file)) << file;
+    expectNotPreselectedNorFiledByOneReturn(waiting);
 }
 
 TEST_F(InboxRuns, APayslipAfterAnotherWasFiledBesideThePayslips) {
