@@ -10,8 +10,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "capture/FeatureExtractor.h"
+
 namespace qv::Accuracy {
 namespace {
+
+// How much of an original document's text is read for the baselines: what the application's
+// reader gives at most.
+constexpr std::size_t kReadChars = 100000;
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -44,13 +50,22 @@ Collection loadCollection(const std::filesystem::path& root, double seedShare) {
     format >> collection.format;
     if (collection.format.empty()) throw std::runtime_error("no collection at " + root.string());
 
+    const bool originals = collection.format == "original";
     std::map<std::string, std::vector<Document>> byFolder;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+        if (!entry.is_regular_file() || entry.path().parent_path() == root) continue;
+        if (!originals && entry.path().extension() != ".txt") continue;
         Document document;
         document.folder = entry.path().parent_path().lexically_relative(root).string();
-        document.name = entry.path().stem().string() + "." + collection.format;
-        document.text = contents(entry.path());
+        if (originals) {
+            document.name = entry.path().filename().string();
+            document.original = entry.path();
+            document.text =
+                FeatureExtractor::features(entry.path().string(), kReadChars).textSnippet;
+        } else {
+            document.name = entry.path().stem().string() + "." + collection.format;
+            document.text = contents(entry.path());
+        }
         byFolder[document.folder].push_back(std::move(document));
     }
     for (auto& [folder, documents] : byFolder) {

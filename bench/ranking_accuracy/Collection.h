@@ -14,21 +14,27 @@ namespace qv::Accuracy {
 struct Document {
     std::string folder;  // the true folder, relative to the collection's top ("Mail/FoRK")
     std::string name;    // the file name it arrives under, extension included
-    std::string text;
+    std::string text;    // of an original document, the text the application reads from it
+    // A document kept as it came: the file that arrives is a copy of this one. Empty for a
+    // document written from its text.
+    std::filesystem::path original;
 };
 
 struct Collection {
     std::string name;
-    std::string format;                // "pdf", "eml" or "txt": how documents are written
+    // "pdf", "eml" or "txt": how documents are written from their text; "original": every
+    // document is a copy of its original file.
+    std::string format;
     std::vector<std::string> folders;  // every folder holding documents, sorted
     std::vector<Document> seed;        // in the folders from the start, by folder
     std::vector<Document> online;      // filed one at a time, in this order
 };
 
-// Reads the collection at `root` (its `format` file and every "<name>.txt" below it). Of each
-// folder's documents, a shuffled `seedShare` (at least one, and at least one left over) is seed;
-// the rest are online, shuffled across folders. Throws std::runtime_error when `root` holds no
-// collection.
+// Reads the collection at `root` (its `format` file and every "<name>.txt" below it, or every
+// file below it for a collection of originals, whose text is read as the application reads it). Of
+// each folder's documents, a shuffled `seedShare` (at least one, and at least one left over) is
+// seed; the rest are online, shuffled across folders. Throws std::runtime_error when `root` holds
+// no collection.
 Collection loadCollection(const std::filesystem::path& root, double seedShare);
 
 // The collections below `folder`, by name; `only` keeps the one of that name when not empty.

@@ -1,5 +1,6 @@
 #include "ranking_accuracy/DocumentFiles.h"
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,12 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& text) {
 }  // namespace
 
 bool writeDocument(const std::string& path, const Document& document, const std::string& format) {
+    if (!document.original.empty()) {
+        std::error_code failed;
+        std::filesystem::copy_file(document.original, path,
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        return !failed;
+    }
     if (format == "pdf")
         return TestSupport::writeFile(path, TestSupport::pdfWithPages(pagesOf(plainAscii(document.text))));
     return TestSupport::writeFile(path, document.text);

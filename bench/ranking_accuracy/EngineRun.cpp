@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "capture/FeatureExtractor.h"
@@ -12,6 +14,7 @@
 #include "ranking/FilingLearning.h"
 #include "ranking/MergedFeatures.h"
 #include "ranking/RankingEngine.h"
+#include "ranking/RecentFilings.h"
 #include "ranking/RecentFolders.h"
 #include "ranking/Sureness.h"
 #include "ranking_accuracy/DocumentFiles.h"
@@ -29,6 +32,8 @@ constexpr std::size_t kMaxTextChars = 2000;
 constexpr std::size_t kSuggestions = 4;
 constexpr double kAmbiguityMargin = 0.06;
 constexpr auto kBetweenFilings = 3h;
+// How long after a filing the next document arrives, in a run of downloads.
+constexpr auto kAfterFiling = 5min;
 // How many of the first waiting files the application ranks together
 // (Suggestions::mergedQueuePrefix).
 constexpr std::size_t kMergedFiles = 4;
@@ -212,6 +217,25 @@ Batch judgedBatch(const std::vector<std::size_t>& waiting, const FileFeatures& c
     return batch;
 }
 
+// One document arriving alone at `now`, ranked as the application ranks it (with the likeness
+// to the remembered filings), arranged with the recent folders and the first row judged.
+template <typename IsSure>
+Batch judgedAlone(const FileFeatures& features, const std::string& truth,
+                  const RankingEngine& engine, const LocalSuggester& local,
+                  const std::vector<IndexedFolder>& folders,
+                  const std::vector<IndexedFolder>& recent,
+                  const std::vector<RecentFiling>& filings, TimePoint now, const Home& home,
+                  const IsSure& isSure) {
+    RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
+    RecentFilings::judgeLikeness(ranking.suggestions, local.fileVector(features), filings, now);
+    const std::vector<Suggestion> shown = RecentFolders::arrange(recent, ranking.suggestions, now);
+    Batch batch;
+    if (shown.empty()) return batch;
+    batch.sure = isSure(shown.front(), 1);
+    batch.right = home.folderOf(shown.front().folder.id) == truth;
+    return batch;
+}
+
 // The documents after `index` that belong in its folder, at most `kMergedFiles`.
 std::vector<std::size_t> nextOfSameFolder(const Collection& collection, std::size_t index) {
     std::vector<std::size_t> run;
@@ -220,6 +244,69 @@ std::vector<std::size_t> nextOfSameFolder(const Collection& collection, std::siz
         if (collection.online[j].folder == collection.online[index].folder) run.push_back(j);
     }
     return run;
+}
+
+// How many filed documents the signals' closeness looks back on.
+constexpr std::size_t kRememberedFilings = 24;
+
+struct Filed {
+    std::string folder;
+    std::optional<std::vector<float>> vector;
+};
+
+std::string evidenceText(const std::optional<ContentEvidence>& content) {
+    const ContentEvidence e = content.value_or(ContentEvidence{});
+    std::ostringstream out;
+    out << e.fit << '\t' << e.lead << '\t' << e.wordsLead << '\t' << e.rivalCloseness;
+    return out.str();
+}
+
+// The `doc` line of the signals for one online document.
+std::string documentSignals(std::size_t index, const std::string& truth,
+                            const std::vector<Suggestion>& suggestions,
+                            const std::vector<Suggestion>& shown, const Home& home) {
+    std::ostringstream out;
+    out << "doc\t" << index << '\t' << truth << '\t'
+        << (shown.empty() ? "" : home.folderOf(shown.front().folder.id)) << '\t'
+        << (!shown.empty() && shown.front().content) << '\t'
+        << evidenceText(shown.empty() ? std::nullopt : shown.front().content);
+    for (const Suggestion& s : suggestions)
+        out << '\t' << home.folderOf(s.folder.id) << '\t' << s.score << '\t'
+            << evidenceText(s.content);
+    out << '\n';
+    return out.str();
+}
+
+// The highest cosine of `vector` with the remembered filings that `take` accepts; 0 for none.
+template <typename Take>
+double closest(const std::optional<std::vector<float>>& vector, const std::deque<Filed>& filed,
+               const Take& take) {
+    double best = 0.0;
+    if (!vector) return best;
+    for (const Filed& f : filed) {
+        if (take(f) && f.vector) best = std::max(best, Vector::cosine(*vector, *f.vector));
+    }
+    return best;
+}
+
+// The `next` line of the signals: the document `features` arriving just after a filing into
+// `lastUsed` (the newest of `filed`).
+std::string nextSignals(const char* kind, const std::string& truth, const std::string& lastUsed,
+                        const FileFeatures& features, const LocalSuggester& local,
+                        const std::vector<IndexedFolder>& folders, const std::deque<Filed>& filed,
+                        const Home& home) {
+    const auto vector = local.fileVector(features);
+    std::optional<ContentEvidence> evidence;
+    for (const auto& entry : local.explain(features, vector, folders)) {
+        if (home.folderOf(entry.folder->id) == lastUsed) evidence = entry.content;
+    }
+    const Filed* just = &filed.front();
+    std::ostringstream out;
+    out << "next\t" << kind << '\t' << truth << '\t' << lastUsed << '\t' << evidenceText(evidence)
+        << '\t' << closest(vector, filed, [&](const Filed& f) { return &f == just; }) << '\t'
+        << closest(vector, filed, [&](const Filed& f) { return f.folder == lastUsed; }) << '\t'
+        << closest(vector, filed, [&](const Filed& f) { return f.folder != lastUsed; }) << '\n';
+    return out.str();
 }
 
 // The ranking and sureness of a variant, from the signals of every candidate.
@@ -287,6 +374,8 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
     EngineResult result;
     result.candidates = folders.size();
     std::vector<std::string> recentIDs;  // most recent first, as the application keeps them
+    std::deque<Filed> filed;             // the newest first, at most kRememberedFilings
+    std::vector<RecentFiling> filings;   // as the application remembers them
     ReadAhead ahead(collection, home);
     // The application's rule; nothing is put back in this run.
     const auto isSure = [](const Suggestion& s, std::size_t filedByReturn = 1) {
@@ -300,15 +389,19 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
 
         const FileFeatures features = FeatureExtractor::features(download, kMaxTextChars);
         if (features.textSnippet.empty()) ++result.diagnostics.unread;
-        const RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
+        RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
         const TimePoint now = clock->now();
+        const auto fileVector = local->fileVector(features);
+        RecentFilings::judgeLikeness(ranking.suggestions, fileVector, filings, now);
         const std::vector<IndexedFolder> recent = recentFolders(recentIDs, folders);
         const std::vector<Suggestion> shown =
             RecentFolders::arrange(recent, ranking.suggestions, now);
         result.rankings.push_back(judged(ranking.suggestions, shown, home, isSure));
+        if (options.signals)
+            result.signals +=
+                documentSignals(index, document.folder, ranking.suggestions, shown, home);
 
         const std::string trueID = home.idOf(document.folder);
-        const auto fileVector = local->fileVector(features);
         const auto explained = local->explain(features, fileVector, folders);
         diagnose(explained, trueID, fileVector, home, local->weights(), result.diagnostics);
         result.variantRankings.resize(options.variants.size());
@@ -339,6 +432,36 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
                     ++result.diagnostics.unchangedVectors;
                 folders[target] = lesson->appliedTo(folders[target]);
                 store->upsertFolder(folders[target]);
+            }
+        }
+        if (fileVector) RecentFilings::remember(filings, {trueID, *fileVector, event.timestamp});
+        if (options.batches) {
+            const TimePoint later = clock->now() + kAfterFiling;
+            const auto recentNow = recentFolders(recentIDs, folders);
+            if (const auto run = nextOfSameFolder(collection, index); !run.empty()) {
+                result.batches.likeNext.push_back(
+                    judgedAlone(ahead.at(run.front()), collection.online[run.front()].folder,
+                                engine, *local, folders, recentNow, filings, later, home, isSure));
+            }
+            if (index + 1 < collection.online.size() &&
+                collection.online[index + 1].folder != document.folder) {
+                result.batches.unlikeNext.push_back(
+                    judgedAlone(ahead.at(index + 1), collection.online[index + 1].folder, engine,
+                                *local, folders, recentNow, filings, later, home, isSure));
+            }
+        }
+        if (options.signals) {
+            filed.push_front({document.folder, fileVector});
+            if (filed.size() > kRememberedFilings) filed.pop_back();
+            if (const auto run = nextOfSameFolder(collection, index); !run.empty()) {
+                result.signals += nextSignals("like", document.folder, document.folder,
+                                              ahead.at(run.front()), *local, folders, filed, home);
+            }
+            if (index + 1 < collection.online.size() &&
+                collection.online[index + 1].folder != document.folder) {
+                result.signals +=
+                    nextSignals("unlike", collection.online[index + 1].folder, document.folder,
+                                ahead.at(index + 1), *local, folders, filed, home);
             }
         }
         if (options.batches) {

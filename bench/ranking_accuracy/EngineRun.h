@@ -39,6 +39,7 @@ struct EngineOptions {
     bool learning = true;
     std::vector<ScoringVariant> variants;
     bool batches = false;  // also judge the Inbox when several files wait (`EngineResult::batches`)
+    bool signals = false;  // also write the sureness signals (`EngineResult::signals`)
 };
 
 // What a ranker made of one online document.
@@ -92,9 +93,25 @@ struct Batches {
     // Right after a filing, the next two to four documents that belong in the same folder: a run
     // of similar documents after the first of them was filed.
     std::vector<Batch> similar;
+    // Five minutes after a filing, one document alone: the next one of the folder just filed
+    // into (`likeNext`), or the next one of the online order when it belongs elsewhere
+    // (`unlikeNext`).
+    std::vector<Batch> likeNext;
+    std::vector<Batch> unlikeNext;
 };
 
 struct EngineResult {
+    // When the options ask for them, the signals the sureness rules read, one tab-separated line
+    // per case, for choosing their thresholds outside the run (bench/ranking_thresholds.py):
+    //   doc  index truth shown shownContent fit lead wordsLead closeness, then for each of the
+    //        ranking's suggestions: folder score fit lead wordsLead closeness
+    //        (the online document as the Inbox shows it)
+    //   next kind truth lastUsed fit lead wordsLead closeness likeJust likeFolder likeOthers
+    //        (minutes after a filing, the next document of the folder filed into, kind "like",
+    //        or the next document when it belongs elsewhere, "unlike": the last-used folder's
+    //        content evidence, and the document's closeness (cosine) to the document just filed,
+    //        to the last 24 filed documents of that folder and to those of every other folder)
+    std::string signals;
     std::vector<Ranked> rankings;                      // one per online document, in order
     std::vector<std::vector<Ranked>> variantRankings;  // per variant of the options, likewise
     Batches batches;                                   // when the options ask for them

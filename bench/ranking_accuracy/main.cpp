@@ -10,10 +10,12 @@
 //
 // The collections are built once by bench/ranking_collections.py. Usage:
 //   ranking_accuracy [--collections FOLDER] [--only NAME] [--seed-share 0.25] [--jobs 3]
-//                    [--variants on]
+//                    [--variants on] [--signals FILE]
 // With --variants, rows marked "variant:" follow: the engine's run scored with a fixed rule
 // changed (other weights, or sureness with other thresholds), to see which rule stands in the
-// way of a goal. The application uses none of them.
+// way of a goal. The application uses none of them. With --signals, the signals the sureness
+// rules read are written to FILE, one line per case (EngineResult::signals), for
+// bench/ranking_thresholds.py.
 // The word vectors are the application's (QUORVANTEL_WORD_VECTORS, else the setup step's
 // cache). Deterministic: the same collections give the same table.
 
@@ -26,10 +28,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -49,6 +53,7 @@ struct Arguments {
     CollectionChoice choice;
     unsigned jobs = 3;
     bool variants = false;
+    std::string signals;  // where to write the sureness signals; empty: nowhere
 };
 
 Arguments parse(int argc, char** argv) {
@@ -61,6 +66,8 @@ Arguments parse(int argc, char** argv) {
             arguments.jobs = static_cast<unsigned>(std::stoul(value));
         else if (option == "--variants")
             arguments.variants = value == "on";
+        else if (option == "--signals")
+            arguments.signals = value;
         else
             throw std::invalid_argument("unknown option " + option);
     }
@@ -189,9 +196,13 @@ void printGoals(const std::vector<CollectionReport>& reports) {
 }
 
 void printBatches(const Batches& batches) {
-    std::printf("  several files waiting (the engine's Inbox, its first row):\n");
-    for (const auto& [label, list] : {std::pair{"four unrelated", &batches.unrelated},
-                                      std::pair{"a similar run", &batches.similar}}) {
+    std::printf(
+        "  several files waiting, or one alone five minutes after a filing (like what was filed "
+        "or not; the engine's Inbox, its first row):\n");
+    for (const auto& [label, list] :
+         {std::pair{"four unrelated", &batches.unrelated},
+          std::pair{"a similar run", &batches.similar}, std::pair{"alone, like", &batches.likeNext},
+          std::pair{"alone, unlike", &batches.unlikeNext}}) {
         std::size_t sure = 0, sureRight = 0;
         for (const Batch& batch : *list) {
             sure += batch.sure;
@@ -320,8 +331,10 @@ int main(int argc, char** argv) {
         std::vector<std::function<void()>> tasks;
         for (CollectionReport& report : reports) {
             const Collection& c = report.collection;
-            tasks.push_back([&report, &c, &withVectors, &work, &variants] {
-                report.engine = runEngine(c, {"engine", true, variants, true}, withVectors, work);
+            tasks.push_back([&report, &c, &withVectors, &work, &variants, &arguments] {
+                report.engine =
+                    runEngine(c, {"engine", true, variants, true, !arguments.signals.empty()},
+                              withVectors, work);
                 report.rows[0].rankings = report.engine.rankings;
                 for (std::size_t v = 0; v < variants.size(); ++v)
                     report.rows[5 + v].rankings = report.engine.variantRankings[v];
@@ -341,6 +354,15 @@ int main(int argc, char** argv) {
         }
         runAll(tasks, arguments.jobs);
         std::filesystem::remove_all(work);
+        if (!arguments.signals.empty()) {
+            std::ofstream signals(arguments.signals);
+            for (const auto& report : reports) {
+                std::istringstream lines(report.engine.signals);
+                for (std::string line; std::getline(lines, line);)
+                    signals << report.collection.name << '\t' << line << '\n';
+            }
+            if (!signals) throw std::runtime_error("cannot write " + arguments.signals);
+        }
 
         std::printf(
             "Ranking accuracy, online: %.0f %% of each folder's documents in place when "

@@ -172,8 +172,9 @@ TEST_F(LocalRanking, EmbedsTheRankingTextWhenNoVectorIsGiven) {
 }
 
 // The evidence the sureness rule reads: a folder first on its name and history but behind on
-// content leads nothing, and every lead is over the best fit of all candidates, also those a
-// shortened ranking leaves out.
+// content leads nothing, every lead (on content and on shared words) is over the best of all
+// candidates, also those a shortened ranking leaves out, and the closeness to the rival on
+// content is the cosine of the two folders' vectors.
 TEST_F(LocalRanking, EachFolderCarriesItsContentFitAndItsLeadOverEveryOtherCandidate) {
     const std::string broad = "one two three four five six seven eight";
     IndexedFolder named = folder("Smithers", "Smithers", "Smithers");
@@ -209,6 +210,21 @@ TEST_F(LocalRanking, EachFolderCarriesItsContentFitAndItsLeadOverEveryOtherCandi
         EXPECT_NEAR(explained[behind].content.lead, fits[behind] - fits[1], 1e-12);
         EXPECT_EQ(explained[behind].content.filesFitBest, 0u);
     }
+
+    // Shared words: only Plumbing shares one, so it leads on them by its whole signal and every
+    // other folder trails it by as much. Each folder's rival on content is the best-fitting
+    // other one: Trades for Plumbing, Plumbing for the rest.
+    const double plumbingWords = explained[1].breakdown.lexical;
+    EXPECT_GT(plumbingWords, 0.0);
+    EXPECT_DOUBLE_EQ(explained[1].content.wordsLead, plumbingWords);
+    for (const std::size_t behind : {0, 2, 3}) {
+        EXPECT_DOUBLE_EQ(explained[behind].content.wordsLead,
+                         explained[behind].breakdown.lexical - plumbingWords);
+    }
+    EXPECT_NEAR(explained[1].content.rivalCloseness, 0.96, 1e-6);  // Trades: (0.96, 0.28)
+    EXPECT_NEAR(explained[2].content.rivalCloseness, 0.96, 1e-6);
+    EXPECT_NEAR(explained[0].content.rivalCloseness, 0.6, 1e-6);  // Smithers: (0.6, 0.8)
+    EXPECT_EQ(explained[3].content.rivalCloseness, 0.0);          // Music has no vector
 
     // A ranking cut to its first folder still measures the lead against all of them.
     const auto first = suggester_.suggest(features, fileVector, among, 1);

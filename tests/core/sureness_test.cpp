@@ -1,5 +1,6 @@
 // When the Inbox's first row is sure: the rule's table of cases, each a small ranking (scores,
-// reasons, content evidence) arranged with the recent folders as the Inbox arranges it.
+// reasons, content evidence) arranged with the recent folders as the Inbox arranges it; and the
+// likeness to recent filings that the rule reads.
 
 #include "ranking/Sureness.h"
 
@@ -12,6 +13,7 @@
 
 #include "core/FolderRows.h"
 #include "ranking/ReasonTexts.h"
+#include "ranking/RecentFilings.h"
 #include "ranking/RecentFolders.h"
 
 namespace qv {
@@ -21,10 +23,23 @@ using namespace std::chrono_literals;
 using TestSupport::fixedNow;
 using TestSupport::letterFolder;
 
-// A suggestion as the ranker makes it: score, reasons and content evidence.
+// A suggestion as the ranker makes it: score, reasons and content evidence. Unless told, the
+// folder leads on shared words and its rival on content is far from it.
 Suggestion ranked(const std::string& id, double score, std::vector<std::string> reasons, double fit,
-                  double lead, std::size_t filesFitBest = 1) {
-    return {letterFolder(id), score, std::move(reasons), ContentEvidence{fit, lead, filesFitBest}};
+                  double lead, std::size_t filesFitBest = 1, double wordsLead = 0.05,
+                  double rivalCloseness = 0.0) {
+    return {letterFolder(id), score, std::move(reasons),
+            ContentEvidence{fit, lead, filesFitBest, wordsLead, rivalCloseness}};
+}
+
+// A suggestion whose document is like the documents filed lately into its folder, by
+// `likeness`, and more so than like those filed elsewhere, by `likenessLead`; on content it
+// trails.
+Suggestion alike(const std::string& id, double score, double likeness, double likenessLead) {
+    Suggestion made = ranked(id, score, {}, 0.22, -0.04, 0, -0.02);
+    made.content->likeness = likeness;
+    made.content->likenessLead = likenessLead;
+    return made;
 }
 
 IndexedFolder filedAt(const std::string& id, TimePoint when) {
@@ -50,7 +65,7 @@ struct Case {
     bool sure;
 };
 
-TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContent) {
+TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContentOrLikeness) {
     const TimePoint now = fixedNow();
     const std::string matchesInvoices = ReasonTexts::matches("Invoices");
     const std::string matchesUsb = ReasonTexts::matches("Usb");
@@ -67,15 +82,23 @@ TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContent) {
          "invoices",
          true},
         {"a folder name alone: first on the name, behind on content",
-         {ranked("usb", 0.45, {matchesUsb}, 0.28, -0.06),
-          ranked("power", 0.30, {sharesWords}, 0.34, 0.06)},
+         {ranked("usb", 0.45, {matchesUsb}, 0.28, -0.015),
+          ranked("power", 0.30, {sharesWords}, 0.34, 0.015)},
          {},
          {},
          1,
          "usb",
          false},
+        {"first on a folder name, but another folder is sure on content: that one goes first",
+         {ranked("usb", 0.45, {matchesUsb}, 0.28, -0.06),
+          ranked("power", 0.30, {sharesWords}, 0.34, 0.06)},
+         {},
+         {},
+         1,
+         "power",
+         true},
         {"a folder name with content barely ahead",
-         {ranked("usb", 0.47, {matchesUsb}, 0.40, 0.03), ranked("power", 0.25, {}, 0.37, -0.03)},
+         {ranked("usb", 0.47, {matchesUsb}, 0.40, 0.015), ranked("power", 0.25, {}, 0.385, -0.015)},
          {},
          {},
          1,
@@ -90,7 +113,7 @@ TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContent) {
          false},
         {"recency alone: the last-used folder matched, but not on content",
          {ranked("electricity", 0.36, {filedRecently}, 0.12, -0.24),
-          ranked("tickets", 0.31, {}, 0.36, 0.12)},
+          ranked("tickets", 0.31, {}, 0.36, 0.12, 1, -0.01)},
          {filedAt("electricity", now - 1min)},
          {},
          1,
@@ -98,7 +121,7 @@ TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContent) {
          false},
         {"a lifted recent folder behind on content",
          {ranked("b", 0.50, {filedRecently}, 0.30, -0.08),
-          ranked("c", 0.45, {sharesWords}, 0.38, 0.08)},
+          ranked("c", 0.45, {sharesWords}, 0.38, 0.08, 1, -0.01)},
          {filedAt("a", now - 2h), filedAt("b", now - 5h)},
          {},
          1,
@@ -181,15 +204,93 @@ TEST(Sureness, TheInboxsFirstRowIsSureOnlyOnContent) {
          5,
          "receipts",
          false},
-        {"fit and lead exactly at the thresholds",
-         {ranked("a", 0.3, {}, 0.3, 0.05)},
+        {"fit, lead and shared words exactly at the thresholds",
+         {ranked("a", 0.3, {}, 0.29, 0.02, 1, 0.01)},
          {},
          {},
          1,
          "a",
          true},
-        {"fit just below", {ranked("a", 0.3, {}, 0.2999, 0.05)}, {}, {}, 1, "a", false},
-        {"lead just below", {ranked("a", 0.3, {}, 0.3, 0.0499)}, {}, {}, 1, "a", false},
+        {"fit just below", {ranked("a", 0.3, {}, 0.2899, 0.02, 1, 0.01)}, {}, {}, 1, "a", false},
+        {"lead just below", {ranked("a", 0.3, {}, 0.29, 0.0199, 1, 0.01)}, {}, {}, 1, "a", false},
+        {"ahead on meaning, level on shared words",
+         {ranked("a", 0.5, {}, 0.45, 0.12, 1, 0.0)},
+         {},
+         {},
+         1,
+         "a",
+         false},
+        {"ahead on meaning, behind on shared words",
+         {ranked("a", 0.5, {}, 0.45, 0.12, 1, -0.03)},
+         {},
+         {},
+         1,
+         "a",
+         false},
+        {"a lead that is clear of a distant rival",
+         {ranked("a", 0.5, {}, 0.40, 0.05, 1, 0.05, 0.4)},
+         {},
+         {},
+         1,
+         "a",
+         true},
+        {"the same lead over a near neighbour falls short",
+         {ranked("a", 0.5, {}, 0.40, 0.05, 1, 0.05, 0.9)},
+         {},
+         {},
+         1,
+         "a",
+         false},
+        {"a match sure on content lifted above the last-used folder, far below a strong score",
+         {ranked("a", 0.50, {filedRecently}, 0.30, -0.08), ranked("c", 0.40, {}, 0.38, 0.08)},
+         {filedAt("a", now - 1min)},
+         {},
+         1,
+         "c",
+         true},
+        {"like what was just filed into the last-used folder",
+         {alike("electricity", 0.35, 0.9, 0.4), ranked("taxes", 0.30, {}, 0.26, 0.04)},
+         {filedAt("electricity", now - 5min)},
+         {},
+         1,
+         "electricity",
+         true},
+        {"likeness and its lead exactly at the thresholds",
+         {alike("electricity", 0.35, 0.7, 0.1)},
+         {filedAt("electricity", now - 5min)},
+         {},
+         1,
+         "electricity",
+         true},
+        {"unlike what was just filed there",
+         {alike("electricity", 0.35, 0.6999, 0.4)},
+         {filedAt("electricity", now - 5min)},
+         {},
+         1,
+         "electricity",
+         false},
+        {"as like what was filed elsewhere lately",
+         {alike("electricity", 0.35, 0.9, 0.0999)},
+         {filedAt("electricity", now - 5min)},
+         {},
+         1,
+         "electricity",
+         false},
+        {"like what was just filed, but two files wait",
+         {alike("electricity", 0.35, 0.9, 0.4)},
+         {filedAt("electricity", now - 5min)},
+         {},
+         2,
+         "electricity",
+         false},
+        {"like what was just filed, but that filing was put back",
+         {alike("electricity", 0.35, 0.9, 0.4)},
+         {filedAt("electricity", now - 5min)},
+         {event("/f/electricity", FilingAction::undone),
+          event("/f/electricity", FilingAction::filed)},
+         1,
+         "electricity",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,6 +324,59 @@ TEST(Sureness, AFolderIsPutBackUntilItsNextFiling) {
     const std::unordered_set<std::string> decomposed =
         Sureness::putBackFolders({event("/f/Cafe\u0301", FilingAction::undone)});
     EXPECT_FALSE(Sureness::isSure(ranked("Caf\u00E9", 0.5, {}, 0.5, 0.2), 1, decomposed));
+}
+
+// Likeness: the closest document filed into the folder within the batch window, against the
+// closest filed anywhere else, however long ago.
+TEST(Sureness, LikenessIsToTheDocumentsJustFiledThereOverThoseFiledElsewhere) {
+    const TimePoint now = fixedNow();
+    const std::vector<float> document{1.0f, 0.0f};
+    const std::vector<float> near{0.9f, 0.43589f};  // cosine 0.9 with the document
+    const std::vector<float> middling{0.6f, 0.8f};  // cosine 0.6
+    const std::vector<float> apart{0.0f, 1.0f};     // cosine 0
+    const std::vector<RecentFiling> filings{
+        {"/f/electricity", near, now - 5min},
+        {"/f/tickets", middling, now - 10min},
+        {"/f/electricity", middling, now - 20min},
+        {"/f/bills", near, now - 31min},  // outside the window for bills, still a filing elsewhere
+        {"/f/taxes", apart, now - 2min},
+    };
+    std::vector<Suggestion> rows{ranked("electricity", 0.4, {}, 0.2, -0.1),
+                                 ranked("tickets", 0.3, {}, 0.3, 0.1),
+                                 ranked("bills", 0.2, {}, 0.1, -0.2),
+                                 ranked("health", 0.1, {}, 0.1, -0.2),
+                                 {letterFolder("downloads"), 1.0, {}}};
+    RecentFilings::judgeLikeness(rows, document, filings, now);
+    const auto likeness = [&](std::size_t i) { return rows[i].content->likeness; };
+    const auto lead = [&](std::size_t i) { return rows[i].content->likenessLead; };
+    EXPECT_NEAR(likeness(0), 0.9, 1e-4);
+    EXPECT_NEAR(lead(0), 0.9 - 0.9, 1e-4);  // as like the bill filed 31 minutes ago
+    EXPECT_NEAR(likeness(1), 0.6, 1e-4);
+    EXPECT_NEAR(lead(1), 0.6 - 0.9, 1e-4);
+    EXPECT_EQ(likeness(2), 0.0);  // its only filing is older than the window
+    EXPECT_NEAR(lead(2), -0.9, 1e-4);
+    EXPECT_EQ(likeness(3), 0.0);
+    EXPECT_FALSE(rows[4].content.has_value());  // no content evidence, none made up
+
+    // Without the filing elsewhere, the folder of the like document leads by its likeness.
+    std::vector<RecentFiling> fewer(filings.begin(), filings.begin() + 3);
+    RecentFilings::judgeLikeness(rows, document, fewer, now);
+    EXPECT_NEAR(lead(0), 0.9 - 0.6, 1e-4);
+    EXPECT_TRUE(Sureness::isSure(rows[0], 1, {}));
+    // Without a vector the document is like nothing.
+    RecentFilings::judgeLikeness(rows, std::nullopt, filings, now);
+    EXPECT_EQ(likeness(0), 0.0);
+    EXPECT_EQ(lead(0), 0.0);
+    EXPECT_FALSE(Sureness::isSure(rows[0], 1, {}));
+}
+
+TEST(Sureness, TheNewestFilingsAreRemembered) {
+    std::vector<RecentFiling> filings;
+    for (std::size_t i = 0; i < RecentFilings::limit + 3; ++i)
+        RecentFilings::remember(filings, {"/f/" + std::to_string(i), {1.0f}, fixedNow()});
+    ASSERT_EQ(filings.size(), RecentFilings::limit);
+    EXPECT_EQ(filings.front().folderID, "/f/" + std::to_string(RecentFilings::limit + 2));
+    EXPECT_EQ(filings.back().folderID, "/f/3");
 }
 
 }  // namespace

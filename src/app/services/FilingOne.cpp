@@ -163,6 +163,7 @@ void Filing::completeFiling(const FilingRequest& request, FilingMove move) {
     showStatus(summary);
 
     noteFiledInto(request.into, 1, event.timestamp);
+    suggestions_.rememberFiling(request.original, request.into.id, event.timestamp);
     learnFromFiling(
         request.into.id, request.features, Path::lastComponent(request.original), {},
         request.features ? std::nullopt : std::optional<std::string>(event.movedToPath));

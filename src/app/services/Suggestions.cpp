@@ -28,6 +28,7 @@ bool wantsTitle(const std::string& path) {
 
 struct Ranked {
     FileFeatures features;  // the current file's own
+    std::optional<std::vector<float>> vector;  // the vector of the current file's own features
     RankingEngine::Result result;
 };
 
@@ -109,6 +110,7 @@ void Suggestions::startFile(const std::optional<std::string>& file) {
     renewFile(file.value_or(std::string()));
     // Features belong to their file: learning must never take another file's.
     lastFeatures_.reset();
+    lastVector_.reset();
     setRanking({});
     setCurrentSourceDomain(file ? FeatureExtractor::sourceDomain(*file) : std::nullopt);
     refreshRememberSourceRule();
@@ -122,6 +124,7 @@ void Suggestions::rereadFile() {
     // What was read from the earlier content must not be published.
     renewFile(*current);
     lastFeatures_.reset();
+    lastVector_.reset();
     if (!currentSourceDomain_) setCurrentSourceDomain(FeatureExtractor::sourceDomain(*current));
     refreshRememberSourceRule();
     rankAgain();
@@ -202,6 +205,12 @@ std::shared_ptr<const SharedFolders> Suggestions::candidates() {
     return candidates_;
 }
 
+void Suggestions::rememberFiling(const std::string& file, const std::string& folderID,
+                                 TimePoint at) {
+    if (!lastFeatures_ || lastFeatures_->path != file || !lastVector_) return;
+    RecentFilings::remember(recentFilings_, {folderID, *lastVector_, at});
+}
+
 void Suggestions::rankAgain() {
     const auto current = queue_.currentFile();
     if (!current) return;
@@ -211,16 +220,19 @@ void Suggestions::rankAgain() {
         queue.begin(), queue.begin() + std::min(queue.size(), mergedQueuePrefix));
     work_.run(
         [path = *current, waiting, candidates = candidates(), engine = environment_.engine,
-         revision = currentRevision_, asked = ticket.revision]() -> std::optional<Ranked> {
+         filings = recentFilings_, now = environment_.clock->now(), revision = currentRevision_,
+         asked = ticket.revision]() -> std::optional<Ranked> {
             // The user left the file before its turn came: nothing would be published.
             if (revision->load() != asked) return std::nullopt;
-            Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
+            Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}, {}};
             std::vector<FileFeatures> others;
             for (const std::string& file : waiting) {
                 if (file != path) others.push_back(FeatureExtractor::features(file, maxTextChars));
             }
             ranked.result =
                 engine->suggestTogether(ranked.features, others, *candidates, suggestionLimit);
+            ranked.vector = engine->fileVector(ranked.features);
+            RecentFilings::judgeLikeness(ranked.result.suggestions, ranked.vector, filings, now);
             return ranked;
         },
         [this, ticket](std::optional<Ranked> read) {
@@ -230,6 +242,7 @@ void Suggestions::rankAgain() {
             setRanking(std::move(ranked.result.suggestions));
             TimingLog::suggestionsPublished(rows);
             lastFeatures_ = std::move(ranked.features);
+            lastVector_ = std::move(ranked.vector);
         });
     if (preferences_.get(Settings::renameEnabled) && wantsTitle(*current) &&
         titleOfferedFor_ != *current)

@@ -41,6 +41,7 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "ranking/RecentFilings.h"
 #include "services/CaptureQueue.h"
 #include "services/Desktop.h"
 #include "services/FolderIndex.h"
@@ -152,6 +153,10 @@ public:
     void suggestAgain(const QString& path);
     // Asks for folders never to suggest, adds the new ones and ranks again; nothing on cancel.
     void chooseFolderToNeverSuggest();
+    // After the current file `file` was filed alone into the folder `folderID` at `at`: the
+    // filing is remembered with the file's vector, so that the next documents like it are sure
+    // there for a while (RecentFilings). Nothing when the file's ranking was not read.
+    void rememberFiling(const std::string& file, const std::string& folderID, TimePoint at);
     // After a filing into `folder`: a rule for the current file's source domain follows the
     // folder when one existed for it, and is removed otherwise; nothing without a domain.
     void applySourceRule(const IndexedFolder& folder);
@@ -228,6 +233,8 @@ private:
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::vector<Suggestion> ranking_;
     std::optional<FileFeatures> lastFeatures_;
+    std::optional<std::vector<float>> lastVector_;  // of `lastFeatures_`
+    std::vector<RecentFiling> recentFilings_;       // newest first
     std::optional<std::string> currentSourceDomain_;
     bool rememberSourceRule_ = false;
     std::optional<std::string> titleOfferedFor_;  // the current file, once its title was read

@@ -20,6 +20,18 @@ struct ContentEvidence {
     // other folder's higher): 1 or 0 for one file; up to the number of waiting files ranked
     // together.
     std::size_t filesFitBest = 1;
+    // The folder's shared-words signal minus the highest of any other candidate; negative when
+    // behind.
+    double wordsLead = 0.0;
+    // How alike the folder and its closest rival on content are: the cosine of their vectors
+    // (0 when either has none). The rival is the best-fitting other candidate.
+    double rivalCloseness = 0.0;
+    // How like the document is to the documents filed into the folder within the batch window:
+    // the highest cosine of their vectors, 0 when none was filed there lately.
+    double likeness = 0.0;
+    // The likeness minus the highest cosine of the document with any other remembered filing,
+    // into any other folder; equal to `likeness` when none is remembered.
+    double likenessLead = 0.0;
 
     bool operator==(const ContentEvidence&) const = default;
 };

@@ -68,6 +68,39 @@ std::string singular(std::string_view word) {
     return std::string(word);
 }
 
+// The two highest values of a signal over the candidates, and the candidates that hold them.
+struct TopTwo {
+    double best = 0.0;
+    double second = 0.0;
+    std::size_t bestIndex = SIZE_MAX;  // none while every value is 0
+    std::size_t secondIndex = SIZE_MAX;
+
+    // The highest value of any candidate but `index`.
+    double bestOtherThan(std::size_t index) const { return index == bestIndex ? second : best; }
+    // The candidate other than `index` with the highest value; SIZE_MAX for none.
+    std::size_t rivalOf(std::size_t index) const {
+        return index == bestIndex ? secondIndex : bestIndex;
+    }
+};
+
+template <typename ValueOf>
+TopTwo topTwo(std::size_t count, const ValueOf& valueOf) {
+    TopTwo top;
+    for (std::size_t index = 0; index < count; ++index) {
+        const double value = valueOf(index);
+        if (value > top.best) {
+            top.second = top.best;
+            top.secondIndex = top.bestIndex;
+            top.best = value;
+            top.bestIndex = index;
+        } else if (value > top.second) {
+            top.second = value;
+            top.secondIndex = index;
+        }
+    }
+    return top;
+}
+
 // An integer that orders as `score` does: -0 and +0 are one value, and a NaN orders beyond every
 // number.
 std::uint64_t sortKey(double score) {
@@ -144,18 +177,17 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking, 
         const Breakdown& b = ranking.breakdowns[index];
         return Sureness::contentFit(b.semantic, b.lexical, weights_);
     };
-    double bestFit = 0.0, secondFit = 0.0;
-    std::size_t best = among.size();  // none while every fit is 0
-    for (std::size_t index = 0; index < ranking.breakdowns.size(); ++index) {
-        const double fit = fitOf(index);
-        if (fit > bestFit) {
-            secondFit = bestFit;
-            bestFit = fit;
-            best = index;
-        } else if (fit > secondFit) {
-            secondFit = fit;
-        }
-    }
+    const TopTwo fits = topTwo(ranking.breakdowns.size(), fitOf);
+    const TopTwo words = topTwo(ranking.breakdowns.size(), [&](std::size_t index) {
+        return ranking.breakdowns[index].lexical;
+    });
+    // The cosine of a folder's vector with the vector of its rival on content.
+    const auto closenessTo = [&](std::size_t index, std::size_t rival) {
+        if (rival >= among.size()) return 0.0;
+        const auto& a = among[index].embedding;
+        const auto& b = among[rival].embedding;
+        return a && b ? Vector::cosine(*a, *b) : 0.0;
+    };
 
     const auto& order = ranking.order;
     count = std::min(count, order.size());
@@ -168,9 +200,11 @@ std::vector<LocalSuggester::Explained> LocalSuggester::entries(Ranking ranking, 
         entry.folder = &among[index];
         entry.score = order[j].score;
         const double fit = fitOf(index);
-        const double lead = fit - (index == best ? secondFit : bestFit);
+        const double lead = fit - fits.bestOtherThan(index);
         // A document that fits no folder at all fits none best.
-        entry.content = {fit, lead, fit > 0.0 && lead >= 0.0 ? 1u : 0u};
+        entry.content = {fit, lead, fit > 0.0 && lead >= 0.0 ? 1u : 0u,
+                         ranking.breakdowns[index].lexical - words.bestOtherThan(index),
+                         closenessTo(index, fits.rivalOf(index))};
         entry.breakdown = std::move(ranking.breakdowns[index]);
         entry.reasonKinds = kept.kinds;
         entry.reasonCount = kept.count;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     // limit)`.
     Result suggestTogether(const FileFeatures& current, const std::vector<FileFeatures>& others,
                            FolderList among, std::size_t limit) const;
+
+    // The vector the on-device ranking gives the file's features (LocalSuggester::fileVector).
+    std::optional<std::vector<float>> fileVector(const FileFeatures& features) const {
+        return local_->fileVector(features);
+    }
 
     // Ranks a document with no content over `among` on the device only (the gate is not asked
     // and nothing is sent), so that the per-folder work a first ranking would do (each folder's

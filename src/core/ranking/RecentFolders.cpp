@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "ranking/ReasonTexts.h"
+#include "ranking/Sureness.h"
 #include "ranking/WhereItGoes.h"
 #include "support/Text.h"
 
@@ -52,8 +53,16 @@ std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
 
     const double firstRecentScore = recentRows.empty() ? 0.0 : recentRows.front().score;
     bool lift = false;
-    if (best && !recent.empty() && recentRows.front().score == 0.0 && recent.front().lastFiledAt &&
-        std::chrono::duration<double>(now - *recent.front().lastFiledAt).count() > batchWindow) {
+    const auto sureOnContent = std::find_if(
+        matches.begin(), matches.end(),
+        [](const Suggestion& s) { return s.content && Sureness::isSureOnContent(*s.content); });
+    if (sureOnContent != matches.end()) {
+        best = *sureOnContent;
+        lift = true;
+    } else if (best && !recent.empty() && recentRows.front().score == 0.0 &&
+               recent.front().lastFiledAt &&
+               std::chrono::duration<double>(now - *recent.front().lastFiledAt).count() >
+                   batchWindow) {
         lift = true;
     } else if (best && best->score >= strongScore && best->score > firstRecentScore &&
                (recent.empty() || !sameFolder(best->id(), recent.front().id))) {

@@ -1,9 +1,10 @@
 #pragma once
 // Arranges a file's ranked suggestions around the folders the user filed into lately: every
 // recent folder gets a row (the last-used one first, marked "Last used"), the other ranked
-// folders follow in order, and one ranked folder is lifted to the top when it is a strong match,
-// or when the last-used folder matched nothing and its last filing is more than half an hour
-// old. Also picks alternates and splits lists into balanced rows.
+// folders follow in order, and one ranked folder is lifted to the top: a match that is sure on
+// content (Sureness::isSureOnContent), else the best match when it is strong, or when the
+// last-used folder matched nothing and its last filing is more than half an hour old. Also picks
+// alternates and splits lists into balanced rows.
 //
 // Stateless and pure; safe from any thread; nothing fails.
 
@@ -23,15 +24,17 @@ namespace qv::RecentFolders {
 inline constexpr std::size_t limit = 12;
 // At most this many alternates that are not recent folders.
 inline constexpr std::size_t extraAlternates = 3;
-// A best match at least this strong is lifted above the recent rows.
+// A best match at least this strong is lifted above the recent rows (a keyword's match, whose
+// score starts at 0.7); a match sure on content is lifted whatever its score.
 inline constexpr double strongScore = 0.67;
 // Seconds after the last-used folder's last filing during which it gives way only to a strong
 // match.
 inline constexpr double batchWindow = 1800;
 inline constexpr std::string_view lastUsedLabel = ReasonTexts::lastUsed;
 
-// One row per recent folder (most recent first), then the other `matches` in order, with the
-// best match lifted to the top when the rules above say so. A recent folder's row takes the
+// One row per recent folder (most recent first), then the other `matches` in order, with one
+// match lifted to the top when the rules above say so: the first match sure on content, else the
+// best match (the highest score, the earliest of equals). A recent folder's row takes the
 // score, reasons and content evidence of its first match; without one it has none.
 std::vector<Suggestion> arrange(const std::vector<IndexedFolder>& recent,
                                 const std::vector<Suggestion>& matches, TimePoint now);

@@ -10,6 +10,13 @@ double contentFit(double semantic, double lexical, const RankingWeights& weights
     return (weights.semantic * semantic + weights.lexical * lexical) / total;
 }
 
+bool isSureOnContent(const ContentEvidence& content, const Thresholds& thresholds) {
+    const double margin =
+        thresholds.leastLead + thresholds.leadPerCloseness * content.rivalCloseness;
+    return content.fit >= thresholds.leastFit && content.lead >= margin &&
+           content.wordsLead >= thresholds.leastWordsLead;
+}
+
 std::unordered_set<std::string> putBackFolders(const std::vector<FilingEvent>& history) {
     std::unordered_set<std::string> seen;
     std::unordered_set<std::string> putBack;
@@ -23,10 +30,13 @@ std::unordered_set<std::string> putBackFolders(const std::vector<FilingEvent>& h
 
 bool isSure(const std::optional<Suggestion>& first, std::size_t filedByReturn,
             const std::unordered_set<std::string>& putBack, const Thresholds& thresholds) {
-    if (!first || !first->content) return false;
+    if (!first || !first->content || putBack.contains(Text::canonical(first->id()))) return false;
     const ContentEvidence& content = *first->content;
-    return content.fit >= thresholds.leastFit && content.lead >= thresholds.leastLead &&
-           content.filesFitBest >= filedByReturn && !putBack.contains(Text::canonical(first->id()));
+    const bool onContent =
+        isSureOnContent(content, thresholds) && content.filesFitBest >= filedByReturn;
+    const bool byLikeness = filedByReturn <= 1 && content.likeness >= thresholds.leastLikeness &&
+                            content.likenessLead >= thresholds.leastLikenessLead;
+    return onContent || byLikeness;
 }
 
 }  // namespace qv::Sureness
