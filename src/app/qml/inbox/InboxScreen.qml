@@ -22,6 +22,17 @@ Item {
         preferences: screen.services.preferences
     }
 
+    // What the Inbox shows: a click aimed at one view, document or pane does not act on the next.
+    ScreenContent {
+        shows: inboxModel.state
+    }
+    ScreenContent {
+        shows: inboxModel.currentPath
+    }
+    ScreenContent {
+        shows: inboxModel.mode
+    }
+
     // The filing view drawn out of sight while nothing waits, until it has fully arrived: a clipped
     // pixel of it, disabled so that it takes no keyboard focus, over a model of its own that holds
     // no file. The first document that lands is then drawn as fast as any later one.
