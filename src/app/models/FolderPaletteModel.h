@@ -54,8 +54,8 @@ class FolderPaletteModel : public QObject {
     Q_PROPERTY(bool rowsHeld READ rowsHeld WRITE holdRows NOTIFY rowsHeldChanged)
     Q_PROPERTY(int targetIndex READ targetIndexValue NOTIFY activeChanged)
     Q_PROPERTY(QString targetID READ targetID NOTIFY activeChanged)
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
-    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY queryChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY emptyTextChanged)
 
 public:
     // A row as the view shows it: the item, where its folder lives, in words, and the cloud
@@ -109,7 +109,8 @@ public:
     // file while `filesAll` holds, else the current one.
     bool sure() const;
 
-    // "No folder by that name." / "Type any folder's name." and the line below each.
+    // "No folder by that name." / "Type any folder's name." and the line below each; below the
+    // first, while the folder cap cuts places short, which of their folders the index left out.
     QString emptyTitle() const;
     QString emptyDetail() const;
 
@@ -140,6 +141,7 @@ signals:
     void rowsChanged();
     void activeChanged();
     void rowsHeldChanged();
+    void emptyTextChanged();
 
 private:
     // A row the user moved to: where it was, and whose folder it holds.
