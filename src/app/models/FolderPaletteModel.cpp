@@ -132,9 +132,8 @@ void FolderPaletteModel::refresh() {
     emit activeChanged();
 }
 
-int FolderPaletteModel::roomForRows() const {
-    return static_cast<int>(searching() ? PaletteRows::mostFoundRows
-                                        : PaletteRows::mostSuggestedRows);
+int FolderPaletteModel::roomForRows() {
+    return static_cast<int>(std::max(PaletteRows::mostFoundRows, PaletteRows::mostSuggestedRows));
 }
 
 void FolderPaletteModel::holdRows(bool held) {
