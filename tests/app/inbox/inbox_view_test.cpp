@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -536,9 +537,9 @@ TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
-// While nothing waits, the filing view is drawn once out of sight, so that the first document is
-// not kept waiting while the window prepares its shadows and masks; the rehearsal takes no focus
-// and goes once drawn.
+// While nothing waits, the filing view is drawn once out of sight, once the empty Inbox is drawn,
+// so that the first document is not kept waiting while the window prepares its shadows and masks;
+// the rehearsal takes no focus and goes once drawn.
 TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     AppController& c = h.make();
     h.preferences().set(Settings::onboardingDone, true);
@@ -554,6 +555,20 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     QQuickItem* loader = findItem(screen(), "filingRehearsal");
     ASSERT_TRUE(rehearsal && loader);
     ASSERT_TRUE(rehearsal->wanted());
+    // It waits behind the empty Inbox: the window's first frames are not held back by its own
+    // (which left the Inbox blank for seconds after onboarding).
+    EXPECT_FALSE(rehearsal->due());
+    EXPECT_FALSE(loader->property("active").toBool());
+    std::optional<bool> rehearsingAtFirstFrame;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, rehearsal, [&] {
+        if (!rehearsingAtFirstFrame)
+            rehearsingAtFirstFrame = loader->property("active").toBool();
+    });
+    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(rendered(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return rehearsingAtFirstFrame.has_value(); }));
+    EXPECT_FALSE(*rehearsingAtFirstFrame);
+
     ASSERT_TRUE(waitUntil([&] { return loader->property("item").value<QObject*>() != nullptr; },
                           std::chrono::seconds(20)));
     // Its palette asks for the keyboard as the real one does; the window does not give it.
@@ -564,10 +579,6 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     QQuickItem* focused = window->activeFocusItem();
     emit rehearsedModel->focusSearch();
     EXPECT_EQ(window->activeFocusItem(), focused);
-
-    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
-    ASSERT_TRUE(rendered(window.get()));
-    focused = window->activeFocusItem();
 
     ASSERT_TRUE(waitUntil([&] { return !rehearsal->wanted(); }, std::chrono::seconds(20)));
     EXPECT_GE(frames.count(), ViewRehearsal::framesToDraw);
