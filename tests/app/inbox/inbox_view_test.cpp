@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -585,6 +587,34 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
     EXPECT_EQ(window->activeFocusItem(), focused);
     EXPECT_EQ(state(), "empty");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A document waiting while nobody acts has nothing new to show: once it has arrived (and what
+// is read of it came in), the window stops drawing, but for the text cursor's blinking (switched
+// off here). A view animating without end keeps it drawing for as long as the document waits.
+TEST_P(InboxQml, AWaitingDocumentStopsTheWindowDrawingOnceItHasArrived) {
+    struct CursorBlinkOff {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        CursorBlinkOff() { hints->setCursorFlashTime(0); }
+        ~CursorBlinkOff() { hints->setCursorFlashTime(flashTime); }
+    } blinkOff;
+    start();
+    h.captureQueue().enqueue({h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n")},
+                             false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(drawn());
+    const auto stillForASecond = [&] {
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        spin(std::chrono::seconds(1));
+        return frames.isEmpty();
+    };
+    bool still = false;
+    for (int second = 0; second < 20 && !still; ++second) still = stillForASecond();
+    EXPECT_TRUE(still) << "still running: "
+                       << ::testing::PrintToString(runningAnimations(window->contentItem()));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
