@@ -52,7 +52,7 @@ constexpr std::array table{
     Entry{"text.cursor", "insert-text-symbolic"},
     Entry{"trash", "user-trash-symbolic"},
     Entry{"tray", "places/16/mail-folder-inbox", "breeze"},
-    Entry{"tray.full.fill", "places/16/mail-folder-inbox", "breeze"},
+    Entry{"tray.full.fill", "actions/symbolic/mail-inbox-symbolic", "breeze"},
     Entry{"xmark", "window-close-symbolic"},
     Entry{"xmark.circle.fill", "edit-clear-symbolic"},
 };
