@@ -26,6 +26,7 @@ public:
         }
         ++hideCalls;
     }
+    bool isVisible() const override { return made && visible; }
     bool isActive() const override { return made && visible && active; }
     void setDark(bool isDark) override { dark.push_back(isDark); }
 

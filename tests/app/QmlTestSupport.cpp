@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "models/ClickGuard.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
@@ -29,6 +30,7 @@ bool secondaryClickOpens(QQuickItem* target, const char* menu) {
         found = item->findChild<QObject*>(QString::fromLatin1(menu), Qt::FindDirectChildrenOnly);
     if (!found) return false;
     const QPointF centre(target->width() / 2, target->height() / 2);
+    if (!takesClicks(target->window())) return false;
     QTest::mouseClick(target->window(), Qt::RightButton, {}, target->mapToScene(centre).toPoint());
     return waitUntil([&] { return found->property("opened").toBool(); });
 }
@@ -53,6 +55,11 @@ bool rendered(QQuickWindow* window) {
     const bool drawn = waitUntil([&] { return frames.count() >= 2; }, std::chrono::seconds(10));
     QObject::disconnect(next);
     return drawn;
+}
+
+bool takesClicks(QQuickWindow* window) {
+    const ClickGuard* guard = ClickGuard::of(window);
+    return waitUntil([guard] { return guard->takesClicks(); }, std::chrono::seconds(5));
 }
 
 QQuickWindow* MainWindowSectionTest::showSection(const char* section) {

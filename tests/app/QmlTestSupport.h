@@ -32,6 +32,10 @@ bool secondaryClickOpens(QQuickItem* target, const char* menu);
 // Shows the window and waits until it has drawn two frames; false when it did not in time.
 bool rendered(QQuickWindow* window);
 
+// Waits until a click reaches the window: a click that comes right after the screen changed is
+// taken as aimed at what was there before, and reaches nothing (ClickGuard).
+bool takesClicks(QQuickWindow* window);
+
 // The real main window over the harness's controller, in the appearance the test is given as its
 // parameter ("dusk", "light" or "dark").
 class MainWindowSectionTest : public ::testing::TestWithParam<const char*> {

@@ -12,6 +12,7 @@
 #include "core/packing_fixtures.h"
 #include "fakes/FaultyFileSystem.h"
 #include "FilingHome.h"
+#include "models/MainWindowModel.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
 
@@ -521,7 +522,8 @@ TEST_F(Filing, AWindowOpenedWhileTheSummaryShowsStaysOpenWhenItClears) {
     EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
     EXPECT_TRUE(h.window.visible);
 
-    // The next summary hides the window again when nobody asked for it meanwhile.
+    // Closed by the user, the window comes up for the next file alone and goes with its summary.
+    h.window.hide();
     arrive("b.txt");
     h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
@@ -556,12 +558,63 @@ TEST_F(Filing, TheSummaryEndingLeavesAWindowTheUserAskedForOrActedIn) {
     h.scheduler.advance(1800ms);
     EXPECT_TRUE(h.window.visible);
 
-    // Nobody asked since the next file landed: its summary's end hides the window.
+    // Closed by the user, the window comes up for the next file alone: nobody asked for it since,
+    // and its summary's end hides it.
+    h.window.hide();
     arrive("d.txt");
     h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     h.scheduler.advance(2800ms);
     EXPECT_FALSE(h.window.visible);
+}
+
+// A window the user opened (tray, a second launch) before the document landed stays up after
+// its filing: the Filed screen and its Undo stay in reach. Closed meanwhile, it was shown for the
+// document alone and goes with it.
+TEST_F(Filing, AWindowTheUserOpenedBeforeTheDocumentLandedStaysAfterTheFiling) {
+    c().presentMainWindow();
+    h.window.active = false;  // the user went to the browser to download
+    arrive("a.txt");
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "Filed to Taxes");
+    h.scheduler.advance(2800ms);
+    EXPECT_EQ(h.filing().lastFiledSummaryText(), "");
+    EXPECT_TRUE(h.window.visible);
+
+    h.window.hide();  // closed by the user
+    arrive("b.txt");
+    EXPECT_TRUE(h.window.visible);
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    h.scheduler.advance(2800ms);
+    EXPECT_FALSE(h.window.visible);
+}
+
+// The user's own Undo, from Activity, brings the document back to the queue without taking the
+// window to the Inbox; a document that lands by itself still does.
+TEST_F(Filing, ADocumentTheUsersUndoPutBackLeavesTheWindowOnItsScreen) {
+    start(true);
+    MainWindowModel window;
+    h.serve(window);
+    const std::string report = download("report.pdf", textPdf({"School report"}));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == report; }));
+    h.filing().fileCurrent(folder("Receipts"));
+    ASSERT_TRUE(h.settle());
+    ASSERT_FALSE(h.captureQueue().currentFile());
+    window.setSection(Section::activity);
+
+    h.filing().undo(latest());
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.captureQueue().currentFile(), report);
+    EXPECT_TRUE(h.captureQueue().cameBackByUndo(report));
+    EXPECT_EQ(window.section(), Section::activity);
+
+    h.captureQueue().leaveCurrent();
+    EXPECT_FALSE(h.captureQueue().cameBackByUndo(report));
+    const std::string landed = download("landed.pdf", textPdf({"A new download"}));
+    ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == landed; }));
+    EXPECT_EQ(window.section(), Section::inbox);
 }
 
 TEST_F(Filing, WithRevealOnTheFiledFileIsShownAndNoSummary) {

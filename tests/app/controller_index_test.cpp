@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "ControllerHarness.h"
 #include "ModelRows.h"
 #include "core/WordVectorFixture.h"
+#include "models/InboxScreenModel.h"
 #include "models/SettingsScreenModel.h"
 #include "places/FolderOrder.h"
 #include "ranking/LocalSuggester.h"
@@ -343,9 +347,10 @@ TEST_F(Index, OnlyMountsThatConcernPlacesFindThePlacesAgain) {
     }
 }
 
-// When the cap cuts a place short, its row in Settings says so; the index itself is told
-// without reading twenty thousand folders.
-TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
+// When the cap cuts places short, Settings says so once, per place: what of it is indexed and
+// what is left out; so does a search of the folder palette that finds nothing. The index itself
+// is told without reading twenty thousand folders.
+TEST_F(Index, PlacesTheCapCutsShortAreToldOnceInSettingsAndWhereASearchFindsNothing) {
     const std::string work = home.folder("home/Work");
     places({documents, work});
     AppController& c = h.start();
@@ -361,16 +366,33 @@ TEST_F(Index, APlaceTheCapCutsShortIsToldInSettings) {
         folder.depth = 1;
         full.push_back(folder);
     }
+    const auto inDocuments = std::count_if(full.begin(), full.end(), [&](const IndexedFolder& f) {
+        return f.rootID == documents && f.depth >= 1;
+    });
     h.index().setFolders(full);
     EXPECT_TRUE(h.index().placeCutByCap(documents));
     EXPECT_TRUE(h.index().placeCutByCap(work));
     EXPECT_EQ(told, 1);
-    SettingsScreenModel model;
-    h.serve(model);
-    const QAbstractItemModel& rows = *model.placeWatchProblems();
-    ASSERT_EQ(rows.rowCount(), 2);
+
+    SettingsScreenModel settings;
+    h.serve(settings);
+    const QAbstractItemModel& rows = *settings.placeWatchProblems();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(roleValue(rows, 0, "path").toString(), "");
     EXPECT_EQ(roleValue(rows, 0, "problem").toString(),
-              QStringLiteral("Only the first 20,000 folders are indexed."));
+              QStringLiteral("Wendix indexes and watches at most 20,000 folders. Documents: the "
+                             "%1 folders nearest its top are indexed, deeper ones are left out. "
+                             "Work: left out, no folder indexed.")
+                  .arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(inDocuments))));
+
+    InboxScreenModel inbox;
+    h.serve(inbox);
+    FolderPaletteModel& palette = *inbox.palette();
+    palette.setQuery(QStringLiteral("Garden"));
+    EXPECT_EQ(palette.emptyTitle(), "No folder by that name.");
+    EXPECT_EQ(palette.emptyDetail(),
+              "Wendix indexes at most 20,000 folders, so deeper folders of Documents and all of "
+              "Work are left out. Browse for it, or make a new one.");
 }
 
 TEST_F(Index, AReReadKeepsWhatWasLearnedAndCounted) {

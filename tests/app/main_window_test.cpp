@@ -405,6 +405,7 @@ TEST_F(QmlTest, ThePausedLineIsAnAmberDotOneClickAwayFromWatching) {
     EXPECT_EQ(text->property("text").toString(), "Paused");
     EXPECT_FALSE(text->property("truncated").toBool());
     EXPECT_GE(status->width(), std::ceil(text->mapToItem(status, QPointF(text->width(), 0)).x()));
+    ASSERT_TRUE(takesClicks(window));
     QTest::mouseClick(window, Qt::LeftButton, {},
                       status->mapToScene(QPointF(status->width() / 2, status->height() / 2)).toPoint());
     EXPECT_TRUE(h.watching().isWatching());

@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +110,10 @@ TEST_P(SettingsView, EveryTextIsPlainAndInThisSystemsWords) {
         for (const char* macWord : {"Finder", "macOS", "Mac ", "Mac.", "System Settings", "Dock"}) {
             EXPECT_FALSE(shown.contains(QString::fromLatin1(macWord))) << shown.toStdString();
         }
+        // The menu bar and the dock are the tray and the launcher here.
+        static const QRegularExpression macPlaces(QStringLiteral("\\b(menu bar|dock)\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        EXPECT_FALSE(shown.contains(macPlaces)) << shown.toStdString();
         EXPECT_FALSE(shown.contains("quit", Qt::CaseInsensitive)) << shown.toStdString();
     }
     EXPECT_TRUE(sawStartOver);

@@ -195,10 +195,13 @@ TEST(PlacesCutByCap, ThePlaceWhereTheCountReachesTheCapAndEveryLaterOne) {
     const std::vector<CloudRoot> enabled{place("/a"), place("/b"), place("/c")};
     struct Case {
         std::size_t cap;
-        std::unordered_set<std::string> cut;
+        std::vector<IndexWork::CapCut> cut;
     };
     for (const Case& c : std::vector<Case>{
-             {8, {}}, {7, {"/b", "/c"}}, {5, {"/b", "/c"}}, {3, {"/a", "/b", "/c"}}}) {
+             {8, {}},
+             {7, {{"/b", 4}, {"/c", 0}}},
+             {5, {{"/b", 4}, {"/c", 0}}},
+             {3, {{"/a", 3}, {"/b", 4}, {"/c", 0}}}}) {
         EXPECT_EQ(IndexWork::placesCutByCap(folders, enabled, c.cap), c.cut) << c.cap;
     }
 }

@@ -65,8 +65,9 @@ void AppController::setFollowSystemAppearance(bool on, bool systemIsDark) {
 
 void AppController::syncFilingWindow(bool keepingOpen) {
     if (onboardingActive_) return;
-    if (queue_.currentFile()) {
-        // Shown for this file now: once it is dealt with, the window goes unless asked for again.
+    if (queue_.currentFile() && !desktop_.window.isVisible()) {
+        // Coming up for this file: once it is dealt with, the window goes unless asked for again.
+        // A window already showing keeps what it was: one the user opened stays theirs.
         windowWanted_ = false;
     }
     if (queue_.currentFile() || filing_.showsFiledSummary()) {

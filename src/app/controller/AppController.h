@@ -159,8 +159,9 @@ private:
 
     // Shows the window while a file waits or a filed summary shows, when the user wants it to open
     // on its own; otherwise hides it, unless `keepingOpen` or the user asked for the window or
-    // acted in it (`keepingOpen`) since it last came up for a waiting file. Nothing while
-    // onboarding shows.
+    // acted in it (`keepingOpen`) since it last came up for a waiting file. A window that was
+    // showing when a file became current did not come up for it: a window the user opened stays
+    // open after that file's filing. Nothing while onboarding shows.
     void syncFilingWindow(bool keepingOpen);
     void refreshTray();
     void forgetLearnedSettings();

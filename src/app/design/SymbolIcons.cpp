@@ -12,10 +12,14 @@ namespace {
 struct Entry {
     const char* symbol;
     const char* icon;
+    // The icon set the icon is taken from by its file below `icons/` of the desktop's data folders
+    // (`<set>/<icon>.svg`); none: the theme's icon of that name.
+    const char* set = nullptr;
 };
 
 // Symbol name -> symbolic icon of the theme. Where Adwaita has no glyph of the same shape, the
-// closest one in meaning stands in.
+// same shape is taken from Breeze's icons; only where neither has one, the closest one in meaning
+// stands in.
 constexpr std::array table{
     Entry{"archivebox", "package-x-generic-symbolic"},
     Entry{"arrow.down.circle", "go-down-symbolic"},
@@ -28,7 +32,7 @@ constexpr std::array table{
     Entry{"chevron.right", "go-next-symbolic"},
     Entry{"chevron.up.chevron.down", "pan-down-symbolic"},
     Entry{"clock", "preferences-system-time-symbolic"},
-    Entry{"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    Entry{"clock.arrow.circlepath", "actions/16/deep-history", "breeze"},
     Entry{"cloud", "weather-overcast-symbolic"},
     Entry{"cloud.fill", "weather-overcast-symbolic"},
     Entry{"doc", "text-x-generic-symbolic"},
@@ -47,11 +51,32 @@ constexpr std::array table{
     Entry{"shippingbox", "package-x-generic-symbolic"},
     Entry{"text.cursor", "insert-text-symbolic"},
     Entry{"trash", "user-trash-symbolic"},
-    Entry{"tray", "mail-unread-symbolic"},
-    Entry{"tray.full.fill", "mail-unread-symbolic"},
+    Entry{"tray", "places/16/mail-folder-inbox", "breeze"},
+    Entry{"tray.full.fill", "actions/symbolic/mail-inbox-symbolic", "breeze"},
     Entry{"xmark", "window-close-symbolic"},
     Entry{"xmark.circle.fill", "edit-clear-symbolic"},
 };
+
+const Entry* entryOf(const QString& symbol) {
+    for (const Entry& entry : table) {
+        if (symbol == QLatin1String(entry.symbol)) return &entry;
+    }
+    return nullptr;
+}
+
+// The icon of `entry` at `size`; a null image when it is not installed.
+QImage shapeOf(const Entry& entry, QSize size) {
+    const QString name = QString::fromLatin1(entry.icon);
+    if (!entry.set) {
+        if (!QIcon::hasThemeIcon(name)) return {};
+        return QIcon::fromTheme(name).pixmap(size).toImage();
+    }
+    const QString file = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QStringLiteral("icons/%1/%2.svg").arg(QLatin1String(entry.set), name));
+    if (file.isEmpty()) return {};
+    return QIcon(file).pixmap(size).toImage();
+}
 
 }  // namespace
 
@@ -62,10 +87,8 @@ QStringList names() {
 }
 
 QString themeIconName(const QString& symbol) {
-    for (const Entry& entry : table) {
-        if (symbol == QLatin1String(entry.symbol)) return QString::fromLatin1(entry.icon);
-    }
-    return {};
+    const Entry* entry = entryOf(symbol);
+    return entry ? QString::fromLatin1(entry->icon) : QString();
 }
 
 void installIconTheme() {
@@ -90,9 +113,9 @@ QImage tinted(const QImage& image, const QColor& color) {
 }
 
 QImage render(const QString& symbol, QSize size, const QColor& color) {
-    const QString iconName = themeIconName(symbol);
-    if (iconName.isEmpty() || size.isEmpty() || !QIcon::hasThemeIcon(iconName)) return {};
-    const QImage shape = QIcon::fromTheme(iconName).pixmap(size).toImage();
+    const Entry* entry = entryOf(symbol);
+    if (!entry || size.isEmpty()) return {};
+    const QImage shape = shapeOf(*entry, size);
     if (shape.isNull()) return {};
     return tinted(shape, color);
 }

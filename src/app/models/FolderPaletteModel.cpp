@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "models/FolderCapTexts.h"
+#include "places/IndexWork.h"
 #include "ranking/Sureness.h"
 #include "design/PathText.h"
 
@@ -63,6 +65,9 @@ void FolderPaletteModel::setServices(FolderIndex* index, CaptureQueue* queue,
                              &Suggestions::currentSourceDomainChanged})
             connect(suggestions_, changed, this, &FolderPaletteModel::listsChanged);
         connect(index_, &FolderIndex::foldersChanged, this, &FolderPaletteModel::listsChanged);
+        // What a search that finds nothing says follows the places the folder cap cuts short.
+        connect(index_, &FolderIndex::placesWatchingChanged, this,
+                &FolderPaletteModel::emptyTextChanged);
         for (QAbstractItemModel* list : {suggestions_->displayResultsModel(),
                                          index_->foldersAZModel(), index_->rootsModel()})
             connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
@@ -82,6 +87,7 @@ void FolderPaletteModel::setQuery(const QString& query) {
     if (query_ == query) return;
     query_ = query;
     emit queryChanged();
+    emit emptyTextChanged();
     if (ready()) suggestions_->searchEverywhere(query_);
     refresh();
     highlightRow(searching() && !rows().empty() ? std::optional<int>(0) : std::nullopt);
@@ -126,9 +132,8 @@ void FolderPaletteModel::refresh() {
     emit activeChanged();
 }
 
-int FolderPaletteModel::roomForRows() const {
-    return static_cast<int>(searching() ? PaletteRows::mostFoundRows
-                                        : PaletteRows::mostSuggestedRows);
+int FolderPaletteModel::roomForRows() {
+    return static_cast<int>(std::max(PaletteRows::mostFoundRows, PaletteRows::mostSuggestedRows));
 }
 
 void FolderPaletteModel::holdRows(bool held) {
@@ -229,9 +234,17 @@ QString FolderPaletteModel::emptyTitle() const {
 }
 
 QString FolderPaletteModel::emptyDetail() const {
-    return searching() ? QStringLiteral("Make a new one, or browse for it.")
-                       : QStringLiteral("Every folder on this computer, in your clouds and on "
-                                        "your drives is one search away.");
+    if (!searching()) {
+        return QStringLiteral("Every folder on this computer, in your clouds and on your drives "
+                              "is one search away.");
+    }
+    // A folder the cap left out of the index is found only by the search beyond it, if at all.
+    if (index_) {
+        const QString capped =
+            FolderCapTexts::searchDetail(index_->capCuts(), index_->roots(), IndexWork::folderCap);
+        if (!capped.isEmpty()) return capped;
+    }
+    return QStringLiteral("Make a new one, or browse for it.");
 }
 
 bool FolderPaletteModel::step(int step) {

@@ -12,8 +12,8 @@
 // The rows follow the suggestions, the recent folders, the index's folders and places and the
 // folders found beyond the index as they change, except while a row is pressed (`holdRows`):
 // then they wait until the press ends, so that no row moves or changes under a pressing pointer.
-// The view keeps room for as many rows as the palette can show (`roomForRows`), so that rows
-// arriving late move nothing below the palette. The Inbox screen owns the model and tells it
+// The view keeps room for as many rows as the palette can ever show (`roomForRows`), so that rows
+// arriving late, or a search typed, move nothing below the palette. The Inbox screen owns the model and tells it
 // when another file becomes current (`resetForNewFile`), and whether its view shows (`setShown`):
 // while the view is put away the rows are not made at all (the lists change with every filing,
 // and each change would make the rows of a list nobody sees); they are made once it shows again.
@@ -50,12 +50,12 @@ class FolderPaletteModel : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rowsModel CONSTANT)
     Q_PROPERTY(int rowCount READ rowCount NOTIFY rowsChanged)
-    Q_PROPERTY(int roomForRows READ roomForRows NOTIFY queryChanged)
+    Q_PROPERTY(int roomForRows READ roomForRows CONSTANT)
     Q_PROPERTY(bool rowsHeld READ rowsHeld WRITE holdRows NOTIFY rowsHeldChanged)
     Q_PROPERTY(int targetIndex READ targetIndexValue NOTIFY activeChanged)
     Q_PROPERTY(QString targetID READ targetID NOTIFY activeChanged)
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY queryChanged)
-    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY queryChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY emptyTextChanged)
 
 public:
     // A row as the view shows it: the item, where its folder lives, in words, and the cloud
@@ -83,8 +83,9 @@ public:
     const std::vector<Row>& rows() const { return rows_.rows(); }
     QAbstractItemModel* rowsModel() { return &rows_; }
     int rowCount() const { return static_cast<int>(rows().size()); }
-    // The most rows the palette shows now: four suggestions, or seven search hits.
-    int roomForRows() const;
+    // The most rows the palette ever shows: seven search hits (suggestions are four at most).
+    // The view keeps room for as many whether it searches or not, so typing moves nothing below.
+    static int roomForRows();
 
     // While held, changes of the services' lists leave the rows as they are; releasing applies
     // them on the next turn of the event loop, after the click that ended the press was handled
@@ -109,7 +110,8 @@ public:
     // file while `filesAll` holds, else the current one.
     bool sure() const;
 
-    // "No folder by that name." / "Type any folder's name." and the line below each.
+    // "No folder by that name." / "Type any folder's name." and the line below each; below the
+    // first, while the folder cap cuts places short, which of their folders the index left out.
     QString emptyTitle() const;
     QString emptyDetail() const;
 
@@ -140,6 +142,7 @@ signals:
     void rowsChanged();
     void activeChanged();
     void rowsHeldChanged();
+    void emptyTextChanged();
 
 private:
     // A row the user moved to: where it was, and whose folder it holds.

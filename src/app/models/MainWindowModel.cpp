@@ -71,7 +71,10 @@ QUrl MainWindowModel::screenUrl() const { return sections::screenUrl(section_); 
 
 void MainWindowModel::queueChanged() {
     const auto current = queue_->currentFile();
-    if (current && current != lastCurrentFile_) setSection(Section::inbox);
+    // A file the user's own Undo brought back leaves them on the screen they acted on: the
+    // sidebar's count tells it waits.
+    if (current && current != lastCurrentFile_ && !queue_->cameBackByUndo(*current))
+        setSection(Section::inbox);
     lastCurrentFile_ = current;
 }
 

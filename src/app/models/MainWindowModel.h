@@ -6,7 +6,8 @@
 // the system's dark mode (`systemIsDark`, which the view feeds from its own SystemAppearance); the
 // main window's frame is given its dark or light look when the controller is set and at every
 // change of those three. The section starts at the Inbox and returns to it whenever a new file
-// becomes current; the file leaving (nothing waits) keeps the section.
+// becomes current, unless the user's own Undo put it back (they stay on the screen they acted
+// on); the file leaving (nothing waits) keeps the section.
 //
 // Thread rules: main thread.
 

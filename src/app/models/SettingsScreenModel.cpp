@@ -313,7 +313,7 @@ QString SettingsScreenModel::menuBarWarningTitle() {
 
 QString SettingsScreenModel::menuBarWarningDetail() {
     return QStringLiteral(
-        "It keeps catching files with no window and no menu bar item to show for it. To bring "
+        "It keeps catching files with no window and no tray icon to show for it. To bring "
         "the window back, open Wendix again from your applications.");
 }
 

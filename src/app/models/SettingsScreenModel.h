@@ -219,9 +219,10 @@ public:
     // The never-suggest list in stored order, with the roles path, name and place (the cloud
     // place the folder lies in); made again whenever the list or the places change.
     QAbstractItemModel* neverSuggestFolders() { return &neverSuggestFolders_; }
-    // The places the index or the watches cover only in part (the folder cap cuts them short,
-    // or some of their folders are not watched), in place order, with the roles path and
-    // problem; made again whenever the places change.
+    // What the index or the watches cover only in part, with the roles path and problem: first,
+    // when the folder cap cuts places short, one notice for all of them (no path) that says per
+    // place what is indexed and what is left out; then the places some of whose folders are not
+    // watched, in place order. Made again whenever the places change.
     QAbstractItemModel* placeWatchProblems() { return &placeWatchProblems_; }
     Q_INVOKABLE void chooseNeverSuggest();
     Q_INVOKABLE void suggestAgain(const QString& path);

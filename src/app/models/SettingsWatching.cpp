@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "models/SettingsScreenModel.h"
+#include "models/FolderCapTexts.h"
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
 #include "places/IndexWork.h"
@@ -129,18 +130,17 @@ void SettingsScreenModel::makePlaceWatchProblems() {
     std::vector<PlaceProblem> rows;
     const std::vector<CloudRoot> places =
         ready() ? index_->roots() : std::vector<CloudRoot>{};
+    // The cap is told once, for every place it cuts short; a place it cuts is neither indexed nor
+    // watched beyond it, which that one notice says.
+    if (ready()) {
+        const QString cap =
+            FolderCapTexts::notice(index_->capCuts(), places, IndexWork::folderCap);
+        if (!cap.isEmpty()) rows.push_back({QString(), cap});
+    }
     for (const CloudRoot& place : places) {
-        // A place the cap cuts short is neither indexed nor watched beyond the cap: the one
-        // sentence says both.
         WatchGaps gaps = index_->placeWatchGaps(place.id);
-        QStringList sentences;
-        if (index_->placeCutByCap(place.id)) {
-            sentences.append(WatchFolderProblem::cutByCap(IndexWork::folderCap));
-            gaps.overCap = 0;
-        }
-        const QString watching = WatchFolderProblem::ofGaps(gaps, toQString(place.displayName));
-        if (!watching.isEmpty()) sentences.append(watching);
-        const QString problem = sentences.join(QLatin1Char(' '));
+        if (index_->placeCutByCap(place.id)) gaps.overCap = 0;
+        const QString problem = WatchFolderProblem::ofGaps(gaps, toQString(place.displayName));
         if (problem.isEmpty()) continue;
         rows.push_back({toQString(place.path), problem});
     }

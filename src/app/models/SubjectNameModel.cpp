@@ -17,13 +17,7 @@ QString withoutBlanks(const QString& text) {
 
 }  // namespace
 
-SubjectNameModel::SubjectNameModel(QObject* parent) : QObject(parent) {
-    focusDelay_.setSingleShot(true);
-    focusDelay_.setInterval(focusDelayMs);
-    connect(&focusDelay_, &QTimer::timeout, this, [this] {
-        if (editorShown()) emit focusEditor();
-    });
-}
+SubjectNameModel::SubjectNameModel(QObject* parent) : QObject(parent) {}
 
 void SubjectNameModel::setServices(CaptureQueue* queue, Filing* filing, Preferences* preferences) {
     if (queue_ == queue && filing_ == filing && preferences_ == preferences) return;
@@ -42,12 +36,11 @@ void SubjectNameModel::setServices(CaptureQueue* queue, Filing* filing, Preferen
 void SubjectNameModel::setEditing(bool editing) {
     if (editing_ == editing) return;
     editing_ = editing;
-    if (editing_) {
-        setDraft(pending().value_or(baseName()));
-        focusDelay_.start();
-    }
+    if (editing_) setDraft(pending().value_or(baseName()));
     emit editingChanged();
     emit changed();
+    // At once, not a moment later: a key typed right after Return or a click lands in the field.
+    if (editorShown()) emit focusEditor();
 }
 
 void SubjectNameModel::setDraft(const QString& draft) {

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -43,9 +42,6 @@ class SubjectNameModel : public QObject {
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
 
 public:
-    // How long after the editor opens its field takes the keyboard focus.
-    static constexpr int focusDelayMs = 50;
-
     explicit SubjectNameModel(QObject* parent = nullptr);
 
     // The queue's current file is the document; filing keeps the pending name; the preferences
@@ -54,7 +50,8 @@ public:
 
     bool editing() const { return editing_; }
     // Opening the editor (false to true) starts it on the pending name, else on the file's name
-    // without its extension, and asks for the focus a moment later.
+    // without its extension, and asks for the focus at once (`focusEditor`), once the editor
+    // shows: the keys typed next go into the field.
     void setEditing(bool editing);
     bool editorShown() const { return editing_ && canRename(); }
     QString draft() const { return draft_; }
@@ -93,7 +90,8 @@ signals:
     void editingChanged();
     void draftChanged();
     void changed();
-    // The editor's field should take the keyboard focus now.
+    // The editor's field should take the keyboard focus now, with its whole text selected (the
+    // name without its extension), so that typing replaces it.
     void focusEditor();
 
 private:
@@ -105,7 +103,6 @@ private:
     QPointer<Preferences> preferences_;
     bool editing_ = false;
     QString draft_;
-    QTimer focusDelay_;
 };
 
 }  // namespace qv

@@ -2,6 +2,19 @@
 
 namespace qv {
 
+ViewRehearsal::ViewRehearsal(QObject* parent) : QObject(parent) {
+    arrival_.setSingleShot(true);
+    arrival_.setInterval(drawFor);
+    connect(&arrival_, &QTimer::timeout, this, [this] {
+        due_ = true;
+        if (wanted()) emit dueChanged();
+    });
+}
+
+void ViewRehearsal::screenDrawn() {
+    if (!due_ && !arrival_.isActive()) arrival_.start();
+}
+
 void ViewRehearsal::frameSwapped() {
     if (done_) return;
     if (framesDrawn_++ == 0) sinceFirstFrame_.start();
@@ -13,7 +26,9 @@ void ViewRehearsal::realViewShown() { finish(); }
 void ViewRehearsal::finish() {
     if (done_) return;
     done_ = true;
+    arrival_.stop();
     emit wantedChanged();
+    if (due_) emit dueChanged();
 }
 
 }  // namespace qv

@@ -5,6 +5,10 @@
 // all of that for the window's lifetime. Drawing the view once while nothing waits means the first
 // document that lands is drawn, and its suggestions published, as fast as any later one.
 //
+// The rehearsal waits behind what the window shows: those frames build what their own views need,
+// and the rehearsal's frame would hold them back that long (the window stays blank meanwhile). It
+// is `due` once the window drew what it shows (`screenDrawn`) and that has had `drawFor` to arrive.
+//
 // A view fades in as it arrives, and a part still at opacity 0 is not drawn at all, so the rehearsal
 // lasts until frames have been swapped for `drawFor` after its first one (longer than any arrival)
 // and at least `framesToDraw` of them; the view keeps the window drawing meanwhile. `wanted` holds
@@ -12,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -22,6 +27,7 @@ class ViewRehearsal : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool wanted READ wanted NOTIFY wantedChanged)
+    Q_PROPERTY(bool due READ due NOTIFY dueChanged)
 
 public:
     // Longer than the longest arrival of a view (260 ms).
@@ -29,9 +35,13 @@ public:
     // The first frame swapped after the view was made may have been synchronised before it was.
     static constexpr int framesToDraw = 2;
 
-    using QObject::QObject;
+    explicit ViewRehearsal(QObject* parent = nullptr);
 
     bool wanted() const { return !done_; }
+    // Wanted, and what the window shows has been drawn and has arrived: the rehearsal may begin.
+    bool due() const { return wanted() && due_; }
+    // The window swapped a frame of what it shows, while the rehearsal waits.
+    Q_INVOKABLE void screenDrawn();
     // The window swapped a frame while the rehearsed view existed.
     Q_INVOKABLE void frameSwapped();
     // The real view was made: nothing is left to rehearse.
@@ -39,10 +49,13 @@ public:
 
 signals:
     void wantedChanged();
+    void dueChanged();
 
 private:
     void finish();
 
+    QTimer arrival_;  // from the window's first frame of what it shows to the rehearsal
+    bool due_ = false;
     QElapsedTimer sinceFirstFrame_;
     int framesDrawn_ = 0;
     bool done_ = false;

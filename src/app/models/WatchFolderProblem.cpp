@@ -1,22 +1,13 @@
 #include "models/WatchFolderProblem.h"
 
-#include <QLocale>
-
 #include <algorithm>
 
 #include "model/FolderRules.h"
+#include "models/FolderCapTexts.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 
 namespace qv::WatchFolderProblem {
-namespace {
-
-// A number of folders as the texts write it: "20,000".
-QString folderCount(std::size_t count) {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
-}
-
-}  // namespace
 
 QString of(const std::string& path, const std::vector<std::string>& failedPaths,
            const WatchGaps& gaps) {
@@ -44,12 +35,8 @@ QString ofGaps(const WatchGaps& gaps, const QString& where) {
             .arg(where);
     if (gaps.overCap > 0)
         return QStringLiteral("Can't watch every folder in %1: Wendix watches at most %2 folders.")
-            .arg(where, folderCount(FolderRules::folderCap));
+            .arg(where, FolderCapTexts::folderCount(FolderRules::folderCap));
     return {};
-}
-
-QString cutByCap(std::size_t cap) {
-    return QStringLiteral("Only the first %1 folders are indexed.").arg(folderCount(cap));
 }
 
 }  // namespace qv::WatchFolderProblem

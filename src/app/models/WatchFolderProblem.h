@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,5 @@ QString of(const std::string& path, const std::vector<std::string>& failedPaths,
 // Why some folders inside `where` (a folder's name, or "this folder") are not watched, in one
 // sentence; empty when all are.
 QString ofGaps(const WatchGaps& gaps, const QString& where);
-
-// That the folder cap of `cap` folders cuts a place short, in one sentence.
-QString cutByCap(std::size_t cap);
 
 }  // namespace qv::WatchFolderProblem

@@ -33,6 +33,11 @@ Item {
         anchors.fill: parent
     }
 
+    // A click aimed at the screen that went does not act on the one that came.
+    ScreenContent {
+        shows: model.section
+    }
+
     DropArea {
         anchors.fill: parent
         onEntered: drag => drag.accept(Qt.CopyAction)

@@ -60,10 +60,13 @@ void CaptureQueue::setFiles(std::vector<std::string> paths) {
 }
 
 void CaptureQueue::save() {
-    // The handed-over mark is saved beside the queue, for the waiting files that have it.
-    std::erase_if(handedOver_, [this](const std::string& path) {
+    // A file's marks go when it leaves the queue; the handed-over mark is saved beside the queue,
+    // for the waiting files that have it.
+    const auto notWaiting = [this](const std::string& path) {
         return std::find(files_.begin(), files_.end(), path) == files_.end();
-    });
+    };
+    std::erase_if(handedOver_, notWaiting);
+    std::erase_if(putBack_, notWaiting);
     std::vector<std::string> marked(handedOver_.begin(), handedOver_.end());
     // Each write replaces the whole preferences file, and a filing saves the queue several times
     // over: a list equal to the one last saved is not written again.
@@ -163,6 +166,18 @@ void CaptureQueue::enqueue(const std::vector<std::string>& paths,
     const bool atFront = !accepted.empty() && arrivalsGoToTheFront();
     if (!accepted.empty()) placeArrivals(accepted);
     if (currentVanished && !atFront) emit currentChanged(true);
+}
+
+void CaptureQueue::enqueuePutBack(const std::string& path) {
+    // Marked while it is placed: whoever follows the queue's change sees the mark.
+    arrivingByUndo_ = path;
+    enqueue({path}, false);
+    arrivingByUndo_.reset();
+    if (std::find(files_.begin(), files_.end(), path) != files_.end()) putBack_.insert(path);
+}
+
+bool CaptureQueue::cameBackByUndo(const std::string& path) const {
+    return putBack_.contains(path) || arrivingByUndo_ == path;
 }
 
 bool CaptureQueue::arrivalsGoToTheFront() const {

@@ -116,6 +116,12 @@ public:
     void enqueueDroppedData(const QByteArray& data, const QString& extension);
     // Asks the user for files and queues them as handed over; nothing on cancel.
     void pickFilesManually();
+    // A file the user's own Undo put back where it came from, caught as `enqueue` catches a file
+    // not handed over. While it waits it is marked as put back (`cameBackByUndo`): it came back
+    // on the user's word, on the screen they acted on.
+    void enqueuePutBack(const std::string& path);
+    // Whether the waiting file came back by the user's own Undo (see `enqueuePutBack`).
+    bool cameBackByUndo(const std::string& path) const;
     // Takes the entry off the Set-aside list and, when its file still exists, places it as an
     // arrival; nothing for an unknown id.
     void fileSkippedAnyway(const QString& skippedID);
@@ -185,6 +191,8 @@ private:
     std::vector<std::string> files_;
     ValueListModel<SkippedFile> skippedModel_;
     std::set<std::string> handedOver_;       // the waiting files the user handed over
+    std::set<std::string> putBack_;          // the waiting files the user's Undo put back
+    std::optional<std::string> arrivingByUndo_;  // the file `enqueuePutBack` is placing
     std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
     bool filingUnderWay_ = false;
     std::optional<std::string> movingFile_;  // the file a filing moves now

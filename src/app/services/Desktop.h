@@ -21,6 +21,8 @@ public:
     virtual void present(bool activating) = 0;
     // Hides the window (it keeps its state); nothing when it was never made.
     virtual void hide() = 0;
+    // True when the window was made and is visible.
+    virtual bool isVisible() const = 0;
     // True when the window was made, is visible and has the keyboard focus.
     virtual bool isActive() const = 0;
     // Gives the window's frame the desktop's dark or light look; remembered for a window made

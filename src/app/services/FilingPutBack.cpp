@@ -75,7 +75,7 @@ void Filing::undo(FilingEvent event, std::function<void(std::optional<QString>)>
                 std::any_of(watched.begin(), watched.end(), [&](const std::string& folder) {
                     return Path::isInside(back, folder);
                 }))
-                queue_.enqueue({back}, false);
+                queue_.enqueuePutBack(back);
         });
 }
 

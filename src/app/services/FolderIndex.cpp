@@ -152,11 +152,15 @@ void FolderIndex::appendFolder(IndexedFolder folder) {
 }
 
 void FolderIndex::refreshCutByCap() {
-    std::unordered_set<std::string> cut =
-        IndexWork::placesCutByCap(snapshot_->list(), enabledRoots());
-    if (cut == cutByCap_) return;
-    cutByCap_ = std::move(cut);
+    std::vector<IndexWork::CapCut> cut = IndexWork::placesCutByCap(snapshot_->list(), enabledRoots());
+    if (cut == capCuts_) return;
+    capCuts_ = std::move(cut);
     emit placesWatchingChanged();
+}
+
+bool FolderIndex::placeCutByCap(const std::string& placeID) const {
+    return std::any_of(capCuts_.begin(), capCuts_.end(),
+                       [&](const IndexWork::CapCut& cut) { return cut.placeID == placeID; });
 }
 
 void FolderIndex::refreshFolderLists(std::optional<FolderChange> change) {

@@ -135,9 +135,11 @@ public:
     // when all are, while its watches are still being set up, and for a place not watched.
     // `placesWatchingChanged` follows every change.
     WatchGaps placeWatchGaps(const std::string& placeID) const;
-    // True when the folder cap cuts the enabled place short: the index holds only the first of
-    // its folders, or none. `placesWatchingChanged` follows every change.
-    bool placeCutByCap(const std::string& placeID) const { return cutByCap_.contains(placeID); }
+    // The enabled places the folder cap cuts short, in the places' order, each with the number of
+    // its folders the index holds (those nearest the top of the place; none for a place the cap
+    // was used up before). `placesWatchingChanged` follows every change.
+    const std::vector<IndexWork::CapCut>& capCuts() const { return capCuts_; }
+    bool placeCutByCap(const std::string& placeID) const;
     // A local place at `path` (its trailing slashes dropped), named by its last component.
     static CloudRoot placeAt(const std::string& path, CloudProviderKind kind);
 
@@ -284,7 +286,7 @@ private:
     std::shared_ptr<PlacesWatcher> placesWatcher_;
     Freshness<int> placesWatcherStart_;
     std::unordered_map<std::string, WatchGaps> placeWatchGaps_;  // of the current place watcher
-    std::unordered_set<std::string> cutByCap_;
+    std::vector<IndexWork::CapCut> capCuts_;
     PlacesWatcher::Changes pendingPlaceChanges_;
     std::vector<MountEntry> mounts_;  // the mount table as the drive monitor last left it
     std::optional<Scheduler::TaskID> placesDebounce_;

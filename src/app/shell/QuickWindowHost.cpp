@@ -67,6 +67,8 @@ void QuickWindowHost::hideWindow() {
     if (wasVisible) freeMemory_.start();
 }
 
+bool QuickWindowHost::isVisible() const { return window_ && window_->isVisible(); }
+
 bool QuickWindowHost::isActive() const {
     return window_ && window_->isVisible() && window_->isActive();
 }

@@ -40,6 +40,7 @@ public:
 
     void present(bool activating) override;
     void hide() override;
+    bool isVisible() const override;
     bool isActive() const override;
     void setDark(bool dark) override;
 

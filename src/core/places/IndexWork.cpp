@@ -202,19 +202,19 @@ PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Da
     return result;
 }
 
-std::unordered_set<std::string> placesCutByCap(FolderList folders,
-                                               const std::vector<CloudRoot>& enabled,
-                                               std::size_t cap) {
+std::vector<CapCut> placesCutByCap(FolderList folders, const std::vector<CloudRoot>& enabled,
+                                   std::size_t cap) {
     std::unordered_map<std::string, std::size_t> below;
     for (const IndexedFolder& folder : folders) {
         if (folder.depth >= 1) ++below[folder.rootID];
     }
-    std::unordered_set<std::string> cut;
+    std::vector<CapCut> cut;
     std::size_t counted = 0;
     for (const CloudRoot& place : enabled) {
         const auto found = below.find(place.id);
-        if (found != below.end()) counted += found->second;
-        if (counted >= cap) cut.insert(place.id);
+        const std::size_t held = found != below.end() ? found->second : 0;
+        counted += held;
+        if (counted >= cap) cut.push_back(CapCut{place.id, held});
     }
     return cut;
 }

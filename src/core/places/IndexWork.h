@@ -87,12 +87,19 @@ PlaceReadResult readPlaces(const PlaceRead& read, const Embedder& embedder, Data
 PlaceReadResult readFolders(const FolderRead& read, const Embedder& embedder, Database& database,
                             Store& store);
 
-// The places of `enabled` that the folder cap cuts short, as the index `folders` holds them:
-// counting the folders below the places (depth 1 or more) place by place in the order given, the
+// A place the folder cap cut short, and how many of its folders the index holds (none for a
+// place the read never reached).
+struct CapCut {
+    std::string placeID;
+    std::size_t indexed = 0;
+    bool operator==(const CapCut&) const = default;
+};
+
+// The places of `enabled` that the folder cap cuts short, as the index `folders` holds them, in
+// the order given: counting the folders below the places (depth 1 or more) place by place, the
 // place at which the count reaches `cap` and every later one. None while the count stays below.
-std::unordered_set<std::string> placesCutByCap(FolderList folders,
-                                               const std::vector<CloudRoot>& enabled,
-                                               std::size_t cap = folderCap);
+std::vector<CapCut> placesCutByCap(FolderList folders, const std::vector<CloudRoot>& enabled,
+                                   std::size_t cap = folderCap);
 
 // Adds `terms` as the newest learned group to the stored profile of the folder, embeds the new
 // profile and stores it, reading and writing under the database's lock. Returns the stored

@@ -102,7 +102,7 @@ Window {
                         Layout.fillWidth: true
                         tone: "amber"
                         title: "Closing the window hides Wendix"
-                        detail: "It keeps catching files with no window and no menu bar item to show for it. To bring the window back, open Wendix again from your applications."
+                        detail: "It keeps catching files with no window and no tray icon to show for it. To bring the window back, open Wendix again from your applications."
                     }
                     Banner { Layout.fillWidth: true; tone: "red"; title: "Wendix couldn't move a & b.pdf to the Trash"; actionLabel: "Try again" }
                     Banner { Layout.fillWidth: true; tone: "green"; title: "Filed into Taxes 2024" }

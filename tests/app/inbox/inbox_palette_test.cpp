@@ -331,16 +331,16 @@ TEST_F(Palette, RowsTellWhereTheirFolderLivesAndOnlySuggestionsCanBeNeverSuggest
     EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
 }
 
-// Rows arriving late must move nothing below the palette: the view keeps room for the most rows
-// it can show, four suggestions or seven search hits.
-TEST_F(Palette, TheRoomKeptForRowsIsTheMostThePaletteShows) {
+// Rows arriving late, and typing a search, must move nothing below the palette: the view keeps
+// room for the most rows it can ever show, seven search hits, also while it shows suggestions.
+TEST_F(Palette, TheRoomKeptForRowsIsTheMostThePaletteEverShows) {
     arrive("note.txt", "x");
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(palette().roomForRows(), 4);
+    EXPECT_EQ(palette().roomForRows(), 7);
     palette().setQuery(QStringLiteral("acme"));
     EXPECT_EQ(palette().roomForRows(), 7);
     palette().setQuery(QStringLiteral("  "));
-    EXPECT_EQ(palette().roomForRows(), 4);
+    EXPECT_EQ(palette().roomForRows(), 7);
 }
 
 // While a row is pressed the rows stay as they are, whatever the index says meanwhile; the

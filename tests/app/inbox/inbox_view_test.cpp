@@ -6,14 +6,18 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ControllerHarness.h"
 #include "core/features_fixtures.h"
+#include "core/packing_fixtures.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
@@ -188,6 +192,126 @@ TEST_P(InboxQml, AfterRenamingTheKeyboardFilesWithoutAClick) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// The name reached from the keyboard: Return opens the editor on the name without its ending,
+// all of it selected, and the keys typed at once, before any further turn of the event loop,
+// replace it.
+TEST_P(InboxQml, ReturnOnTheNameOpensTheEditorAndWhatIsTypedAtOnceReplacesTheName) {
+    start();
+    h.preferences().set(Settings::renameEnabled, true);
+    const std::string pdf =
+        h.home.file("home/Downloads/Northwind Invoice 035.pdf", "%PDF-1.4\n%%EOF\n");
+    h.captureQueue().enqueue({pdf}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    QQuickItem* search = findItem(screen(), "searchField");
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
+    QQuickItem* name = findItem(screen(), "nameButton");
+    ASSERT_NE(name, nullptr);
+    name->forceActiveFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QQuickItem* field = findItem(screen(), "renameField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus()) << "focus on " << focused();
+    EXPECT_EQ(field->property("selectedText").toString(), "Northwind Invoice 035");
+    for (const char letter : std::string("Inv")) QTest::keyClick(window.get(), letter);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(h.filing().renameText(), "Inv");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// Each action circle of the Inbox pressed with the pointer, in the real views, and what it did to
+// the file waiting: set aside, left, moved to the Trash, filed under the name typed after Rename,
+// shrunk on its way after Shrink, and every waiting file filed by "File all".
+TEST_P(InboxQml, EachActionCircleDoesWhatItSaysToTheWaitingFile) {
+    start();
+    h.preferences().set(Settings::renameEnabled, true);
+    h.preferences().setReduceTargetMB(0);
+    const auto pdf = [&](const char* name) {
+        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
+    };
+    const std::string aside = pdf("aside.pdf"), left = pdf("left.pdf"), binned = pdf("binned.pdf"),
+                      named = pdf("scan.pdf");
+    const std::string photo =
+        h.home.file("home/Downloads/photo.jpg", PackingFixtures::photoJpeg(1600, 1200, 95));
+    const auto photoSize = fs::file_size(photo);
+    h.captureQueue().enqueue({aside, left, binned, named, photo}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.captureQueue().currentFile(), aside);
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+
+    const auto press = [&](const char* circle) {
+        QQuickItem* item = findItem(screen(), circle);
+        ASSERT_NE(item, nullptr) << circle;
+        ASSERT_TRUE(waitUntil([&] { return item->isVisible() && item->isEnabled(); })) << circle;
+        ASSERT_TRUE(takesClicks(window.get()));
+        ASSERT_TRUE(drawn());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        ASSERT_TRUE(h.settle());
+    };
+    const auto type = [&](const char* field, const std::string& text) {
+        QQuickItem* input = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            input = findItem(screen(), field);
+            return input && input->hasActiveFocus();
+        })) << field;
+        for (const char letter : text) QTest::keyClick(window.get(), letter);
+    };
+    const auto skipped = [&](const std::string& path) {
+        const auto& list = h.captureQueue().recentlySkipped();
+        return std::any_of(list.begin(), list.end(),
+                           [&](const CaptureQueue::SkippedFile& entry) { return entry.path == path; });
+    };
+
+    press("setAsideAction");
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_TRUE(skipped(aside));
+    ASSERT_EQ(h.captureQueue().currentFile(), left);
+
+    press("leaveAction");
+    EXPECT_TRUE(fs::exists(left));
+    EXPECT_FALSE(skipped(left));
+    ASSERT_EQ(h.captureQueue().currentFile(), binned);
+
+    press("deleteAction");
+    EXPECT_FALSE(fs::exists(binned));
+    EXPECT_TRUE(fs::exists(h.home.path("trash-can/binned.pdf")));
+    ASSERT_EQ(h.captureQueue().currentFile(), named);
+
+    press("renameAction");
+    type("renameField", "Tax letter");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    type("searchField", "taxes");
+    ASSERT_EQ(model()->primaryTitle(), "File it");
+    press("primaryAction");
+    EXPECT_TRUE(fs::exists(documents + "/Taxes/Tax letter.pdf"));
+    EXPECT_FALSE(fs::exists(named));
+    ASSERT_EQ(h.captureQueue().currentFile(), photo);
+
+    press("shrinkAction");
+    EXPECT_TRUE(h.preferences().reduceSizeByDefault());
+    type("searchField", "receipts");
+    press("primaryAction");
+    const std::string shrunk = documents + "/Receipts/photo.jpg";
+    ASSERT_TRUE(fs::exists(shrunk));
+    EXPECT_LT(fs::file_size(shrunk), photoSize);
+    EXPECT_EQ(fs::file_size(h.home.path("trash-can/photo.jpg")), photoSize);
+    h.scheduler.advance(Filing::filedSummaryDuration);
+
+    const std::string first = pdf("first.pdf"), second = pdf("second.pdf");
+    h.captureQueue().enqueue({first, second}, false);
+    ASSERT_TRUE(h.settle());
+    type("searchField", "taxes");
+    ASSERT_EQ(model()->primaryTitle(), "File all 2");
+    press("primaryAction");
+    EXPECT_TRUE(fs::exists(documents + "/Taxes/first.pdf"));
+    EXPECT_TRUE(fs::exists(documents + "/Taxes/second.pdf"));
+    EXPECT_TRUE(h.captureQueue().files().empty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 // The filing view is kept while the Inbox shows something else. Each document that follows
 // finds it as a view just made: the search empty and holding the keyboard, the decision panel
 // in place of the pane that was open, and no question left open by the files that went.
@@ -337,10 +461,24 @@ TEST_P(InboxQml, TheActionCirclesStayPutWhileRowsComeAndGo) {
     ASSERT_EQ(model()->palette()->rowCount(), rows - 1);
     EXPECT_EQ(actions->mapToScene(QPointF(0, 0)), before);
 
+    // Nor does typing a search, which offers more rows than suggestions are; nor clearing it.
+    QQuickItem* field = findItem(screen(), "searchField");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(window.get(), Qt::Key_E);
+    ASSERT_TRUE(model()->palette()->searching());
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(actions->mapToScene(QPointF(0, 0)), before);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_FALSE(model()->palette()->searching());
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(actions->mapToScene(QPointF(0, 0)), before);
+
     QQuickItem* row = findItem(screen(), "paletteRow-0");
     ASSERT_NE(row, nullptr);
     const std::string pressed = model()->palette()->rows()[0].item.folder.path;
     const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    ASSERT_TRUE(takesClicks(window.get()));
     QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(model()->palette()->rowsHeld());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
@@ -401,9 +539,9 @@ TEST_P(InboxQml, TheEmptyInboxKeepsItsBannerInLineAndUndoBesideItsFiling) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
-// While nothing waits, the filing view is drawn once out of sight, so that the first document is
-// not kept waiting while the window prepares its shadows and masks; the rehearsal takes no focus
-// and goes once drawn.
+// While nothing waits, the filing view is drawn once out of sight, once the empty Inbox is drawn,
+// so that the first document is not kept waiting while the window prepares its shadows and masks;
+// the rehearsal takes no focus and goes once drawn.
 TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     AppController& c = h.make();
     h.preferences().set(Settings::onboardingDone, true);
@@ -419,6 +557,20 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     QQuickItem* loader = findItem(screen(), "filingRehearsal");
     ASSERT_TRUE(rehearsal && loader);
     ASSERT_TRUE(rehearsal->wanted());
+    // It waits behind the empty Inbox: the window's first frames are not held back by its own
+    // (which left the Inbox blank for seconds after onboarding).
+    EXPECT_FALSE(rehearsal->due());
+    EXPECT_FALSE(loader->property("active").toBool());
+    std::optional<bool> rehearsingAtFirstFrame;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, rehearsal, [&] {
+        if (!rehearsingAtFirstFrame)
+            rehearsingAtFirstFrame = loader->property("active").toBool();
+    });
+    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(rendered(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return rehearsingAtFirstFrame.has_value(); }));
+    EXPECT_FALSE(*rehearsingAtFirstFrame);
+
     ASSERT_TRUE(waitUntil([&] { return loader->property("item").value<QObject*>() != nullptr; },
                           std::chrono::seconds(20)));
     // Its palette asks for the keyboard as the real one does; the window does not give it.
@@ -430,15 +582,39 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     emit rehearsedModel->focusSearch();
     EXPECT_EQ(window->activeFocusItem(), focused);
 
-    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
-    ASSERT_TRUE(rendered(window.get()));
-    focused = window->activeFocusItem();
-
     ASSERT_TRUE(waitUntil([&] { return !rehearsal->wanted(); }, std::chrono::seconds(20)));
     EXPECT_GE(frames.count(), ViewRehearsal::framesToDraw);
     EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
     EXPECT_EQ(window->activeFocusItem(), focused);
     EXPECT_EQ(state(), "empty");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A document waiting while nobody acts has nothing new to show: once it has arrived (and what
+// is read of it came in), the window stops drawing, but for the text cursor's blinking (switched
+// off here). A view animating without end keeps it drawing for as long as the document waits.
+TEST_P(InboxQml, AWaitingDocumentStopsTheWindowDrawingOnceItHasArrived) {
+    struct CursorBlinkOff {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        CursorBlinkOff() { hints->setCursorFlashTime(0); }
+        ~CursorBlinkOff() { hints->setCursorFlashTime(flashTime); }
+    } blinkOff;
+    start();
+    h.captureQueue().enqueue({h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n")},
+                             false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    ASSERT_TRUE(drawn());
+    const auto stillForASecond = [&] {
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        spin(std::chrono::seconds(1));
+        return frames.isEmpty();
+    };
+    bool still = false;
+    for (int second = 0; second < 20 && !still; ++second) still = stillForASecond();
+    EXPECT_TRUE(still) << "still running: "
+                       << ::testing::PrintToString(runningAnimations(window->contentItem()));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

@@ -22,11 +22,27 @@ Item {
         preferences: screen.services.preferences
     }
 
+    // What the Inbox shows: a click aimed at one view, document or pane does not act on the next.
+    ScreenContent {
+        shows: inboxModel.state
+    }
+    ScreenContent {
+        shows: inboxModel.currentPath
+    }
+    ScreenContent {
+        shows: inboxModel.mode
+    }
+
     // The filing view drawn out of sight while nothing waits, until it has fully arrived: a clipped
     // pixel of it, disabled so that it takes no keyboard focus, over a model of its own that holds
-    // no file. The first document that lands is then drawn as fast as any later one.
+    // no file. The first document that lands is then drawn as fast as any later one. It begins
+    // once the window has drawn what the Inbox shows.
     ViewRehearsal {
         id: filingRehearsal
+    }
+    Connections {
+        target: filingRehearsal.wanted && !filingRehearsal.due ? screen.Window.window : null
+        function onFrameSwapped() { filingRehearsal.screenDrawn() }
     }
     Item {
         width: 1
@@ -39,7 +55,7 @@ Item {
             objectName: "filingRehearsal"
             width: screen.width
             height: screen.height
-            active: filingRehearsal.wanted
+            active: filingRehearsal.due
             asynchronous: true
             sourceComponent: InboxFilingView {
                 model: InboxScreenModel {}

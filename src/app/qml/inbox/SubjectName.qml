@@ -40,6 +40,9 @@ Item {
             implicitHeight: label.implicitHeight
             Accessible.name: name.subject.shownName
             onClicked: name.subject.click()
+            // Reached with Tab, Return opens the editor as Space does.
+            Keys.onReturnPressed: name.subject.click()
+            Keys.onEnterPressed: name.subject.click()
 
             // A disabled button does not hover; the tooltip shows the file's name then.
             HoverHandler { id: hover }
@@ -150,7 +153,10 @@ Item {
 
                     Connections {
                         target: name.subject
-                        function onFocusEditor() { field.forceActiveFocus() }
+                        function onFocusEditor() {
+                            field.forceActiveFocus()
+                            field.selectAll()
+                        }
                     }
                 }
                 Text {

@@ -14,7 +14,7 @@ SectionColumn {
             objectName: "openOnLandingRow"
             alignment: Qt.AlignTop
             title: "Open the window when a file lands"
-            detail: "Off, and Wendix just badges the dock and the menu bar, and waits for you."
+            detail: "Off, and Wendix just shows the count on its launcher icon and in the tray, and waits for you."
 
             DesignSwitch {
                 objectName: "openOnLandingSwitch"

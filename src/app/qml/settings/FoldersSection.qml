@@ -95,7 +95,7 @@ SectionColumn {
                         HoverHandler { id: problemHover }
                         DesignToolTip {
                             text: placeProblem.path
-                            visible: problemHover.hovered
+                            visible: problemHover.hovered && placeProblem.path !== ""
                         }
                     }
                 }

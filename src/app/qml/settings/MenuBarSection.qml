@@ -19,7 +19,7 @@ SectionColumn {
             id: menuBarRow
             objectName: "menuBarRow"
             alignment: Qt.AlignTop
-            title: "Keep an item in the menu bar"
+            title: "Keep an icon in the tray"
             detail: section.model.menuBarDetail
 
             DesignSwitch {
