@@ -55,7 +55,8 @@ void DocumentThumbnail::load() {
     if (!completed_) return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal scale = screen ? screen->devicePixelRatio() : 2;
-    loader_.load(path_.isEmpty() ? std::nullopt : std::optional<std::string>(toPath(path_)),
+    const bool drawn = !path_.isEmpty() && revision_ >= 0;
+    loader_.load(drawn ? std::optional<std::string>(toPath(path_)) : std::nullopt,
                  (requestSize_ * scale).toSize());
 }
 

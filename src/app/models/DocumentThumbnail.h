@@ -23,6 +23,7 @@ class DocumentThumbnail : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     // Changed when the file at `path` was written over: the picture is asked for again.
+    // Negative while the file is still being written: no picture is made of a part of it.
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(QSizeF requestSize READ requestSize WRITE setRequestSize NOTIFY requestSizeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
