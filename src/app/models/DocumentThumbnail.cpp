@@ -52,7 +52,13 @@ void DocumentThumbnail::componentComplete() {
 }
 
 void DocumentThumbnail::load() {
-    if (!completed_) return;
+    if (!completed_ || loadAsked_) return;
+    loadAsked_ = true;
+    QMetaObject::invokeMethod(this, &DocumentThumbnail::loadNow, Qt::QueuedConnection);
+}
+
+void DocumentThumbnail::loadNow() {
+    loadAsked_ = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal scale = screen ? screen->devicePixelRatio() : 2;
     const bool drawn = !path_.isEmpty() && revision_ >= 0;

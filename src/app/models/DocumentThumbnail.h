@@ -63,13 +63,18 @@ protected:
     void componentComplete() override;
 
 private:
+    // Asks the loader for the picture at the next turn of the event loop, once: a path and a
+    // revision changed together (a new current file still being written) are taken together, so
+    // that no picture is asked for with the one and not the other.
     void load();
+    void loadNow();
 
     QString path_;
     int revision_ = 0;
     QSizeF requestSize_;
     qreal radius_ = 10;
     bool completed_ = false;
+    bool loadAsked_ = false;  // a `loadNow` is queued
     ThumbnailLoader loader_;
 };
 

@@ -57,8 +57,12 @@ std::optional<std::string> CaptureQueue::currentFile() const {
 
 void CaptureQueue::setFiles(std::vector<std::string> paths) {
     const bool changed = paths != files_;
+    const auto before = currentFile();
     if (changed) files_ = std::move(paths);
     save();
+    // What the views show of a new current file follows from the start whether it is still
+    // being written.
+    if (currentFile() != before) lookWhetherCurrentIsWritten();
     if (changed) emit queueChanged();
 }
 
@@ -107,6 +111,11 @@ void CaptureQueue::stampCurrent() {
     const auto current = currentFile();
     currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
     lookedAtStamp_ = currentStamp_;
+    lookWhetherCurrentIsWritten();
+}
+
+void CaptureQueue::lookWhetherCurrentIsWritten() {
+    const auto current = currentFile();
     const bool writing = current && stillBeingWritten(*current);
     if (writing) {
         scheduleWritingCheck();

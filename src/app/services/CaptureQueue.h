@@ -212,6 +212,9 @@ private:
     void setSkipped(std::vector<SkippedFile> entries);
     // Looks at the current file again (see `noteFilesWritten`).
     void lookAtCurrentAgain();
+    // Looks whether the current file is still being written (`currentBeingWritten`), looking
+    // again every `writingCheckInterval` while it is.
+    void lookWhetherCurrentIsWritten();
     void setCurrentBeingWritten(bool writing);
     // Looks at the current file again `writingCheckInterval` from now, instead of any look
     // planned before.

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -584,7 +586,31 @@ TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
 // draws no page; once the last writer has closed it, the Inbox shows its whole size and its first
 // page, and the suggestions were read from its whole text.
 TEST_P(InboxQml, ADownloadLandingByCpOrInPiecesShowsItsWholeSizeAndPageOnceClosed) {
-    const ReadingProcessThumbnails thumbnails;
+    // First pages drawn in the reading process, each asked for noted with the size of its file.
+    class NotingMaker final : public ThumbnailMaker {
+    public:
+        std::optional<QImage> make(const std::string& path, QSize pixels) const override {
+            {
+                const std::lock_guard lock(mutex_);
+                asked_.emplace_back(path, fs::file_size(path));
+            }
+            return confined_.make(path, pixels);
+        }
+        std::vector<std::pair<std::string, std::uintmax_t>> asked() const {
+            const std::lock_guard lock(mutex_);
+            return asked_;
+        }
+
+    private:
+        ConfinedThumbnailMaker confined_;
+        mutable std::mutex mutex_;
+        mutable std::vector<std::pair<std::string, std::uintmax_t>> asked_;
+    };
+    const auto maker = std::make_shared<NotingMaker>();
+    ThumbnailMaker::setShared(maker);
+    const struct Unset {
+        ~Unset() { ThumbnailMaker::setShared(nullptr); }
+    } unset;
     start(true);
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     const std::string pdf = pdfWithPages({{"Dear Mr Okafor,", "your tax return is enclosed."}});
@@ -618,6 +644,8 @@ TEST_P(InboxQml, ADownloadLandingByCpOrInPiecesShowsItsWholeSizeAndPageOnceClose
         cp.write(pdf.substr(pdf.size() / 2));
     }
     EXPECT_TRUE(waitUntil([&] { return showsWhole(copied); }, std::chrono::seconds(30)));
+    // No picture was even asked for while cp still held it.
+    for (const auto& [path, size] : maker->asked()) EXPECT_EQ(size, pdf.size()) << path;
     h.captureQueue().leaveCurrent();
 
     const std::string source = h.home.file("elsewhere/pieces.pdf", pdf);
