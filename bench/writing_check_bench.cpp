@@ -6,6 +6,8 @@
 //   StillBeingWritten  the file mover's whole rule for one file (its status, then the above)
 //   WrittenFiles       the downloads watcher picking the closed file out of a batch of one
 //                      close event
+//   FileJustClosed     filing a document whose writer closed it a moment ago with the
+//                      application's mover (settle time 2 s): the move and its record, no wait
 // A caught file is looked at when it becomes current and when it is filed (twice more across
 // file systems: when its copy begins and before the original goes), then once a second while it
 // is still being written; the watcher handles one close event per writer that finishes it.
@@ -87,6 +89,28 @@ void WrittenFiles(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(DownloadsWatcher::writtenFiles(batch));
 }
 BENCHMARK(WrittenFiles);
+
+void FileJustClosed(benchmark::State& state) {
+    const Download download;
+    FileMover mover(
+        std::make_shared<Store>(std::make_shared<Database>(download.folder() + "/index.sqlite")),
+        std::make_shared<FilingJournal>(download.folder() + "/journal"),
+        std::make_shared<SystemClock>(), FileSystem::local(), FileMover::settleTime);
+    IndexedFolder folder;
+    folder.id = folder.path = folder.displayPath = download.folder() + "/Filed";
+    folder.name = "Filed";
+    fs::create_directory(folder.path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(download.path(), std::ios::binary) << std::string(400'000, 's');
+        state.ResumeTiming();
+        const FilingEvent event = mover.file(download.path(), folder);
+        state.PauseTiming();
+        fs::remove(event.movedToPath);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FileJustClosed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv
