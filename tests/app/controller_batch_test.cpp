@@ -1,14 +1,18 @@
 // Batch filing and new folders, over a temporary home with the real database, file mover and
 // unpacker; the desktop, time and delays are fakes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
-#include "capture/FilingSteps.h"
-#include "core/packing_fixtures.h"
 #include "FilingHome.h"
+#include "capture/FilingSteps.h"
+#include "core/WriterProcess.h"
+#include "core/packing_fixtures.h"
 #include "storage/Database.h"
+#include "support/FileDescriptor.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -194,6 +198,48 @@ TEST_F(Batch, ShrunkFilesAreRecordedAsTheCaughtFilesAndTheSavingIsSummed) {
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const FilingEvent& event) {
         return event.originalPath == scan && event.sourceName == "scan.pdf";
     }));
+}
+
+// Files whose writers still hold them open, a zip and a document to be shrunk among them, stay
+// waiting, whole and where they were, with the reason; the rest is filed. Once the writers have
+// closed them, the next batch files them.
+TEST_F(Batch, FilesStillBeingWrittenStayWaitingWholeWithTheReason) {
+    const std::string scan = home.path("home/Downloads/scan.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
+                                     3, 150);
+    const std::string zip = zipOf("parts.zip", {{"a.txt", "a"}});
+    const std::string statement = home.path("home/Downloads/Statement.pdf");
+    const std::string done = download("done.txt", "done");
+    std::vector<std::unique_ptr<FileDescriptor>> writers;
+    for (const std::string& path : {scan, zip})
+        writers.push_back(std::make_unique<FileDescriptor>(
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)));
+    auto writer = std::make_unique<WriterProcess>(statement);
+    writer->write("%PDF-1.7 the first part");
+    const std::string scanned = read(scan);
+    h.captureQueue().enqueue({scan, zip, statement, done}, false);
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    fileAll("Taxes");
+    EXPECT_EQ(h.captureQueue().files(), (std::vector<std::string>{scan, zip, statement}));
+    EXPECT_EQ(namesIn(inDocuments("Taxes")), std::vector<std::string>{"done.txt"});
+    EXPECT_EQ(read(scan), scanned);
+    EXPECT_TRUE(exists(zip));
+    EXPECT_FALSE(exists(home.path("trash-can/scan.pdf")));
+    EXPECT_EQ(h.filing().filingProblemText(),
+              "Wendix couldn't move 3 files, so they're still waiting: scan.pdf is still being "
+              "written, so it stays where it is until it is complete.");
+
+    writers.clear();
+    writer->write(" and the rest");
+    writer.reset();
+    fileAll("Taxes");
+    EXPECT_TRUE(h.captureQueue().files().empty());
+    EXPECT_EQ(namesIn(inDocuments("Taxes")),
+              (std::vector<std::string>{"Statement.pdf", "a.txt", "done.txt", "scan.pdf"}));
+    EXPECT_EQ(read(inDocuments("Taxes/Statement.pdf")), "%PDF-1.7 the first part and the rest");
+    EXPECT_TRUE(exists(home.path("trash-can/scan.pdf")));
+    EXPECT_FALSE(exists(zip));
 }
 
 TEST_F(Batch, WithRevealOnOnlyTheLastMovedFileIsShown) {

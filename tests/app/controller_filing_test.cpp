@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "FilingHome.h"
 #include "capture/FilingSteps.h"
+#include "core/WriterProcess.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
 #include "fakes/FaultyFileSystem.h"
-#include "FilingHome.h"
 #include "models/MainWindowModel.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
@@ -652,8 +655,8 @@ TEST_F(Filing, TheMoveRunsOffTheMainThreadAndNothingElseIsFiledMeanwhile) {
     EXPECT_EQ(read(bill), "bill");
 }
 
-// A mover that files a document only once it has gone unwritten for a while, as the
-// application's does.
+// A mover that, where it cannot tell who writes a document, files it only once it has gone
+// unwritten for a while, as the application's does.
 class FilingSettled : public Filing {
 protected:
     void SetUp() override {
@@ -662,25 +665,81 @@ protected:
     }
 };
 
+// A download its writer holds open is not filed, however long the writer pauses: the filing waits
+// with the reason, tries again a moment later, and files it whole as soon as the writer closes
+// it. Meanwhile the user may still leave it.
 TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
-    const std::string growing = arrive("growing.pdf", "all of it");
+    const std::string growing = home.path("home/Downloads/growing.pdf");
+    WriterProcess writer(growing);
+    writer.write("all of");
+    h.captureQueue().enqueue({growing}, false);
+    ASSERT_TRUE(h.settle());
     h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     ASSERT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
     EXPECT_EQ(h.captureQueue().currentFile(), growing);
-    EXPECT_TRUE(
-        h.filing().filingProblemText().endsWith("Wendix files it into Taxes once it's complete."))
-        << h.filing().filingProblemText().toStdString();
+    EXPECT_EQ(h.filing().filingProblemText(),
+              "growing.pdf is still being written, so it stays where it is until it is "
+              "complete. Wendix files it into Taxes once it's complete.");
     EXPECT_TRUE(history().empty());
-    // Tried again a moment later, until it has gone unwritten long enough.
-    ASSERT_TRUE(waitUntil([&] {
-        h.scheduler.advance(qv::Filing::filingRetryDelay);
-        return exists(inDocuments("Taxes/growing.pdf"));
-    }));
+    // Left alone for longer than any settle time, and tried again: still open, still waiting.
+    std::this_thread::sleep_for(h.filingSettleTime + 200ms);
+    h.scheduler.advance(qv::Filing::filingRetryDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
+    EXPECT_EQ(h.captureQueue().currentFile(), growing);
+
+    writer.write(" it");
+    writer.finish();
+    h.captureQueue().noteFilesWritten({growing});  // as the watcher hears the writer close it
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(h.captureQueue().files().empty());
     EXPECT_EQ(read(inDocuments("Taxes/growing.pdf")), "all of it");
     EXPECT_EQ(history().size(), 1u);
+
+    // A writer that never closes its file: the filing waits, and the user may leave it.
+    const std::string stuck = home.path("home/Downloads/stuck.pdf");
+    WriterProcess never(stuck);
+    never.write("part");
+    h.captureQueue().enqueue({stuck, download("next.pdf")}, false);
+    h.filing().fileCurrent(folder("Taxes"));
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(h.filing().filingProblemText().isEmpty());
+    h.captureQueue().leaveCurrent();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.captureQueue().currentFile(), download("next.pdf"));
+    h.scheduler.advance(qv::Filing::filingRetryDelay);  // the wait ended with the file
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(read(stuck), "part");
+    EXPECT_EQ(history().size(), 1u);
+}
+
+// A shrunk copy stands in only for the document it was made of: a document written to after the
+// filing was asked for is not replaced by a copy of what it held before; the filing waits and
+// files a copy of the document as it is then.
+TEST_F(FilingSettled, AShrunkCopyOfAnEarlierVersionDoesNotReplaceTheDocument) {
+    const std::string scan = home.path("home/Downloads/scan.pdf");
+    PackingFixtures::writeScannedPdf(scan, {PackingFixtures::photoJpeg(1275, 1650, 95)}, 1275, 1650,
+                                     3, 150);
+    h.captureQueue().enqueue({scan}, false);
+    ASSERT_TRUE(h.settle());
+    h.preferences().setReduceSizeByDefault(true);
+    h.preferences().setReduceTargetMB(0);
+    {
+        WorkBlock block(h.work());
+        h.filing().fileCurrent(folder("Taxes"));
+        std::ofstream(scan, std::ios::binary | std::ios::app) << "\n% a later revision\n";
+    }
+    ASSERT_TRUE(h.settle());
+    EXPECT_FALSE(exists(inDocuments("Taxes/scan.pdf")));
+    EXPECT_FALSE(exists(home.path("trash-can/scan.pdf")));
+    EXPECT_NE(read(scan).find("a later revision"), std::string::npos);
+    EXPECT_TRUE(h.filing().filingProblemText().endsWith("once it's complete."));
+
+    h.scheduler.advance(qv::Filing::filingRetryDelay);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(exists(inDocuments("Taxes/scan.pdf")));
+    EXPECT_NE(read(home.path("trash-can/scan.pdf")).find("a later revision"), std::string::npos);
 }
 
 TEST_F(Filing, APictureTitleIsOfferedOnceForAFile) {

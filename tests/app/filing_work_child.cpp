@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
         memory.note(zip, true);
     } else if (mode == "single") {
         const std::string& original = waiting.front();
+        const std::optional<FileStamp> shrunkFrom = FileStamp::of(original);
         const FileProcessor::Shrunk shrunk = FilingSteps::shrunkCopy(original, target);
         if (!shrunk.copy) return 5;
         // The copy has a made-up name; the filed document keeps the caught file's.
-        FilingSteps::fileStandIn(mover, *store, *shrunk.copy, original, folder,
+        FilingSteps::fileStandIn(mover, *store, *shrunk.copy, original, shrunkFrom, folder,
                                  Path::removingExtension(Path::lastComponent(original)),
                                  clock.now());
         toTrash(original, trash);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "core/NonRegularFiles.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
+#include "core/WriterProcess.h"
 
 namespace qv {
 namespace {
@@ -150,6 +152,47 @@ TEST(DownloadsWatcher, PartialDownloadIsReportedOnceUnderItsFinalName) {
     ASSERT_TRUE(main.runUntil([&] { return main.delivered(marker); }));
     EXPECT_EQ(main.counts(),
               (std::map<std::string, int>{{tree.path("report.pdf"), 1}, {marker, 1}}));
+}
+
+// A download its writer holds open is caught as it appears; when the writer closes it, the
+// watcher tells it apart, by the rules that pick new files, and only to a watcher asked for it.
+TEST(DownloadsWatcher, AFileItsWriterClosedIsReportedApart) {
+    TempTree tree;
+    EXPECT_EQ(DownloadsWatcher::writtenFiles({{tree.file("a.pdf"), Flag::itemWritten},
+                                              {tree.file("b.pdf"), Flag::itemCreated},
+                                              {tree.file(".c.pdf"), Flag::itemWritten},
+                                              {tree.file("d.pdf.part"), Flag::itemWritten},
+                                              {tree.folder("E"), Flag::itemWritten},
+                                              {tree.path("a.pdf"), Flag::itemWritten}}),
+              std::vector<std::string>{tree.path("a.pdf")});
+
+    MainThread main;
+    std::vector<std::string> written;
+    DownloadsWatcher watcher({tree.root()}, main.callback(), main.queue(), main.gapsCallback(),
+                             FolderRules::defaultMaxDepth, [&](std::vector<std::string> files) {
+                                 written.insert(written.end(), files.begin(), files.end());
+                             });
+    MainThread other;
+    DownloadsWatcher unasked({tree.root()}, other.callback(), other.queue());
+    watcher.start();
+    unasked.start();
+    ASSERT_TRUE(main.runUntil([&] { return main.gapReports == 1; }));
+
+    const std::string statement = tree.path("Statement.pdf");
+    {
+        TestSupport::WriterProcess writer(statement);
+        writer.write("%PDF-1.7");
+        ASSERT_TRUE(main.runUntil([&] { return main.delivered(statement); }));
+        EXPECT_TRUE(written.empty());
+        writer.write("more of it");
+    }
+    tree.file("report.pdf.part");
+    const std::string marker = tree.file("marker.txt");
+    ASSERT_TRUE(main.runUntil(
+        [&] { return std::find(written.begin(), written.end(), marker) != written.end(); }));
+    EXPECT_EQ(written, (std::vector<std::string>{statement, marker}));
+    EXPECT_EQ(main.counts(), (std::map<std::string, int>{{statement, 1}, {marker, 1}}));
+    ASSERT_TRUE(other.runUntil([&] { return other.delivered(marker); }));
 }
 
 TEST(DownloadsWatcher, ReportsSubfoldersAndRenamesButNotFolders) {

@@ -237,6 +237,42 @@ TEST(FileEventStream, ReportsRemovalAndRenameUnderBothPaths) {
     EXPECT_TRUE(log.waitFor(tree.path("docs/Taxes 2025"), Flag::itemRemoved | Flag::itemIsDir));
 }
 
+// Asked for, a file closed after writing is reported, in the root and below, once per closing;
+// a file only read is not. Not asked for, no closing is reported at all.
+TEST(FileEventStream, FilesClosedAfterWritingAreReportedWhenAskedFor) {
+    TempTree tree;
+    tree.folder("Sub");
+    const std::string read = tree.file("read.pdf", "read");
+    EventLog log;
+    FileEventStreamOptions options = quick();
+    options.fileWrites = true;
+    FileEventStream stream(tree.root(), options, log.callback(), log.gapsCallback());
+    EventLog silent;
+    FileEventStream without(tree.root(), quick(), silent.callback(), silent.gapsCallback());
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(without.start());
+    ASSERT_TRUE(log.waitForSetUp());
+    ASSERT_TRUE(silent.waitForSetUp());
+
+    const std::string top = tree.path("top.pdf");
+    {
+        std::ofstream file(top);
+        file << "one";
+        file.flush();
+        file << "two";
+    }
+    std::ofstream(tree.path("Sub/deep.pdf")) << "deep";
+    std::ofstream(top, std::ios::app) << "three";
+    std::ifstream(read).get();
+    const std::string marker = tree.file("marker");
+    EXPECT_TRUE(log.waitFor(marker, Flag::itemWritten));
+    EXPECT_TRUE(silent.waitFor(marker, Flag::itemCreated));
+    EXPECT_EQ(log.count(top, Flag::itemWritten), 2u);
+    EXPECT_EQ(log.count(tree.path("Sub/deep.pdf"), Flag::itemWritten), 1u);
+    EXPECT_EQ(log.count(read, Flag::itemWritten), 0u);
+    for (const FileEvent& event : silent.events()) EXPECT_EQ(event.flags & Flag::itemWritten, 0u);
+}
+
 TEST(FileEventStream, NothingFromBeforeTheStart) {
     TempTree tree;
     tree.file("already.pdf");

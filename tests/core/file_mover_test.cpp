@@ -10,17 +10,20 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "capture/FileMover.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
+#include "core/WriterProcess.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/FilingJournal.h"
 #include "storage/Store.h"
+#include "support/FileDescriptor.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -713,77 +716,120 @@ TEST_F(CopyingMoveTest, AFileChangedInAnyWayDuringItsCopyStaysWhereItIs) {
     }
 }
 
-// Appends to a file from a thread of its own, a block at a time, as a browser saving a download
-// does, until stopped.
+// A file that a writer holds open when its copy to another file system begins, or opens while
+// it is copied, stays whole where it is.
+TEST_F(CopyingMoveTest, AFileHeldOpenForWritingIsNotRemovedAfterItsCopy) {
+    const std::string video = download("video.mp4", std::string(3 << 20, 'v'));
+    const auto holdOpen = [](const std::string& path) {
+        return std::make_unique<FileDescriptor>(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    };
+    std::unique_ptr<FileDescriptor> held;
+    for (const bool duringCopy : {false, true}) {
+        SCOPED_TRACE(duringCopy ? "opened during the copy" : "held from the start");
+        if (duringCopy) {
+            files->afterWrite(1, [&] { held = holdOpen(video); });
+        } else {
+            held = holdOpen(video);
+        }
+        EXPECT_EQ(files->moveNoReplace(video, taxes.path + "/video.mp4"),
+                  std::make_error_code(std::errc::device_or_resource_busy));
+        EXPECT_EQ(std::filesystem::file_size(video), 3u << 20);
+        EXPECT_TRUE(namesIn(taxes.path).empty());  // no copy, complete or not
+        held.reset();
+    }
+
+    // A folder holding a file held open is not moved; one whose file was opened while it was
+    // copied moves, and that file stays where it was as well.
+    const std::string album = tree.folder("Downloads/Album");
+    tree.file("Downloads/Album/scan.pdf", "half a scan");
+    held = holdOpen(album + "/scan.pdf");
+    EXPECT_EQ(files->moveNoReplace(album, taxes.path + "/Album"),
+              std::make_error_code(std::errc::device_or_resource_busy));
+    EXPECT_TRUE(namesIn(taxes.path).empty());
+    held.reset();
+    files->afterWrite(1, [&] { held = holdOpen(album + "/scan.pdf"); });
+    EXPECT_FALSE(files->moveNoReplace(album, taxes.path + "/Album"));
+    EXPECT_EQ(readFile(taxes.path + "/Album/scan.pdf"), "half a scan");
+    EXPECT_EQ(readFile(album + "/scan.pdf"), "half a scan");  // it stays, and so does its folder
+}
+
+// Appends to a file from a thread of its own, a block at a time, holding it open throughout, as
+// a browser saving a download does, until it goes.
 class GrowingFile {
 public:
-    explicit GrowingFile(std::string path) : path_(std::move(path)) {
-        TempTree::writeFile(path_, "%PDF-1.7\n");
+    explicit GrowingFile(std::string path)
+        : path_(std::move(path)), file_(path_, std::ios::binary | std::ios::app) {
+        file_ << "%PDF-1.7\n" << std::flush;
         writer_ = std::thread([this] {
             while (!stop_) {
-                std::ofstream(path_, std::ios::binary | std::ios::app) << std::string(4096, 'g');
+                file_ << std::string(4096, 'g') << std::flush;
                 std::this_thread::sleep_for(50ms);
             }
         });
     }
     ~GrowingFile() { stop(); }
-    // Stops writing; the file's final size.
-    std::uintmax_t finish() {
-        stop();
-        return std::filesystem::file_size(path_);
-    }
 
 private:
     void stop() {
         stop_ = true;
         if (writer_.joinable()) writer_.join();
+        file_.close();
     }
 
     std::string path_;
+    std::ofstream file_;
     std::atomic<bool> stop_ = false;
     std::thread writer_;
 };
 
-// Files `item` once it is complete: tries again while the mover says it is still being written,
-// for up to a minute.
-FilingEvent fileOnceComplete(FileMover& mover, const std::string& item,
-                             const IndexedFolder& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    for (;;) {
-        try {
-            return mover.file(item, folder);
-        } catch (const FileMover::MoveError& error) {
-            if (error.kind() != Kind::stillBeingWritten ||
-                std::chrono::steady_clock::now() > deadline) {
-                throw;
-            }
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-}
-
-// A document still being written is not filed, on one file system or across two, and is filed
-// whole once its writer is done with it.
+// A document whose writer holds it open is not filed, on one file system or across two, even
+// when the writer pauses for longer than any settle time; once the writer closes it, it is filed
+// whole at once.
 TEST_F(CrossDeviceTest, ADocumentStillBeingWrittenIsFiledOnlyOnceComplete) {
     FileMover settling{store, journal, clock, FileSystem::local(), FileMover::settleTime};
+    const std::string block(200'000, 's');
     std::size_t filed = 0;
     for (const std::string& folder : {inbox, other}) {
         SCOPED_TRACE(folder);
-        const std::string path = folder + "/scan.pdf";
-        GrowingFile growing(path);
-        expectStillBeingWritten([&] { settling.file(path, taxes); }, "scan.pdf");
-        EXPECT_TRUE(exists(path));
+        const std::string path = folder + "/Statement.pdf";
+        TestSupport::WriterProcess writer(path);
+        writer.write("%PDF-1.7\n" + block);
+        // A stalled download: nothing written for longer than the settle time, still open.
+        std::this_thread::sleep_for(FileMover::settleTime + 500ms);
+        expectStillBeingWritten([&] { settling.file(path, taxes); }, "Statement.pdf");
+        EXPECT_TRUE(settling.stillBeingWritten(path));
         EXPECT_TRUE(namesIn(taxes.path).empty());
         EXPECT_EQ(history().size(), filed);
         EXPECT_TRUE(journal->pending().empty());
 
-        const std::uintmax_t size = growing.finish();
-        const FilingEvent event = fileOnceComplete(settling, path, taxes);
+        writer.write(block + "%%EOF");
+        writer.finish();
+        const std::string whole = readFile(path);
+        const FilingEvent event = settling.file(path, taxes);  // at once: no settle wait
         ++filed;
         EXPECT_FALSE(exists(path));
-        EXPECT_EQ(std::filesystem::file_size(event.movedToPath), size);
+        EXPECT_EQ(readFile(event.movedToPath), whole);
+        EXPECT_EQ(whole.size(), 9 + 2 * block.size() + 5);
         std::filesystem::remove(event.movedToPath);
     }
+}
+
+// Where the system cannot tell who writes a file (no leases, as on NFS or FUSE), a document
+// written within the settle time waits for it, and one left alone longer is filed.
+TEST_F(FileMoverTest, WhereWritersCannotBeToldADocumentWaitsForTheSettleTime) {
+    const auto files = std::make_shared<FaultyFileSystem>();
+    files->refuseLeases(true);
+    FileMover settling{store, journal, clock, files, FileMover::settleTime};
+    const std::string fresh = download("fresh.pdf", "just written");
+    expectStillBeingWritten([&] { settling.file(fresh, taxes); }, "fresh.pdf");
+    std::filesystem::last_write_time(
+        fresh, std::filesystem::last_write_time(fresh) - 2 * FileMover::settleTime);
+    EXPECT_EQ(readFile(settling.file(fresh, taxes).movedToPath), "just written");
+
+    // Where it can tell, a document just written and closed goes at once.
+    EXPECT_NO_THROW(FileMover(store, journal, clock, FileSystem::local(), FileMover::settleTime)
+                        .file(download("closed.pdf", "closed"), taxes));
+    EXPECT_EQ(namesIn(taxes.path), (std::vector<std::string>{"closed.pdf", "fresh.pdf"}));
 }
 
 // A folder still being filled waits as a file does; a shrunk copy waits for the document it

@@ -2,6 +2,7 @@
 // looking at items without following links, walking, atomic writes, free names and moves that
 // never replace, and the fault-injecting double the move and settings tests use.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "core/TempTree.h"
+#include "core/WriterProcess.h"
 #include "fakes/FaultyFileSystem.h"
 #include "platform/FileSystem.h"
+#include "support/FileDescriptor.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -89,6 +92,54 @@ TEST(FileSystemStatus, LooksAtTheItemItself) {
     EXPECT_TRUE(files.isFolder(tree.path("Folder")));
     EXPECT_FALSE(files.isFolder(tree.path("to-folder")));
     EXPECT_FALSE(files.isFolder(file));
+}
+
+// Who holds a file open for writing, as the kernel tells it; what it cannot tell is unknown,
+// and asking never blocks (a named pipe) nor changes the file.
+TEST(FileSystemWriters, TellsAFileHeldOpenForWritingFromOneThatIsNot) {
+    TempTree tree;
+    const std::string closed = tree.file("closed.pdf", "done");
+    const std::string read = tree.file("read.pdf", "read");
+    const std::string held = tree.file("held.pdf", "half");
+    ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(held, tree.path("to-held.pdf"));
+    const FileDescriptor reading(::open(read.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor writing(::open(held.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(reading.valid() && writing.valid());
+    using Writers = FileSystem::Writers;
+    const struct {
+        std::string path;
+        Writers writers;
+    } cases[] = {
+        {closed, Writers::none},
+        {read, Writers::none},  // open for reading only
+        {held, Writers::present},
+        {tree.path("to-held.pdf"), Writers::present},  // the link leads to it
+        {tree.folder("Folder"), Writers::unknown},
+        {tree.path("pipe"), Writers::unknown},
+        {tree.path("missing.pdf"), Writers::unknown},
+    };
+    FaultyFileSystem noLeases;
+    noLeases.refuseLeases(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // What is asked about (for a link, the file it leads to).
+        const std::string asked = std::filesystem::weakly_canonical(c.path).string();
+        const std::optional<FileStatus> before = FileSystem::local()->status(asked);
+        EXPECT_EQ(FileSystem::local()->writersOf(c.path), c.writers);
+        // Where leases are refused, nothing can be told.
+        EXPECT_EQ(noLeases.writersOf(c.path), Writers::unknown);
+        EXPECT_EQ(FileSystem::local()->status(asked), before);  // not even its access time
+    }
+    EXPECT_EQ(readFile(held), "half");
+
+    // A writer in another process counts as well, until it closes the file.
+    {
+        TestSupport::WriterProcess writer(tree.path("download.pdf"));
+        writer.write("%PDF-1.7");
+        EXPECT_EQ(FileSystem::local()->writersOf(tree.path("download.pdf")), Writers::present);
+    }
+    EXPECT_EQ(FileSystem::local()->writersOf(tree.path("download.pdf")), Writers::none);
 }
 
 TEST(FileSystemWalk, VisitsDepthFirstAndNeverEntersALinkOrAFolderItSkips) {

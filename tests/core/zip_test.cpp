@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
 
+#include "capture/BatchFiling.h"
 #include "capture/FileMover.h"
 #include "capture/ZipUnpacker.h"
 #include "core/NonRegularFiles.h"
@@ -16,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/Store.h"
+#include "support/FileDescriptor.h"
 
 namespace qv {
 namespace {
@@ -344,27 +348,67 @@ TEST_F(ZipUnpackerTest, WorkFolderIsGoneAfterEveryFailure) {
     EXPECT_TRUE(fs::exists(zip));
 }
 
-// An archive still being downloaded is not unpacked; once it has settled, its entries, just
-// written by the unpacking itself, are filed at once.
+// An archive still being downloaded (its writer holds it open) is not unpacked; once its writer
+// has closed it, it is unpacked at once, and its entries, just written by the unpacking itself,
+// are filed at once too.
 TEST_F(ZipUnpackerTest, AnArchiveStillBeingWrittenWaitsAndItsEntriesDoNot) {
     FileMover settling(store_, std::make_shared<FilingJournal>(scratch_.file("settling-journal")),
                        std::make_shared<SystemClock>(), FileSystem::local(),
                        FileMover::settleTime);
     const std::string zip = zipOf({{"a.txt", "a"}, {"Scans/", "", ZipItem::Kind::directory},
                                    {"Scans/1.pdf", "1"}});
-    try {
-        ZipUnpacker::unpack(zip, destination_, settling);
-        ADD_FAILURE() << "an archive still being written was unpacked";
-    } catch (const FileMover::MoveError& error) {
-        EXPECT_EQ(error.kind(), FileMover::MoveError::Kind::stillBeingWritten);
+    {
+        const FileDescriptor writer(::open(zip.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        ASSERT_TRUE(writer.valid());
+        try {
+            ZipUnpacker::unpack(zip, destination_, settling);
+            ADD_FAILURE() << "an archive still being written was unpacked";
+        } catch (const FileMover::MoveError& error) {
+            EXPECT_EQ(error.kind(), FileMover::MoveError::Kind::stillBeingWritten);
+        }
+        EXPECT_TRUE(namesIn(destination_.path).empty());
+        EXPECT_TRUE(temporary_.items().empty());
     }
-    EXPECT_TRUE(namesIn(destination_.path).empty());
-    EXPECT_TRUE(temporary_.items().empty());
-
-    const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, zip.c_str(), old, 0), 0);
     EXPECT_EQ(ZipUnpacker::unpack(zip, destination_, settling).size(), 2u);
     EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"Scans", "a.txt"}));
+}
+
+// A zip written to while it was unpacked, or held open by a writer by the end, gave less than it
+// holds: the attempt ends with the mover's "still being written", so the zip is kept.
+TEST_F(ZipUnpackerTest, AZipChangedWhileItWasUnpackedIsKept) {
+    const std::string zip = zipOf({{"a.txt", "a"}, {"b.txt", "b"}});
+    struct Case {
+        std::string what;
+        std::function<void()> duringUnpacking;
+        std::function<void()> after = [] {};
+    };
+    std::unique_ptr<FileDescriptor> writer;
+    const Case cases[] = {
+        {"written to", [&] { std::ofstream(zip, std::ios::binary | std::ios::app) << "more"; }},
+        {"opened for writing",
+         [&] {
+             writer = std::make_unique<FileDescriptor>(
+                 ::open(zip.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+         },
+         [&] { writer.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipUnpacker::Progress progress;
+        progress.beforeFiling = [&](const std::string&) { c.duringUnpacking(); };
+        const BatchFiling::ZipOutcome outcome =
+            BatchFiling::unpackZip(zip, destination_, mover_, progress);
+        c.after();
+        EXPECT_TRUE(outcome.stillBeingWritten);
+        EXPECT_EQ(outcome.error,
+                  "in.zip is still being written, so it stays where it is until it is complete.");
+        EXPECT_EQ(outcome.progress.events.size(), 2u);  // what it gave is filed
+        for (const std::string name : {"a.txt", "b.txt"}) fs::remove(in(name));
+    }
+    const BatchFiling::ZipOutcome unchanged = BatchFiling::unpackZip(zip, destination_, mover_, {});
+    EXPECT_FALSE(unchanged.error);
+    EXPECT_FALSE(unchanged.stillBeingWritten);
+    EXPECT_EQ(namesIn(destination_.path), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(ZipUnpackerTest, ARetryFilesOnlyWhatTheFailedAttemptLeft) {

@@ -1,8 +1,9 @@
 #pragma once
 // The real file system with faults and events on purpose: the Nth write from now fails, a
-// callback runs right after the Nth write (in the middle of a copy, say), and a move between two
-// folders can be made to copy as between two file systems, all on one real file system. Writes
-// are the writes of file content: each block of a copy, each part of an atomic write.
+// callback runs right after the Nth write (in the middle of a copy, say), a move between two
+// folders can be made to copy as between two file systems, and leases can be refused as NFS and
+// FUSE refuse them, all on one real file system. Writes are the writes of file content: each
+// block of a copy, each part of an atomic write.
 // Safe from any thread; the callback runs on the writing thread, outside the object's lock.
 
 #include <functional>
@@ -40,6 +41,13 @@ public:
         across_ = across;
     }
 
+    // With `refused`, every lease is refused with EINVAL, as on a file system that gives none:
+    // who holds a file open for writing cannot be told (FileSystem::Writers::unknown).
+    void refuseLeases(bool refused) {
+        const std::lock_guard lock(mutex_);
+        leasesRefused_ = refused;
+    }
+
     // The writes made so far, failed ones included.
     int writes() const {
         const std::lock_guard lock(mutex_);
@@ -70,6 +78,14 @@ protected:
         return FileSystem::renameNoReplace(from, to);
     }
 
+    std::error_code probeReadLease(int descriptor) const override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (leasesRefused_) return std::make_error_code(std::errc::invalid_argument);
+        }
+        return FileSystem::probeReadLease(descriptor);
+    }
+
 private:
     mutable std::mutex mutex_;
     mutable int writes_ = 0;                  // guarded by mutex_
@@ -78,6 +94,7 @@ private:
     int callAt_ = 0;                          // guarded by mutex_
     mutable std::function<void()> callback_;  // guarded by mutex_
     bool across_ = false;                     // guarded by mutex_
+    bool leasesRefused_ = false;              // guarded by mutex_
 };
 
 }  // namespace qv

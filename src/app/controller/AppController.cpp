@@ -26,9 +26,12 @@ AppController::AppController(EngineServices services, Preferences& preferences, 
     connect(&queue_, &CaptureQueue::queueChanged, this, &AppController::refreshTray);
     connect(&watching_, &Watching::watchingChanged, this, &AppController::refreshTray);
 
-    // What the watcher catches joins the queue; the window follows the current file.
+    // What the watcher catches joins the queue, and what its writers finish is looked at again;
+    // the window follows the current file.
     connect(&watching_, &Watching::filesCaught, this,
             [this](const std::vector<std::string>& files) { queue_.catchNewFiles(files); });
+    connect(&watching_, &Watching::filesWritten, this,
+            [this](const std::vector<std::string>& files) { queue_.noteFilesWritten(files); });
     connect(&queue_, &CaptureQueue::arrivedBehind, this, [this] { syncFilingWindow(false); });
     connect(&filing_, &Filing::currentFileStarted, this, [this](bool keepingWindowOpen) {
         refreshTray();

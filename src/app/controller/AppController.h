@@ -4,9 +4,10 @@
 // it is given do the work: the folder index (services/FolderIndex.h), the watching
 // (services/Watching.h), the capture queue (services/CaptureQueue.h), the suggestions
 // (services/Suggestions.h) and filing (services/Filing.h). It connects them: what the watching
-// catches joins the queue, and the current file starts afresh whenever the queue says so; then
-// it tells the tray and shows or hides the window. It knows no QML beyond the two appearance
-// properties the views read: state is plain C++ with change signals; actions are plain methods.
+// catches joins the queue (and what its writers finish is looked at again), and the current file
+// starts afresh whenever the queue says so; then it tells the tray and shows or hides the window.
+// It knows no QML beyond the two appearance properties the views read: state is plain C++ with
+// change signals; actions are plain methods.
 //
 // Its implementation is split by concern: AppController.cpp (construction, hosted status,
 // appearance, the window that follows the current file), ControllerStartup.cpp,

@@ -52,10 +52,17 @@ void DocumentThumbnail::componentComplete() {
 }
 
 void DocumentThumbnail::load() {
-    if (!completed_) return;
+    if (!completed_ || loadAsked_) return;
+    loadAsked_ = true;
+    QMetaObject::invokeMethod(this, &DocumentThumbnail::loadNow, Qt::QueuedConnection);
+}
+
+void DocumentThumbnail::loadNow() {
+    loadAsked_ = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal scale = screen ? screen->devicePixelRatio() : 2;
-    loader_.load(path_.isEmpty() ? std::nullopt : std::optional<std::string>(toPath(path_)),
+    const bool drawn = !path_.isEmpty() && revision_ >= 0;
+    loader_.load(drawn ? std::optional<std::string>(toPath(path_)) : std::nullopt,
                  (requestSize_ * scale).toSize());
 }
 

@@ -23,6 +23,7 @@ class DocumentThumbnail : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     // Changed when the file at `path` was written over: the picture is asked for again.
+    // Negative while the file is still being written: no picture is made of a part of it.
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(QSizeF requestSize READ requestSize WRITE setRequestSize NOTIFY requestSizeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
@@ -62,13 +63,18 @@ protected:
     void componentComplete() override;
 
 private:
+    // Asks the loader for the picture at the next turn of the event loop, once: a path and a
+    // revision changed together (a new current file still being written) are taken together, so
+    // that no picture is asked for with the one and not the other.
     void load();
+    void loadNow();
 
     QString path_;
     int revision_ = 0;
     QSizeF requestSize_;
     qreal radius_ = 10;
     bool completed_ = false;
+    bool loadAsked_ = false;  // a `loadNow` is queued
     ThumbnailLoader loader_;
 };
 

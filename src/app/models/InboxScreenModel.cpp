@@ -80,6 +80,11 @@ void InboxScreenModel::wire() {
             sizeText_ = sizeTextOf(currentFile());
             emit documentChanged();
         });
+        connect(queue_, &CaptureQueue::currentWritingChanged, this, [this] {
+            sizeText_ = sizeTextOf(currentFile());
+            emit documentChanged();
+        });
+        connect(queue_, &CaptureQueue::currentGrew, this, &InboxScreenModel::measureCurrentFile);
         for (auto changed : {&Filing::filingChanged, &Filing::lastFiledSummaryChanged})
             connect(filing_, changed, this, [this] {
                 announceState();
@@ -411,6 +416,15 @@ QString InboxScreenModel::sizeTextOf(const std::optional<std::string>& current) 
     // Decimal units, as file sizes are told to users.
     return QLocale().formattedDataSize(static_cast<qint64>(file.st_size), 1,
                                        QLocale::DataSizeSIFormat);
+}
+
+int InboxScreenModel::documentRevision() const {
+    return ready() && queue_->currentBeingWritten() ? -1 : documentRevision_;
+}
+
+QString InboxScreenModel::writingText() const {
+    return ready() && queue_->currentBeingWritten() ? QStringLiteral("Still downloading…")
+                                                    : QString();
 }
 
 QString InboxScreenModel::zipText() const {

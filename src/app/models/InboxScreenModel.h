@@ -91,6 +91,7 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(int queueDepth READ queueDepth NOTIFY documentChanged)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY documentChanged)
     Q_PROPERTY(int documentRevision READ documentRevision NOTIFY documentChanged)
+    Q_PROPERTY(QString writingText READ writingText NOTIFY documentChanged)
     Q_PROPERTY(QString zipText READ zipText NOTIFY documentChanged)
     Q_PROPERTY(QString sourceDomain READ sourceDomain NOTIFY documentChanged)
 
@@ -167,12 +168,17 @@ public:
     QString currentPath() const;
     int queueDepth() const;
     // The current file's size in the locale's words; empty when it could not be read. Measured
-    // when the queue changes and when the application becomes active (the file may have been
-    // changed or removed by hand meanwhile), not on each read.
+    // when the queue changes, when the application becomes active (the file may have been
+    // changed or removed by hand meanwhile) and as a file still being written grows, not on each
+    // read.
     QString sizeText() const { return sizeText_; }
-    // Counts the times the current file was written over where it lies (a download renamed over
-    // its placeholder); the size is measured again then, and the picture is to be made again.
-    int documentRevision() const { return documentRevision_; }
+    // The version of the current file its picture is made of: counts the times it was written
+    // over where it lies (a download renamed over its placeholder) or finished by its writer;
+    // the size is measured again then, and the picture is to be made again. -1 while the file
+    // is still being written: no picture is made of a part of it.
+    int documentRevision() const;
+    // "Still downloading…" while the current file is still being written; empty otherwise.
+    QString writingText() const;
     // "<n> file inside" / "<n> files inside" for a counted zip; empty otherwise.
     QString zipText() const;
     QString sourceDomain() const;

@@ -3,6 +3,7 @@
 
 #include "services/CaptureQueue.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 #include <unordered_set>
@@ -10,9 +11,9 @@
 #include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
 #include "capture/FilingSteps.h"
+#include "design/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
-#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Uuid.h"
@@ -45,7 +46,9 @@ CaptureQueue::CaptureQueue(Preferences& preferences, Environment environment, QO
       environment_(std::move(environment)),
       skippedModel_(skippedRoles()) {}
 
-CaptureQueue::~CaptureQueue() = default;
+CaptureQueue::~CaptureQueue() {
+    cancelWritingCheck();
+}
 
 std::optional<std::string> CaptureQueue::currentFile() const {
     if (files_.empty()) return std::nullopt;
@@ -54,8 +57,12 @@ std::optional<std::string> CaptureQueue::currentFile() const {
 
 void CaptureQueue::setFiles(std::vector<std::string> paths) {
     const bool changed = paths != files_;
+    const auto before = currentFile();
     if (changed) files_ = std::move(paths);
     save();
+    // What the views show of a new current file follows from the start whether it is still
+    // being written.
+    if (currentFile() != before) lookWhetherCurrentIsWritten();
     if (changed) emit queueChanged();
 }
 
@@ -106,6 +113,69 @@ void CaptureQueue::forgetAll() {
 void CaptureQueue::stampCurrent() {
     const auto current = currentFile();
     currentStamp_ = current ? FileStamp::of(*current) : std::nullopt;
+    lookedAtStamp_ = currentStamp_;
+    lookWhetherCurrentIsWritten();
+}
+
+void CaptureQueue::lookWhetherCurrentIsWritten() {
+    const auto current = currentFile();
+    const bool writing = current && stillBeingWritten(*current);
+    if (writing) {
+        scheduleWritingCheck();
+    } else {
+        cancelWritingCheck();
+    }
+    setCurrentBeingWritten(writing);
+}
+
+bool CaptureQueue::stillBeingWritten(const std::string& path) const {
+    return environment_.mover->stillBeingWritten(path);
+}
+
+void CaptureQueue::noteFilesWritten(const std::vector<std::string>& paths) {
+    const auto current = currentFile();
+    if (current && std::find(paths.begin(), paths.end(), *current) != paths.end())
+        lookAtCurrentAgain();
+}
+
+void CaptureQueue::lookAtCurrentAgain() {
+    const auto current = currentFile();
+    if (!current) return;
+    const std::optional<FileStamp> stamp = FileStamp::of(*current);
+    if (stillBeingWritten(*current)) {
+        scheduleWritingCheck();
+        setCurrentBeingWritten(true);
+        if (stamp != lookedAtStamp_) {
+            lookedAtStamp_ = stamp;
+            emit currentGrew();
+        }
+        return;
+    }
+    cancelWritingCheck();
+    const bool finished = currentBeingWritten_;
+    setCurrentBeingWritten(false);
+    if (finished || stamp != currentStamp_) emit currentRewritten();
+}
+
+void CaptureQueue::setCurrentBeingWritten(bool writing) {
+    if (currentBeingWritten_ == writing) return;
+    currentBeingWritten_ = writing;
+    emit currentWritingChanged();
+}
+
+void CaptureQueue::scheduleWritingCheck() {
+    cancelWritingCheck();
+    const auto look = [guard = QPointer<CaptureQueue>(this)] {
+        if (!guard) return;
+        guard->writingCheck_.reset();
+        guard->lookAtCurrentAgain();
+    };
+    writingCheck_ = environment_.scheduler.schedule(writingCheckInterval, look);
+}
+
+void CaptureQueue::cancelWritingCheck() {
+    if (writingCheck_) environment_.scheduler.cancel(*writingCheck_);
+    writingCheck_.reset();
 }
 
 void CaptureQueue::setFilingUnderWay(bool underWay, std::optional<std::string> moving) {
@@ -147,12 +217,11 @@ void CaptureQueue::enqueue(const std::vector<std::string>& paths,
     const std::unordered_set<std::string> waiting(files_.begin(), files_.end());
     const auto current = currentFile();
     std::vector<std::string> accepted;
-    bool currentRewritten = false;
+    bool currentReportedAgain = false;
     for (const std::string& path : paths) {
         if (waiting.contains(path)) {
             // Reported again at the same path: perhaps a download written over its placeholder.
-            currentRewritten =
-                currentRewritten || (path == current && FileStamp::of(path) != currentStamp_);
+            currentReportedAgain = currentReportedAgain || path == current;
             continue;
         }
         if (auto reason = CaptureFilter::skipReason(path, handedOver(path), environment_.inbox)) {
@@ -162,7 +231,7 @@ void CaptureQueue::enqueue(const std::vector<std::string>& paths,
             if (handedOver(path)) handedOver_.insert(path);
         }
     }
-    if (currentRewritten) emit this->currentRewritten();
+    if (currentReportedAgain) lookAtCurrentAgain();
     const bool atFront = !accepted.empty() && arrivalsGoToTheFront();
     if (!accepted.empty()) placeArrivals(accepted);
     if (currentVanished && !atFront) emit currentChanged(true);

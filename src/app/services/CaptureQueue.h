@@ -11,10 +11,16 @@
 // What the current file shows and how a file is filed is its owner's business (the controller),
 // told through signals that are emitted synchronously in the order the steps happen:
 // `currentChanged` when the current file is to be started afresh, `arrivedBehind` when files
-// joined behind it, `currentRewritten` when it was reported again with other content. While a
-// filing runs (`setFilingUnderWay`) arrivals join at the back and nothing leaves the queue on
-// the user's word. It knows no QML beyond its uncreatable type: state is plain C++ with change
-// signals, and the Set-aside list is a list model.
+// joined behind it, `currentRewritten` when it was reported again with other content or its
+// writer finished it. While a filing runs (`setFilingUnderWay`) arrivals join at the back and
+// nothing leaves the queue on the user's word. It knows no QML beyond its uncreatable type: state
+// is plain C++ with change signals, and the Set-aside list is a list model.
+//
+// A file may be caught while it is still being written (a download held open by its writer, a
+// copy under way). The queue tells whether the current file is (`currentBeingWritten`), so that
+// nothing is read of it until it is finished; it hears of its writer closing it from the watcher
+// (`noteFilesWritten`) and looks at it again every `writingCheckInterval` meanwhile, which also
+// finds a writer the watcher cannot hear of.
 //
 // Threads: every member is called on the main thread; nothing here waits on other threads (only
 // quick checks of the files named).
@@ -35,6 +41,7 @@
 #include <vector>
 
 #include "platform/FileStamp.h"
+#include "platform/Scheduler.h"
 #include "services/Desktop.h"
 #include "services/Preferences.h"
 #include "services/ValueListModel.h"
@@ -71,12 +78,17 @@ public:
         const WindowHost& window;
         Trash& trash;
         FilePicker& picker;
+        // Runs on the main thread; the looks at a current file still being written.
+        Scheduler& scheduler;
     };
 
     // The Set-aside list keeps this many entries, newest first.
     static constexpr std::size_t skippedLimit = 12;
     // At start-up, files of the inbox folder modified within this window are caught.
     static constexpr std::chrono::seconds inboxCatchUpWindow{600};
+    // How often a current file still being written is looked at again: its size grows on the
+    // screen, and a writer the watcher does not hear of is found finished within this time.
+    static constexpr std::chrono::milliseconds writingCheckInterval{1000};
 
     // Empty until `restore`; `preferences` must outlive it.
     CaptureQueue(Preferences& preferences, Environment environment, QObject* parent = nullptr);
@@ -90,6 +102,12 @@ public:
     int length() const { return static_cast<int>(files().size()); }
     // The Set-aside list, newest first.
     const std::vector<SkippedFile>& recentlySkipped() const { return skippedModel_.rows(); }
+    // True while the current file is still being written, as last looked at (`stampCurrent`,
+    // then every `writingCheckInterval` and whenever it is reported again or written): what
+    // is in it now is only a part.
+    bool currentBeingWritten() const { return currentBeingWritten_; }
+    // Whether the file at `path` is still being written now (FileMover::stillBeingWritten).
+    bool stillBeingWritten(const std::string& path) const;
     QAbstractItemModel* skippedModel() { return &skippedModel_; }
 
     // --- How files enter ---
@@ -105,8 +123,8 @@ public:
     void catchNewFiles(std::vector<std::string> paths);
     // Catches files: drops those waiting already, sets aside what the capture filter rejects and
     // places the rest (at the back while a filing runs or the window is active and something
-    // waits, else at the front). The current file reported again after it changed on disk
-    // raises `currentRewritten` (a download renamed over its empty placeholder). A current file
+    // waits, else at the front). The current file reported again is looked at again as
+    // `noteFilesWritten` does (a download renamed over its empty placeholder). A current file
     // that vanished meanwhile leaves the queue. `handedOver`: the user gave the files directly.
     void enqueue(const std::vector<std::string>& paths, bool handedOver);
     // Data dropped on the window: written to a new file of the inbox folder ("Dragged
@@ -125,6 +143,12 @@ public:
     // Takes the entry off the Set-aside list and, when its file still exists, places it as an
     // arrival; nothing for an unknown id.
     void fileSkippedAnyway(const QString& skippedID);
+    // Files whose writers closed them after writing. The current file among them is looked at
+    // again: while it is still being written, `currentGrew` when it changed since the last
+    // look; once finished, after it was being written or when it changed on disk since it was
+    // read, `currentBeingWritten` turns false and `currentRewritten` is raised. Other files are
+    // looked at when they become current.
+    void noteFilesWritten(const std::vector<std::string>& paths);
 
     // --- How files leave without being filed (nothing while a filing runs) ---
 
@@ -156,7 +180,9 @@ public:
     // Saves the queue and the marks of the files still waiting; a list equal to the one this
     // queue saved last is not written again.
     void save();
-    // Remembers the current file as it is now, to tell later whether it was rewritten.
+    // Remembers the current file as it is now, to tell later whether it was rewritten, and
+    // looks whether it is still being written (raising `currentWritingChanged` when that
+    // changed); while it is, it is looked at again every `writingCheckInterval`.
     void stampCurrent();
     // While a filing or a batch runs: arrivals join at the back and the user's set aside,
     // leave and trash do nothing. `moving`: the file the filing moves now, which pruning keeps.
@@ -170,8 +196,13 @@ signals:
     void currentChanged(bool keepingWindowOpen);
     // Files joined behind the current file; the window may need to show.
     void arrivedBehind();
-    // The current file was reported again with other content: what was read of it is stale.
+    // The current file was reported again with other content, or its writer finished it: what
+    // was read of it is stale, or nothing was read of it yet.
     void currentRewritten();
+    // `currentBeingWritten` changed.
+    void currentWritingChanged();
+    // The current file, still being written, changed since it was last looked at (it grew).
+    void currentGrew();
     // The Trash refused waiting files; the problem line tells it.
     void trashRefused(const QString& problem);
     // Dropped data could not be kept; the problem line tells it.
@@ -185,6 +216,16 @@ private:
     void placeArrivals(const std::vector<std::string>& paths);
     void noteSkipped(const std::string& path, const std::string& reason);
     void setSkipped(std::vector<SkippedFile> entries);
+    // Looks at the current file again (see `noteFilesWritten`).
+    void lookAtCurrentAgain();
+    // Looks whether the current file is still being written (`currentBeingWritten`), looking
+    // again every `writingCheckInterval` while it is.
+    void lookWhetherCurrentIsWritten();
+    void setCurrentBeingWritten(bool writing);
+    // Looks at the current file again `writingCheckInterval` from now, instead of any look
+    // planned before.
+    void scheduleWritingCheck();
+    void cancelWritingCheck();
 
     Preferences& preferences_;
     Environment environment_;
@@ -194,6 +235,9 @@ private:
     std::set<std::string> putBack_;          // the waiting files the user's Undo put back
     std::optional<std::string> arrivingByUndo_;  // the file `enqueuePutBack` is placing
     std::optional<FileStamp> currentStamp_;  // the current file as it was when it was read
+    std::optional<FileStamp> lookedAtStamp_;  // ... and as it was when last looked at
+    bool currentBeingWritten_ = false;
+    std::optional<Scheduler::TaskID> writingCheck_;
     bool filingUnderWay_ = false;
     std::optional<std::string> movingFile_;  // the file a filing moves now
     // The lists as this queue last saved them; none before its first save.

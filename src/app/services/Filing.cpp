@@ -82,7 +82,7 @@ void Filing::startCurrentFile(bool keepingWindowOpen) {
     setRenameText(QString());
     setFilingProblem(std::nullopt);
     setCurrentZipFileCount(std::nullopt);
-    if (current && ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
+    if (current) countZipEntries(currentFile_.ticket());
     suggestions_.startFile(current);
     queue_.save();
     emit currentFileStarted(keepingWindowOpen);
@@ -94,11 +94,13 @@ void Filing::rereadCurrentFile() {
     // What was read from the earlier content must not be published.
     currentFile_.renew(*current);
     queue_.stampCurrent();
-    if (ZipUnpacker::isZip(*current)) countZipEntries(currentFile_.ticket());
+    countZipEntries(currentFile_.ticket());
     suggestions_.rereadFile();
 }
 
 void Filing::countZipEntries(const FileTicket& ticket) {
+    // A zip still being written is counted once it is finished (`rereadCurrentFile`).
+    if (!ZipUnpacker::isZip(ticket.key) || queue_.currentBeingWritten()) return;
     runInBackground([path = ticket.key] { return ZipUnpacker::fileCount(path); },
                     [this, ticket](std::optional<int> count) {
                         if (currentFile_.holds(ticket)) setCurrentZipFileCount(count);

@@ -38,6 +38,7 @@
 #include "model/IndexedFolder.h"
 #include "model/Suggestion.h"
 #include "places/UserFolders.h"
+#include "platform/FileStamp.h"
 #include "platform/Scheduler.h"
 #include "services/CaptureQueue.h"
 #include "services/Desktop.h"
@@ -91,10 +92,12 @@ public:
     // --- The current file and the published state (Filing.cpp) ---
 
     // Starts the current file afresh after the queue changed: resets the per-file state, reads
-    // what is known at once, has the suggestions start it, saves the queue and announces
-    // `currentFileStarted` (the owner shows or hides the window).
+    // what is known at once (nothing of a file still being written), has the suggestions start
+    // it, saves the queue and announces `currentFileStarted` (the owner shows or hides the
+    // window).
     void startCurrentFile(bool keepingWindowOpen);
-    // The current file was reported again with other content: it is read anew.
+    // The current file was reported again with other content, or its writer finished it: it is
+    // read anew.
     void rereadCurrentFile();
 
     // The status line: the last filing's outcome, or why a step failed.
@@ -253,6 +256,7 @@ private:
     void noteFilingUnderWay();
     void setFilingProblem(std::optional<QString> problem);
 
+    // Counts the files of the current file when it is a zip that is not being written.
     void countZipEntries(const FileTicket& ticket);
     void setCurrentZipFileCount(std::optional<int> count);
     void setLastFiledSummary(std::optional<QString> summary,
@@ -266,6 +270,8 @@ private:
         std::optional<std::string> renameTo;
         std::int64_t beforeSize = 0;
         std::optional<FileProcessor::Outcome> shrink;  // what a shrink asked for gave
+        // The caught file as it was before a shrink read it; a copy stands in for no other.
+        std::optional<FileStamp> shrunkFrom;
         std::optional<Suggestion> guess;       // the first result row when the filing was asked for
         std::optional<FileFeatures> features;  // the caught file's own, when read by then
     };

@@ -79,6 +79,7 @@ void Filing::fileCurrent(const IndexedFolder& folder) {
         moveFiling(std::move(request));
         return;
     }
+    request.shrunkFrom = FileStamp::of(*current);
     setFilingFlags(true, true, false);
     showStatus(QStringLiteral("Reducing…"));
     work_.run(
@@ -110,7 +111,8 @@ void Filing::moveFiling(FilingRequest request) {
                 move.event =
                     request.filedTemp
                         ? FilingSteps::fileStandIn(*mover, *store, request.source, request.original,
-                                                   request.into, request.renameTo, clock->now())
+                                                   request.shrunkFrom, request.into,
+                                                   request.renameTo, clock->now())
                         : mover->file(request.source, request.into, request.renameTo);
             } catch (const std::exception& error) {
                 move.problem = error.what();

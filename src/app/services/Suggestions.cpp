@@ -213,11 +213,16 @@ void Suggestions::rememberFiling(const std::string& file, const std::string& fol
 
 void Suggestions::rankAgain() {
     const auto current = queue_.currentFile();
-    if (!current) return;
+    // A part of a file would be read and ranked as if it were all of it; the file is read once
+    // its writer has finished it (`rereadFile`).
+    if (!current || queue_.currentBeingWritten()) return;
     const FileTicket ticket = currentFile_.ticket();
     const std::vector<std::string>& queue = queue_.files();
-    const std::vector<std::string> waiting(
-        queue.begin(), queue.begin() + std::min(queue.size(), mergedQueuePrefix));
+    std::vector<std::string> waiting(queue.begin(),
+                                     queue.begin() + std::min(queue.size(), mergedQueuePrefix));
+    std::erase_if(waiting, [&](const std::string& file) {
+        return file != *current && queue_.stillBeingWritten(file);
+    });
     work_.run(
         [path = *current, waiting, candidates = candidates(), engine = environment_.engine,
          filings = recentFilings_, now = environment_.clock->now(), revision = currentRevision_,

@@ -127,9 +127,10 @@ public:
     // The current file was reported again with other content: its features are read and ranked
     // anew, and its source domain is read when none was known.
     void rereadFile();
-    // Ranks the current file again (nothing when none waits): reads it on the work queue and
-    // ranks the indexed folders for it (for the features of the first waiting files together
-    // when several wait), leaving out folders never to be suggested and the watched folders; the
+    // Ranks the current file again (nothing when none waits, or while it is still being
+    // written): reads it on the work queue and ranks the indexed folders for it (for the
+    // features of the first waiting files together when several wait, less those being written),
+    // leaving out folders never to be suggested and the watched folders; the
     // ranking and the file's own features are published while it is still current. An image's
     // title line is read after that and told through `titleFound` once per file.
     void rankAgain();

@@ -42,7 +42,8 @@ std::unique_ptr<DownloadsWatcher> Watching::makeWatcher() {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
         },
         [this] { emit watchingChanged(); },
-        static_cast<int>(preferences_.get(Settings::maxIndexDepth)));
+        static_cast<int>(preferences_.get(Settings::maxIndexDepth)),
+        [this](std::vector<std::string> files) { emit filesWritten(files); });
 }
 
 void Watching::start() {

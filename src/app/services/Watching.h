@@ -3,7 +3,8 @@
 // watch folders and the browsers' download folders), the one downloads watcher with its pause,
 // the user's watch folders (stored through the preferences), and the one-line watching state the
 // sidebar, the tray and Settings show. It decides nothing about what it catches: every batch the
-// watcher reports is handed on through `filesCaught`, and the capture queue takes it from there.
+// watcher reports is handed on through `filesCaught` (and the files its writers closed through
+// `filesWritten`), and the capture queue takes it from there.
 // It knows no QML beyond its uncreatable type; view models read it through plain C++.
 //
 // Threads: every member is called on the main thread. The watcher's streams run on threads of
@@ -75,6 +76,9 @@ signals:
     void watchingChanged();
     // One batch of new files the watcher caught in a watched folder, in the order it reported.
     void filesCaught(const std::vector<std::string>& files);
+    // The files of one batch that their writers closed after writing, after that batch's new
+    // files.
+    void filesWritten(const std::vector<std::string>& files);
 
 private:
     std::unique_ptr<DownloadsWatcher> makeWatcher();

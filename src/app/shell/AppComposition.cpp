@@ -23,7 +23,7 @@ AppComposition::AppComposition(EngineServices engine, Preferences* given, Enviro
       watching_(preferences_, environment.folders, environment.desktop.picker),
       queue_(preferences_,
              {environment.folders.inbox, engine_.clock, engine_.mover, environment.desktop.window,
-              environment.desktop.trash, environment.desktop.picker}),
+              environment.desktop.trash, environment.desktop.picker, environment.scheduler}),
       suggestions_({engine_.engine, engine_.clock, environment.folders, environment.layout,
                     environment.scheduler, environment.mounts, environment.desktop.picker,
                     std::move(environment.connectFileIndex)},

@@ -32,7 +32,10 @@ ZipOutcome unpackZip(const std::string& zip, const IndexedFolder& folder, FileMo
                      ZipUnpacker::Progress progress) {
     ZipOutcome outcome{std::move(progress), std::nullopt};
     try {
+        const std::optional<FileStamp> before = FileStamp::of(zip);
         ZipUnpacker::unpack(zip, folder, mover, outcome.progress);
+        // What was unpacked is all the zip holds only when it is the same zip still.
+        mover.requireUnchanged(zip, before);
     } catch (const std::exception& error) {
         outcome.error = error.what();
         outcome.stillBeingWritten = FilingSteps::isStillBeingWritten(error);
@@ -57,7 +60,10 @@ Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock) 
                 outcome.filedNames.push_back(ownName);
             }
             if (zip.error) {
-                outcome.failedZips.push_back({file, *zip.error});
+                // One still being written is not one that cannot be opened: it is told as a file
+                // that could not be moved yet.
+                (zip.stillBeingWritten ? outcome.failedMoves : outcome.failedZips)
+                    .push_back({file, *zip.error});
             } else {
                 outcome.handled.push_back(file);
                 outcome.toTrash.push_back(file);
@@ -70,6 +76,7 @@ Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock) 
         if (documentsRead < mostDocumentsRead)
             features = FeatureExtractor::features(file, run.maxTextChars);
         const std::int64_t before = FilingSteps::byteSize(file);
+        const std::optional<FileStamp> shrunkFrom = FileStamp::of(file);
         const std::optional<std::string> copy =
             run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes).copy : std::nullopt;
         const std::string name = run.nameTemplate.empty()
@@ -78,8 +85,8 @@ Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock) 
                                                                      run.destination.name, ownName);
         try {
             const FilingEvent event =
-                copy ? FilingSteps::fileStandIn(mover, store, *copy, file, run.destination, name,
-                                                clock.now())
+                copy ? FilingSteps::fileStandIn(mover, store, *copy, file, shrunkFrom,
+                                                run.destination, name, clock.now())
                      : mover.file(file, run.destination, name);
             ++outcome.filed;
             outcome.bytesBefore += before;

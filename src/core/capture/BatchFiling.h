@@ -24,10 +24,13 @@ namespace qv::BatchFiling {
 struct ZipOutcome {
     ZipUnpacker::Progress progress;    // what the attempt filed, and everything filed of the zip
     std::optional<std::string> error;  // why it stopped; none when every item is filed now
-    bool stillBeingWritten = false;    // it stopped because the zip is still being written
+    // It stopped because the zip is still being written, or changed while it was unpacked.
+    bool stillBeingWritten = false;
 };
 
 // Unpacks `zip` into `folder` through `mover`, skipping the items `progress` says were filed.
+// A zip that changed while it was unpacked, or that a writer holds open by the end, did not give
+// all it holds: the outcome has the mover's `stillBeingWritten` error, so the zip is kept.
 ZipOutcome unpackZip(const std::string& zip, const IndexedFolder& folder, FileMover& mover,
                      ZipUnpacker::Progress progress);
 
@@ -91,8 +94,9 @@ inline constexpr std::size_t mostDocumentsRead = 3;
 // file takes the template's name (its own when there is none), is shrunk when asked, and is moved
 // (a shrunk copy is filed as one step noted in `store` at `clock`'s time, recorded as the
 // original, which goes to the trash). A file whose move fails stays where it was (a copy made for
-// it is given back). Features are read, before their move, from the first `mostDocumentsRead`
-// files that are not zips and count only when the file was filed.
+// it is given back); so does a zip still being written, which counts among `failedMoves`.
+// Features are read, before their move, from the first `mostDocumentsRead` files that are not
+// zips and count only when the file was filed.
 Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock);
 
 }  // namespace qv::BatchFiling

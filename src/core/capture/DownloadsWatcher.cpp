@@ -10,12 +10,14 @@
 namespace qv {
 
 DownloadsWatcher::DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
-                                   MainQueue mainQueue, std::function<void()> onGaps, int maxDepth)
+                                   MainQueue mainQueue, std::function<void()> onGaps, int maxDepth,
+                                   NewFilesCallback onFilesWritten)
     : paths_(std::move(paths)),
       onNewFiles_(std::move(onNewFiles)),
       mainQueue_(std::move(mainQueue)),
       onGaps_(std::move(onGaps)),
-      maxDepth_(maxDepth) {}
+      maxDepth_(maxDepth),
+      onFilesWritten_(std::move(onFilesWritten)) {}
 
 DownloadsWatcher::~DownloadsWatcher() {
     stop();
@@ -27,7 +29,11 @@ void DownloadsWatcher::start() {
                            std::make_shared<WatchBudget>(FolderRules::folderCap)};
     for (const auto& folder : paths_) {
         auto stream = std::make_unique<FileEventStream>(
-            folder, FileEventStreamOptions{latency, true, scope},
+            folder,
+            FileEventStreamOptions{.latency = latency,
+                                   .noDefer = true,
+                                   .scope = scope,
+                                   .fileWrites = static_cast<bool>(onFilesWritten_)},
             [this, folder](std::vector<FileEvent> batch) { handle(folder, batch); },
             [this, folder](WatchGaps gaps) { noteGaps(folder, gaps); });
         if (stream->start()) {
@@ -97,12 +103,19 @@ const std::unordered_set<std::string>& DownloadsWatcher::ignoredExtensions() {
 }
 
 std::vector<std::string> DownloadsWatcher::newFiles(const std::vector<FileEvent>& batch) {
+    return filesOf(batch, FileEventFlag::itemCreated | FileEventFlag::itemRenamed);
+}
+
+std::vector<std::string> DownloadsWatcher::writtenFiles(const std::vector<FileEvent>& batch) {
+    return filesOf(batch, FileEventFlag::itemWritten);
+}
+
+std::vector<std::string> DownloadsWatcher::filesOf(const std::vector<FileEvent>& batch,
+                                                   std::uint32_t flags) {
     std::vector<std::string> found;
     std::unordered_set<std::string> seen;
     for (const auto& event : batch) {
-        if ((event.flags & (FileEventFlag::itemCreated | FileEventFlag::itemRenamed)) == 0) {
-            continue;
-        }
+        if ((event.flags & flags) == 0) continue;
         const std::string name = Path::lastComponent(event.path);
         if (name.empty() || name.front() == '.') continue;
         if (ignoredExtensions().contains(Text::lowercased(Path::extension(name)))) continue;
@@ -118,11 +131,12 @@ void DownloadsWatcher::handle(const std::string& folder, const std::vector<FileE
         return (event.flags & FileEventFlag::rootChanged) != 0;
     });
     if (rootChanged) notePresence(folder);
-    std::vector<std::string> files = newFiles(batch);
-    if (files.empty()) return;
-    mainQueue_([callback = onNewFiles_, files = std::move(files)]() mutable {
-        callback(std::move(files));
-    });
+    const auto hand = [this](const NewFilesCallback& callback, std::vector<std::string> files) {
+        if (files.empty()) return;
+        mainQueue_([callback, files = std::move(files)]() mutable { callback(std::move(files)); });
+    };
+    hand(onNewFiles_, newFiles(batch));
+    if (onFilesWritten_) hand(onFilesWritten_, writtenFiles(batch));
 }
 
 }  // namespace qv

@@ -13,6 +13,11 @@
 // never reported. The watcher keeps no memory of what it reported; streams over overlapping folders
 // report the same file each.
 //
+// It also tells, when asked for it, which files a writer has just finished with: the files of a
+// batch closed after they were opened for writing, picked by the same rules (not hidden, not a
+// partial download, a regular file). A download caught while it was still being written is thus
+// heard of again when its writer closes it.
+//
 // Below each folder it watches the subfolders the folder index would enter (`FolderRules`: no
 // hidden folders, node_modules, .git, packages, ...) down to `maxDepth` levels, at most
 // `FolderRules::folderCap` of them over all its folders, so files that land deeper or in such
@@ -34,6 +39,7 @@
 // `mainQueue` still runs.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,10 +65,13 @@ public:
 
     // Keeps the folder paths in order (a path listed twice gets two streams), the callbacks and
     // the main queue. Nothing is watched yet. `onGaps`, when given, runs as a task on the main
-    // queue as told above.
+    // queue as told above. `onFilesWritten`, when given, takes the files each batch saw closed
+    // after writing (`writtenFiles`), handed to the main queue as the new files are, after them;
+    // without it, closings are not watched for.
     DownloadsWatcher(std::vector<std::string> paths, NewFilesCallback onNewFiles,
                      MainQueue mainQueue, std::function<void()> onGaps = {},
-                     int maxDepth = FolderRules::defaultMaxDepth);
+                     int maxDepth = FolderRules::defaultMaxDepth,
+                     NewFilesCallback onFilesWritten = {});
     // Runs `stop()`.
     ~DownloadsWatcher();
     DownloadsWatcher(const DownloadsWatcher&) = delete;
@@ -92,8 +101,14 @@ public:
     // The files one batch reports, by the rules above, each path once, in order of first event.
     // Reads the file system (one status test per kept event). Never throws.
     static std::vector<std::string> newFiles(const std::vector<FileEvent>& batch);
+    // The files of one batch closed after writing (`FileEventFlag::itemWritten`), by the same
+    // rules and in the same way as `newFiles`.
+    static std::vector<std::string> writtenFiles(const std::vector<FileEvent>& batch);
 
 private:
+    // The files of the events of `batch` that carry one of `flags`, as `newFiles` picks them.
+    static std::vector<std::string> filesOf(const std::vector<FileEvent>& batch,
+                                            std::uint32_t flags);
     void handle(const std::string& folder, const std::vector<FileEvent>& batch);
     void noteGaps(const std::string& folder, WatchGaps gaps);
     void notePresence(const std::string& folder);
@@ -105,6 +120,7 @@ private:
     const MainQueue mainQueue_;
     const std::function<void()> onGaps_;
     const int maxDepth_;
+    const NewFilesCallback onFilesWritten_;
     std::mutex handling_;  // batches of all streams are handled one at a time
     mutable std::mutex gapsLock_;
     // By folder, written on stream threads.

@@ -79,27 +79,53 @@ FileMover::FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJ
       files_(std::move(files)),
       settle_(settle) {}
 
-void FileMover::requireSettled(const std::string& path) const {
-    if (settle_ <= std::chrono::milliseconds::zero()) return;
+bool FileMover::stillBeingWritten(const std::string& path) const {
     const std::optional<FileStatus> item = files_->status(path);
-    if (!item) return;
+    if (!item) return false;
     // File times are the system's wall clock, whatever clock the events are timed by.
     const TimePoint now = std::chrono::system_clock::now();
-    const auto settled = [&](TimePoint written) {
+    const auto recent = [&](TimePoint written) {
         const auto age = now - written;
-        return age >= settle_ || age <= -settle_;
+        return age < settle_ && age > -settle_;
     };
-    bool recent = !settled(item->modified);
-    if (!recent && item->type == EntryType::folder) {
-        // A folder being filled changes below it: its own time, or that of a folder in it, or
-        // of a file written there.
+    const auto fileWritten = [&](const std::string& file, TimePoint written) {
+        switch (files_->writersOf(file)) {
+            case FileSystem::Writers::present:
+                return true;
+            case FileSystem::Writers::none:
+                return false;
+            case FileSystem::Writers::unknown:
+                return recent(written);
+        }
+        return false;
+    };
+    if (item->type != EntryType::folder) return fileWritten(path, item->modified);
+    // A folder being filled changes below it: its own time, or that of a folder in it, or a
+    // file being written there.
+    bool written = recent(item->modified);
+    if (!written) {
         files_->walk(path, [&](const std::string& inside, const DirectoryEntry&) {
-            const std::optional<FileStatus> found = files_->status(inside);
-            if (found && !settled(found->modified)) recent = true;
-            return WalkStep{false, !recent};
+            // A link inside is moved as a link, whatever it leads to.
+            if (const std::optional<FileStatus> found = files_->status(inside)) {
+                written = found->type == EntryType::file ? fileWritten(inside, found->modified)
+                                                         : recent(found->modified);
+            }
+            return WalkStep{false, !written};
         });
     }
-    if (recent) throw MoveError(MoveError::Kind::stillBeingWritten, {}, path);
+    return written;
+}
+
+void FileMover::requireSettled(const std::string& path) const {
+    if (stillBeingWritten(path)) throw MoveError(MoveError::Kind::stillBeingWritten, {}, path);
+}
+
+void FileMover::requireUnchanged(const std::string& path,
+                                 const std::optional<FileStamp>& version) const {
+    const std::optional<FileStamp> now = FileStamp::of(path);
+    if (!now) return;
+    if (now != version) throw MoveError(MoveError::Kind::stillBeingWritten, {}, path);
+    requireSettled(path);
 }
 
 FilingEvent FileMover::file(const std::string& item, const IndexedFolder& folder,

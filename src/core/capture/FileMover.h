@@ -18,10 +18,12 @@
 //   recorded wherever it was moved.
 // - A filing can be put back once, and only while the item it moved is still at its place (the
 //   same file system item and size, where the filing recorded them).
-// - A document still being written is never filed incomplete: a document written to within the
-//   settle time is not moved (`stillBeingWritten`), and a copy across file systems whose source
-//   changed in any way before the original was removed is dropped, the original kept whole
-//   (`stillBeingWritten` too). The caller files it again later.
+// - A document still being written is never filed incomplete: a document that a process holds
+//   open for writing (or, where the system cannot tell, that was written to within the settle
+//   time) is not moved (`stillBeingWritten`), and a copy across file systems whose source
+//   changed in any way, or was held open for writing, before the original was removed is
+//   dropped, the original kept whole (`stillBeingWritten` too). The caller files it again later;
+//   a document whose writer has closed it is filed at once.
 //
 // Threads: any thread; calls may run concurrently (the store orders its statements).
 
@@ -40,6 +42,7 @@
 
 #include "model/FilingEvent.h"
 #include "model/IndexedFolder.h"
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "storage/FilingJournal.h"
 #include "support/Clock.h"
@@ -64,8 +67,9 @@ public:
             // "<path> isn't the item that was filed there any more, so it was left where it is."
             notFiledItem,
             // "<name> is still being written, so it stays where it is until it is complete."
-            // Nothing moved; the same call succeeds once the item has been left alone for the
-            // settle time, so a caller waits and tries again.
+            // Nothing moved; the same call succeeds once the item's writer has closed it (where
+            // the system cannot tell, once it has been left alone for the settle time), so a
+            // caller waits and tries again.
             stillBeingWritten,
         };
         // `systemMessage` is used by `copyFailed` and `unrecorded`, `path` (where the item is)
@@ -92,8 +96,10 @@ public:
     // How long the mover remembers the paths it produced (see `producedRecently`).
     static constexpr std::chrono::seconds ownMovesMemory{10};
 
-    // How long a document must have gone unwritten before it is filed: a browser or a scanner
-    // writes a file it is saving at least this often, and a file it finished is not touched again.
+    // How long a document must have gone unwritten before it is filed where the system cannot
+    // tell whether a process holds it open for writing (FileSystem::Writers::unknown): a browser
+    // or a scanner writes a file it is saving at least this often, and a file it finished is not
+    // touched again.
     static constexpr std::chrono::seconds settleTime{2};
 
     // Whether `file` checks that the document has settled: a document from outside may still be
@@ -102,10 +108,12 @@ public:
     enum class SettleCheck : std::uint8_t { required, skipped };
 
     // `journal` notes the moves under way; `clock` gives the events' times and ages the memory
-    // of own moves; `files` looks at, names and moves the items. `settle` is the time a document
-    // must have gone unwritten before it is filed (`settleTime` in the application; zero, for
-    // tools and tests that write the documents themselves, files at once). The file times it is
-    // compared with come from the system's wall clock, so it is measured on that clock too.
+    // of own moves; `files` looks at, names and moves the items, and tells who writes them.
+    // `settle` is the time a document must have gone unwritten before it is filed where `files`
+    // cannot tell whether a writer holds it open (`settleTime` in the application; zero, for
+    // tools and tests that write the documents themselves, files such a document at once). The
+    // file times it is compared with come from the system's wall clock, so it is measured on
+    // that clock too.
     FileMover(std::shared_ptr<Store> store, std::shared_ptr<const FilingJournal> journal,
               std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
               std::shared_ptr<const FileSystem> files = FileSystem::local(),
@@ -132,10 +140,23 @@ public:
                      const std::optional<std::string>& recordedOrigin = std::nullopt,
                      SettleCheck settleCheck = SettleCheck::required);
 
-    // Returns when the item at `path` (for a folder: it and everything in it) was last written
-    // more than the settle time ago, or has a time too far in the future to tell. Throws
-    // MoveError `stillBeingWritten` naming `path` otherwise. Nothing is at `path`: returns.
+    // True when the item at `path` is still being written: a file (a link: the file it leads
+    // to) that a process holds open for writing, or, where the system cannot tell, that was
+    // written within the settle time (a time too far in the future tells nothing); a folder whose
+    // own time or that of an item below it is that recent, or that holds such a file. False
+    // when nothing is at `path`. Reads only the items' status and asks the kernel
+    // (FileSystem::writersOf): microseconds per file.
+    bool stillBeingWritten(const std::string& path) const;
+
+    // Returns when the item at `path` is not `stillBeingWritten`, or nothing is there. Throws
+    // MoveError `stillBeingWritten` naming `path` otherwise.
     void requireSettled(const std::string& path) const;
+
+    // Returns when the file at `path` is still `version` (the same file, size and time: as it
+    // was when a copy of it was begun) and is not `stillBeingWritten`, or when nothing is at
+    // `path`. Throws MoveError `stillBeingWritten` naming `path` otherwise: what was made of the
+    // file does not hold all of it, so the file must not be removed.
+    void requireUnchanged(const std::string& path, const std::optional<FileStamp>& version) const;
 
     // Moves the item filed by `event` (at `event.movedToPath`) back to `event.originalPath`, or
     // beside it under a free name when that name is taken, recreating missing folders on the way;

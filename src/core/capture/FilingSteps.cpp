@@ -112,8 +112,10 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
 }
 
 FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
-                        const std::string& original, const IndexedFolder& folder,
-                        const std::optional<std::string>& name, TimePoint now) {
+                        const std::string& original, const std::optional<FileStamp>& shrunkFrom,
+                        const IndexedFolder& folder, const std::optional<std::string>& name,
+                        TimePoint now) {
+    mover.requireUnchanged(original, shrunkFrom);
     const std::string origin = standInOrigin(original, copy);
     store.noteStandIn({copy, original, origin, now});
     try {

@@ -13,6 +13,7 @@
 #include "capture/FileMover.h"
 #include "capture/FileProcessor.h"
 #include "model/IndexedFolder.h"
+#include "platform/FileStamp.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 
@@ -59,13 +60,17 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
 
 // Files `copy`, a shrunk copy of `original`, into `folder` under `name` through `mover`, recorded
 // as coming from `standInOrigin(original, copy)`: one step with the original going to the trash
-// afterwards, which the caller does and then clears the note of. The step is noted in `store`
-// (Store::StandIn, at `now`) before the copy moves, so that a start after a crash finishes it or
-// drops it; a failed move clears the note again. Throws what the mover throws, or the store's
-// error when the note cannot be written (nothing moved then).
+// afterwards, which the caller does and then clears the note of. `shrunkFrom` is the original as
+// it was when the shrink began (FileStamp::of before `shrunkCopy`): an original that changed
+// since, or that is still being written, is not stood in for (FileMover::requireUnchanged),
+// since the copy does not hold all of it. The step is noted in `store` (Store::StandIn, at
+// `now`) before the copy moves, so that a start after a crash finishes it or drops it; a failed
+// move clears the note again. Throws what the mover throws, or the store's error when the note
+// cannot be written (nothing moved then).
 FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
-                        const std::string& original, const IndexedFolder& folder,
-                        const std::optional<std::string>& name, TimePoint now);
+                        const std::string& original, const std::optional<FileStamp>& shrunkFrom,
+                        const IndexedFolder& folder, const std::optional<std::string>& name,
+                        TimePoint now);
 
 // True when `error` is the mover's refusal of a document that is still being written (its
 // `stillBeingWritten` kind): the filing waits and tries again. False for every other error.

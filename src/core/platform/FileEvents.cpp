@@ -153,10 +153,15 @@ struct FileEventStream::Impl {
                         : ::inotify_add_watch(inotifyFd, folder.c_str(), mask);
     }
 
+    // What a folder of the tree is watched for.
+    std::uint32_t treeEvents() const {
+        return folderEvents | (options.fileWrites ? IN_CLOSE_WRITE : 0U);
+    }
+
     // Watches the root (following a link there); false, with `errno` set, when it cannot be.
     bool watchRoot() {
         const int descriptor = addRawWatch(
-            root, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF | IN_MOVE_SELF);
+            root, treeEvents() | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF | IN_MOVE_SELF);
         if (descriptor < 0) return false;
         rootWatch = descriptor;
         folders[descriptor] = Watched{root, 0};
@@ -174,7 +179,7 @@ struct FileEventStream::Impl {
         const std::shared_ptr<WatchBudget>& budget = options.scope.budget;
         if (budget && !budget->take()) return WatchGaps{.overCap = 1};
         const int descriptor =
-            addRawWatch(folder, folderEvents | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DONT_FOLLOW);
+            addRawWatch(folder, treeEvents() | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DONT_FOLLOW);
         const int error = errno;
         // A folder watched already (met twice while the tree changes) keeps its one watch.
         const bool known = descriptor >= 0 && folders.contains(descriptor);
@@ -392,6 +397,8 @@ struct FileEventStream::Impl {
             listedNow.erase(itemPath);
             listedBefore.erase(itemPath);
             add({itemPath, FileEventFlag::itemRemoved | kind});
+        } else if ((event.mask & IN_CLOSE_WRITE) != 0) {
+            add({itemPath, FileEventFlag::itemWritten});
         }
     }
 

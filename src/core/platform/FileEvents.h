@@ -20,6 +20,8 @@
 // - lost events (the kernel queue overflowed, or a folder that appeared after setup could not be
 //   watched because the watch limit was reached): one `mustScanSubDirs` event naming the root
 //   (overflow) or the folder that could not be watched; the consumer must rescan that path itself;
+// - with `fileWrites`, a file closed after it was opened for writing: `itemWritten`, once per
+//   closing (a writer that closes after each piece it writes gives one per piece);
 // - the root itself removed, moved away or unmounted: one `rootChanged` event naming the root.
 //   Every watch goes, and the stream waits for a folder to appear at the root's path again (it
 //   watches the nearest folder above the root that exists, so waiting costs one watch and no
@@ -39,8 +41,8 @@
 // ended the stream hands its `WatchGaps` to `onGaps` (empty when every folder is watched), again
 // each time a folder that appears later cannot be watched, and again when the walk after the
 // root came back has ended. Gaps are counted from the last time the root was (re)watched.
-// Modifications of a file's content or attributes are not reported. Symbolic links to folders
-// are not followed below the root (the root itself may be a link).
+// Other modifications of a file's content or attributes are not reported. Symbolic links to
+// folders are not followed below the root (the root itself may be a link).
 //
 // Batching: events are gathered for `latency`. Without `noDefer`, the first event after a quiet
 // spell starts the clock and the batch is delivered `latency` later. With `noDefer`, the first
@@ -74,6 +76,7 @@ inline constexpr std::uint32_t rootChanged = 0x20;     // the root went away, or
 inline constexpr std::uint32_t itemCreated = 0x100;
 inline constexpr std::uint32_t itemRemoved = 0x200;
 inline constexpr std::uint32_t itemRenamed = 0x800;
+inline constexpr std::uint32_t itemWritten = 0x1000;  // closed after it was opened for writing
 inline constexpr std::uint32_t itemIsDir = 0x20000;
 }  // namespace FileEventFlag
 
@@ -134,6 +137,8 @@ struct FileEventStreamOptions {
     std::chrono::milliseconds latency{150};
     bool noDefer = false;
     WatchScope scope{};
+    // Reports files closed after writing (`itemWritten`): one event per writer that finishes.
+    bool fileWrites = false;
 };
 
 class FileEventStream final {

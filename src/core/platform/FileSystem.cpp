@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include "support/FileDescriptor.h"
 #include "support/Path.h"
@@ -118,6 +120,23 @@ std::error_code changedError() {
     return std::make_error_code(std::errc::device_or_resource_busy);
 }
 
+// The kernel sends SIGIO to a lease's holder when another process opens the file for writing;
+// by default that ends the process. A probe holds its lease for microseconds, yet an opening may
+// fall into them: SIGIO does nothing here, unless someone gave it a handler of their own.
+void keepLeaseBreaksHarmless() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGIO, nullptr, &current) != 0) return;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+        struct sigaction nothing {};
+        nothing.sa_handler = [](int) {};
+        nothing.sa_flags = SA_RESTART;
+        ::sigemptyset(&nothing.sa_mask);
+        ::sigaction(SIGIO, &nothing, nullptr);
+    });
+}
+
 }  // namespace
 
 // A source item copied completely, as it was when it was copied.
@@ -186,6 +205,32 @@ bool FileSystem::exists(const std::string& path) const {
 bool FileSystem::isFolder(const std::string& path) const {
     const std::optional<FileStatus> found = status(path);
     return found && found->type == EntryType::folder;
+}
+
+FileSystem::Writers FileSystem::writersOf(const std::string& path) const {
+    // Not waiting on a named pipe's writer, and leaving the access time alone where the file is
+    // this user's own (elsewhere O_NOATIME is refused).
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    FileDescriptor file(::open(path.c_str(), flags | O_NOATIME));
+    if (!file.valid() && errno == EPERM) file.reset(::open(path.c_str(), flags));
+    if (!file.valid()) return Writers::unknown;
+    return writersOfOpen(file.get());
+}
+
+FileSystem::Writers FileSystem::writersOfOpen(int descriptor) const {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return Writers::unknown;
+    keepLeaseBreaksHarmless();
+    const std::error_code error = probeReadLease(descriptor);
+    if (!error) return Writers::none;
+    if (error == std::errc::resource_unavailable_try_again) return Writers::present;
+    return Writers::unknown;
+}
+
+std::error_code FileSystem::probeReadLease(int descriptor) const {
+    if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) != 0) return lastError();
+    ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+    return {};
 }
 
 std::vector<std::string> FileSystem::walk(
@@ -356,7 +401,7 @@ std::error_code FileSystem::copyFile(const std::string& from, const std::string&
         const std::optional<FileStatus> now = openStatus(source.get());
         return now && sameUnchanged(*now, status);
     };
-    if (!unchanged()) return changedError();
+    if (!unchanged() || writersOfOpen(source.get()) == Writers::present) return changedError();
     const FileDescriptor target(
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.permissions));
     if (!target.valid()) return lastError();
@@ -442,10 +487,19 @@ std::error_code FileSystem::moveAcrossFileSystems(const std::string& from,
         removeAll(temporary);
         return error;
     }
-    // A file written to since its copy began stays, whole, where it is: the copy is dropped
-    // before it takes the target's name, and again should the file change after that.
+    // A file written to since its copy began, or still held open by its writer, stays, whole,
+    // where it is: the copy is dropped before it takes the target's name, and again should
+    // either be so after that. A writer that holds the file open and pauses changes nothing for
+    // a while; removed then, the rest it writes would go into a file no folder holds.
     const bool singleFile = copied.back().status.type != EntryType::folder;
-    if (singleFile && !unchangedSince(from, copied.back().status, *this)) {
+    // A link's own content cannot be written to; what it leads to is not moved.
+    const auto heldForWriting = [this](const CopiedItem& copy) {
+        return copy.status.type == EntryType::file && writersOf(copy.path) == Writers::present;
+    };
+    const auto changedOrHeld = [&] {
+        return !unchangedSince(from, copied.back().status, *this) || heldForWriting(copied.back());
+    };
+    if (singleFile && changedOrHeld()) {
         removeAll(temporary);
         return changedError();
     }
@@ -459,14 +513,14 @@ std::error_code FileSystem::moveAcrossFileSystems(const std::string& from,
         for (const CopiedItem& copy : copied) {
             if (copy.status.type == EntryType::folder) {
                 ::rmdir(copy.path.c_str());  // fails, keeping it, when something is left inside
-            } else if (unchangedSince(copy.path, copy.status, *this)) {
+            } else if (unchangedSince(copy.path, copy.status, *this) && !heldForWriting(copy)) {
                 ::unlink(copy.path.c_str());
             }
         }
         return {};
     }
     std::error_code error;
-    if (!unchangedSince(from, copied.back().status, *this)) {
+    if (changedOrHeld()) {
         error = changedError();
     } else if (::unlink(from.c_str()) != 0) {
         error = lastError();

@@ -6,9 +6,11 @@
 // walk never enters one, and a move carries a link as a link. A path given to these operations
 // may itself lead through links to where it points.
 //
-// Every write of file content and every rename that refuses to replace runs through the two
-// protected operations at the end, so a test double can fail a chosen write, act in the middle
-// of a copy, or make every move between two folders copy as if they lay on two file systems.
+// Every write of file content and every rename that refuses to replace runs through the
+// protected operations at the end, and so does asking whether a file is held open for writing,
+// so a test double can fail a chosen write, act in the middle of a copy, make every move between
+// two folders copy as if they lay on two file systems, or stand for a file system that cannot
+// tell who writes a file.
 //
 // Thread safety: any thread; the object holds no state. Nothing here throws: failures come back
 // as an absent value or an error code, and `errno` is left set as the failing call set it.
@@ -69,6 +71,15 @@ struct WalkStep {
 
 class FileSystem {
 public:
+    // Whether any process holds a file open for writing, as the system tells it (`writersOf`).
+    enum class Writers : std::uint8_t {
+        none,     // no process holds it open for writing
+        present,  // a process (this one too) holds it open for writing
+        // The system cannot tell: not a regular file, a file this user may not read or take a
+        // lease on (another user's), or a file system that gives no leases (NFS, FUSE)
+        unknown,
+    };
+
     // Where a move went, or why it did not happen (the target is then empty).
     struct MoveResult {
         std::string target;
@@ -100,6 +111,14 @@ public:
     bool exists(const std::string& path) const;
     // True when a folder is at `path` itself (a link to a folder is not one).
     bool isFolder(const std::string& path) const;
+    // Whether a process holds the file at `path` (links followed) open for writing. Asks the
+    // kernel by taking a read lease and giving it back at once, which it refuses while the file
+    // is open for writing anywhere on this machine: some microseconds, no reading of content, no
+    // change of the file's times. A process that opens the file for writing in those
+    // microseconds waits for them to end. The first call makes SIGIO, which the kernel sends to
+    // a lease's holder when another process opens the file, do nothing in this process where it
+    // had its default action (ending the process).
+    Writers writersOf(const std::string& path) const;
     // Visits every item below `folder`, depth first in listing order, calling `visit` with its
     // path and entry; returns the paths of the items it collects. A folder is entered right after
     // it is visited, unless the step says not to. An unreadable folder is passed over.
@@ -149,11 +168,14 @@ public:
     // is copied (content, permissions, times, user extended attributes; links as links) under a
     // hidden temporary name inside the folder of `to`, flushed to disk, renamed to `to` without
     // replacing, and only then removed at `from`; on any failure the partial copy is removed. A
-    // file that changed in any way (size, content or attribute times, or another file put in its
-    // place) between its copy being opened and the original being removed is not moved: the copy
-    // is removed, the original stays, and EBUSY is returned. Of a moved folder only what the copy holds is removed at `from`: an item that was
-    // added or changed there during the copy, or that cannot be removed, stays at `from` with the
-    // folders around it (nothing is lost; no error is returned).
+    // file that a process holds open for writing (`writersOf`) when its copy begins or before
+    // the original is removed, or that changed in any way (size, content or attribute times, or
+    // another file put in its place) between its copy being opened and the original being
+    // removed, is not moved: the copy is removed, the original stays, and EBUSY is returned (so
+    // too for a folder holding a file held open when its copy begins). Of a moved folder only
+    // what the copy holds is removed at `from`: an item that was added or changed there during
+    // the copy, that a process opened for writing meanwhile, or that cannot be removed, stays at
+    // `from` with the folders around it (nothing is lost; no error is returned).
     std::error_code moveNoReplace(const std::string& from, const std::string& to) const;
 
     // Moves the item at `from` into `folder` under `freeName(folder, name, keepExtension)`.
@@ -181,9 +203,16 @@ protected:
     // Renames `from` to `to` on one file system, refusing to replace anything at `to`; EXDEV when
     // the two lie on different file systems.
     virtual std::error_code renameNoReplace(const std::string& from, const std::string& to) const;
+    // Takes a read lease on `descriptor`, a regular file open for reading only, and gives it back
+    // at once: no error when it could be taken, EAGAIN while any process holds the file open
+    // for writing, another error where the system gives no lease on it.
+    virtual std::error_code probeReadLease(int descriptor) const;
 
 private:
     struct CopiedItem;
+
+    // `writersOf` for the regular file open for reading only at `descriptor`.
+    Writers writersOfOpen(int descriptor) const;
 
     std::error_code moveAcrossFileSystems(const std::string& from, const std::string& to) const;
     std::error_code copyItem(const std::string& from, const std::string& to,

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "InboxHome.h"
+#include "core/WriterProcess.h"
 #include "packing_fixtures.h"
 
 namespace qv::TestSupport {
@@ -86,8 +88,8 @@ private:
 class FilingFaces : public Screen {
 protected:
     void SetUp() override {
-        // The mover files a document only once it has gone unwritten for a moment, as the
-        // application's does ("growing" below is written just before it is filed).
+        // The mover files a document only once it has gone unwritten for a moment where it
+        // cannot tell who writes it, as the application's does.
         h.filingSettleTime = std::chrono::milliseconds(500);
         Screen::SetUp();
     }
@@ -102,6 +104,7 @@ TEST_F(FilingFaces, TheScreenChangesOnceThroughAFilingAndItsProblems) {
         // A part of the problem line afterwards ("": any problem); none: no problem.
         const char* problem;
     };
+    std::optional<WriterProcess> writer;  // of the file still being written
     const auto settled = [this](const std::string& name) {
         const std::string path = download(name);
         // Older than the mover's settle time.
@@ -124,7 +127,11 @@ TEST_F(FilingFaces, TheScreenChangesOnceThroughAFilingAndItsProblems) {
          },
          [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filing a.txt"}, ""},
         {"still being written",
-         [&] { h.captureQueue().enqueue({download("growing.txt")}, false); },
+         [&] {
+             writer.emplace(home.path("home/Downloads/growing.txt"));
+             writer->write("half");
+             h.captureQueue().enqueue({home.path("home/Downloads/growing.txt")}, false);
+         },
          [&] { h.filing().fileCurrent(folder("Taxes")); }, {"busy", "filing growing.txt"},
          "once it's complete"},
         {"the Trash refused the original of a smaller copy",
@@ -176,6 +183,7 @@ TEST_F(FilingFaces, TheScreenChangesOnceThroughAFilingAndItsProblems) {
         EXPECT_EQ(h.captureQueue().length(), std::max(waiting - 1, 0));
 
         // A fresh start for the next case.
+        writer.reset();
         h.captureQueue().forgetAll();
         h.scheduler.advance(Filing::filedSummaryDuration);
         h.trash.refusals.clear();
@@ -356,6 +364,57 @@ TEST_F(Screen, ADownloadWrittenOverItsPlaceholderIsMeasuredAndDrawnAgain) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(screen.sizeText(), "1.5 kB");
     EXPECT_EQ(screen.documentRevision(), before + 1);
+}
+
+// A download caught while its writer still holds it open: the Inbox says so and its size grows,
+// and nothing is read of it (no features, no suggestions, no picture, no zip count) until the
+// writer closes it; then all of them come from the whole file. A writer that never closes it
+// does not hold up the queue.
+TEST_F(Screen, ADownloadStillBeingWrittenIsReadOnlyOnceItsWriterClosesIt) {
+    const std::string letter = home.path("home/Downloads/letter.txt");
+    WriterProcess writer(letter);
+    writer.write("Dear Mr Okafor,\n");
+    h.captureQueue().enqueue({letter}, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.writingText(), "Still downloading…");
+    EXPECT_EQ(screen.sizeText(), "16 bytes");
+    EXPECT_EQ(screen.documentRevision(), -1);  // no picture of a part
+    EXPECT_TRUE(h.suggestions().ranking().empty());
+    EXPECT_FALSE(h.suggestions().lastFeatures());
+
+    // Looked at again a moment later: still written, and grown.
+    writer.write(std::string(1500, ' '));
+    h.scheduler.advance(CaptureQueue::writingCheckInterval);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.sizeText(), "1.5 kB");
+    EXPECT_EQ(screen.writingText(), "Still downloading…");
+    EXPECT_FALSE(h.suggestions().lastFeatures());
+
+    writer.write("your tax return for this year is enclosed.");
+    writer.finish();
+    h.captureQueue().noteFilesWritten({letter});  // as the watcher hears the writer close it
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(screen.writingText(), "");
+    EXPECT_EQ(screen.sizeText(), "1.6 kB");
+    EXPECT_GE(screen.documentRevision(), 0);
+    ASSERT_TRUE(h.suggestions().lastFeatures());
+    EXPECT_NE(h.suggestions().lastFeatures()->textSnippet.find("tax return"), std::string::npos);
+    EXPECT_FALSE(h.suggestions().ranking().empty());
+
+    // A stuck writer: the zip it never closes is left, and the next file is read at once.
+    const std::string stuck = home.path("home/Downloads/stuck.zip");
+    WriterProcess never(stuck);
+    never.write("PK");
+    h.captureQueue().enqueue({stuck}, false);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.captureQueue().currentFile(), stuck);
+    EXPECT_EQ(screen.writingText(), "Still downloading…");
+    EXPECT_EQ(h.filing().currentZipFileCount(), std::nullopt);
+    screen.leave();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.captureQueue().currentFile(), letter);
+    EXPECT_EQ(screen.writingText(), "");
+    EXPECT_TRUE(h.suggestions().lastFeatures());
 }
 
 TEST_F(Screen, TheDocumentColumnTellsSizeZipEntriesAndNothingItCannotRead) {

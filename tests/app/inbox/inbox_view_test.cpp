@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -11,20 +12,23 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ControllerHarness.h"
+#include "QmlTestSupport.h"
+#include "core/WriterProcess.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
+#include "design/PathText.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
 #include "models/IsolatedName.h"
 #include "models/ViewRehearsal.h"
-#include "QmlTestSupport.h"
-#include "design/PathText.h"
+#include "platform/ChildProcess.h"
 #include "shell/Application.h"
 
 namespace qv::TestSupport {
@@ -35,15 +39,15 @@ namespace fs = std::filesystem;
 class InboxQml : public MainWindowSectionTest {
 protected:
     // A started controller whose Documents place holds Taxes and Receipts, each filed into once,
-    // so that a new document is offered both.
-    void start() {
+    // so that a new document is offered both; with `watching`, what lands in Downloads is caught.
+    void start(bool watching = false) {
         documents = h.home.folder("home/Documents");
         for (const char* folder : {"Taxes", "Receipts"})
             h.home.folder(std::string("home/Documents/") + folder);
         AppController& c = h.make();
         h.preferences().set(Settings::localFolderPaths, {documents});
         h.preferences().set(Settings::onboardingDone, true);
-        h.preferences().set(Settings::watchDownloads, false);
+        h.preferences().set(Settings::watchDownloads, watching);
         h.preferences().set(Settings::revealAfterFiling, false);
         c.bootstrap();
         EXPECT_TRUE(h.settle());
@@ -749,6 +753,95 @@ TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
                           std::chrono::seconds(20)));
     EXPECT_EQ(size->property("text").toString(), model()->sizeText());
     EXPECT_NE(model()->sizeText(), "0 bytes");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A download that lands by cp, or in pieces each written and closed by a writer of its own (dd),
+// is caught as it begins. While cp still holds it, the Inbox says it is still downloading and
+// draws no page; once the last writer has closed it, the Inbox shows its whole size and its first
+// page, and the suggestions were read from its whole text.
+TEST_P(InboxQml, ADownloadLandingByCpOrInPiecesShowsItsWholeSizeAndPageOnceClosed) {
+    // First pages drawn in the reading process, each asked for noted with the size of its file.
+    class NotingMaker final : public ThumbnailMaker {
+    public:
+        std::optional<QImage> make(const std::string& path, QSize pixels) const override {
+            {
+                const std::lock_guard lock(mutex_);
+                asked_.emplace_back(path, fs::file_size(path));
+            }
+            return confined_.make(path, pixels);
+        }
+        std::vector<std::pair<std::string, std::uintmax_t>> asked() const {
+            const std::lock_guard lock(mutex_);
+            return asked_;
+        }
+
+    private:
+        ConfinedThumbnailMaker confined_;
+        mutable std::mutex mutex_;
+        mutable std::vector<std::pair<std::string, std::uintmax_t>> asked_;
+    };
+    const auto maker = std::make_shared<NotingMaker>();
+    ThumbnailMaker::setShared(maker);
+    const struct Unset {
+        ~Unset() { ThumbnailMaker::setShared(nullptr); }
+    } unset;
+    start(true);
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    const std::string pdf = pdfWithPages({{"Dear Mr Okafor,", "your tax return is enclosed."}});
+    const QString wholeSize =
+        QLocale().formattedDataSize(static_cast<qint64>(pdf.size()), 1, QLocale::DataSizeSIFormat);
+    const auto current = [&](const std::string& path) {
+        return h.captureQueue().currentFile() == path;
+    };
+    const auto item = [&](const char* name) { return findItem(screen(), name); };
+    // The whole document shows, and was read for the suggestions.
+    const auto showsWhole = [&](const std::string& path) {
+        const auto& features = h.suggestions().lastFeatures();
+        return current(path) && item("thumbnail") &&
+               item("thumbnail")->property("hasImage").toBool() &&
+               item("sizeChip")->property("text").toString() == wholeSize &&
+               !item("writingChip")->isVisible() && features && features->path == path &&
+               features->textSnippet.find("tax return") != std::string::npos;
+    };
+
+    const std::string copied = h.home.path("home/Downloads/copied.pdf");
+    {
+        WriterProcess cp(copied);
+        cp.write(pdf.substr(0, pdf.size() / 2));
+        ASSERT_TRUE(waitUntil([&] { return current(copied) && item("writingChip"); }));
+        ASSERT_TRUE(h.settle());
+        ASSERT_TRUE(drawn());
+        EXPECT_TRUE(item("writingChip")->isVisible());
+        EXPECT_EQ(item("writingChip")->property("text").toString(), "Still downloading…");
+        EXPECT_FALSE(item("thumbnail")->property("hasImage").toBool());
+        EXPECT_FALSE(h.suggestions().lastFeatures());
+        cp.write(pdf.substr(pdf.size() / 2));
+    }
+    EXPECT_TRUE(waitUntil([&] { return showsWhole(copied); }, std::chrono::seconds(30)));
+    // No picture was even asked for while cp still held it.
+    for (const auto& [path, size] : maker->asked()) EXPECT_EQ(size, pdf.size()) << path;
+    h.captureQueue().leaveCurrent();
+
+    const std::string source = h.home.file("elsewhere/pieces.pdf", pdf);
+    const std::string pieces = h.home.path("home/Downloads/pieces.pdf");
+    const std::size_t piece = pdf.size() / 4 + 1;
+    for (std::size_t index = 0; index < 4; ++index) {
+        ChildProcess::Request dd;
+        dd.program = "dd";
+        dd.arguments = {"if=" + source,
+                        "of=" + pieces,
+                        "bs=" + std::to_string(piece),
+                        "skip=" + std::to_string(index),
+                        "seek=" + std::to_string(index),
+                        "count=1",
+                        "conv=notrunc",
+                        "status=none"};
+        const ChildProcess::Result written = ChildProcess::run(dd);
+        ASSERT_TRUE(written.succeeded());
+        spin(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(waitUntil([&] { return showsWhole(pieces); }, std::chrono::seconds(30)));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

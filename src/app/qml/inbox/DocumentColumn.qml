@@ -106,6 +106,12 @@ Item {
                     text: column.model.sizeText
                 }
                 FactChip {
+                    objectName: "writingChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: column.model.writingText !== ""
+                    text: column.model.writingText
+                }
+                FactChip {
                     objectName: "zipChip"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: column.model.zipText !== ""
