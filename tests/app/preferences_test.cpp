@@ -94,6 +94,24 @@ TEST_F(PreferencesTest, AWriteThroughItsKeyOrAResetAnnouncesOnlyWhatChanged) {
     EXPECT_EQ(rename.count(), 0);
 }
 
+// The folders hidden from the suggestions are shown in Settings, which follows the list however it
+// is written: from the Inbox, by forgetting what was learned, by starting over.
+TEST_F(PreferencesTest, TheNeverSuggestListIsAnnouncedWhenItChanges) {
+    auto preferences = open();
+    QSignalSpy listed(preferences.get(), &Preferences::neverSuggestPathsChanged);
+    preferences->set(Settings::neverSuggestPaths, {"/home/a/Old", "/home/a/Archive"});
+    EXPECT_EQ(listed.count(), 1);
+    preferences->set(Settings::neverSuggestPaths, {"/home/a/Old", "/home/a/Archive"});
+    EXPECT_EQ(listed.count(), 1);  // the same list again
+    preferences->set(Settings::neverSuggestPaths, {"/home/a/Archive", "/home/a/Old"});
+    EXPECT_EQ(listed.count(), 2);  // its order is what the screen shows
+    preferences->restoreDefaults({Settings::neverSuggestPaths.name});
+    EXPECT_EQ(listed.count(), 2);
+    preferences->restoreDefaults({});
+    EXPECT_TRUE(preferences->get(Settings::neverSuggestPaths).empty());
+    EXPECT_EQ(listed.count(), 3);
+}
+
 TEST_F(PreferencesTest, AStoredValueOfTheWrongKindOrADamagedFileReadsAsTheDefault) {
     {
         PreferencesFile stored(file());

@@ -13,7 +13,8 @@
 namespace qv {
 namespace {
 
-// A property of the object: the key it is stored under, how it reads and what announces it.
+// A value the object announces (its properties, and the never-suggest list): the key it is stored
+// under, how it reads and what announces it.
 struct Announced {
     std::string_view key;
     QVariant (*read)(const Preferences&);
@@ -25,7 +26,12 @@ QVariant readAs(const Preferences& preferences) {
     return QVariant::fromValue((preferences.*Read)());
 }
 
-const std::array<Announced, 13> announced{{
+template <const auto& Key>
+QVariant readKey(const Preferences& preferences) {
+    return QVariant::fromValue(preferences.get(Key));
+}
+
+const std::array<Announced, 14> announced{{
     {Settings::appearance.name, readAs<&Preferences::appearance>,
      &Preferences::appearanceChanged},
     {Settings::followSystemAppearance.name, readAs<&Preferences::followSystemAppearance>,
@@ -53,6 +59,8 @@ const std::array<Announced, 13> announced{{
      &Preferences::automaticallyChecksForUpdatesChanged},
     {Settings::onboardingDone.name, readAs<&Preferences::onboardingDone>,
      &Preferences::onboardingDoneChanged},
+    {Settings::neverSuggestPaths.name, readKey<Settings::neverSuggestPaths>,
+     &Preferences::neverSuggestPathsChanged},
 }};
 
 }  // namespace

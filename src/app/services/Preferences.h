@@ -3,7 +3,8 @@
 // settings table (storage/Settings.h), and the only way the application reads or writes settings.
 //
 // Each choice the user makes on a screen is a typed property with a change signal; its setter
-// stores the value at once. The rest of the table (the waiting files, recent folders, source
+// stores the value at once. The folders the user hid from the suggestions are a list of the table,
+// announced like a property (`neverSuggestPathsChanged`). The rest of the table (the waiting files, recent folders, source
 // rules, the index format, ...) is state the application keeps between runs: it is read and
 // written through the typed keys with `get` and `set`, and the list operations below. Every
 // write through this object announces the properties it changed, once, and only when the value
@@ -163,10 +164,12 @@ signals:
     void useHostedLLMChanged();
     void automaticallyChecksForUpdatesChanged();
     void onboardingDoneChanged();
+    // The list under Settings::neverSuggestPaths changed.
+    void neverSuggestPathsChanged();
 
 private:
-    // Runs `write`, then announces each property among those stored under `keys` (all of them
-    // when `keys` is empty) whose value changed.
+    // Runs `write`, then announces each announced value among those stored under `keys` (all of
+    // them when `keys` is empty) that changed.
     void changing(std::initializer_list<std::string_view> keys, const std::function<void()>& write);
 
     std::shared_ptr<Settings> table_;
