@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/DesignTestApp.h"
-#include "design/Appearance.h"
+#include "design/AppearanceChoice.h"
 #include "design/Face.h"
 #include "design/Looks.h"
 #include "design/Palette.h"
@@ -17,35 +17,36 @@
 namespace qv {
 namespace {
 
-TEST(Appearance, OnlyTheThreeLowerCaseNamesMapToChoices) {
-    EXPECT_EQ(fromRawValue<Appearance>("dusk"), Appearance::dusk);
-    EXPECT_EQ(fromRawValue<Appearance>("light"), Appearance::light);
-    EXPECT_EQ(fromRawValue<Appearance>("dark"), Appearance::dark);
+TEST(AppearanceChoice, OnlyTheThreeLowerCaseNamesMapToChoices) {
+    EXPECT_EQ(fromRawValue<AppearanceChoice>("dusk"), AppearanceChoice::dusk);
+    EXPECT_EQ(fromRawValue<AppearanceChoice>("light"), AppearanceChoice::light);
+    EXPECT_EQ(fromRawValue<AppearanceChoice>("dark"), AppearanceChoice::dark);
     for (const char* other : {"Dusk", "DARK", "", "dim", " light"}) {
-        EXPECT_EQ(fromRawValue<Appearance>(other), std::nullopt) << other;
+        EXPECT_EQ(fromRawValue<AppearanceChoice>(other), std::nullopt) << other;
     }
-    ASSERT_EQ(allAppearances.size(), 3U);
-    EXPECT_EQ(allAppearances[0], Appearance::dusk);
-    EXPECT_EQ(allAppearances[1], Appearance::light);
-    EXPECT_EQ(allAppearances[2], Appearance::dark);
+    ASSERT_EQ(allAppearanceChoices.size(), 3U);
+    EXPECT_EQ(allAppearanceChoices[0], AppearanceChoice::dusk);
+    EXPECT_EQ(allAppearanceChoices[1], AppearanceChoice::light);
+    EXPECT_EQ(allAppearanceChoices[2], AppearanceChoice::dark);
     EXPECT_EQ(Palettes().appearances(), (QStringList{"dusk", "light", "dark"}));
 }
 
 struct PaletteChoice {
-    Appearance appearance;
+    AppearanceChoice appearance;
     bool follow;
     bool systemDark;
     const Palette& (*expected)();
 };
 
 TEST(Palette, LivePaletteFollowsTheChoiceTable) {
+    using enum AppearanceChoice;
     const PaletteChoice table[] = {
-        {Appearance::dusk, false, false, &Palette::dusk}, {Appearance::dusk, false, true, &Palette::dusk},
-        {Appearance::dusk, true, false, &Palette::dusk},  {Appearance::dusk, true, true, &Palette::dusk},
-        {Appearance::light, false, false, &Palette::light}, {Appearance::light, false, true, &Palette::light},
-        {Appearance::light, true, false, &Palette::light},  {Appearance::light, true, true, &Palette::dark},
-        {Appearance::dark, false, false, &Palette::dark},   {Appearance::dark, false, true, &Palette::dark},
-        {Appearance::dark, true, true, &Palette::dark},     {Appearance::dark, true, false, &Palette::light},
+        {dusk, false, false, &Palette::dusk},   {dusk, false, true, &Palette::dusk},
+        {dusk, true, false, &Palette::dusk},    {dusk, true, true, &Palette::dusk},
+        {light, false, false, &Palette::light}, {light, false, true, &Palette::light},
+        {light, true, false, &Palette::light},  {light, true, true, &Palette::dark},
+        {dark, false, false, &Palette::dark},   {dark, false, true, &Palette::dark},
+        {dark, true, true, &Palette::dark},     {dark, true, false, &Palette::light},
     };
     for (const PaletteChoice& row : table) {
         EXPECT_EQ(&Palette::live(row.appearance, row.follow, row.systemDark), &row.expected())

@@ -89,17 +89,17 @@ const Palette& Palette::dark() {
     return palette;
 }
 
-const Palette& Palette::of(Appearance appearance) {
+const Palette& Palette::of(AppearanceChoice appearance) {
     switch (appearance) {
-        case Appearance::dusk: return dusk();
-        case Appearance::light: return light();
-        case Appearance::dark: return dark();
+        case AppearanceChoice::dusk: return dusk();
+        case AppearanceChoice::light: return light();
+        case AppearanceChoice::dark: return dark();
     }
     return dusk();
 }
 
-const Palette& Palette::live(Appearance appearance, bool followSystem, bool systemIsDark) {
-    if (appearance == Appearance::dusk || !followSystem) return of(appearance);
+const Palette& Palette::live(AppearanceChoice appearance, bool followSystem, bool systemIsDark) {
+    if (appearance == AppearanceChoice::dusk || !followSystem) return of(appearance);
     return systemIsDark ? dark() : light();
 }
 

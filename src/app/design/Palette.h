@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "design/Appearance.h"
+#include "design/AppearanceChoice.h"
 
 namespace qv {
 
@@ -64,11 +64,11 @@ public:
     static const Palette& light();
     static const Palette& dark();
     // The palette of the same name.
-    static const Palette& of(Appearance appearance);
+    static const Palette& of(AppearanceChoice appearance);
 
     // The palette every screen is drawn in: dusk ignores the system; light and dark, while
     // `followSystem` is on, become whichever of light and dark the system is in.
-    static const Palette& live(Appearance appearance, bool followSystem, bool systemIsDark);
+    static const Palette& live(AppearanceChoice appearance, bool followSystem, bool systemIsDark);
 
     // Shared by every appearance. The hero gradient runs from the top-left to the bottom-right
     // corner, the lift gradient from top to bottom.

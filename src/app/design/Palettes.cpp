@@ -2,15 +2,15 @@
 
 namespace qv {
 
-Appearance appearanceOrDusk(const QString& rawValue) {
-    return fromRawValue<Appearance>(rawValue.toStdString()).value_or(Appearance::dusk);
+AppearanceChoice appearanceOrDusk(const QString& rawValue) {
+    return fromRawValue<AppearanceChoice>(rawValue.toStdString()).value_or(AppearanceChoice::dusk);
 }
 
 Palettes::Palettes(QObject* parent) : QObject(parent) {}
 
 QStringList Palettes::appearances() const {
     QStringList names;
-    for (const Appearance choice : allAppearances) {
+    for (const AppearanceChoice choice : allAppearanceChoices) {
         const auto raw = rawValue(choice);
         names.append(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())));
     }

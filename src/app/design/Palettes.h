@@ -49,6 +49,6 @@ public:
 };
 
 // The appearance a stored raw value names, dusk for any other text.
-Appearance appearanceOrDusk(const QString& rawValue);
+AppearanceChoice appearanceOrDusk(const QString& rawValue);
 
 }  // namespace qv

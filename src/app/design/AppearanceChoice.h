@@ -12,16 +12,16 @@
 
 namespace qv {
 
-enum class Appearance : std::uint8_t { dusk, light, dark };
+enum class AppearanceChoice : std::uint8_t { dusk, light, dark };
 
 // Every choice in the order the settings screen offers them.
-inline constexpr std::array<Appearance, 3> allAppearances{Appearance::dusk, Appearance::light,
-                                                          Appearance::dark};
+inline constexpr std::array<AppearanceChoice, 3> allAppearanceChoices{
+    AppearanceChoice::dusk, AppearanceChoice::light, AppearanceChoice::dark};
 
 // "dusk", "light" or "dark".
-std::string_view rawValue(Appearance appearance);
+std::string_view rawValue(AppearanceChoice appearance);
 
 template <>
-std::optional<Appearance> fromRawValue<Appearance>(std::string_view text);
+std::optional<AppearanceChoice> fromRawValue<AppearanceChoice>(std::string_view text);
 
 }  // namespace qv
