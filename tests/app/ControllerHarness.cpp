@@ -85,6 +85,8 @@ ControllerHarness::~ControllerHarness() {
 
 AppController& ControllerHarness::make() {
     drop();
+    auto system = std::make_unique<FakeAppearanceSource>(systemDark);
+    system_ = system.get();
     app_ = std::make_unique<AppComposition>(
         EngineServices::open(embedder, std::make_shared<FakeSecretStore>(), clock, files,
                              filingSettleTime),
@@ -92,8 +94,14 @@ AppController& ControllerHarness::make() {
             home.folders(), layout, scheduler, mounts, drives,
             Desktop{window, onboardingHost ? *onboardingHost : onboarding, tray, trash, picker,
                     &viewer},
-            connectFileIndex});
+            connectFileIndex, thumbnails, std::move(system)});
     return app_->controller();
+}
+
+bool ControllerHarness::turnSystemDark(bool dark) {
+    systemDark = dark;
+    system_->setDark(dark);
+    return waitUntil([&] { return appearance().systemIsDark() == dark; });
 }
 
 AppController& ControllerHarness::start() {

@@ -83,6 +83,11 @@ public:
     Suggestions& suggestions() { return app_->suggestions(); }
     Filing& filing() { return app_->filing(); }
     Preferences& preferences() { return app_->preferences(); }
+    Appearance& appearance() { return app_->appearance(); }
+    Updates& updates() { return app_->updates(); }
+    // The desktop turns dark or light; true once the appearance has read it (false when that took
+    // too long).
+    bool turnSystemDark(bool dark);
     // The engine services under the application's, as they were opened: the database's store and
     // the file mover.
     Store& store() { return *app_->engine().store; }
@@ -99,6 +104,8 @@ public:
             model.setController(given.controller());
         if constexpr (requires { model.setPreferences(given.preferences()); })
             model.setPreferences(given.preferences());
+        if constexpr (requires { model.setAppearance(given.appearance()); })
+            model.setAppearance(given.appearance());
         if constexpr (requires { model.setFolderIndex(given.folderIndex()); })
             model.setFolderIndex(given.folderIndex());
         if constexpr (requires { model.setWatching(given.watching()); })
@@ -111,6 +118,10 @@ public:
             model.setSuggestions(given.suggestions());
         if constexpr (requires { model.setFiling(given.filing()); })
             model.setFiling(given.filing());
+        if constexpr (requires { model.setUpdates(given.updates()); })
+            model.setUpdates(given.updates());
+        if constexpr (requires { model.setThumbnails(given.thumbnails()); })
+            model.setThumbnails(given.thumbnails());
     }
 
     TemporaryHome home;
@@ -135,9 +146,14 @@ public:
     std::chrono::milliseconds filingSettleTime = std::chrono::milliseconds::zero();
     // Called on the work queue at start-up; none by default.
     std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
+    // What makes the Inbox's thumbnails; none by default.
+    std::shared_ptr<const ThumbnailMaker> thumbnails;
+    // Whether the desktop is in dark mode when the services are made (see `turnSystemDark`).
+    bool systemDark = false;
 
 private:
     std::unique_ptr<AppComposition> app_;
+    FakeAppearanceSource* system_ = nullptr;
 };
 
 }  // namespace qv::TestSupport

@@ -1,5 +1,5 @@
 #pragma once
-// Fakes of the desktop facilities: they record what the controller asked and answer as told.
+// Fakes of the desktop facilities: they record what the services asked and answer as told.
 
 #include <functional>
 #include <map>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "design/SystemAppearance.h"
 #include "services/Desktop.h"
 
 namespace qv::TestSupport {
@@ -61,18 +62,41 @@ class FakeTrayItem final : public TrayItem {
 public:
     bool isAvailable() const override { return available; }
     bool install() override {
+        if (installed) return true;
         installed = available;
-        return available;
+        if (installed) states.push_back(kept);
+        return installed;
     }
     void remove() override { installed = false; }
     bool isInstalled() const override { return installed; }
     void refresh(const TrayState& state) override {
+        kept = state;
         if (installed) states.push_back(state);
     }
+    void setSystemDark(bool dark) override { systemDark.push_back(dark); }
 
     bool available = true;
     bool installed = false;
-    std::vector<TrayState> states;
+    std::vector<TrayState> states;  // each state shown, in order
+    std::vector<bool> systemDark;   // each mode given, in order
+
+private:
+    TrayState kept;
+};
+
+// The desktop's dark mode as a test sets it.
+class FakeAppearanceSource final : public AppearanceSource {
+public:
+    explicit FakeAppearanceSource(bool dark) : dark_(dark) {}
+    bool readIsDark() override { return dark_; }
+    // The desktop turns dark or light and says so; a watcher reads it a moment later.
+    void setDark(bool dark) {
+        dark_ = dark;
+        emit changed();
+    }
+
+private:
+    bool dark_;
 };
 
 class FakeBadge final : public Badge {

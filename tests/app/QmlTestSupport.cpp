@@ -63,7 +63,7 @@ bool takesClicks(QQuickWindow* window) {
 }
 
 QQuickWindow* MainWindowSectionTest::showSection(const char* section) {
-    h.controller().setAppearance(QString::fromLatin1(GetParam()));
+    h.preferences().setAppearance(QString::fromLatin1(GetParam()));
     registerAppModule(engine);
     window.reset(createWindow(engine, mainWindowUrl, h.services()));
     if (!window) return nullptr;

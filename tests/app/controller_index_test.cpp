@@ -13,8 +13,8 @@
 #include "ControllerHarness.h"
 #include "ModelRows.h"
 #include "core/WordVectorFixture.h"
+#include "models/FoldersSectionModel.h"
 #include "models/InboxScreenModel.h"
-#include "models/SettingsScreenModel.h"
 #include "places/FolderOrder.h"
 #include "ranking/LocalSuggester.h"
 #include "support/Path.h"
@@ -374,7 +374,7 @@ TEST_F(Index, PlacesTheCapCutsShortAreToldOnceInSettingsAndWhereASearchFindsNoth
     EXPECT_TRUE(h.index().placeCutByCap(work));
     EXPECT_EQ(told, 1);
 
-    SettingsScreenModel settings;
+    FoldersSectionModel settings;
     h.serve(settings);
     const QAbstractItemModel& rows = *settings.placeWatchProblems();
     ASSERT_EQ(rows.rowCount(), 1);

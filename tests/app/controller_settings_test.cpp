@@ -9,6 +9,7 @@
 
 #include "ControllerHarness.h"
 #include "crash/CrashFiles.h"
+#include "design/Palette.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -117,11 +118,13 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     h.preferences().set(Settings::renameEnabled, false);
     h.preferences().set(Settings::openWindowOnLanding, false);
     h.preferences().set(Settings::crashServiceBaseURL, "https://crash.example/");
-    c.setAppearance(QStringLiteral("light"));
-    c.setFollowSystemAppearanceFlag(true);
+    h.preferences().setAppearance(QStringLiteral("light"));
+    h.preferences().setFollowSystemAppearance(true);
     h.preferences().setReduceSizeByDefault(true);
     h.preferences().setReduceTargetMB(2);
-    c.setShowMenuBarItem(false);
+    h.preferences().setShowMenuBarItem(false);
+    ASSERT_FALSE(h.tray.isInstalled());
+    ASSERT_FALSE(h.window.dark.back());
     const std::string waiting = home.file("home/Downloads/waiting.pdf");
     h.captureQueue().enqueue({waiting}, true);
     ASSERT_EQ(h.captureQueue().currentFile(), waiting);
@@ -173,8 +176,10 @@ TEST_F(ControllerSettings, StartingOverLeavesNothingOfTheOldStateButTheFiles) {
     // Configuration placed from outside stays.
     EXPECT_EQ(h.preferences().get(Settings::crashServiceBaseURL), "https://crash.example/");
 
-    EXPECT_EQ(c.appearance(), "dusk");
-    EXPECT_FALSE(c.followSystemAppearance());
+    EXPECT_EQ(h.appearance().choice(), "dusk");
+    EXPECT_FALSE(h.appearance().followsSystem());
+    EXPECT_EQ(h.appearance().colors(), Palette::dusk());
+    EXPECT_TRUE(h.window.dark.back());
     EXPECT_FALSE(h.preferences().reduceSizeByDefault());
     EXPECT_EQ(h.preferences().reduceTargetMB(), 10);
     EXPECT_TRUE(h.tray.isInstalled());
@@ -216,16 +221,6 @@ TEST_F(ControllerSettings, ACaughtFileOpensTheWindowOnlyWhileThatIsWantedAndWatc
     ASSERT_TRUE(waitUntil([&] { return h.captureQueue().currentFile() == second; }));
     ASSERT_GT(h.window.presentedActivating.size(), shownBefore);
     EXPECT_FALSE(h.window.presentedActivating.back());
-}
-
-TEST_F(ControllerSettings, TheTrayItemFollowsItsSwitchAndTheSetting) {
-    AppController& c = h.start();
-    c.setShowMenuBarItem(true);
-    EXPECT_TRUE(h.tray.isInstalled());
-    EXPECT_TRUE(h.preferences().get(Settings::showMenuBarItem));
-    c.setShowMenuBarItem(false);
-    EXPECT_FALSE(h.tray.isInstalled());
-    EXPECT_FALSE(h.preferences().get(Settings::showMenuBarItem));
 }
 
 TEST_F(ControllerSettings, TheNeverSuggestListGrowsByTheChosenFoldersAndShrinksByPath) {

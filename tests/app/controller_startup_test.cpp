@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QSignalSpy>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "QtMessages.h"
 #include "core/ProcessTree.h"
 #include "core/features_fixtures.h"
+#include "design/Palette.h"
 #include "fakes/FakeFolderNameQuery.h"
 #include "fakes/FakeSecretStore.h"
 #include "platform/ConfinedProcess.h"
@@ -143,7 +145,7 @@ TEST_F(Startup, TheRecentFoldersAreSeededFromTheFilingsOnlyWhenNoneAreStored) {
     }
 }
 
-TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
+TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryChoiceIsStored) {
     for (const std::optional<std::string>& stored :
          {std::optional<std::string>("Dark"), std::optional<std::string>("blue"),
           std::optional<std::string>()}) {
@@ -155,24 +157,29 @@ TEST_F(Startup, AnUnknownStoredAppearanceIsDuskAndEveryAssignmentIsStored) {
                 h.table().defaults().remove("appearance");
             }
         }
-        AppController& c = h.start();
-        EXPECT_EQ(c.appearance(), "dusk");
-        EXPECT_EQ(h.preferences().get(Settings::appearance), "dusk");
+        h.start();
+        EXPECT_EQ(h.appearance().choice(), "dusk");
+        EXPECT_EQ(h.appearance().colors(), Palette::dusk());
     }
-    AppController& c = h.controller();
-    int notified = 0;
-    QObject::connect(&c, &AppController::appearanceChanged, &c, [&] { ++notified; });
-    c.setAppearance(QStringLiteral("light"));
-    c.setAppearance(QStringLiteral("light"));
-    EXPECT_EQ(notified, 2);
+    Appearance& appearance = h.appearance();
+    QSignalSpy announced(&appearance, &Appearance::choiceChanged);
+    appearance.choose(QStringLiteral("light"));
+    appearance.choose(QStringLiteral("light"));  // chosen already: nothing to announce
+    EXPECT_EQ(announced.count(), 1);
     EXPECT_EQ(h.preferences().get(Settings::appearance), "light");
+    appearance.choose(QStringLiteral("Dark"));
+    EXPECT_EQ(h.preferences().get(Settings::appearance), "dusk");
 
-    c.setFollowSystemAppearance(false, true);
-    EXPECT_EQ(c.appearance(), "light");
+    // Following the system picks its mode; stopping keeps the appearance.
+    appearance.choose(QStringLiteral("light"));
+    ASSERT_TRUE(h.turnSystemDark(true));
+    appearance.setFollowsSystem(false);
+    EXPECT_EQ(appearance.choice(), "light");
     EXPECT_FALSE(h.preferences().get(Settings::followSystemAppearance));
-    c.setFollowSystemAppearance(true, true);
-    EXPECT_EQ(c.appearance(), "dark");
-    EXPECT_TRUE(c.followSystemAppearance());
+    appearance.setFollowsSystem(true);
+    EXPECT_EQ(appearance.choice(), "dark");
+    EXPECT_TRUE(appearance.followsSystem());
+    EXPECT_TRUE(h.preferences().get(Settings::followSystemAppearance));
 }
 
 TEST_F(Startup, OnboardingIsNeededUntilDoneOrFilingsExistAndThePreviewNeedsExactlyOne) {

@@ -55,9 +55,10 @@ TEST(Palette, LivePaletteFollowsTheChoiceTable) {
     }
     // QML passes raw values; an unknown one reads as dusk, the stored choice's fallback.
     const Palettes palettes;
-    EXPECT_EQ(palettes.live("light", true, true), Palette::dark());
-    EXPECT_EQ(palettes.live("Light", true, true), Palette::dusk());
     EXPECT_EQ(palettes.of("dark"), Palette::dark());
+    EXPECT_EQ(palettes.of("Dark"), Palette::dusk());
+    EXPECT_EQ(appearanceOrDusk("light"), AppearanceChoice::light);
+    EXPECT_EQ(appearanceOrDusk("Light"), AppearanceChoice::dusk);
 }
 
 const Palette* const everyPalette[] = {&Palette::dusk(), &Palette::light(), &Palette::dark()};

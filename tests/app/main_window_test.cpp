@@ -1,7 +1,8 @@
 // The main window and the shell over a real controller (temporary home, real settings and
-// database, desktop fakes): the tray choice and its count, onboarding and the windows, the main
-// window's and the sidebar's view models, and the real QML of both windows loaded offscreen,
-// failing on any warning, with files and document data dropped onto it.
+// database, desktop fakes): the tray item and its count, the live palette and the windows' look,
+// onboarding and the windows, the main window's and the sidebar's view models, and the real QML of
+// both windows loaded offscreen, failing on any warning, with files and document data dropped onto
+// it.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
 #include "design/Palette.h"
+#include "design/Theme.h"
 #include "models/MainWindowModel.h"
 #include "models/SidebarModel.h"
 #include "shell/Application.h"
@@ -47,8 +49,7 @@ protected:
 // --- the tray item ------------------------------------------------------------------------------
 
 TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
-    AppController& c = h.start();
-    c.installTrayItem();
+    h.start();
     ASSERT_TRUE(h.tray.installed);
     h.captureQueue().enqueue({home.file("home/Downloads/a.pdf")}, false);
     EXPECT_EQ(h.tray.states.back().waiting, 1);
@@ -67,24 +68,27 @@ TEST_F(Shell, TheTrayCountFollowsEveryChangeOfTheQueue) {
     EXPECT_EQ(h.tray.states.back().watchingLine, QStringLiteral("Watching Downloads +2"));
 }
 
-TEST_F(Shell, TheTraySwitchStoresTheChoiceAndAddsOrRemovesTheItem) {
-    AppController& c = h.start();
-    QSignalSpy announced(&c, &AppController::menuBarItemChanged);
-    c.setShowMenuBarItem(false);
-    EXPECT_FALSE(c.showMenuBarItem());
-    EXPECT_FALSE(h.preferences().get(Settings::showMenuBarItem));
+// The fault this guards against: the tray item followed its switch in Settings only, so a setting
+// written any other way (a reset, another view) changed nothing on the desktop.
+TEST_F(Shell, TheTrayItemFollowsItsSettingHoweverItIsWritten) {
+    h.start();
+    EXPECT_TRUE(h.tray.installed);  // on by default, from the start
+    h.preferences().setShowMenuBarItem(false);
     EXPECT_FALSE(h.tray.installed);
-    c.setShowMenuBarItem(true);
+    h.preferences().setShowMenuBarItem(true);
     EXPECT_TRUE(h.tray.installed);
-    EXPECT_TRUE(h.preferences().get(Settings::showMenuBarItem));
-    c.setShowMenuBarItem(true);  // on while installed: changes nothing but still announces
+    // Shown again, it tells what it told before.
+    ASSERT_FALSE(h.tray.states.empty());
+    EXPECT_TRUE(h.tray.states.back().watching);
+    h.preferences().set(Settings::showMenuBarItem, false);
+    EXPECT_FALSE(h.tray.installed);
+    h.preferences().restoreDefaults({});
     EXPECT_TRUE(h.tray.installed);
-    EXPECT_EQ(announced.count(), 3);
 
     // Where the desktop has no tray there is none, and the choice is only stored.
     h.tray.available = false;
-    c.setShowMenuBarItem(false);
-    c.setShowMenuBarItem(true);
+    h.preferences().setShowMenuBarItem(false);
+    h.preferences().setShowMenuBarItem(true);
     EXPECT_FALSE(h.tray.installed);
     EXPECT_TRUE(h.preferences().get(Settings::showMenuBarItem));
 }
@@ -143,13 +147,13 @@ TEST_F(Shell, ThePreviewSwitchShowsOnboardingWithoutRecordingItDone) {
     EXPECT_EQ(h.onboarding.made, 2);
 }
 
-// --- the main window's view model ---------------------------------------------------------------
+// --- the live palette ----------------------------------------------------------------------------
 
-TEST_F(Shell, TheLivePaletteAndTheWindowsLookFollowTheChoiceAndTheSystem) {
-    AppController& c = h.make();
-    MainWindowModel model;
-    h.serve(model);
-    EXPECT_EQ(h.window.dark, std::vector<bool>{true});  // applied on appearing: dusk is dark
+TEST_F(Shell, TheLivePaletteTheWindowsLookAndTheTraysInkFollowTheChoiceAndTheSystem) {
+    h.make();
+    Appearance& appearance = h.appearance();
+    EXPECT_EQ(h.window.dark, std::vector<bool>{true});  // applied at once: dusk is dark
+    EXPECT_EQ(h.tray.systemDark, std::vector<bool>{false});
 
     struct Case {
         const char* appearance;
@@ -165,22 +169,32 @@ TEST_F(Shell, TheLivePaletteAndTheWindowsLookFollowTheChoiceAndTheSystem) {
         {"dark", true, false, Palette::light()},
     };
     for (const Case& row : cases) {
-        c.setAppearance(QString::fromLatin1(row.appearance));
-        c.setFollowSystemAppearanceFlag(row.follow);
-        model.setSystemIsDark(row.systemDark);
-        EXPECT_EQ(model.colors(), row.palette) << row.appearance << row.follow << row.systemDark;
+        h.preferences().setAppearance(QString::fromLatin1(row.appearance));
+        h.preferences().setFollowSystemAppearance(row.follow);
+        ASSERT_TRUE(h.turnSystemDark(row.systemDark));
+        EXPECT_EQ(appearance.colors(), row.palette)
+            << row.appearance << row.follow << row.systemDark;
         EXPECT_EQ(h.window.dark.back(), row.palette.isDark);
+        EXPECT_EQ(h.tray.systemDark.back(), row.systemDark);
     }
 
     // Light and following: the system turning dark switches palette and window look at once.
-    c.setAppearance(QStringLiteral("light"));
-    c.setFollowSystemAppearanceFlag(true);
-    model.setSystemIsDark(false);
-    QSignalSpy recoloured(&model, &MainWindowModel::colorsChanged);
-    model.setSystemIsDark(true);
+    h.preferences().setAppearance(QStringLiteral("light"));
+    h.preferences().setFollowSystemAppearance(true);
+    ASSERT_TRUE(h.turnSystemDark(false));
+    QSignalSpy recoloured(&appearance, &Appearance::colorsChanged);
+    const std::size_t looks = h.window.dark.size();
+    ASSERT_TRUE(h.turnSystemDark(true));
     EXPECT_EQ(recoloured.count(), 1);
+    EXPECT_EQ(h.window.dark.size(), looks + 1);
     EXPECT_TRUE(h.window.dark.back());
+    // A choice that leaves the palette as it is changes nothing shown.
+    h.preferences().setAppearance(QStringLiteral("dark"));
+    EXPECT_EQ(recoloured.count(), 1);
+    EXPECT_EQ(h.window.dark.size(), looks + 1);
 }
+
+// --- the main window's view model ---------------------------------------------------------------
 
 TEST_F(Shell, ANewCurrentFileReturnsToTheInboxAndTheLastOneLeavingKeepsTheSection) {
     h.make();
@@ -323,8 +337,8 @@ protected:
 class MainWindowQml : public QmlTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MainWindowQml, TheMainWindowLoadsAndDrawsWithoutWarnings) {
-    AppController& c = h.start();
-    c.setAppearance(QString::fromLatin1(GetParam()));
+    h.start();
+    h.preferences().setAppearance(QString::fromLatin1(GetParam()));
     h.captureQueue().enqueue({h.home.file("home/Downloads/a.pdf")}, false);
     QQuickWindow* window = load(mainWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
@@ -468,7 +482,7 @@ TEST_F(QmlTest, TheEmptyInboxShowsTheMarkAtItsFullHeight) {
 
 TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     AppController& c = h.make();
-    c.setAppearance(QString::fromLatin1(GetParam()));
+    h.preferences().setAppearance(QString::fromLatin1(GetParam()));
     QQuickWindow* window = load(onboardingWindowUrl);
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
     EXPECT_EQ(window->title(), "Welcome to Wendix");
@@ -482,6 +496,42 @@ TEST_P(MainWindowQml, TheOnboardingWindowLoadsAndItsStartFinishesOnboarding) {
     EXPECT_TRUE(h.window.visible);
     EXPECT_FALSE(h.preferences().get(Settings::localFolderPaths).empty());
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+// The fault this guards against: each window worked out its own palette from the controller's
+// copies of the choice, which a choice written anywhere else did not reach.
+TEST_F(QmlTest, BothWindowsAreDrawnInTheOneLivePalette) {
+    h.make();
+    QQuickWindow* main = load(mainWindowUrl);
+    QQuickWindow* onboarding = load(onboardingWindowUrl);
+    ASSERT_TRUE(main && onboarding) << warnings.text().toStdString();
+    struct Case {
+        const char* appearance;
+        bool follow;
+        bool systemDark;
+        const Palette& palette;
+    };
+    for (const Case& row : {Case{"light", false, false, Palette::light()},
+                            Case{"dark", false, false, Palette::dark()},
+                            Case{"light", true, true, Palette::dark()},
+                            Case{"dark", true, false, Palette::light()},
+                            Case{"dusk", true, false, Palette::dusk()}}) {
+        h.preferences().setAppearance(QString::fromLatin1(row.appearance));
+        h.preferences().setFollowSystemAppearance(row.follow);
+        ASSERT_TRUE(h.turnSystemDark(row.systemDark));
+        ASSERT_EQ(h.appearance().colors(), row.palette) << row.appearance;
+        EXPECT_EQ(main->color(), row.palette.groundMid) << row.appearance;
+        EXPECT_EQ(onboarding->color(), row.palette.groundMid) << row.appearance;
+        // What the windows hold inherits it: the sidebar and the onboarding view.
+        for (QQuickItem* item :
+             {findItem(main, "sidebar"), findItem(onboarding, "onboardingView")}) {
+            ASSERT_NE(item, nullptr);
+            auto* theme = qobject_cast<ThemeAttached*>(qmlAttachedPropertiesObject<Theme>(item));
+            ASSERT_NE(theme, nullptr);
+            EXPECT_EQ(theme->colors(), row.palette) << row.appearance;
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowQml, ::testing::Values("dusk", "light", "dark"));
@@ -510,8 +560,8 @@ QStringList cutOff(QQuickItem* root, double right, double bottom) {
 // The fault this guards against: at the smallest window the application allows, the Inbox's
 // action circles and the Settings sections ran past the window's right edge.
 TEST_P(MainWindowQml, EveryScreenFitsTheSmallestWindow) {
-    AppController& c = h.start();
-    c.setAppearance(QString::fromLatin1(GetParam()));
+    h.start();
+    h.preferences().setAppearance(QString::fromLatin1(GetParam()));
     h.preferences().set(Settings::renameEnabled, true);
     h.captureQueue().enqueue(
         {h.home.file("home/Downloads/a long name for a scanned letter.pdf", "%PDF-1.4\n"),

@@ -19,7 +19,7 @@
 #include "ModelRows.h"
 #include "QmlTestSupport.h"
 #include "models/OnboardingModel.h"
-#include "models/SettingsScreenModel.h"
+#include "models/FoldersSectionModel.h"
 #include "places/DiskAccess.h"
 #include "shell/Application.h"
 #include "shell/OnboardingWindowHost.h"
@@ -204,7 +204,7 @@ TEST_F(Onboarding, TheSettingsScreenAddsNoStartingPlacesWhileOnboardingShows) {
     auto model = present();
     // Onboarding shows over the main window's Settings screen (as after starting over), and the
     // application becomes active.
-    SettingsScreenModel settingsScreen;
+    FoldersSectionModel settingsScreen;
     settingsScreen.setDiskAccessProbe([] { return true; });
     h.serve(settingsScreen);
     settingsScreen.applicationBecameActive();
@@ -241,7 +241,7 @@ protected:
     // The controller started with onboarding shown in its real window.
     QQuickWindow* show() {
         AppController& c = h.start();
-        c.setAppearance(QString::fromLatin1(GetParam()));
+        h.preferences().setAppearance(QString::fromLatin1(GetParam()));
         c.presentOnboarding();
         return host->window() && rendered(host->window()) ? host->window() : nullptr;
     }

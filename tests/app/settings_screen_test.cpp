@@ -1,6 +1,6 @@
-// The settings screen's view model over a real controller (temporary home, real settings file,
-// database and watchers); the system's dark mode, the Full Disk Access probe, the clock and the
-// update feed are fakes.
+// The settings screen's view models, one per section, over a real controller (temporary home,
+// real settings file, database and watchers); the system's dark mode, the Full Disk Access probe,
+// the clock and the update feed are fakes.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,15 @@
 #include "ControllerHarness.h"
 #include "ModelRows.h"
 #include "core/Unprivileged.h"
-#include "models/SettingsScreenModel.h"
+#include "models/AppearanceSectionModel.h"
+#include "models/FilingSectionModel.h"
+#include "models/FoldersSectionModel.h"
+#include "models/PrivacyNoteModel.h"
 #include "models/ShrinkChoice.h"
+#include "models/StartFreshModel.h"
+#include "models/UpdatesSectionModel.h"
 #include "models/WatchFolderProblem.h"
+#include "models/WatchSectionModel.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -26,17 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The desktop's dark mode as the test sets it.
-class FakeAppearanceSource final : public AppearanceSource {
-public:
-    explicit FakeAppearanceSource(bool& dark) : dark_(dark) {}
-    bool readIsDark() override { return dark_; }
-
-private:
-    bool& dark_;
-};
-
-QVariantMap card(SettingsScreenModel& model, const QString& option) {
+QVariantMap card(AppearanceSectionModel& model, const QString& option) {
     const QAbstractItemModel& cards = *model.themeCards();
     for (int row = 0; row < cards.rowCount(); ++row) {
         if (roleValue(cards, row, "option") == option) return rowValues(cards, row);
@@ -51,19 +47,6 @@ QStringList names(const QAbstractItemModel* rows, const char* key) {
 
 class SettingsScreen : public ::testing::Test {
 protected:
-    SettingsScreen() {
-        auto source = std::make_unique<FakeAppearanceSource>(systemDark);
-        appearanceSource = source.get();
-        system = std::make_unique<SystemAppearance>(std::move(source));
-    }
-
-    // The desktop switches to dark or light and says so; the watcher reads it a moment later.
-    void setSystemDark(bool dark) {
-        systemDark = dark;
-        emit appearanceSource->changed();
-        ASSERT_TRUE(waitUntil([&] { return system->isDark() == dark; }));
-    }
-
     ~SettingsScreen() override {
         std::error_code ignored;
         for (const std::string& locked : lockedFolders_) {
@@ -83,76 +66,70 @@ protected:
         return locked;
     }
 
-    // The controller started (over the settings stored so far), and the model over it with the
-    // fakes.
-    SettingsScreenModel& open() {
-        h.start();
-        updates = std::make_unique<Updates>(h.preferences(), QStringLiteral("2.3.0"), h.clock);
-        model = std::make_unique<SettingsScreenModel>();
-        model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
-        model->setClock(h.clock);
-        model->setSystemAppearance(system.get());
-        model->setUpdates(updates.get());
+    // The controller started (over the settings stored so far) at the first call, and a
+    // section's model over it with the fakes, as the screen makes it.
+    template <typename Model>
+    Model& open() {
+        if (models.empty()) h.start();
+        auto model = std::make_unique<Model>();
+        if constexpr (requires { model->setDiskAccessProbe([] { return true; }); })
+            model->setDiskAccessProbe([this] { ++probes; return diskAccess; });
+        if constexpr (requires { model->setClock(h.clock); }) model->setClock(h.clock);
         h.serve(*model);
-        return *model;
+        Model& made = *model;
+        models.push_back(std::move(model));
+        return made;
     }
 
     ControllerHarness h;
     TemporaryHome& home = h.home;
-    bool systemDark = false;
-    AppearanceSource* appearanceSource = nullptr;
-    std::unique_ptr<SystemAppearance> system;
     bool diskAccess = true;
     int probes = 0;
-    std::unique_ptr<Updates> updates;
-    std::unique_ptr<SettingsScreenModel> model;
+    std::vector<std::unique_ptr<QObject>> models;
 
 private:
     std::vector<std::string> lockedFolders_;
 };
 
 TEST_F(SettingsScreen, OpeningShowsTheStoredSettingsNotTheStartingValues) {
-    SettingsScreenModel unloaded;
-    EXPECT_FALSE(unloaded.renameEnabled());  // until it is loaded
+    FilingSectionModel unloaded;
+    EXPECT_EQ(unloaded.shrinkLabel(), "Off");  // until it is given the preferences
+    FoldersSectionModel unprobed;
+    EXPECT_FALSE(unprobed.fullDiskAccess());
 
     {
         h.make();
-        h.preferences().set(Settings::revealAfterFiling, false);
-        h.preferences().set(Settings::showMenuBarItem, false);
+        h.preferences().set(Settings::reduceSizeByDefault, true);
+        h.preferences().set(Settings::reduceTargetMB, 2);
     }
-    SettingsScreenModel& m = open();
+    FilingSectionModel& m = open<FilingSectionModel>();
     ASSERT_EQ(m.shrinkEntries()->rowCount(), 5);
     EXPECT_EQ(names(m.shrinkEntries(), "label"),
               (QStringList{"Off", "Under 1 MB", "Under 2 MB", "Under 5 MB", "Under 10 MB"}));
-    EXPECT_TRUE(m.renameEnabled());  // never stored: its default
-    EXPECT_FALSE(m.revealAfterFiling());
-    EXPECT_FALSE(m.showMenuBarItem());
-    EXPECT_TRUE(m.openOnLanding());
-    EXPECT_TRUE(m.closeInboxWindow());
-    EXPECT_TRUE(m.fullDiskAccess());
+    EXPECT_EQ(m.shrinkLabel(), "Under 2 MB");
+    EXPECT_TRUE(open<FoldersSectionModel>().fullDiskAccess());
 }
 
-TEST_F(SettingsScreen, TheSubtitleNamesTheVersionOrOnePointZero) {
-    SettingsScreenModel& m = open();
+TEST_F(SettingsScreen, TheVersionLineNamesTheVersionOrOnePointZero) {
     const QString version = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QString());
-    EXPECT_EQ(m.subtitle(), "Wendix 1.0");
+    EXPECT_EQ(UpdatesSectionModel::versionLine(), "Wendix 1.0");
     QCoreApplication::setApplicationVersion(QStringLiteral("4.5.6"));
-    EXPECT_EQ(m.subtitle(), "Wendix 4.5.6");
+    EXPECT_EQ(UpdatesSectionModel::versionLine(), "Wendix 4.5.6");
     QCoreApplication::setApplicationVersion(version);
 }
 
 TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
-    SettingsScreenModel& m = open();
-    AppController& c = h.controller();
+    AppearanceSectionModel& m = open<AppearanceSectionModel>();
+    Appearance& c = h.appearance();
     EXPECT_EQ(card(m, "dusk")["caption"], "default");
     EXPECT_TRUE(card(m, "dusk")["selected"].toBool());
     EXPECT_EQ(m.followDetail(), "Off, so Wendix stays on whatever you pick. Turn it on to hand "
                                 "Light and Dark back to the system.");
 
-    setSystemDark(true);
+    ASSERT_TRUE(h.turnSystemDark(true));
     m.setFollowSystem(true);
-    EXPECT_EQ(c.appearance(), "dark");
+    EXPECT_EQ(c.choice(), "dark");
     EXPECT_TRUE(card(m, "dark")["selected"].toBool());
     EXPECT_EQ(card(m, "dark")["caption"], "from the system");
     EXPECT_TRUE(card(m, "dark")["captionAccent"].toBool());
@@ -164,7 +141,7 @@ TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
                                 "an appearance above to set it yourself.");
 
     // Clicking the card that is chosen already still stops following.
-    QSignalSpy changed(&m, &SettingsScreenModel::appearanceChanged);
+    QSignalSpy changed(&m, &AppearanceSectionModel::choiceChanged);
     m.chooseAppearance(QStringLiteral("dark"));
     EXPECT_FALSE(m.followSystem());
     EXPECT_FALSE(h.preferences().get(Settings::followSystemAppearance));
@@ -174,17 +151,22 @@ TEST_F(SettingsScreen, FollowingTheSystemPicksLightOrDarkAndACardClickStopsIt) {
     m.setFollowSystem(true);
     m.chooseAppearance(QStringLiteral("light"));
     EXPECT_FALSE(m.followSystem());
-    EXPECT_EQ(c.appearance(), "light");
+    EXPECT_EQ(c.choice(), "light");
     EXPECT_EQ(h.preferences().get(Settings::appearance), "light");
     EXPECT_TRUE(m.followDetail().startsWith("Off,"));
 
     // From dusk, following moves the choice to the system's mode; stopping keeps it.
     m.chooseAppearance(QStringLiteral("dusk"));
-    setSystemDark(false);
+    ASSERT_TRUE(h.turnSystemDark(false));
     m.setFollowSystem(true);
-    EXPECT_EQ(c.appearance(), "light");
+    EXPECT_EQ(c.choice(), "light");
     m.setFollowSystem(false);
-    EXPECT_EQ(c.appearance(), "light");
+    EXPECT_EQ(c.choice(), "light");
+
+    // The cards follow the choice however it is written.
+    h.preferences().setAppearance(QStringLiteral("dark"));
+    EXPECT_TRUE(card(m, "dark")["selected"].toBool());
+    EXPECT_FALSE(card(m, "light")["selected"].toBool());
 }
 
 TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget) {
@@ -207,7 +189,7 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
         h.preferences().set(Settings::reduceSizeByDefault, true);
         h.preferences().set(Settings::reduceTargetMB, 3);
     }
-    SettingsScreenModel& m = open();
+    FilingSectionModel& m = open<FilingSectionModel>();
     EXPECT_EQ(m.shrinkLabel(), "Under 10 MB");
     EXPECT_EQ(h.preferences().reduceTargetMB(), 3);  // kept until an entry is picked
     // The menu checks the entry shown, and follows each choice.
@@ -229,32 +211,23 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
     EXPECT_EQ(h.preferences().get(Settings::reduceTargetMB), 5);
 
     // The Inbox's Shrink action is shown without anything done here.
-    QSignalSpy changed(&m, &SettingsScreenModel::shrinkChanged);
+    QSignalSpy changed(&m, &FilingSectionModel::shrinkChanged);
     h.preferences().setReduceSizeByDefault(false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m.shrinkLabel(), "Off");
 }
 
-TEST_F(SettingsScreen, EachFilingSwitchWritesItsMirrorThenItsOwnSetting) {
-    SettingsScreenModel& m = open();
-    Preferences& s = h.preferences();
-    m.setOpenOnLanding(false);
-    EXPECT_FALSE(m.openOnLanding());
-    EXPECT_FALSE(s.get(Settings::openWindowOnLanding));
-    EXPECT_TRUE(s.get(Settings::watchDownloads));  // watching is another matter
+TEST_F(SettingsScreen, NotOpeningTheWindowLeavesWatchingOn) {
+    open<FilingSectionModel>();
+    h.preferences().setOpenWindowOnLanding(false);
+    EXPECT_FALSE(h.preferences().get(Settings::openWindowOnLanding));
+    EXPECT_TRUE(h.preferences().get(Settings::watchDownloads));  // watching is another matter
     EXPECT_TRUE(h.watching().isWatching());
-    m.setRenameEnabled(false);
-    EXPECT_FALSE(s.get(Settings::renameEnabled));
-    m.setRevealAfterFiling(false);
-    EXPECT_FALSE(s.get(Settings::revealAfterFiling));
-    m.setCloseInboxWindow(false);
-    EXPECT_FALSE(m.closeInboxWindow());
-    EXPECT_FALSE(s.get(Settings::closeInboxWindow));
-    EXPECT_TRUE(SettingsScreenModel::closeInboxWindowDetail().contains("does nothing"));
+    EXPECT_TRUE(FilingSectionModel::closeInboxWindowDetail().contains("does nothing"));
 }
 
 TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
-    SettingsScreenModel& m = open();
+    WatchSectionModel& m = open<WatchSectionModel>();
     EXPECT_EQ(m.downloadsPath().toStdString(), home.path("home/Downloads"));
     EXPECT_EQ(m.dropFolderPath().toStdString(), home.folders().inbox);
     EXPECT_EQ(m.watchFolders()->rowCount(), 0);
@@ -264,7 +237,7 @@ TEST_F(SettingsScreen, TheWatchListFollowsAddAndRemoveAndWatchingResumes) {
     EXPECT_EQ(m.watchStatus(), "Paused");
     EXPECT_EQ(m.watchToggleTitle(), "Resume");
 
-    QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
+    QSignalSpy redrawn(&m, &WatchSectionModel::watchingChanged);
     const std::string scans = home.folder("home/Scans");
     const std::string mail = home.folder("home/Mail");
     h.picker.folder = scans;
@@ -294,7 +267,7 @@ TEST_F(SettingsScreen, AFolderThatCannotBeWatchedSaysWhy) {
         h.preferences().set(Settings::watchFolderPaths, {gone, file});
     }
     fs::remove(gone);
-    SettingsScreenModel& m = open();
+    WatchSectionModel& m = open<WatchSectionModel>();
     EXPECT_EQ(names(m.watchFolders(), "problem"),
               (QStringList{"Can't watch this folder: it isn't there any more.",
                            "Can't watch this: it's a file, not a folder."}));
@@ -323,9 +296,9 @@ TEST_F(SettingsScreen, AFolderWatchedOnlyInPartSaysSo) {
         h.make();
         h.preferences().set(Settings::watchFolderPaths, {scans});
     }
-    SettingsScreenModel& m = open();
+    WatchSectionModel& m = open<WatchSectionModel>();
     h.watching().toggleWatching();
-    QSignalSpy redrawn(&m, &SettingsScreenModel::watchingChanged);
+    QSignalSpy redrawn(&m, &WatchSectionModel::watchingChanged);
     // A settings write landing while this thread is kept out would have it read the settings
     // file again as that user, who may not read it.
     h.preferences().flush();
@@ -364,7 +337,7 @@ TEST(WatchFolderProblem, UnwatchedFoldersAreToldWithTheWatchLimitFirst) {
 
 TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
     diskAccess = false;
-    SettingsScreenModel& m = open();
+    FoldersSectionModel& m = open<FoldersSectionModel>();
     EXPECT_FALSE(m.fullDiskAccess());
     EXPECT_EQ(m.fullDiskAccessDetail(), "It can't read your home folder or Downloads. Check that "
                                         "both are yours and can be opened.");
@@ -389,11 +362,11 @@ TEST_F(SettingsScreen, FullDiskAccessIsTestedAgainOnReturnAndSeedsPlacesOnce) {
 }
 
 TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
-    SettingsScreenModel& m = open();
+    FoldersSectionModel& m = open<FoldersSectionModel>();
     EXPECT_EQ(m.neverSuggestFolders()->rowCount(), 0);
     const std::string first = home.folder("home/A/Taxes");
     const std::string second = home.folder("home/B/Taxes");
-    QSignalSpy redrawn(&m, &SettingsScreenModel::neverSuggestChanged);
+    QSignalSpy redrawn(&m, &FoldersSectionModel::neverSuggestChanged);
     h.picker.folders = {first};
     m.chooseNeverSuggest();
     h.picker.folders = {second};
@@ -405,38 +378,28 @@ TEST_F(SettingsScreen, TheNeverSuggestListShowsNamesAndRedrawsAfterEachAction) {
     m.suggestAgain(QString::fromStdString(first));
     EXPECT_EQ(redrawn.count(), 3);
     EXPECT_EQ(names(m.neverSuggestFolders(), "path"), QStringList{QString::fromStdString(second)});
+    // A folder hidden from the Inbox's palette shows here too.
+    h.suggestions().neverSuggest(QString::fromStdString(first));
+    EXPECT_EQ(redrawn.count(), 4);
+    EXPECT_EQ(names(m.neverSuggestFolders(), "path"),
+              (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
 
-
-    // The screen asks again as it appears (load) and whenever watching or the places change: a
-    // list that stayed the same is left as it is, so the rows its view is laying out stay.
-    for (QAbstractItemModel* list :
-         {m.neverSuggestFolders(), m.watchFolders(), m.placeWatchProblems(), m.themeCards()}) {
+    // The screen asks again as it appears (load) and whenever watching, the places or the
+    // appearance change: a list that stayed the same is left as it is, so the rows its view is
+    // laying out stay.
+    WatchSectionModel& watch = open<WatchSectionModel>();
+    AppearanceSectionModel& looks = open<AppearanceSectionModel>();
+    FoldersSectionModel& folders = open<FoldersSectionModel>();
+    for (QAbstractItemModel* list : {folders.neverSuggestFolders(), watch.watchFolders(),
+                                     folders.placeWatchProblems(), looks.themeCards()}) {
         QSignalSpy madeAnew(list, &QAbstractItemModel::modelReset);
         QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
-        m.load();
-        emit m.watchingChanged();
-        emit m.placesChanged();
-        emit m.appearanceChanged();
+        folders.load();
+        emit watch.watchingChanged();
+        emit folders.placesChanged();
+        emit looks.choiceChanged();
         EXPECT_EQ(madeAnew.count() + changed.count(), 0);
     }
-}
-
-TEST_F(SettingsScreen, TheTraySwitchWritesItsMirrorAndTheController) {
-    SettingsScreenModel& m = open();
-    h.controller().installTrayItem();
-    m.setShowMenuBarItem(false);
-    EXPECT_FALSE(m.showMenuBarItem());
-    EXPECT_FALSE(h.tray.isInstalled());
-    EXPECT_FALSE(h.preferences().get(Settings::showMenuBarItem));
-    m.setShowMenuBarItem(true);
-    EXPECT_TRUE(h.tray.isInstalled());
-    // Closing the window never quits: no text says it does.
-    for (const QString& text : {SettingsScreenModel::menuBarDetail(),
-                                SettingsScreenModel::menuBarWarningTitle(),
-                                SettingsScreenModel::menuBarWarningDetail()}) {
-        EXPECT_FALSE(text.contains("quit", Qt::CaseInsensitive)) << text.toStdString();
-    }
-    EXPECT_TRUE(SettingsScreenModel::menuBarWarningTitle().contains("hides"));
 }
 
 TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
@@ -462,19 +425,21 @@ TEST_F(SettingsScreen, TheLastCheckIsToldInWords) {
                                            {364 * 24h, "Checked 11 months ago"},
                                            {800 * 24h, "Checked 2 years ago"}}) {
         const QDateTime last = k.ago ? at(now - *k.ago) : QDateTime();
-        EXPECT_EQ(SettingsScreenModel::lastCheckedText(last, now), k.text);
+        EXPECT_EQ(UpdatesSectionModel::lastCheckedText(last, now), k.text);
     }
 
-    SettingsScreenModel& m = open();
+    UpdatesSectionModel& m = open<UpdatesSectionModel>();
+    EXPECT_EQ(m.updates(), &h.updates());
     EXPECT_EQ(m.lastCheckedText(), "Not checked yet");
     h.preferences().set(Settings::lastUpdateCheck, now - 10min);
     EXPECT_EQ(m.lastCheckedText(), "Checked 10 minutes ago");
     EXPECT_FALSE(m.canCheck());  // the checker has not started
-    EXPECT_TRUE(m.automaticChecks());
+    QSignalSpy told(&m, &UpdatesSectionModel::updateStateChanged);
+    h.updates().start();
+    EXPECT_GE(told.count(), 1);
+    EXPECT_TRUE(m.canCheck());
     EXPECT_EQ(m.automaticChecksDetail(),
               "Once a day, it asks updates.wendix.app whether there's a new version.");
-    m.setAutomaticChecks(false);
-    EXPECT_FALSE(h.preferences().get(Settings::automaticallyChecksForUpdates));
     EXPECT_EQ(m.updateOutcome(), "");
 }
 
@@ -483,18 +448,18 @@ TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
     // meanwhile can pull it from under them.
     ScopedVariable rerank("WENDIX_HOSTED_RERANK", std::string("1"));
     ScopedVariable key("ANTHROPIC_API_KEY", std::string("test-key"));
-    SettingsScreenModel& m = open();
+    PrivacyNoteModel& m = open<PrivacyNoteModel>();
     AppController& c = h.controller();
     EXPECT_FALSE(m.hostedRerankingOn());
-    EXPECT_TRUE(m.privacyNote().contains("nothing from your files leaves it"));
+    EXPECT_TRUE(m.text().contains("nothing from your files leaves it"));
 
     h.preferences().set(Settings::useHostedLLM, true);
-    QSignalSpy changed(&m, &SettingsScreenModel::privacyChanged);
+    QSignalSpy changed(&m, &PrivacyNoteModel::textChanged);
     c.refreshHostedStatus();
     ASSERT_TRUE(h.settle());
     EXPECT_GE(changed.count(), 1);
     EXPECT_TRUE(m.hostedRerankingOn());
-    const QString note = m.privacyNote();
+    const QString note = m.text();
     EXPECT_FALSE(note.contains("nothing from your files leaves it"));
     EXPECT_TRUE(note.contains("close call"));
     EXPECT_TRUE(note.contains("the document's name"));
@@ -506,8 +471,14 @@ TEST_F(SettingsScreen, ThePrivacyNoteTellsWhatLeavesWhileHostedRerankingIsOn) {
 }
 
 TEST_F(SettingsScreen, EachResetRunsOnceAndOnlyAfterItsQuestion) {
-    SettingsScreenModel& m = open();
+    StartFreshModel& m = open<StartFreshModel>();
+    FoldersSectionModel& folders = open<FoldersSectionModel>();
+    WatchSectionModel& watch = open<WatchSectionModel>();
     h.preferences().set(Settings::neverSuggestPaths, {home.folder("home/Hidden")});
+    h.preferences().set(Settings::watchFolderPaths, {home.folder("home/Scans")});
+    h.watching().rebuildWatcher();
+    ASSERT_EQ(folders.neverSuggestFolders()->rowCount(), 1);
+    ASSERT_EQ(watch.watchFolders()->rowCount(), 1);
 
     m.confirmForget();  // no question asked
     EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
@@ -517,15 +488,16 @@ TEST_F(SettingsScreen, EachResetRunsOnceAndOnlyAfterItsQuestion) {
     EXPECT_FALSE(m.confirmingForget());
     EXPECT_EQ(h.preferences().get(Settings::neverSuggestPaths).size(), 1u);
     m.askForget();
-    QSignalSpy listChanged(&m, &SettingsScreenModel::neverSuggestChanged);
+    QSignalSpy listChanged(&folders, &FoldersSectionModel::neverSuggestChanged);
     m.confirmForget();
     EXPECT_FALSE(m.confirmingForget());
     EXPECT_TRUE(h.preferences().get(Settings::neverSuggestPaths).empty());
+    // The Folders section shows the list as it now is.
     EXPECT_EQ(listChanged.count(), 1);
+    EXPECT_EQ(folders.neverSuggestFolders()->rowCount(), 0);
     ASSERT_TRUE(h.settle());
 
-    h.preferences().set(Settings::renameEnabled, false);
-    m.load();
+    h.preferences().set(Settings::neverSuggestPaths, {home.folder("home/Hidden")});
     h.preferences().set(Settings::onboardingDone, true);
     m.confirmStartOver();  // no sheet shown
     EXPECT_TRUE(h.preferences().get(Settings::onboardingDone));
@@ -542,15 +514,16 @@ TEST_F(SettingsScreen, EachResetRunsOnceAndOnlyAfterItsQuestion) {
     EXPECT_EQ(h.onboarding.made, onboardingWindows + 1);
     EXPECT_TRUE(h.onboarding.shown);
     // The screen shows the settings as they now are.
-    EXPECT_TRUE(m.renameEnabled());
+    EXPECT_EQ(folders.neverSuggestFolders()->rowCount(), 0);
+    EXPECT_EQ(watch.watchFolders()->rowCount(), 0);
     ASSERT_TRUE(h.settle());
 }
 
 TEST_F(SettingsScreen, TheStartOverSheetSaysWhatGoesAndWhatStays) {
-    const QStringList forgotten = SettingsScreenModel::forgottenLines();
+    const QStringList forgotten = StartFreshModel::forgottenLines();
     EXPECT_TRUE(forgotten.join(' ').contains("setting"));
     EXPECT_TRUE(forgotten.join(' ').contains("crash reports"));
-    const QStringList untouched = SettingsScreenModel::untouchedLines();
+    const QStringList untouched = StartFreshModel::untouchedLines();
     EXPECT_EQ(untouched.first(), "Every file, exactly where it is");
     EXPECT_FALSE(untouched.join(' ').contains("settings", Qt::CaseInsensitive));
 }

@@ -14,9 +14,8 @@
 
 #include "ControllerHarness.h"
 #include "QtMessages.h"
-#include "services/Updates.h"
+#include "models/StartFreshModel.h"
 #include "shell/Application.h"
-#include "models/SettingsScreenModel.h"
 
 namespace qv::TestSupport {
 namespace {
@@ -30,8 +29,6 @@ protected:
         h.preferences().set(Settings::neverSuggestPaths, {home.folder("home/Old/Archive")});
         h.preferences().setReduceSizeByDefault(true);
         h.preferences().setReduceTargetMB(5);
-        updates = std::make_unique<Updates>(h.preferences(), QStringLiteral("2.3.0"), h.clock);
-        Updates::setShared(updates.get());
         registerAppModule(engine);
         engine.setInitialProperties({{QStringLiteral("appearance"), QString::fromLatin1(GetParam())},
                                      {QStringLiteral("services"),
@@ -44,7 +41,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return frames.count() >= 2; }));
         screen = window->findChild<QQuickItem*>("settingsScreen");
         ASSERT_NE(screen, nullptr);
-        model = screen->property("model").value<SettingsScreenModel*>();
+        model = screen->findChild<StartFreshModel*>();
         ASSERT_NE(model, nullptr);
     }
 
@@ -84,11 +81,10 @@ protected:
     std::unique_ptr<QtMessages> messages;
     ControllerHarness h;
     TemporaryHome& home = h.home;
-    std::unique_ptr<Updates> updates;
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     QQuickItem* screen = nullptr;
-    SettingsScreenModel* model = nullptr;
+    StartFreshModel* model = nullptr;
 };
 
 TEST_P(SettingsView, EveryTextIsPlainAndInThisSystemsWords) {
@@ -129,6 +125,58 @@ TEST_P(SettingsView, TheRowsShowTheControllersStateOnceItIsHandedOver) {
     EXPECT_NE(item("neverSuggestFolder"), nullptr);
     EXPECT_EQ(item("shrinkMenu")->property("label").toString(), "Under 5 MB");
     EXPECT_EQ(item("watchStatus")->property("text").toString(), "Watching now");
+}
+
+// The switches that are a preference as it is show the preference and write it, and follow it
+// however it is written; the tray item follows its switch.
+TEST_P(SettingsView, EachSwitchIsItsPreference) {
+    Preferences& p = h.preferences();
+    const struct {
+        const char* name;
+        bool (Preferences::*read)() const;
+        void (Preferences::*write)(bool);
+    } switches[] = {
+        {"openOnLandingSwitch", &Preferences::openWindowOnLanding,
+         &Preferences::setOpenWindowOnLanding},
+        {"renameSwitch", &Preferences::renameEnabled, &Preferences::setRenameEnabled},
+        {"revealSwitch", &Preferences::revealAfterFiling, &Preferences::setRevealAfterFiling},
+        {"closeInboxWindowSwitch", &Preferences::closeInboxWindow,
+         &Preferences::setCloseInboxWindow},
+        {"menuBarSwitch", &Preferences::showMenuBarItem, &Preferences::setShowMenuBarItem},
+        {"automaticChecksSwitch", &Preferences::automaticallyChecksForUpdates,
+         &Preferences::setAutomaticallyChecksForUpdates},
+    };
+    for (const auto& row : switches) {
+        SCOPED_TRACE(row.name);
+        QQuickItem* flip = item(row.name);
+        ASSERT_NE(flip, nullptr);
+        const bool before = (p.*row.read)();
+        EXPECT_EQ(flip->property("value").toBool(), before);
+        // Flipped as a click or a tap on its label flips it.
+        QMetaObject::invokeMethod(flip, "toggle");
+        QMetaObject::invokeMethod(flip, "toggled");
+        EXPECT_EQ((p.*row.read)(), !before);
+        EXPECT_EQ(flip->property("value").toBool(), !before);
+        EXPECT_EQ(flip->property("checked").toBool(), !before);
+        (p.*row.write)(before);
+        EXPECT_EQ(flip->property("value").toBool(), before);
+        EXPECT_EQ(flip->property("checked").toBool(), before);
+    }
+    // Off, the tray item goes and the notice says what closing the window then does.
+    QQuickItem* notice = item("menuBarWarning");
+    EXPECT_FALSE(notice->isVisible());
+    QMetaObject::invokeMethod(item("menuBarSwitch"), "toggle");
+    QMetaObject::invokeMethod(item("menuBarSwitch"), "toggled");
+    EXPECT_FALSE(h.tray.isInstalled());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->property("title").toString().contains("hides"));
+    p.setShowMenuBarItem(true);
+    EXPECT_TRUE(h.tray.isInstalled());
+    EXPECT_FALSE(notice->isVisible());
+    // The close-window switch says that it does nothing here.
+    EXPECT_TRUE(
+        item("closeInboxWindowRow")->property("detail").toString().contains("does nothing"));
+    EXPECT_TRUE(messages->isEmpty()) << messages->text().toStdString();
 }
 
 TEST_P(SettingsView, SectionsKeepTheirWidthsAndTheTwoColumnsShareTheRow) {

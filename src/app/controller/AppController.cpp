@@ -1,5 +1,5 @@
-// Construction and the connections between the services, the hosted-model status, the appearance
-// and the window that follows the current file.
+// Construction and the connections between the services, the hosted-model status, the tray's
+// state and the window that follows the current file.
 
 #include "controller/AppController.h"
 
@@ -38,6 +38,7 @@ AppController::AppController(EngineServices services, Preferences& preferences, 
         syncFilingWindow(keepingWindowOpen);
     });
     connect(&filing_, &Filing::filedSummaryCleared, this, [this] { syncFilingWindow(false); });
+    refreshTray();
 }
 
 AppController::~AppController() = default;
@@ -49,21 +50,6 @@ void AppController::refreshHostedStatus() {
                    hostedConfigured_ = found;
                    emit hostedStatusChanged();
                });
-}
-
-void AppController::setAppearance(const QString& appearance) {
-    preferences_.setAppearance(appearance);
-    emit appearanceChanged();
-}
-
-void AppController::setFollowSystemAppearanceFlag(bool on) {
-    preferences_.setFollowSystemAppearance(on);
-    emit followSystemAppearanceChanged();
-}
-
-void AppController::setFollowSystemAppearance(bool on, bool systemIsDark) {
-    setFollowSystemAppearanceFlag(on);
-    if (on) setAppearance(systemIsDark ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 void AppController::syncFilingWindow(bool keepingOpen) {

@@ -1,16 +1,17 @@
 #pragma once
-// The application's life over its services: start-up in its order, onboarding, the main window
-// and the tray item, the appearance, the hosted-model status and the two resets. The services
+// The application's life over its services: start-up in its order, onboarding, the main window,
+// what the tray item tells, the hosted-model status and the two resets. The services
 // it is given do the work: the folder index (services/FolderIndex.h), the watching
 // (services/Watching.h), the capture queue (services/CaptureQueue.h), the suggestions
 // (services/Suggestions.h) and filing (services/Filing.h). It connects them: what the watching
 // catches joins the queue (and what its writers finish is looked at again), and the current file
 // starts afresh whenever the queue says so; then it tells the tray and shows or hides the window.
-// It knows no QML beyond the two appearance properties the views read: state is plain C++ with
-// change signals; actions are plain methods.
+// How the application looks, and whether the tray item is there, is the Appearance's
+// (services/Appearance.h). It knows no QML: state is plain C++ with change signals; actions are
+// plain methods.
 //
-// Its implementation is split by concern: AppController.cpp (construction, hosted status,
-// appearance, the window that follows the current file), ControllerStartup.cpp,
+// Its implementation is split by concern: AppController.cpp (construction, hosted status, the
+// tray's state, the window that follows the current file), ControllerStartup.cpp,
 // ControllerWindows.cpp and ControllerResets.cpp.
 //
 // Threads: every member is called on the main thread, the thread that made the controller. Slow
@@ -19,7 +20,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
-#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -42,16 +42,13 @@ class AppController final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The application makes its controller at start-up.")
 
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(bool followSystemAppearance READ followSystemAppearance WRITE setFollowSystemAppearanceFlag NOTIFY followSystemAppearanceChanged)
-
 public:
     // The format of the stored index this build writes; an older one is read anew.
     static constexpr std::int64_t indexFormat = 2;
 
-    // Builds the controller over the engine services, the preferences and the services; starts
-    // nothing (see `bootstrap`). Those held by reference must outlive it; `work` is stopped
-    // before it goes.
+    // Builds the controller over the engine services, the preferences and the services, and tells
+    // the tray item what it shows; starts nothing (see `bootstrap`). Those held by reference must
+    // outlive it; `work` is stopped before it goes.
     AppController(EngineServices services, Preferences& preferences, UserFolders folders,
                   Desktop desktop, FolderIndex& index, Watching& watching, CaptureQueue& queue,
                   Suggestions& suggestions, Filing& filing, WorkQueue& work,
@@ -60,11 +57,11 @@ public:
 
     // --- Start-up (ControllerStartup.cpp) ---
 
-    // Applies the stored appearance and, at its first call only, finds the places, starts
-    // watching, restores the waiting files, catches up on the inbox, loads the filing events and
-    // the folder index and brings the index up to date. Never waits for the work it starts: the
-    // stored index loads on the work queue, so the window can be shown before it is in, and a
-    // document waiting by then is ranked once it is (`FolderIndex::indexLoaded`).
+    // At its first call only: finds the places, starts watching, restores the waiting files,
+    // catches up on the inbox, loads the filing events and the folder index and brings the index
+    // up to date. Never waits for the work it starts: the stored index loads on the work queue, so
+    // the window can be shown before it is in, and a document waiting by then is ranked once it
+    // is (`FolderIndex::indexLoaded`).
     void bootstrap();
     // Whether onboarding is to be shown; records onboarding as done when filings exist already.
     bool needsOnboarding();
@@ -73,8 +70,6 @@ public:
     // Lists the Downloads folder once off the main thread (the listing is what a sandbox asks
     // consent for) and calls `done` on the main thread with whether it could be listed.
     void requestDownloadsAccess(std::function<void(bool)> done);
-    // Shows the tray item (when the desktop has a tray) with the current state.
-    void installTrayItem();
 
     // --- Published state (AppController.cpp) ---
 
@@ -90,21 +85,8 @@ public:
     void refreshHostedStatus();
     bool hostedConfigured() const { return hostedConfigured_; }
 
-    // The stored appearance: "dusk", "light" or "dark". Every assignment stores it and notifies,
-    // also when it does not change; any other text is taken as "dusk".
-    QString appearance() const { return preferences_.appearance(); }
-    void setAppearance(const QString& appearance);
-    bool followSystemAppearance() const { return preferences_.followSystemAppearance(); }
-    void setFollowSystemAppearanceFlag(bool on);
-    // Follows the system's dark mode: when on, the appearance becomes dark or light at once.
-    void setFollowSystemAppearance(bool on, bool systemIsDark);
+    // --- Windows (ControllerWindows.cpp) ---
 
-    // --- Windows and the tray item (ControllerWindows.cpp) ---
-
-    // The stored choice to show the tray item.
-    bool showMenuBarItem() const;
-    // Stores the choice, installs or removes the tray item accordingly and announces the change.
-    void setShowMenuBarItem(bool on);
     // True from `presentOnboarding` until onboarding finishes.
     bool onboardingActive() const { return onboardingActive_; }
     // Shows the main window (made on first use) and gives it the focus. Asked for by the user, it
@@ -123,8 +105,6 @@ public:
     // Someone asked for the application (a second launch): the onboarding window while onboarding
     // runs, else the main window.
     void reopen();
-    // Gives the main window's frame the dark or light look of the palette shown in it.
-    void applyWindowAppearance(bool dark);
 
     // --- Resets (ControllerResets.cpp) ---
 
@@ -137,17 +117,15 @@ public:
     // Back to the day of installing: the whole database (on the work queue, after the steps asked
     // for before), every setting but outside configuration and the update checker's schedule,
     // the filing events, folder list, unplugged places and chosen place, the waiting files and
-    // the Set-aside list (the files stay where they are), the last summary and crash reports. The
-    // appearance, shrink choice, tray item and watching follow the defaults again; the places are
-    // found and read anew and onboarding shows. A database failure is reported through filing's
+    // the Set-aside list (the files stay where they are), the last summary and crash reports.
+    // Watching follows the defaults again (the settings' own followers, the appearance and the
+    // tray item among them, follow the restored settings); the places are found and read anew and
+    // onboarding shows. A database failure is reported through filing's
     // status line.
     void startOver();
 
 signals:
-    void appearanceChanged();
-    void followSystemAppearanceChanged();
     void hostedStatusChanged();
-    void menuBarItemChanged();
     void onboardingActiveChanged();
 
 private:
@@ -164,6 +142,7 @@ private:
     // showing when a file became current did not come up for it: a window the user opened stays
     // open after that file's filing. Nothing while onboarding shows.
     void syncFilingWindow(bool keepingOpen);
+    // Tells the tray item the number of waiting files and whether watching runs.
     void refreshTray();
     void forgetLearnedSettings();
     void seedRecentFolders();

@@ -122,10 +122,6 @@ void AppController::startOver() {
     index_.forgetUnplugged();
     queue_.forgetAll();
     filing_.forgetShownHistory();
-
-    setAppearance(QString::fromStdString(preferences_.get(Settings::appearance)));
-    setFollowSystemAppearanceFlag(preferences_.get(Settings::followSystemAppearance));
-    if (preferences_.get(Settings::showMenuBarItem)) installTrayItem();
     watching_.rebuildWatcher();
 
     index_.refreshRoots();

@@ -15,8 +15,6 @@
 namespace qv {
 
 void AppController::bootstrap() {
-    setAppearance(QString::fromStdString(preferences_.get(Settings::appearance)));
-    setFollowSystemAppearanceFlag(preferences_.get(Settings::followSystemAppearance));
     if (didBootstrap_) return;
     didBootstrap_ = true;
     // The first document must not wait for the reading helper to load its libraries, nor the
@@ -108,10 +106,6 @@ void AppController::requestDownloadsAccess(std::function<void(bool)> done) {
             return !error;
         },
         std::move(done));
-}
-
-void AppController::installTrayItem() {
-    if (desktop_.tray.install()) refreshTray();
 }
 
 }  // namespace qv

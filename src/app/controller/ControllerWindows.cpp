@@ -1,25 +1,11 @@
-// The windows and the tray item as the controller drives them: the tray choice, showing the main
-// and onboarding windows, finishing onboarding, and the main window's frame appearance.
+// The windows as the controller drives them: showing the main and onboarding windows and finishing
+// onboarding.
 
 #include <QPointer>
 
 #include "controller/AppController.h"
 
 namespace qv {
-
-bool AppController::showMenuBarItem() const {
-    return preferences_.get(Settings::showMenuBarItem);
-}
-
-void AppController::setShowMenuBarItem(bool on) {
-    preferences_.set(Settings::showMenuBarItem, on);
-    if (on) {
-        installTrayItem();
-    } else {
-        desktop_.tray.remove();
-    }
-    emit menuBarItemChanged();
-}
 
 void AppController::presentMainWindow() {
     windowWanted_ = true;
@@ -64,10 +50,6 @@ void AppController::reopen() {
     } else {
         presentMainWindow();
     }
-}
-
-void AppController::applyWindowAppearance(bool dark) {
-    desktop_.window.setDark(dark);
 }
 
 }  // namespace qv

@@ -21,8 +21,4 @@ Palette Palettes::of(const QString& appearance) const {
     return Palette::of(appearanceOrDusk(appearance));
 }
 
-Palette Palettes::live(const QString& appearance, bool followSystem, bool systemIsDark) const {
-    return Palette::live(appearanceOrDusk(appearance), followSystem, systemIsDark);
-}
-
 }  // namespace qv

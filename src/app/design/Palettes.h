@@ -1,8 +1,7 @@
 #pragma once
-// The palettes as QML sees them: the three constants, the shared brand colours, and the rule
-// that turns the appearance choice, the follow-the-system switch and the system's dark mode into
-// the live palette. Appearances are passed as their raw values; a text that names no appearance
-// reads as dusk, the stored choice's fallback.
+// The palettes as QML sees them: the three constants and the shared brand colours. Appearances
+// are passed as their raw values; a text that names no appearance reads as dusk, the stored
+// choice's fallback. (The live palette is the application's Appearance's.)
 //
 // Thread rules: main thread (a QML singleton); it holds no state.
 
@@ -43,9 +42,6 @@ public:
 
     // The palette named by `appearance`.
     Q_INVOKABLE qv::Palette of(const QString& appearance) const;
-    // The live palette (see Palette::live).
-    Q_INVOKABLE qv::Palette live(const QString& appearance, bool followSystem,
-                                 bool systemIsDark) const;
 };
 
 // The appearance a stored raw value names, dusk for any other text.

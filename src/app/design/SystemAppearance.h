@@ -1,6 +1,6 @@
 #pragma once
-// Whether the desktop is in dark mode, for the light and dark palettes that follow the system.
-// Each view that needs it makes its own instance; each observes the system on its own.
+// Whether the desktop is in dark mode, for the light and dark palettes that follow the system and
+// the tray item's ink. The application watches it once, in its Appearance (services/Appearance.h).
 //
 // The desktop's answer comes from an AppearanceSource. A change notice schedules a re-read 0.1 s
 // later; `isDark` changes (and notifies) only when the value read differs, so a burst of notices
@@ -9,7 +9,6 @@
 // Thread rules: main thread.
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace qv {
@@ -32,10 +31,8 @@ signals:
 // reads 1 ("prefer dark"); light for every other value and when no portal answers.
 std::unique_ptr<AppearanceSource> makePortalAppearanceSource();
 
-// Not final: QML makes its instances through a subclass of its own.
-class SystemAppearance : public QObject {
+class SystemAppearance final : public QObject {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
 
 public:

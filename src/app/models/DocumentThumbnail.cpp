@@ -9,10 +9,27 @@
 
 namespace qv {
 
-DocumentThumbnail::DocumentThumbnail(QQuickItem* parent)
-    : QQuickPaintedItem(parent), loader_(ThumbnailMaker::shared()) {
+DocumentThumbnail::DocumentThumbnail(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
-    connect(&loader_, &ThumbnailLoader::imageChanged, this, [this] {
+    makeLoader();
+}
+
+void DocumentThumbnail::setThumbnails(Thumbnails* thumbnails) {
+    if (thumbnails_ == thumbnails) return;
+    thumbnails_ = thumbnails;
+    emit thumbnailsChanged();
+    const bool hadImage = hasImage();
+    makeLoader();
+    if (hadImage) {
+        emit imageChanged();
+        update();
+    }
+    load();
+}
+
+void DocumentThumbnail::makeLoader() {
+    loader_ = std::make_unique<ThumbnailLoader>(thumbnails_ ? thumbnails_->maker() : nullptr);
+    connect(loader_.get(), &ThumbnailLoader::imageChanged, this, [this] {
         emit imageChanged();
         update();
     });
@@ -62,12 +79,12 @@ void DocumentThumbnail::loadNow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal scale = screen ? screen->devicePixelRatio() : 2;
     const bool drawn = !path_.isEmpty() && revision_ >= 0;
-    loader_.load(drawn ? std::optional<std::string>(toPath(path_)) : std::nullopt,
+    loader_->load(drawn ? std::optional<std::string>(toPath(path_)) : std::nullopt,
                  (requestSize_ * scale).toSize());
 }
 
 void DocumentThumbnail::paint(QPainter* painter) {
-    const QImage& image = loader_.image();
+    const QImage& image = loader_->image();
     if (image.isNull()) return;
     const QRectF area = boundingRect();
     QPainterPath corners;

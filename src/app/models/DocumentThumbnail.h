@@ -1,19 +1,24 @@
 #pragma once
 // The thumbnail on the front page of the document stack: it asks its own loader for the picture
-// of `path` at its size times the screen's scale, and paints it covering its rectangle with
+// of `path` at its size times the screen's scale, made by the maker of `thumbnails` (none without
+// one), and paints it covering its rectangle with
 // rounded corners: the picture keeps its proportions, and what overhangs the rectangle on two
 // sides when they differ from the rectangle's is left out.
 //
 // Thread rules: main thread (the scene graph paints it on the render thread through
 // QQuickPaintedItem).
 
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 #include "models/ThumbnailLoader.h"
+#include "models/Thumbnails.h"
 
 namespace qv {
 
@@ -21,6 +26,8 @@ namespace qv {
 class DocumentThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(qv::Thumbnails* thumbnails READ thumbnails WRITE setThumbnails
+                   NOTIFY thumbnailsChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     // Changed when the file at `path` was written over: the picture is asked for again.
     // Negative while the file is still being written: no picture is made of a part of it.
@@ -33,6 +40,10 @@ class DocumentThumbnail : public QQuickPaintedItem {
 public:
     explicit DocumentThumbnail(QQuickItem* parent = nullptr);
 
+    // Where the pictures come from. Another one drops the picture shown and asks its maker anew.
+    Thumbnails* thumbnails() const { return thumbnails_; }
+    void setThumbnails(Thumbnails* thumbnails);
+
     QString path() const { return path_; }
     void setPath(const QString& path);
     int revision() const { return revision_; }
@@ -42,9 +53,8 @@ public:
     void setRequestSize(const QSizeF& size);
     qreal radius() const { return radius_; }
     void setRadius(qreal radius);
-    bool hasImage() const { return !loader_.image().isNull(); }
-    QSizeF pictureSize() const { return loader_.image().size(); }
-    const ThumbnailLoader& loader() const { return loader_; }
+    bool hasImage() const { return !loader_->image().isNull(); }
+    QSizeF pictureSize() const { return loader_->image().size(); }
 
     void paint(QPainter* painter) override;
 
@@ -53,6 +63,7 @@ public:
     static QRectF shownPart(const QSizeF& picture, const QSizeF& area);
 
 signals:
+    void thumbnailsChanged();
     void pathChanged();
     void revisionChanged();
     void requestSizeChanged();
@@ -68,14 +79,17 @@ private:
     // that no picture is asked for with the one and not the other.
     void load();
     void loadNow();
+    // A loader over the maker of `thumbnails_` (none without), in place of the one before.
+    void makeLoader();
 
+    QPointer<Thumbnails> thumbnails_;
     QString path_;
     int revision_ = 0;
     QSizeF requestSize_;
     qreal radius_ = 10;
     bool completed_ = false;
     bool loadAsked_ = false;  // a `loadNow` is queued
-    ThumbnailLoader loader_;
+    std::unique_ptr<ThumbnailLoader> loader_;
 };
 
 }  // namespace qv

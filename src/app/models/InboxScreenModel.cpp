@@ -60,6 +60,12 @@ void InboxScreenModel::setPreferences(Preferences* preferences) {
     ServiceWiring::replace(preferences_, preferences, *this);
 }
 
+void InboxScreenModel::setThumbnails(Thumbnails* thumbnails) {
+    if (thumbnails_ == thumbnails) return;
+    thumbnails_ = thumbnails;
+    emit thumbnailsChanged();
+}
+
 void InboxScreenModel::unwire() {
     const std::initializer_list<QObject*> services{queue_, suggestions_, filing_, preferences_};
     for (QObject* service : services) {

@@ -28,6 +28,7 @@
 
 #include "models/FolderPaletteModel.h"
 #include "models/SubjectNameModel.h"
+#include "models/Thumbnails.h"
 #include "services/CaptureQueue.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
@@ -50,6 +51,8 @@ class InboxScreenModel : public QObject {
     Q_PROPERTY(qv::Filing* filing READ filing WRITE setFiling NOTIFY servicesChanged)
     Q_PROPERTY(qv::Preferences* preferences READ preferences WRITE setPreferences
                    NOTIFY servicesChanged)
+    Q_PROPERTY(qv::Thumbnails* thumbnails READ thumbnails WRITE setThumbnails
+                   NOTIFY thumbnailsChanged)
     Q_PROPERTY(qv::FolderPaletteModel* palette READ palette CONSTANT)
     Q_PROPERTY(qv::SubjectNameModel* subject READ subject CONSTANT)
 
@@ -121,6 +124,9 @@ public:
     void setFiling(Filing* filing);
     Preferences* preferences() const { return preferences_; }
     void setPreferences(Preferences* preferences);
+    // The maker of the document's thumbnail, which the model hands on to the document column.
+    Thumbnails* thumbnails() const { return thumbnails_; }
+    void setThumbnails(Thumbnails* thumbnails);
     FolderPaletteModel* palette() { return &palette_; }
     SubjectNameModel* subject() { return &subject_; }
 
@@ -217,6 +223,7 @@ public:
 
 signals:
     void servicesChanged();
+    void thumbnailsChanged();
     void stateChanged();
     void modeChanged();
     void headerChanged();
@@ -250,6 +257,7 @@ private:
     QPointer<Suggestions> suggestions_;
     QPointer<Filing> filing_;
     QPointer<Preferences> preferences_;
+    QPointer<Thumbnails> thumbnails_;
     FolderPaletteModel palette_;
     SubjectNameModel subject_;
     Mode mode_ = Mode::Deciding;

@@ -1,7 +1,5 @@
 #include "models/MainWindowModel.h"
 
-#include "controller/AppController.h"
-#include "design/Palettes.h"
 #include "models/DropIntake.h"
 #include "models/ServiceWiring.h"
 
@@ -9,53 +7,21 @@ namespace qv {
 
 MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent) {}
 
-void MainWindowModel::setController(AppController* controller) {
-    ServiceWiring::replace(controller_, controller, *this);
-}
-
 void MainWindowModel::setCaptureQueue(CaptureQueue* queue) {
     ServiceWiring::replace(queue_, queue, *this);
 }
 
 void MainWindowModel::unwire() {
-    if (controller_) disconnect(controller_, nullptr, this, nullptr);
     if (queue_) disconnect(queue_, nullptr, this, nullptr);
 }
 
 void MainWindowModel::wire() {
-    if (ready()) {
-        connect(controller_, &AppController::appearanceChanged, this,
-                &MainWindowModel::appearanceInputsChanged);
-        connect(controller_, &AppController::followSystemAppearanceChanged, this,
-                &MainWindowModel::appearanceInputsChanged);
+    if (queue_) {
         connect(queue_, &CaptureQueue::queueChanged, this, &MainWindowModel::queueChanged);
         lastCurrentFile_ = queue_->currentFile();
     }
     emit servicesChanged();
-    appearanceInputsChanged();
 }
-
-void MainWindowModel::setSystemIsDark(bool dark) {
-    if (systemIsDark_ == dark) return;
-    systemIsDark_ = dark;
-    emit systemIsDarkChanged();
-    appearanceInputsChanged();
-}
-
-void MainWindowModel::appearanceInputsChanged() {
-    const Palette* live = &Palette::dusk();
-    if (ready()) {
-        live = &Palette::live(appearanceOrDusk(controller_->appearance()),
-                              controller_->followSystemAppearance(), systemIsDark_);
-    }
-    if (live != colors_) {
-        colors_ = live;
-        emit colorsChanged();
-    }
-    if (ready()) controller_->applyWindowAppearance(colors_->isDark);
-}
-
-const Palette& MainWindowModel::colors() const { return *colors_; }
 
 void MainWindowModel::setSection(Section section) {
     if (section_ == section) return;
@@ -80,7 +46,7 @@ void MainWindowModel::queueChanged() {
 
 void MainWindowModel::drop(const QList<QUrl>& urls, const QStringList& formats,
                            const QJSValue& dataOf) {
-    if (!ready()) return;
+    if (!queue_) return;
     const dropIntake::Plan plan = dropIntake::plan(urls, formats);
     for (const std::string& file : plan.files) queue_->enqueue({file}, true);
     if (plan.dataFormat.isEmpty() || !dataOf.isCallable()) return;

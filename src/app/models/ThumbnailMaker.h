@@ -3,13 +3,11 @@
 // nothing for any other kind of file (the page then shows the file's type icon). A downloaded file
 // may be hostile, so a maker never decodes it in the application's own process.
 //
-// Thread rules: `make` is called on a worker thread, several calls at once; `shared` and
-// `setShared` on the main thread.
+// Thread rules: `make` is called on a worker thread, several calls at once.
 
 #include <QImage>
 #include <QSize>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,11 +23,6 @@ public:
     // A picture of the file at `path` that fits in `pixels`, keeping its proportions; none when
     // none could be made in time. Blocks; never throws.
     virtual std::optional<QImage> make(const std::string& path, QSize pixels) const = 0;
-
-    // The maker the Inbox uses; none (no thumbnails, only type icons) until the composition root
-    // sets one.
-    static std::shared_ptr<const ThumbnailMaker> shared();
-    static void setShared(std::shared_ptr<const ThumbnailMaker> maker);
 };
 
 }  // namespace qv

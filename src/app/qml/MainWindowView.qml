@@ -8,25 +8,21 @@ import Quorvantel.Design
 //
 // Every screen is made afresh at each change of section with `services` (the application's
 // services, which it hands on to its view models); it and the sidebar inherit the live palette
-// through `Theme.colors`. See Sections for where a section's screen lives.
+// (the Appearance's) through `Theme.colors`. See Sections for where a section's screen lives.
 Item {
     id: view
 
     required property AppServices services
-    Theme.colors: model.colors
+    Theme.colors: view.services.appearance.colors
     // The live palette's ground, for the window around the view.
     readonly property color groundColor: Theme.colors.groundMid
 
     implicitWidth: 940
     implicitHeight: 620
 
-    SystemAppearance { id: system }
-
     MainWindowModel {
         id: model
-        controller: view.services.controller
         captureQueue: view.services.captureQueue
-        systemIsDark: system.isDark
     }
 
     WindowGround {

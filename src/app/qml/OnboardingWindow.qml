@@ -3,22 +3,19 @@ import QtQuick.Window
 import Quorvantel
 import Quorvantel.Design
 
-// The onboarding window: the onboarding view in the live palette. The shell makes it, centres it
-// and keeps its size fixed.
+// The onboarding window: the onboarding view in the live palette (the Appearance's, as the main
+// window's). The shell makes it, centres it and keeps its size fixed.
 Window {
     id: window
     objectName: "onboardingWindow"
 
     required property AppServices services
-    Theme.colors: Palettes.live(services.controller.appearance,
-                                services.controller.followSystemAppearance, system.isDark)
+    Theme.colors: window.services.appearance.colors
 
     title: "Welcome to Wendix"
     width: 720
     height: 560
     color: Theme.colors.groundMid
-
-    SystemAppearance { id: system }
 
     OnboardingView {
         objectName: "onboardingView"

@@ -67,13 +67,18 @@ public:
     virtual ~TrayItem() = default;
     // Whether the desktop shows tray items at all.
     virtual bool isAvailable() const = 0;
-    // Shows the item; nothing when it is shown already. False when the desktop has no tray.
+    // Shows the item with the state last given to `refresh`; nothing when it is shown already.
+    // False when the desktop has no tray.
     virtual bool install() = 0;
     // Takes the item away; nothing when it is not shown.
     virtual void remove() = 0;
     virtual bool isInstalled() const = 0;
-    // Updates the item's tooltip and menu; nothing when it is not shown.
+    // Updates the item's tooltip and menu; while it is not shown, only keeps `state` for
+    // `install`.
     virtual void refresh(const TrayState& state) = 0;
+    // The desktop turned dark or light: the item is drawn in the ink of the desktop's panel.
+    // Kept for `install` while the item is not shown.
+    virtual void setSystemDark(bool dark) = 0;
 };
 
 // The count of waiting files on the application's dock or launcher icon.

@@ -1,7 +1,6 @@
 #include "services/Updates.h"
 
 #include <QDesktopServices>
-#include <QJSEngine>
 #include <mutex>
 #include <thread>
 
@@ -11,8 +10,6 @@
 
 namespace qv {
 namespace {
-
-Updates* sharedUpdates = nullptr;
 
 // The feed names one version and its page: a few hundred bytes. A larger answer is not the feed.
 constexpr std::size_t maxFeedBytes = 64 * 1024;
@@ -62,17 +59,7 @@ Updates::Updates(Preferences& preferences, QString currentVersion,
 Updates::~Updates() {
     const std::lock_guard lock(mailbox_->mutex);
     mailbox_->receiver = nullptr;
-    if (sharedUpdates == this) sharedUpdates = nullptr;
 }
-
-Updates* Updates::create(QQmlEngine*, QJSEngine*) {
-    if (sharedUpdates) QJSEngine::setObjectOwnership(sharedUpdates, QJSEngine::CppOwnership);
-    return sharedUpdates;
-}
-
-void Updates::setShared(Updates* updates) { sharedUpdates = updates; }
-
-Updates* Updates::shared() { return sharedUpdates; }
 
 QDateTime Updates::lastChecked() const {
     const std::optional<TimePoint> time = preferences_.get(Settings::lastUpdateCheck);

@@ -23,9 +23,6 @@
 
 #include "support/Clock.h"
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace qv {
 
 class Preferences;
@@ -33,7 +30,7 @@ class Preferences;
 class Updates final : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The application makes its update checker at start-up.")
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
     Q_PROPERTY(QDateTime lastChecked READ lastChecked NOTIFY lastCheckedChanged)
     Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks WRITE setAutomaticallyChecks
@@ -55,12 +52,6 @@ public:
             std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
             QObject* parent = nullptr);
     ~Updates() override;
-
-    // The instance the composition root made (see `setShared`), for QML; never owned by QML.
-    static Updates* create(QQmlEngine*, QJSEngine*);
-    static void setShared(Updates* updates);
-    // The instance given to `setShared`; null before (and in tests that make none).
-    static Updates* shared();
 
     bool canCheck() const { return started_ && outcome_ != Outcome::checking; }
     QDateTime lastChecked() const;  // invalid before the first check

@@ -1,5 +1,7 @@
 #include "shell/AppComposition.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace qv {
@@ -15,6 +17,11 @@ AppComposition::AppComposition(EngineServices engine, Preferences* given, Enviro
     : engine_(std::move(engine)),
       ownPreferences_(given ? nullptr : std::make_unique<Preferences>(engine_.settings)),
       preferences_(given ? *given : *ownPreferences_),
+      appearance_(preferences_,
+                  environment.systemAppearance ? std::move(environment.systemAppearance)
+                                               : makePortalAppearanceSource(),
+                  environment.desktop.window, environment.desktop.tray),
+      updates_(preferences_, QCoreApplication::applicationVersion(), engine_.clock),
       work_(std::make_unique<WorkQueue>(workResults_)),
       index_(engine_, preferences_,
              {environment.folders, environment.scheduler, environment.mounts, environment.layout,
@@ -34,7 +41,9 @@ AppComposition::AppComposition(EngineServices engine, Preferences* given, Enviro
               index_, watching_, queue_, suggestions_, *work_),
       controller_(engine_, preferences_, environment.folders, environment.desktop, index_,
                   watching_, queue_, suggestions_, filing_, *work_),
-      views_(controller_, preferences_, index_, watching_, queue_, suggestions_, filing_) {}
+      thumbnails_(std::move(environment.thumbnails)),
+      views_(controller_, preferences_, appearance_, index_, watching_, queue_, suggestions_,
+             filing_, updates_, thumbnails_) {}
 
 AppComposition::~AppComposition() {
     // The worker joins before anything its jobs use goes away; the members then end in the

@@ -3,21 +3,24 @@
 // tests and the controller benchmarks each make one of these, so they run the services as the
 // application wires them. What differs between them is given in `Environment` (the user's folders,
 // the platform's layout, the scheduler, the mount table, the drive monitor, the desktop's parts,
-// the connection to the file index) and in the engine services the caller opened (settings,
+// the connection to the file index, the thumbnail maker, the desktop's dark mode) and in the engine
+// services the caller opened (settings,
 // database, mover, clock, secret store): the application gives the real ones, a test its fakes.
 //
-// Owns, made in this order: the object the work queue delivers its results to, the one serial
-// work queue, the folder index, the watching, the capture queue, the suggestions, filing, the
-// controller over them, and the handle the windows are given (AppServices). It holds the engine
-// services for its whole life, and the preferences when the caller gave none.
+// Owns, made in this order: the appearance (which shows the tray item when it is chosen), the
+// update checker, the object the work queue delivers its results to, the one serial work queue,
+// the folder index, the watching, the capture queue, the suggestions, filing, the controller over
+// them, the thumbnail maker the views draw with, and the handle the windows are given
+// (AppServices). It holds the engine services for its whole life, and the preferences when the
+// caller gave none.
 //
 // Ends in the reverse order, except that the work queue's worker joins first: a job still running
 // uses the services and the engine, so none of them may go before it. What the worker handed over
 // undelivered goes with the results object, after the services.
 //
 // What it is given by reference (the preferences when given, the scheduler, the mount table, the
-// drive monitor and the desktop's parts) must outlive it. Starts nothing: `controller().bootstrap()`
-// (or the launch sequence) does.
+// drive monitor and the desktop's parts) must outlive it. Starts nothing but the tray item:
+// `controller().bootstrap()` (or the launch sequence) and `updates().start()` do.
 //
 // Threads: made, used and ended on the main thread; the services' own slow work runs on the work
 // queue and on the shared pool, as each service's header says.
@@ -28,11 +31,15 @@
 #include <QObject>
 
 #include "controller/AppController.h"
+#include "design/SystemAppearance.h"
+#include "models/ThumbnailMaker.h"
+#include "models/Thumbnails.h"
 #include "places/PlatformLayout.h"
 #include "places/UserFolders.h"
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
+#include "services/Appearance.h"
 #include "services/CaptureQueue.h"
 #include "services/Desktop.h"
 #include "services/EngineServices.h"
@@ -40,6 +47,7 @@
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
+#include "services/Updates.h"
 #include "services/Watching.h"
 #include "services/WorkQueue.h"
 #include "shell/AppServices.h"
@@ -59,6 +67,10 @@ public:
         Desktop desktop;
         // Connects to the desktop's file index, on the shared pool; null: there is none.
         std::function<std::unique_ptr<FolderNameQuery>()> connectFileIndex;
+        // Makes the Inbox's document thumbnails; null: none (the pages show type icons).
+        std::shared_ptr<const ThumbnailMaker> thumbnails = nullptr;
+        // Where the desktop's dark mode is read; null: the desktop portal.
+        std::unique_ptr<AppearanceSource> systemAppearance = nullptr;
     };
 
     // The services over `engine` and `preferences` (which must be over `engine.settings`): the
@@ -75,6 +87,10 @@ public:
     // The engine services as they were opened: settings, store, mover, clock, ...
     const EngineServices& engine() const { return engine_; }
     Preferences& preferences() { return preferences_; }
+    // The live palette, the main window's frame and the tray item's presence.
+    Appearance& appearance() { return appearance_; }
+    // The update checker, not started.
+    Updates& updates() { return updates_; }
     // The one serial work queue every service runs its slow work on.
     WorkQueue& work() { return *work_; }
     FolderIndex& index() { return index_; }
@@ -93,6 +109,8 @@ private:
     const EngineServices engine_;
     const std::unique_ptr<Preferences> ownPreferences_;
     Preferences& preferences_;
+    Appearance appearance_;
+    Updates updates_;
     QObject workResults_;
     std::unique_ptr<WorkQueue> work_;
     FolderIndex index_;
@@ -101,6 +119,7 @@ private:
     Suggestions suggestions_;
     Filing filing_;
     AppController controller_;
+    Thumbnails thumbnails_;
     AppServices views_;
 };
 

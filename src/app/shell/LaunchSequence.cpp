@@ -4,7 +4,6 @@ namespace qv {
 
 void runLaunchSequence(AppController& controller, CaptureQueue& queue, Badge& badge) {
     controller.bootstrap();
-    if (controller.showMenuBarItem()) controller.installTrayItem();
     if (controller.needsOnboarding()) {
         controller.presentOnboarding();
     } else {

@@ -9,9 +9,7 @@
 namespace qv {
 
 SystemTrayItem::SystemTrayItem(QString templatePath, Actions actions)
-    : templatePath_(std::move(templatePath)), actions_(std::move(actions)) {
-    QObject::connect(&system_, &SystemAppearance::isDarkChanged, &system_, [this] { redraw(); });
-}
+    : templatePath_(std::move(templatePath)), actions_(std::move(actions)) {}
 
 SystemTrayItem::~SystemTrayItem() = default;
 
@@ -55,6 +53,12 @@ void SystemTrayItem::refresh(const TrayState& state) {
     rebuildMenu();
 }
 
+void SystemTrayItem::setSystemDark(bool dark) {
+    if (systemDark_ == dark) return;
+    systemDark_ = dark;
+    redraw();
+}
+
 void SystemTrayItem::notify(const QString& title, const QString& text,
                             std::function<void()> clicked) {
     if (!icon_) return;
@@ -65,7 +69,7 @@ void SystemTrayItem::notify(const QString& title, const QString& text,
 void SystemTrayItem::redraw() {
     if (!icon_) return;
     const QColor ink =
-        trayGlyph::panelInk(system_.isDark(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        trayGlyph::panelInk(systemDark_, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     icon_->setIcon(trayGlyph::icon(templatePath_, state_.waiting, state_.watching, ink));
 }
 

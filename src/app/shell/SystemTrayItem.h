@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include "design/SystemAppearance.h"
 #include "services/Desktop.h"
 
 namespace qv {
@@ -28,6 +27,7 @@ public:
     void remove() override;
     bool isInstalled() const override { return icon_ != nullptr; }
     void refresh(const TrayState& state) override;
+    void setSystemDark(bool dark) override;
 
     // Shows a short desktop notice from the item; a click on it runs `clicked` (may be empty).
     // Nothing while the item is not shown.
@@ -44,7 +44,7 @@ private:
     QString templatePath_;
     Actions actions_;
     TrayState state_;
-    SystemAppearance system_;
+    bool systemDark_ = false;
     std::function<void()> noticeClicked_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;

@@ -20,7 +20,6 @@
 #include "services/FailureLog.h"
 #include "services/Preferences.h"
 #include "services/QtScheduler.h"
-#include "services/Updates.h"
 #include "shell/AppComposition.h"
 #include "shell/Application.h"
 #include "shell/DesktopFacilities.h"
@@ -77,10 +76,6 @@ int main(int argc, char* argv[]) {
     const std::shared_ptr<qv::Settings> settings = engineServices.settings;
     qv::Preferences preferences(settings);
 
-    qv::Updates updates(preferences, QCoreApplication::applicationVersion());
-    qv::Updates::setShared(&updates);
-    qv::ThumbnailMaker::setShared(std::make_shared<qv::ConfinedThumbnailMaker>());
-
     qv::QtScheduler scheduler;
     QQmlApplicationEngine engine;
     qv::registerAppModule(engine);
@@ -98,7 +93,7 @@ int main(int argc, char* argv[]) {
     qv::SystemTrayItem tray(QString::fromLatin1(qv::BrandMarks::resourcePath),
                             {[&composed] { composed->controller().presentMainWindow(); },
                              [&composed] { composed->watching().toggleWatching(); },
-                             [&updates] { updates.checkForUpdates(); },
+                             [&composed] { composed->updates().checkForUpdates(); },
                              [] { QCoreApplication::quit(); }});
     qv::GioTrash trash;
     qv::DialogFilePicker picker;
@@ -115,13 +110,15 @@ int main(int argc, char* argv[]) {
          qv::Desktop{window, onboarding, tray, trash, picker, &viewer},
          [&scheduler]() -> std::unique_ptr<qv::FolderNameQuery> {
              return qv::TrackerFolderQuery::connectToFileIndex(scheduler);
-         }});
+         },
+         std::make_shared<qv::ConfinedThumbnailMaker>()});
     composed = &composition;
     qv::AppController& appController = composition.controller();
     QObject::connect(&instance, &qv::SingleInstance::showRequested, &appController,
                      [&appController] { appController.reopen(); });
 
     // A newer version, and the outcome of a check the user asked for, are told from the tray.
+    qv::Updates& updates = composition.updates();
     QObject::connect(&updates, &qv::Updates::checkFinished, &updates, [&updates, &tray] {
         if (updates.outcome() == qv::Updates::Outcome::available) {
             tray.notify(QStringLiteral("Update available"), updates.outcomeText(),

@@ -552,7 +552,7 @@ TEST_P(InboxQml, TheEmptyInboxRehearsesTheFilingViewOnceWithoutTakingTheFocus) {
     h.preferences().set(Settings::watchDownloads, false);
     c.bootstrap();
     ASSERT_TRUE(h.settle());
-    c.setAppearance(QString::fromLatin1(GetParam()));
+    h.preferences().setAppearance(QString::fromLatin1(GetParam()));
     registerAppModule(engine);
     window.reset(createWindow(engine, mainWindowUrl, h.services()));  // opens on the Inbox
     ASSERT_NE(window, nullptr) << warnings.text().toStdString();
@@ -686,20 +686,10 @@ TEST_P(InboxQml, EveryFaceDrawsWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
-// First pages drawn in the reading process, as the application draws them, while it lives.
-struct ReadingProcessThumbnails {
-    ReadingProcessThumbnails() {
-        ThumbnailMaker::setShared(std::make_shared<ConfinedThumbnailMaker>());
-    }
-    ~ReadingProcessThumbnails() { ThumbnailMaker::setShared(nullptr); }
-    ReadingProcessThumbnails(const ReadingProcessThumbnails&) = delete;
-    ReadingProcessThumbnails& operator=(const ReadingProcessThumbnails&) = delete;
-};
-
 // Also under a name whose bytes are not UTF-8 (Latin-1 "lettre été"): the path the view hands
 // back names the same file, so the picture and the size are found.
 TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
-    const ReadingProcessThumbnails thumbnails;
+    h.thumbnails = std::make_shared<ConfinedThumbnailMaker>();  // as the application draws them
     start();
     for (const std::string name : {"letter.pdf", "lettre \xE9t\xE9.pdf"}) {
         SCOPED_TRACE(name);
@@ -731,7 +721,7 @@ TEST_P(InboxQml, TheWaitingPdfShowsItsFirstPageDrawnInTheReadingProcess) {
 // A browser that leaves an empty placeholder renames the finished download over it: the Inbox
 // then shows the document's first page and its size, not the placeholder's.
 TEST_P(InboxQml, ADownloadWrittenOverItsPlaceholderShowsItsPageAndSize) {
-    const ReadingProcessThumbnails thumbnails;
+    h.thumbnails = std::make_shared<ConfinedThumbnailMaker>();
     start();
     const std::string paper = h.home.file("home/Downloads/paper.pdf", "");
     h.captureQueue().enqueue({paper}, false);
@@ -782,10 +772,7 @@ TEST_P(InboxQml, ADownloadLandingByCpOrInPiecesShowsItsWholeSizeAndPageOnceClose
         mutable std::vector<std::pair<std::string, std::uintmax_t>> asked_;
     };
     const auto maker = std::make_shared<NotingMaker>();
-    ThumbnailMaker::setShared(maker);
-    const struct Unset {
-        ~Unset() { ThumbnailMaker::setShared(nullptr); }
-    } unset;
+    h.thumbnails = maker;
     start(true);
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     const std::string pdf = pdfWithPages({{"Dear Mr Okafor,", "your tax return is enclosed."}});

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "ControllerHarness.h"
-#include "services/Updates.h"
+#include "models/StartFreshModel.h"
 #include "shell/Application.h"
 
 int main(int argc, char* argv[]) {
@@ -37,11 +37,9 @@ int main(int argc, char* argv[]) {
         h.preferences().set(qv::Settings::reduceSizeByDefault, true);
         h.preferences().set(qv::Settings::reduceTargetMB, 5);
     }
-    qv::AppController& controller = h.start();
-    controller.setAppearance(QString::fromUtf8(argv[1]));
-    qv::Updates updates(h.preferences(), QStringLiteral("1.0.0"), h.clock);
-    updates.start();
-    qv::Updates::setShared(&updates);
+    h.start();
+    h.preferences().setAppearance(QString::fromUtf8(argv[1]));
+    h.updates().start();
 
     QQmlApplicationEngine engine;
     qv::registerAppModule(engine);
@@ -59,7 +57,7 @@ int main(int argc, char* argv[]) {
             window->resize(window->width(),
                            static_cast<int>(screen->property("fullHeight").toReal()));
         } else if (mode == "start-over") {
-            QMetaObject::invokeMethod(screen->property("model").value<QObject*>(), "askStartOver");
+            screen->findChild<qv::StartFreshModel*>()->askStartOver();
         }
     });
     QTimer::singleShot(2000, window, [window, out] {

@@ -73,6 +73,7 @@ Item {
             contentItem: stack
             DocumentStack {
                 id: stack
+                thumbnails: column.model.thumbnails
                 path: column.path
                 revision: column.model.documentRevision
                 queueDepth: column.model.queueDepth

@@ -10,6 +10,8 @@ import Quorvantel.Design
 Item {
     id: stack
 
+    // What makes the front page's thumbnail; none: the type icon only.
+    property Thumbnails thumbnails
     property string path
     // Changed when the file at `path` was written over: its thumbnail is made again.
     property int revision
@@ -70,6 +72,7 @@ Item {
             id: thumbnail
             objectName: "thumbnail"
             anchors.fill: parent
+            thumbnails: stack.thumbnails
             path: stack.path
             revision: stack.revision
             requestSize: Qt.size(stack.pageWidth, stack.pageHeight)

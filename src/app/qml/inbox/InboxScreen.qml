@@ -20,6 +20,7 @@ Item {
         suggestions: screen.services.suggestions
         filing: screen.services.filing
         preferences: screen.services.preferences
+        thumbnails: screen.services.thumbnails
     }
 
     // What the Inbox shows: a click aimed at one view, document or pane does not act on the next.

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // Appearance: a card per look, and the switch that hands Light and Dark to the system.
 SectionColumn {
     id: section
+
+    required property AppearanceSectionModel model
 
     heading: "Appearance"
     Layout.fillWidth: true

@@ -1,10 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
-// On every filing: four switches and the shrink menu.
+// On every filing: four switches, each the preference itself, and the shrink menu.
 SectionColumn {
     id: section
+
+    required property FilingSectionModel model
+    required property Preferences preferences
 
     heading: "On every filing"
 
@@ -19,8 +23,8 @@ SectionColumn {
             DesignSwitch {
                 objectName: "openOnLandingSwitch"
                 Accessible.name: openOnLandingRow.title
-                value: section.model.openOnLanding
-                onFlipped: on => section.model.setOpenOnLanding(on)
+                value: section.preferences.openWindowOnLanding
+                onFlipped: on => section.preferences.openWindowOnLanding = on
             }
         }
         RowDivider {}
@@ -34,8 +38,8 @@ SectionColumn {
             DesignSwitch {
                 objectName: "renameSwitch"
                 Accessible.name: renameRow.title
-                value: section.model.renameEnabled
-                onFlipped: on => section.model.setRenameEnabled(on)
+                value: section.preferences.renameEnabled
+                onFlipped: on => section.preferences.renameEnabled = on
             }
         }
         RowDivider {}
@@ -62,8 +66,8 @@ SectionColumn {
             DesignSwitch {
                 objectName: "revealSwitch"
                 Accessible.name: revealRow.title
-                value: section.model.revealAfterFiling
-                onFlipped: on => section.model.setRevealAfterFiling(on)
+                value: section.preferences.revealAfterFiling
+                onFlipped: on => section.preferences.revealAfterFiling = on
             }
         }
         RowDivider {}
@@ -77,8 +81,8 @@ SectionColumn {
             DesignSwitch {
                 objectName: "closeInboxWindowSwitch"
                 Accessible.name: closeInboxWindowRow.title
-                value: section.model.closeInboxWindow
-                onFlipped: on => section.model.setCloseInboxWindow(on)
+                value: section.preferences.closeInboxWindow
+                onFlipped: on => section.preferences.closeInboxWindow = on
             }
         }
     }

@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // Folders: whether Wendix may read the user's files, the folders it never suggests, and the
 // places it indexes or watches only in part.
 SectionColumn {
     id: section
+
+    required property FoldersSectionModel model
 
     heading: "Folders"
 
@@ -52,7 +55,7 @@ SectionColumn {
             id: neverSuggestedRows
             model: section.model.neverSuggestFolders
 
-            // A row's "Suggest again" is taken here, where the settings model is in scope.
+            // A row's "Suggest again" is taken here, where the section's model is in scope.
             onItemAdded: (index, item) => (item as NeverSuggestedEntry).suggestAgain.connect(
                              path => section.model.suggestAgain(path))
 

@@ -38,7 +38,7 @@ Rectangle {
 
             Text {
                 id: line
-                required property var modelData
+                required property string modelData
 
                 Layout.fillWidth: true
                 text: line.modelData

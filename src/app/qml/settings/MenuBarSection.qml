@@ -1,18 +1,22 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
-// The tray item switch, with a notice while it is off of what closing the window then does.
+// The tray item switch, the preference itself (the tray item follows it), with a notice while it
+// is off of what closing the window then does.
 SectionColumn {
     id: section
+
+    required property Preferences preferences
 
     Banner {
         objectName: "menuBarWarning"
         Layout.fillWidth: true
-        visible: !section.model.showMenuBarItem
+        visible: !section.preferences.showMenuBarItem
         tone: "amber"
-        title: section.model.menuBarWarningTitle
-        detail: section.model.menuBarWarningDetail
+        title: "Closing the window hides Wendix"
+        detail: "It keeps catching files with no window and no tray icon to show for it. To bring the window back, open Wendix again from your applications."
     }
     GroupCard {
         SettingRow {
@@ -20,13 +24,13 @@ SectionColumn {
             objectName: "menuBarRow"
             alignment: Qt.AlignTop
             title: "Keep an icon in the tray"
-            detail: section.model.menuBarDetail
+            detail: "Shows what's waiting and opens Wendix with no window on screen. Closing the window only hides it either way, and Wendix keeps catching files."
 
             DesignSwitch {
                 objectName: "menuBarSwitch"
                 Accessible.name: menuBarRow.title
-                value: section.model.showMenuBarItem
-                onFlipped: on => section.model.setShowMenuBarItem(on)
+                value: section.preferences.showMenuBarItem
+                onFlipped: on => section.preferences.showMenuBarItem = on
             }
         }
     }

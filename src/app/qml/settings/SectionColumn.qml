@@ -3,11 +3,10 @@ import QtQuick.Layouts
 import Quorvantel.Design
 
 // The column every section of the settings stands in: its caps heading (none when empty), then
-// what is declared inside, 11 apart.
+// what is declared inside, 11 apart. Each section declares the view model and services it reads.
 ColumnLayout {
     id: section
 
-    property var model
     property string heading
 
     spacing: 11

@@ -4,31 +4,52 @@ import QtQuick.Templates as T
 import Quorvantel
 import Quorvantel.Design
 
-// The Settings screen: a title bar over one scrolling column of sections. The main window sets
-// its two inputs; everything it shows and does comes from its SettingsScreenModel, which finds
-// the application's update checker itself.
+// The Settings screen: a title bar over one scrolling column of sections. The main window hands
+// it the application's services; each section shows and does what its own view model says (the
+// switches that are a preference as they are bind the preferences directly).
 Item {
     id: screen
 
     required property AppServices services
 
-    readonly property alias model: model
     // The height that shows every section without scrolling.
     readonly property real fullHeight: header.height + scroller.contentHeight
 
-    SystemAppearance { id: system }
-
-    SettingsScreenModel {
-        id: model
+    AppearanceSectionModel {
+        id: appearanceModel
+        appearance: screen.services.appearance
+    }
+    FilingSectionModel {
+        id: filingModel
+        preferences: screen.services.preferences
+    }
+    WatchSectionModel {
+        id: watchModel
+        preferences: screen.services.preferences
+        watching: screen.services.watching
+    }
+    FoldersSectionModel {
+        id: foldersModel
         controller: screen.services.controller
         preferences: screen.services.preferences
         folderIndex: screen.services.folderIndex
-        watching: screen.services.watching
         suggestions: screen.services.suggestions
-        systemAppearance: system
+    }
+    UpdatesSectionModel {
+        id: updatesModel
+        updates: screen.services.updates
+    }
+    StartFreshModel {
+        id: startFresh
+        controller: screen.services.controller
+    }
+    PrivacyNoteModel {
+        id: privacyModel
+        controller: screen.services.controller
+        preferences: screen.services.preferences
     }
 
-    Component.onCompleted: model.load()
+    Component.onCompleted: foldersModel.load()
 
     ColumnLayout {
         anchors.fill: parent
@@ -37,7 +58,7 @@ Item {
         ScreenHeader {
             id: header
             title: "Settings"
-            subtitle: model.subtitle
+            subtitle: updatesModel.versionLine
         }
 
         Flickable {
@@ -60,7 +81,7 @@ Item {
 
                 AppearanceSection {
                     objectName: "appearanceSection"
-                    model: model
+                    model: appearanceModel
                 }
                 RowLayout {
                     objectName: "filingAndWatching"
@@ -72,45 +93,47 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        model: model
+                        model: filingModel
+                        preferences: screen.services.preferences
                     }
                     WatchSection {
                         objectName: "watchSection"
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        model: model
+                        model: watchModel
                     }
                 }
                 FoldersSection {
                     objectName: "foldersSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    model: model
+                    model: foldersModel
                 }
                 MenuBarSection {
                     objectName: "menuBarSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    model: model
+                    preferences: screen.services.preferences
                 }
                 UpdatesSection {
                     objectName: "updatesSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    model: model
+                    model: updatesModel
+                    preferences: screen.services.preferences
                 }
                 StartFreshSection {
                     objectName: "startFreshSection"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 640
-                    model: model
+                    model: startFresh
                 }
                 PrivacyNote {
                     objectName: "privacyNote"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 620
-                    text: model.privacyNote
+                    text: privacyModel.text
                 }
             }
         }
@@ -119,15 +142,15 @@ Item {
     ConfirmAlert {
         objectName: "forgetAlert"
         namePrefix: "forget"
-        confirming: model.confirmingForget
+        confirming: startFresh.confirmingForget
         question: "Forget what Wendix learned?"
         message: "Its guesses about where your files go, and the folders you hid, are forgotten. Activity and every file stay exactly as they are."
         confirmTitle: "Forget"
-        onConfirmed: model.confirmForget()
-        onCancelled: model.cancelForget()
+        onConfirmed: startFresh.confirmForget()
+        onCancelled: startFresh.cancelForget()
     }
     StartOverSheet {
         objectName: "startOverSheet"
-        model: model
+        model: startFresh
     }
 }

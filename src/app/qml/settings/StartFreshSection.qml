@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // Start fresh: forgetting what was learned, and starting over completely, each asked first.
 SectionColumn {
     id: section
+
+    required property StartFreshModel model
 
     heading: "Start fresh"
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Quorvantel
 import Quorvantel.Design
 
 // The sheet before starting over: what is forgotten and what is untouched, Cancel and the red
@@ -9,7 +10,7 @@ import Quorvantel.Design
 T.Popup {
     id: sheet
 
-    property var model
+    required property StartFreshModel model
 
     parent: T.Overlay.overlay
     x: Math.round((parent.width - width) / 2)

@@ -1,11 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // Updates: the version and the last check with a button to check now, what a check found (with
-// a link to a newer version), and the switch for daily checks. Nothing installs by itself.
+// a link to a newer version), and the switch for daily checks, the preference itself. Nothing
+// installs by itself.
 SectionColumn {
     id: section
+
+    required property UpdatesSectionModel model
+    required property Preferences preferences
 
     heading: "Updates"
 
@@ -85,8 +90,8 @@ SectionColumn {
             DesignSwitch {
                 objectName: "automaticChecksSwitch"
                 Accessible.name: automaticChecksRow.title
-                value: section.model.automaticChecks
-                onFlipped: on => section.model.setAutomaticChecks(on)
+                value: section.preferences.automaticallyChecksForUpdates
+                onFlipped: on => section.preferences.automaticallyChecksForUpdates = on
             }
         }
     }

@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // Where it watches: Downloads and the drop folder, the user's own watch folders, adding one, a
 // warning when some folders could not be watched, and the status line with Pause or Resume.
 SectionColumn {
     id: section
+
+    required property WatchSectionModel model
 
     heading: "Where it watches"
 
@@ -30,7 +33,7 @@ SectionColumn {
         Repeater {
             model: section.model.watchFolders
 
-            // A folder's removal is taken here, where the settings model is in scope.
+            // A folder's removal is taken here, where the section's model is in scope.
             onItemAdded: (index, item) => (item as WatchedFolderEntry).remove.connect(
                              path => section.model.removeWatchFolder(path))
 

@@ -1,16 +1,21 @@
-// Start fresh: forgetting what was learned and starting over completely, each behind one
-// confirmation that runs its reset at most once.
-
-#include "models/SettingsScreenModel.h"
+#include "models/StartFreshModel.h"
 
 namespace qv {
 
-QString SettingsScreenModel::startOverDetail() {
+StartFreshModel::StartFreshModel(QObject* parent) : QObject(parent) {}
+
+void StartFreshModel::setController(AppController* controller) {
+    if (controller_ == controller) return;
+    controller_ = controller;
+    emit controllerChanged();
+}
+
+QString StartFreshModel::startOverDetail() {
     return QStringLiteral(
         "All of that, plus the Activity log and every setting. Like the day you installed it.");
 }
 
-QStringList SettingsScreenModel::forgottenLines() {
+QStringList StartFreshModel::forgottenLines() {
     return {QStringLiteral("Everything it learned about your folders"),
             QStringLiteral("Folders you hid, and recent folders"),
             QStringLiteral("Activity, so past filings can't be undone from Wendix"),
@@ -18,47 +23,42 @@ QStringList SettingsScreenModel::forgottenLines() {
             QStringLiteral("The list of files waiting to be filed, and crash reports")};
 }
 
-QStringList SettingsScreenModel::untouchedLines() {
+QStringList StartFreshModel::untouchedLines() {
     return {QStringLiteral("Every file, exactly where it is"),
             QStringLiteral("Every folder on your computer, drives and clouds")};
 }
 
-void SettingsScreenModel::setConfirming(bool& flag, bool on) {
+void StartFreshModel::setConfirming(bool& flag, bool on) {
     if (flag == on) return;
     flag = on;
     emit confirmingChanged();
 }
 
-void SettingsScreenModel::askForget() {
+void StartFreshModel::askForget() {
     setConfirming(confirmingForget_, true);
 }
 
-void SettingsScreenModel::confirmForget() {
+void StartFreshModel::confirmForget() {
     if (!confirmingForget_) return;
     setConfirming(confirmingForget_, false);
-    if (!ready()) return;
-    controller_->forgetLearned();
-    emit neverSuggestChanged();
+    if (controller_) controller_->forgetLearned();
 }
 
-void SettingsScreenModel::cancelForget() {
+void StartFreshModel::cancelForget() {
     setConfirming(confirmingForget_, false);
 }
 
-void SettingsScreenModel::askStartOver() {
+void StartFreshModel::askStartOver() {
     setConfirming(confirmingStartOver_, true);
 }
 
-void SettingsScreenModel::confirmStartOver() {
+void StartFreshModel::confirmStartOver() {
     if (!confirmingStartOver_) return;
     setConfirming(confirmingStartOver_, false);
-    if (!ready()) return;
-    controller_->startOver();
-    load();
-    emit watchingChanged();
+    if (controller_) controller_->startOver();
 }
 
-void SettingsScreenModel::cancelStartOver() {
+void StartFreshModel::cancelStartOver() {
     setConfirming(confirmingStartOver_, false);
 }
 
