@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // The decision panel: a "Not filed" notice while the controller reports a problem, the
@@ -8,9 +9,12 @@ import Quorvantel.Design
 Item {
     id: panel
 
-    required property var model
+    required property InboxScreenModel model
 
     implicitHeight: column.implicitHeight
+    // The room the row of action circles needs with every circle shown, its insets included.
+    readonly property real actionsWidth: actions.widestWidth + actions.Layout.leftMargin
+                                         + actions.Layout.rightMargin
 
     // The palette's rows that fit in the panel's height beside everything else it shows (the
     // notice, the question, the card's search row and footer, the action circles, the link),

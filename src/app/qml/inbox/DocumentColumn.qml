@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // The document column: the current file as a stack of paper that opens it, its name (which
@@ -9,9 +10,9 @@ import Quorvantel.Design
 Item {
     id: column
 
-    required property var model
+    required property InboxScreenModel model
 
-    readonly property string path: model.currentPath
+    readonly property string path: column.model.currentPath
 
     implicitWidth: 300
     implicitHeight: content.implicitHeight

@@ -10,13 +10,13 @@ import Quorvantel.Design
 Item {
     id: card
 
-    required property var model
+    required property InboxScreenModel model
 
-    readonly property var palette: model.palette
+    readonly property FolderPaletteModel palette: card.model.palette
     readonly property int rowHeight: 38
     // How many rows the card has room for: as many as the palette can show, unless the panel
     // holding it sets fewer.
-    property int rowsShown: palette.roomForRows
+    property int rowsShown: card.palette.roomForRows
     readonly property int searchRowHeight: 54
     readonly property int footerHeight: 40
     // The card without its rows: the search row, two dividers, the footer and the rows' padding.

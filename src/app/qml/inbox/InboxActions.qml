@@ -1,4 +1,5 @@
 import QtQuick
+import Quorvantel
 import Quorvantel.Design
 
 // The action circles under the palette: the prominent filing action, then "Set aside",
@@ -6,7 +7,14 @@ import Quorvantel.Design
 Row {
     id: actions
 
-    required property var model
+    required property InboxScreenModel model
+    // The row's width with every circle shown, Rename and Shrink too.
+    readonly property real widestWidth: {
+        let widest = actions.spacing * (actions.children.length - 1);
+        for (let i = 0; i < actions.children.length; ++i)
+            widest += actions.children[i].implicitWidth;
+        return widest;
+    }
 
     spacing: 18
 

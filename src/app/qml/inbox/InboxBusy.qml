@@ -1,13 +1,14 @@
 import QtQuick
+import Quorvantel
 import Quorvantel.Design
 
 // What the Inbox shows while the controller files a batch, shrinks a file or unpacks a zip: a
-// spinner, the title and, when given, the file's name, centred in the space it is given.
+// spinner, the model's busy title and, when given, its detail (the file's name), centred in the
+// space it is given.
 Item {
     id: busy
 
-    property string title
-    property string detail
+    required property InboxScreenModel model
 
     Column {
         anchors.centerIn: parent
@@ -20,7 +21,7 @@ Item {
         Text {
             objectName: "busyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: busy.title
+            text: busy.model.busyTitle
             textFormat: Text.PlainText
             font: Face.system(24, Font.DemiBold)
             color: Theme.colors.ink
@@ -28,9 +29,9 @@ Item {
         Text {
             objectName: "busyDetail"
             width: parent.width
-            visible: busy.detail !== ""
+            visible: busy.model.busyDetail !== ""
             horizontalAlignment: Text.AlignHCenter
-            text: busy.detail
+            text: busy.model.busyDetail
             textFormat: Text.PlainText
             font: Face.body
             color: Theme.colors.inkFaint

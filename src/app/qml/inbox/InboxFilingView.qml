@@ -11,14 +11,18 @@ import Quorvantel.Design
 Item {
     id: view
 
-    required property var model
+    required property InboxScreenModel model
     // What the folder panes are made with; the Inbox screen sets it once the view is made (a
     // pane is made only when its mode begins, after that).
     property AppServices services
 
-    // 300, or less (down to 200) where the window leaves the mode column less than the 420 its
-    // widest row of action circles needs; the row's insets are 30 and its spacing 36.
-    readonly property real documentWidth: Math.max(200, Math.min(300, width - 2 * 30 - 36 - 420))
+    // 300, or less (down to 200) where the window leaves the mode column less than the decision
+    // panel's row of action circles needs; the columns' insets are 30 and their spacing 36.
+    readonly property real documentWidth: Math.max(200, Math.min(300, width - 2 * 30 - 36
+                                                                      - actionsWidth))
+    // What the decision panel's row of action circles needs with every circle shown, as the panel
+    // last laid it out: kept while a pane shows in its place.
+    property real actionsWidth: 0
 
     // The view is kept while the Inbox shows other things. Shown again, it comes in as a view just
     // made: the document at rest, the mode column arriving, a pane made afresh (it runs its start
@@ -29,7 +33,8 @@ Item {
             modeColumn.active = true;
         } else {
             arrival.restart();
-            if (view.model.mode === InboxScreenModel.Deciding) modeColumn.item.arrive();
+            if (view.model.mode === InboxScreenModel.Deciding)
+                (modeColumn.item as DecisionPanel).arrive();
         }
     }
     // Put away while the Inbox shows something else: nothing of it stays open or keeps animating
@@ -93,6 +98,14 @@ Item {
                 sourceComponent: view.model.mode === InboxScreenModel.Browsing ? browsing
                                : view.model.mode === InboxScreenModel.Naming ? naming : deciding
                 onLoaded: arrival.restart()
+
+                Binding {
+                    target: view
+                    property: "actionsWidth"
+                    when: (modeColumn.item as DecisionPanel) !== null
+                    value: (modeColumn.item as DecisionPanel)?.actionsWidth ?? 0
+                    restoreMode: Binding.RestoreNone
+                }
 
                 ParallelAnimation {
                     id: arrival

@@ -153,8 +153,7 @@ Item {
     Component {
         id: busy
         InboxBusy {
-            title: inboxModel.busyTitle
-            detail: inboxModel.busyDetail
+            model: inboxModel
         }
     }
     Component {

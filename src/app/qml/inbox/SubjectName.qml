@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Quorvantel
 import Quorvantel.Design
 
 // The document's name under the stack, and its rename editor. The name is a button that opens
@@ -9,9 +10,9 @@ import Quorvantel.Design
 Item {
     id: name
 
-    required property var subject
+    required property SubjectNameModel subject
 
-    implicitHeight: subject.editorShown ? editor.implicitHeight : display.implicitHeight
+    implicitHeight: name.subject.editorShown ? editor.implicitHeight : display.implicitHeight
     // The faces' motion runs only in sight: out of sight a new file's name takes its height and
     // the faces their opacity at once, and the name is at rest when the view shows again.
     Behavior on implicitHeight {
