@@ -15,6 +15,7 @@
 #include "platform/ImageReader.h"
 #include "platform/PdfText.h"
 #include "platform/TextRecognizer.h"
+#include "platform/Vips.h"
 #include "reader/Confinement.h"
 #include "support/Text.h"
 
@@ -185,6 +186,7 @@ bool runProgram(const Arguments& arguments, const Descriptors& descriptors,
 
 void prepare() {
     PdfDocument::prepareLibrary();
+    VipsLibrary::ensureStarted();
     Text::graphemeCount("prepared");
     ::tzset();
 }

@@ -19,8 +19,8 @@ struct Descriptors {
 };
 
 // Does once, before any worker is forked, the start-up work every job would otherwise repeat:
-// poppler's tables and text converters, the text boundaries, the time zone. Reads no document
-// from outside.
+// poppler's tables, text converters and font look-up, libvips and its decoders, the text
+// boundaries, the time zone. Reads no document from outside and starts no thread.
 void prepare();
 
 // Writes one frame to `reply` whole; false when the pipe is gone.
