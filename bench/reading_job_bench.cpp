@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchFolder.h"
 #include "core/features_fixtures.h"
 #include "platform/DocumentReading.h"
 #include "platform/ImageCodec.h"
@@ -35,21 +36,6 @@ using namespace std::chrono_literals;
 constexpr int thumbnailWidth = 256;
 constexpr int thumbnailHeight = 256;
 
-// A private folder for the generated files, removed when the program ends.
-struct BenchFolder {
-    std::filesystem::path path;
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-reading-job-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 struct Files {
     std::string empty;
     std::string letter;
@@ -57,10 +43,12 @@ struct Files {
 };
 
 const Files& files() {
-    static const BenchFolder folder;
+    // A private folder for the generated files, removed when the program ends.
+    static const qv::BenchSupport::BenchFolder folder("qv-reading-job-bench");
     static const Files made = [] {
-        Files written{(folder.path / "empty.pdf").string(), (folder.path / "letter.pdf").string(),
-                      (folder.path / "photo.png").string()};
+        const std::filesystem::path& in = folder.path();
+        Files written{(in / "empty.pdf").string(), (in / "letter.pdf").string(),
+                      (in / "photo.png").string()};
         const std::string letter = qv::TestSupport::pdfWithPages(
             {{"Harbour Mutual Bank", "Dear Mr Okafor,", "your statement for May 2024 is ready."}});
         if (!qv::TestSupport::writeFile(written.empty, "") ||
@@ -141,12 +129,17 @@ void BM_PdfTextHere(benchmark::State& state) {
     }
 }
 
-void BM_PdfThumbnailJob(benchmark::State& state) {
-    eachAfterAPause(state, [] {
-        const auto read =
-            qv::DocumentReading::thumbnail(files().letter, thumbnailWidth, thumbnailHeight);
-        if (!read.value) std::abort();
+// The thumbnail of `path` drawn by reading jobs, as the Inbox asks for it.
+void thumbnailJobs(benchmark::State& state, const std::string& path) {
+    eachAfterAPause(state, [&] {
+        if (!qv::DocumentReading::thumbnail(path, thumbnailWidth, thumbnailHeight).value) {
+            std::abort();
+        }
     });
+}
+
+void BM_PdfThumbnailJob(benchmark::State& state) {
+    thumbnailJobs(state, files().letter);
 }
 
 void BM_PdfThumbnailHere(benchmark::State& state) {
@@ -158,11 +151,7 @@ void BM_PdfThumbnailHere(benchmark::State& state) {
 }
 
 void BM_PictureThumbnailJob(benchmark::State& state) {
-    eachAfterAPause(state, [] {
-        const auto read =
-            qv::DocumentReading::thumbnail(files().picture, thumbnailWidth, thumbnailHeight);
-        if (!read.value) std::abort();
-    });
+    thumbnailJobs(state, files().picture);
 }
 
 void BM_PictureThumbnailHere(benchmark::State& state) {

@@ -51,29 +51,32 @@ void SystemCallFilter::refuseAbove(long number, int error) {
 
 void SystemCallFilter::allowFirstArgument(long number, const std::vector<std::uint32_t>& allowed,
                                           int error) {
-    const std::size_t count = allowed.size();
-    // Another call skips the load, the comparisons, the refusal and the reload.
-    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, callNumber(number), 0, jump(count + 3)));
-    loadFirstArgument();
-    for (std::size_t index = 0; index < count; ++index) {
-        // A match jumps past the comparisons left and the refusal, to the reload.
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, allowed[index], jump(count - index), 0));
-    }
-    fail(error);
-    loadNumber();
+    firstArgumentRule(number, allowed, false, error);
 }
 
 void SystemCallFilter::refuseFirstArgument(long number, const std::vector<std::uint32_t>& refused,
                                            int error) {
-    const std::size_t count = refused.size();
-    // Another call skips the load, the comparisons, the jump, the refusal and the reload.
-    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, callNumber(number), 0, jump(count + 4)));
+    if (!refused.empty()) firstArgumentRule(number, refused, true, error);
+}
+
+void SystemCallFilter::firstArgumentRule(long number, const std::vector<std::uint32_t>& listed,
+                                         bool listedFail, int error) {
+    const std::size_t count = listed.size();
+    // Another call skips the load, the comparisons, the refusal and the reload.
+    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, callNumber(number), 0, jump(count + 3)));
     loadFirstArgument();
     for (std::size_t index = 0; index < count; ++index) {
-        // A match jumps past the comparisons left and the jump, to the refusal.
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refused[index], jump(count - index), 0));
+        // The comparisons left after this one, which a match jumps over.
+        const std::size_t left = count - 1 - index;
+        if (listedFail) {
+            // A match goes to the refusal; the last comparison's mismatch past it, to the reload.
+            const bool last = left == 0;
+            add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, listed[index], jump(left), jump(last ? 1 : 0)));
+        } else {
+            // A match goes past the refusal, to the reload; the last mismatch to the refusal.
+            add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, listed[index], jump(left + 1), 0));
+        }
     }
-    add(BPF_JUMP(BPF_JMP | BPF_JA | BPF_K, 1, 0, 0));
     fail(error);
     loadNumber();
 }

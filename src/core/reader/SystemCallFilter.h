@@ -47,6 +47,10 @@ public:
     bool install();
 
 private:
+    // The call `number` fails with `error` when its first argument is one of `listed`
+    // (`listedFail`), or when it is none of them.
+    void firstArgumentRule(long number, const std::vector<std::uint32_t>& listed, bool listedFail,
+                           int error);
     void add(sock_filter instruction);
     void loadNumber();
     void loadFirstArgument();
