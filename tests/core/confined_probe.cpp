@@ -13,6 +13,8 @@
 //   environment <pid>    read a process's environment
 //   signal <pid>         send a process signal 0 (kill(2) checks, sends nothing)
 //   limits <pid>         lower a process's limit on open files to what it is (prlimit(2))
+//   priority <pid>       give a process the scheduling priority it has (setpriority(2))
+//   affinity <pid>       give a process the processors it may run on (sched_setaffinity(2))
 //   chmod <path>         give a file the mode 0644
 //   chmod-new <path>     the same through fchmodat2 (Linux 6.6)
 //   chown <path>         give a file the owner and group it has
@@ -202,6 +204,17 @@ std::string run(const std::string& action, const char* argument) {
         return outcome(got >= 0);
     }
     if (action == "signal") return outcome(::kill(pid, 0) == 0);
+    if (action == "priority") {
+        errno = 0;
+        const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+        return outcome(errno == 0 &&
+                       ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), niceness) == 0);
+    }
+    if (action == "affinity") {
+        cpu_set_t processors;
+        return outcome(::sched_getaffinity(pid, sizeof processors, &processors) == 0 &&
+                       ::sched_setaffinity(pid, sizeof processors, &processors) == 0);
+    }
     if (action == "limits") {
         rlimit files{};
         return outcome(::prlimit(pid, RLIMIT_NOFILE, nullptr, &files) == 0 &&

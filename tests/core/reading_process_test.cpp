@@ -359,6 +359,31 @@ TEST(ReadingProcess, AJobReachesNoSystemVIpc) {
     for (const int segment : segments) ::shmctl(segment, IPC_RMID, nullptr);
 }
 
+// A parser taken over changes neither the limits, the priority nor the processors of another
+// process of its user (the application, a program the user runs).
+TEST(ReadingProcess, AJobChangesNoOtherProcesssLimitsPriorityOrProcessors) {
+    TempTree tree;
+    std::vector<pid_t> others;
+    const auto targets = [&](const std::string&, uid_t user) {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (user != ::geteuid() && ::setuid(user) != 0) ::_exit(EXIT_FAILURE);
+            ::pause();
+            ::_exit(EXIT_SUCCESS);
+        }
+        EXPECT_GT(other, 0);
+        others.push_back(other);
+        const std::string pid = std::to_string(other);
+        return std::vector<std::string>{"limits", pid, "priority", pid, "affinity", pid};
+    };
+    expectFromBoth(tree, targets,
+                   {{"limits", "EPERM"}, {"priority", "EPERM"}, {"affinity", "EPERM"}});
+    for (const pid_t other : others) {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    }
+}
+
 // A parser taken over runs no code of its own from memory, makes no namespace (user, network,
 // through clone or clone3), holds no keys, turns off no address-space randomisation for what it
 // runs, and watches none of the user's files.

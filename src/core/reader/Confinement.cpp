@@ -42,6 +42,11 @@ constexpr long otherProcessCalls[] = {__NR_ptrace,         __NR_process_vm_readv
                                       __NR_pidfd_getfd,    __NR_pidfd_send_signal,
                                       __NR_setpgid,        __NR_setsid};
 
+// What changes a process's limits, scheduling or memory placement, given the process first.
+constexpr long ownProcessCalls[] = {
+    __NR_prlimit64,     __NR_sched_setaffinity, __NR_sched_setscheduler, __NR_sched_setparam,
+    __NR_sched_setattr, __NR_migrate_pages,     __NR_move_pages};
+
 // clone's flags that make a namespace (CLONE_NEWTIME is clone3's and unshare's only).
 constexpr std::uint32_t namespaceFlags = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS |
                                          CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID |
@@ -162,8 +167,11 @@ bool confineJob(pid_t group) {
     for (const long call : {__NR_tkill, __NR_tgkill, __NR_rt_tgsigqueueinfo}) {
         filter.allowFirstArgument(call, {leader}, EPERM);
     }
-    // Its own limits only (process 0).
-    filter.allowFirstArgument(__NR_prlimit64, {0}, EPERM);
+    // Its own limits, scheduling and memory placement only (process 0); no priority at all, as
+    // setpriority and ioprio_set name their process past the first argument.
+    for (const long call : ownProcessCalls) filter.allowFirstArgument(call, {0}, EPERM);
+    filter.refuse(__NR_setpriority, EPERM);
+    filter.refuse(__NR_ioprio_set, EPERM);
 
     // Threads only: a new process or namespace is refused, clone3 (whose flags lie in memory the
     // filter cannot read) as if the kernel had none.
