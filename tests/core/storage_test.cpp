@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/DatabaseDamage.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
 #include "storage/Database.h"
@@ -462,41 +463,6 @@ TEST_F(DatabaseTest, AFileThisUserMayOnlyReadIsRefusedAtOpening) {
     EXPECT_FALSE(TestSupport::exists(file() + ".unreadable"));
 }
 
-// Fills the file's pages of `table`'s rows at `pages` (their place among the table's leaf pages,
-// in file order) with bytes that make no page. Returns how many leaf pages the table has.
-std::size_t damageLeafPages(const std::string& path, const std::string& table,
-                            const std::vector<std::size_t>& pages) {
-    std::vector<std::int64_t> leaves;
-    std::int64_t pageSize = 0;
-    {
-        Database db(path);
-        leaves = db.query("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
-                          "ORDER BY pageno",
-                          {table}, [](const Row& row) { return row.integer(0); });
-        pageSize =
-            db.query("PRAGMA page_size", {}, [](const Row& row) { return row.integer(0); }).front();
-    }  // closing writes the log into the file
-    std::string bytes = TestSupport::readFile(path);
-    for (const std::size_t page : pages) {
-        const auto at = static_cast<std::size_t>((leaves.at(page) - 1) * pageSize);
-        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), pageSize, '\xFF');
-    }
-    TestSupport::TempTree::writeFile(path, bytes);
-    return leaves.size();
-}
-
-// Fills the history with `count` filings "E0", "E1", ... long enough to take many pages, and
-// one guess and one filed item for each.
-void fillHistory(Database& db, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::string id = "E" + std::to_string(i);
-        db.run("INSERT INTO events VALUES (?, ?, ?, 'f', 'Documents / F', ?, ?, 'filed')",
-               {id, 1700000000.0 + i, "Statement " + std::to_string(i) + ".pdf",
-                std::string(150, 'm') + id, std::string(150, 'o') + id});
-        db.run("INSERT INTO guesses VALUES (?, 'f', 1)", {id});
-    }
-}
-
 std::vector<std::string> eventIDs(Database& db) {
     return db.query("SELECT id FROM events ORDER BY ts", {},
                     [](const Row& row) { return row.text(0); });
@@ -507,9 +473,9 @@ std::vector<std::string> eventIDs(Database& db) {
 TEST_F(DatabaseTest, AHistoryWithADamagedPageIsSetAsideWithEverythingStillReadable) {
     {
         Database made(file());
-        fillHistory(made, 400);
+        TestSupport::fillHistory(made, 400);
     }
-    const std::size_t leaves = damageLeafPages(file(), "events", {3});
+    const std::size_t leaves = TestSupport::damageLeafPages(file(), "events", {3});
     ASSERT_GT(leaves, 8U);
     const std::string damaged = TestSupport::readFile(file());
 
@@ -538,7 +504,7 @@ TEST_F(DatabaseTest, AHistoryWithADamagedPageIsSetAsideWithEverythingStillReadab
 TEST_F(DatabaseTest, ADamageMetWhileInUseStopsWritesAndTheNextOpeningSetsTheFileAside) {
     {
         Database made(file());
-        fillHistory(made, 20);
+        TestSupport::fillHistory(made, 20);
         for (int i = 0; i < 300; ++i) {
             made.run("INSERT INTO folders (id, root_id, path, name, display_path, depth, "
                      "file_count, profile) VALUES (?, 'root', ?, 'F', 'F', 1, 0, ?)",
@@ -546,7 +512,7 @@ TEST_F(DatabaseTest, ADamageMetWhileInUseStopsWritesAndTheNextOpeningSetsTheFile
                       std::string(300, 'p')});
         }
     }
-    damageLeafPages(file(), "folders", {2});
+    TestSupport::damageLeafPages(file(), "folders", {2});
     {
         const Database::Opened opened = Database::openSettingDamageAside(file());
         ASSERT_TRUE(opened.setAsideTo.empty());
