@@ -92,6 +92,9 @@ void expectTold(ApplicationProcess& app, const std::vector<std::string>& expecte
             << "missing: " << text << "\nin: " << app.errors().toStdString();
     }
     EXPECT_LE(app.errors().count(QStringLiteral("Wendix can't start")), 1);
+    // A logout while the message is up ends it.
+    app.process().terminate();
+    EXPECT_TRUE(app.process().waitForFinished(5000));
 }
 
 std::string quoted(const std::string& path) {

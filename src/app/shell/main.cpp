@@ -53,8 +53,6 @@ int main(int argc, char* argv[]) {
         QStringLiteral("quorvantel"), QIcon(QStringLiteral(":/quorvantel/icons/quorvantel.svg"))));
     // The application keeps watching with its window closed; it ends from the tray's menu.
     QApplication::setQuitOnLastWindowClosed(false);
-    // A logout or `kill` ends it as the tray's Quit does, writing what a quit writes.
-    qv::TerminationQuit terminationQuit;
 
     // A home that keeps it from running stops it here, with one message that says what to do.
     qv::SingleInstance instance(qv::SingleInstance::defaultLockPath(),
@@ -95,6 +93,10 @@ int main(int argc, char* argv[]) {
         qv::StartupProblems::tell(QString::fromStdString(*engineServices.startupProblem),
                                   QMessageBox::Warning);
     }
+    // From here on a logout or `kill` ends it as the tray's Quit does, writing what a quit
+    // writes; until here, while nothing runs yet (a message of the start may be up), it ends at
+    // once.
+    qv::TerminationQuit terminationQuit;
     const std::shared_ptr<qv::Settings> settings = engineServices.settings;
     qv::Preferences preferences(settings);
 
