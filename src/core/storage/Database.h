@@ -150,8 +150,8 @@ public:
     // keeps beside it ("-wal", "-shm"), to `path` + ".unreadable" (+ "-wal", "-shm"), or when
     // that name is taken to ".unreadable.2", ".unreadable.3", ... (an earlier damaged file is
     // never replaced), a new database is made at `path`, and every row that can still be read
-    // from the damaged file is copied into it (`keptRows`); the damaged file itself is never
-    // changed. Throws the DBError of any other failure, with nothing moved, and when the new
+    // from the damaged file is copied into it (`keptRows`); once found damaged, the file itself
+    // is not written again. Throws the DBError of any other failure, with nothing moved, and when the new
     // database cannot be made either; should moving aside fail, the damage's DBError is thrown
     // with the file left at `path`.
     static Opened openSettingDamageAside(const std::string& path);
