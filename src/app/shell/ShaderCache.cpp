@@ -3,6 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QtGlobal>
 
 #include "platform/PathAccess.h"
@@ -71,10 +75,34 @@ void turnOffWhereItCannotBeKept() {
     const std::string cache = folder();
     if (const std::optional<std::string> reason = whyOff(cache)) {
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-        qCWarning(appLog,
-                  "The graphics driver's shader cache in %s is off for this run: %s.",
+        qCWarning(appLog, "The graphics driver's shader cache in %s is off for this run: %s.",
                   cache.c_str(), reason->c_str());
     }
+}
+
+int dropBrokenBakedShaders(const QString& cacheFolder) {
+    int removed = 0;
+    const QStringList bakers = QDir(cacheFolder)
+                                   .entryList({QStringLiteral("_qt_QGfxShaderBuilder_*")},
+                                              QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& baker : bakers) {
+        QDirIterator shaders(cacheFolder + QLatin1Char('/') + baker, {QStringLiteral("*.qsb")},
+                             QDir::Files);
+        while (shaders.hasNext()) {
+            QFile shader(shaders.next());
+            if (!shader.open(QIODevice::ReadOnly)) continue;
+            // A baked shader is stored compressed with its length ahead (qCompress).
+            const QByteArray stored = shader.readAll();
+            shader.close();
+            if (!qUncompress(stored).isEmpty()) continue;
+            if (shader.remove()) {
+                ++removed;
+                qCInfo(appLog, "Dropped the damaged baked shader %s.",
+                       qUtf8Printable(shader.fileName()));
+            }
+        }
+    }
+    return removed;
 }
 
 }  // namespace qv::ShaderCache

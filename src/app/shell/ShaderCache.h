@@ -6,9 +6,14 @@
 // or has little room left, the cache is turned off for this run (the few shaders of the windows
 // are compiled anew at each start instead) and the log says why.
 //
-// Main thread, before the application object exists: the driver reads its settings when it
-// loads.
+// Qt's graphical effects keep shaders they bake in the application's cache too, and take a
+// baked file as it is: one cut short by a write on a full disk keeps its effect from drawing at
+// every later start, so such files are dropped at start and baked anew.
+//
+// Main thread, before the application object exists (`turnOffWhereItCannotBeKept`: the driver
+// reads its settings when it loads), and after it (`dropBrokenBakedShaders`).
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,5 +34,11 @@ std::optional<std::string> whyOff(const std::string& folder);
 // Turns the cache off (MESA_SHADER_CACHE_DISABLE=true) when `whyOff(folder())` gives a reason,
 // and logs it; leaves it as it is when the environment already says whether it is off.
 void turnOffWhereItCannotBeKept();
+
+// Removes each shader that Qt's graphical effects baked below `cacheFolder` (the application's
+// cache folder) and that cannot be read back whole: an empty file, or one whose compressed
+// contents are cut or damaged. Leaves every other file alone; a file that cannot be read or
+// removed is left as it is. Returns how many were removed.
+int dropBrokenBakedShaders(const QString& cacheFolder);
 
 }  // namespace qv::ShaderCache

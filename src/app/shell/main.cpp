@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include "crash/CrashReporter.h"
 #include "crash/CrashReportPrompt.h"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
     qv::ShaderCache::turnOffWhereItCannotBeKept();
     QApplication app(argc, argv);
     qv::sendFailuresToAppLog();
+    qv::ShaderCache::dropBrokenBakedShaders(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     qv::CrashReporter::installExceptionHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantel"));
     // The installed icon when there is one; run from the checkout, the one built in.
