@@ -1,8 +1,8 @@
 #pragma once
 // A small file system of its own (tmpfs) mounted at a folder while the object lives, so that a
-// test meets a full or a read-only disk for real. Mounting needs root with the right to mount,
-// which the tests have here and in CI; where it is refused, QV_MOUNT_OR_END ends the test,
-// failing it where every test must run (CI set) and skipping it elsewhere:
+// test meets a full or a read-only disk for real. Mounting needs root with the right to mount;
+// where the system refuses that right, QV_MOUNT_OR_END skips the test, saying why (a missing
+// right is no missing install step), and fails it for any other reason:
 //   QV_MOUNT_OR_END(disk, tree.path("full"));
 //   disk->fill();
 
@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,12 +23,14 @@ namespace qv::TestSupport {
 class SmallFileSystem {
 public:
     // A file system of `bytes` mounted at `folder` (made when missing); none when it cannot be
-    // mounted, with the reason in `why`.
-    static std::unique_ptr<SmallFileSystem> mount(std::string& why, const std::string& folder,
+    // mounted, with the reason in `why` and `refused` set when the system denied the right.
+    static std::unique_ptr<SmallFileSystem> mount(std::string& why, bool& refused,
+                                                  const std::string& folder,
                                                   std::size_t bytes = 64 << 10) {
         std::filesystem::create_directories(folder);
         const std::string size = "size=" + std::to_string(bytes);
         if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+            refused = errno == EPERM || errno == EACCES;
             why = "can't mount a small file system at " + folder + " (" + std::strerror(errno) +
                   "): this test needs root with the right to mount";
             return nullptr;
@@ -67,14 +68,15 @@ private:
 
 }  // namespace qv::TestSupport
 
-// Declares `name`, a SmallFileSystem mounted by SmallFileSystem::mount(why, ...) with the
-// arguments after it, or ends the test: a failure where every test must run (CI set), a skip
-// elsewhere.
-#define QV_MOUNT_OR_END(name, ...)                                           \
-    std::string name##Refusal;                                               \
-    const std::unique_ptr<::qv::TestSupport::SmallFileSystem> name =         \
-        ::qv::TestSupport::SmallFileSystem::mount(name##Refusal, __VA_ARGS__); \
-    if (!(name)) {                                                           \
-        if (std::getenv("CI") != nullptr) FAIL() << name##Refusal;           \
-        GTEST_SKIP() << name##Refusal;                                       \
+// Declares `name`, a SmallFileSystem mounted by SmallFileSystem::mount(why, refused, ...)
+// with the arguments after it, or ends the test: a skip where the system denies the right to
+// mount, a failure otherwise.
+#define QV_MOUNT_OR_END(name, ...)                                                          \
+    std::string name##Refusal;                                                              \
+    bool name##Denied = false;                                                              \
+    const std::unique_ptr<::qv::TestSupport::SmallFileSystem> name =                        \
+        ::qv::TestSupport::SmallFileSystem::mount(name##Refusal, name##Denied, __VA_ARGS__); \
+    if (!(name)) {                                                                          \
+        if (name##Denied) GTEST_SKIP() << name##Refusal;                                    \
+        FAIL() << name##Refusal;                                                            \
     }
