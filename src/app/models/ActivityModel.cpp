@@ -8,9 +8,9 @@
 #include <array>
 #include <exception>
 
+#include "bridge/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 

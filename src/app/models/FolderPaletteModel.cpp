@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge/PathText.h"
 #include "models/FolderCapTexts.h"
 #include "places/IndexWork.h"
 #include "ranking/Sureness.h"
-#include "design/PathText.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "bridge/PathText.h"
 #include "models/IsolatedName.h"
-#include "design/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "bridge/PathText.h"
 #include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
 #include "capture/FilingSteps.h"
-#include "design/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "support/Counted.h"

@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 
+#include "bridge/PathText.h"
 #include "capture/ZipUnpacker.h"
-#include "design/PathText.h"
 
 namespace qv {
 namespace {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bridge/PathText.h"
 #include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
 #include "places/FolderIndexer.h"
@@ -18,7 +19,6 @@
 #include "platform/TemporaryItems.h"
 #include "ranking/Sureness.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "bridge/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 

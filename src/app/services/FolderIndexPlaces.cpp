@@ -9,7 +9,6 @@
 #include "platform/FileChecks.h"
 #include "platform/Mounts.h"
 #include "services/FolderIndex.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 
 namespace qv::RowRoles {
 namespace {

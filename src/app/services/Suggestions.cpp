@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "bridge/PathText.h"
 #include "capture/FeatureExtractor.h"
 #include "places/DiskAccess.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
-#include "design/PathText.h"
 #include "services/RowRoles.h"
 #include "services/TimingLog.h"
 #include "support/Path.h"

@@ -10,7 +10,6 @@
 #include "places/LiveScan.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
-#include "design/PathText.h"
 #include "services/Suggestions.h"
 #include "support/Text.h"
 
