@@ -1,6 +1,5 @@
 #include "models/ActivityModel.h"
 
-#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QPointer>
 
@@ -68,14 +67,9 @@ ActivityModel::~ActivityModel() = default;
 
 void ActivityModel::setFiling(Filing* filing) {
     if (filing_ == filing) return;
-    if (filing_) disconnect(filing_->eventsModel(), nullptr, this, nullptr);
+    if (filing_) disconnect(filing_, &Filing::historyChanged, this, nullptr);
     filing_ = filing;
-    if (filing_) {
-        QAbstractItemModel* events = filing_->eventsModel();
-        connect(events, &QAbstractItemModel::modelReset, this, &ActivityModel::rebuild);
-        connect(events, &QAbstractItemModel::rowsInserted, this, &ActivityModel::rebuild);
-        connect(events, &QAbstractItemModel::rowsRemoved, this, &ActivityModel::rebuild);
-    }
+    if (filing_) connect(filing_, &Filing::historyChanged, this, &ActivityModel::rebuild);
     emit filingChanged();
     rebuild();
 }

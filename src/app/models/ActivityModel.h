@@ -26,8 +26,8 @@
 
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
+#include "models/ValueListModel.h"
 #include "services/Filing.h"
-#include "services/ValueListModel.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 
