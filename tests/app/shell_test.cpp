@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 
 #include "app/DesignTestApp.h"
+#include "bridge/PathText.h"
 #include "core/TempTree.h"
 #include "design/BrandMark.h"
 #include "design/Palette.h"
@@ -15,13 +16,12 @@
 #include "models/DropIntake.h"
 #include "models/Sections.h"
 #include "models/SidebarModel.h"
+#include "services/Preferences.h"
 #include "shell/ShaderCache.h"
 #include "shell/SystemTrayItem.h"
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
-#include "design/PathText.h"
-#include "services/Preferences.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Settings.h"
 

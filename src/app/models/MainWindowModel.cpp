@@ -1,5 +1,7 @@
 #include "models/MainWindowModel.h"
 
+#include <QVariant>
+
 #include "controller/AppController.h"
 #include "design/Palettes.h"
 #include "models/DropIntake.h"

@@ -103,7 +103,6 @@ void SettingsScreenModel::unwire() {
     for (QObject* service : services) {
         if (service) disconnect(service, nullptr, this, nullptr);
     }
-    if (index_) disconnect(index_->rootsModel(), nullptr, this, nullptr);
 }
 
 void SettingsScreenModel::wire() {
@@ -127,8 +126,7 @@ void SettingsScreenModel::wire() {
                 &SettingsScreenModel::watchingChanged);
         connect(controller_, &AppController::hostedStatusChanged, this,
                 &SettingsScreenModel::privacyChanged);
-        connect(index_->rootsModel(), &QAbstractItemModel::modelReset, this,
-                &SettingsScreenModel::placesChanged);
+        connect(index_, &FolderIndex::placesChanged, this, &SettingsScreenModel::placesChanged);
         connect(index_, &FolderIndex::placesWatchingChanged, this,
                 &SettingsScreenModel::placesChanged);
     }

@@ -32,11 +32,11 @@
 #include "controller/AppController.h"
 #include "design/CloudPlace.h"
 #include "design/SystemAppearance.h"
+#include "models/ValueListModel.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
 #include "services/Updates.h"
-#include "services/ValueListModel.h"
 #include "services/Watching.h"
 #include "support/Clock.h"
 

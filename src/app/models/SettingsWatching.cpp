@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "models/SettingsScreenModel.h"
+#include "bridge/PathText.h"
 #include "models/FolderCapTexts.h"
+#include "models/SettingsScreenModel.h"
 #include "models/WatchFolderProblem.h"
 #include "places/DiskAccess.h"
 #include "places/IndexWork.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -19,10 +19,10 @@
 
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
+#include "bridge/PathText.h"
 #include "core/WriterProcess.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
-#include "design/PathText.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
