@@ -70,6 +70,10 @@ protected:
         return qobject_cast<InboxScreenModel*>(screen()->property("model").value<QObject*>());
     }
     std::string state() { return model()->stateName().toStdString(); }
+    // A small PDF named `name` just downloaded (not yet caught); its path.
+    std::string pdf(const char* name) {
+        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
+    }
     // What has the keyboard focus, by name (or type when it has none).
     std::string focused() {
         const QQuickItem* item = window->activeFocusItem();
@@ -243,9 +247,6 @@ TEST_P(InboxQml, EachActionCircleDoesWhatItSaysToTheWaitingFile) {
     start();
     h.preferences().set(Settings::renameEnabled, true);
     h.preferences().setReduceTargetMB(0);
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     const std::string aside = pdf("aside.pdf"), left = pdf("left.pdf"), binned = pdf("binned.pdf"),
                       named = pdf("scan.pdf");
     const std::string photo =
@@ -332,9 +333,6 @@ TEST_P(InboxQml, EachActionCircleDoesWhatItSaysToTheWaitingFile) {
 // in place of the pane that was open, and no question left open by the files that went.
 TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
     start();
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     const auto searchHasTheKeyboard = [&] {
         return waitUntil([&] {
             QQuickItem* field = findItem(screen(), "searchField");
@@ -421,9 +419,6 @@ std::vector<std::string> runningAnimations(QObject* root) {
 // window drawing frames nobody sees). Shown again, it still comes in as a view just made.
 TEST_P(InboxQml, TheFilingViewOutOfSightIsAtRest) {
     start();
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     h.captureQueue().enqueue({pdf("first.pdf")}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
@@ -634,9 +629,6 @@ TEST_P(InboxQml, AWaitingDocumentStopsTheWindowDrawingOnceItHasArrived) {
 // frames a second for as long as the document waited.
 TEST_P(InboxQml, ADocumentLandingInTheBackgroundLeavesTheWindowStillUntilItComesForward) {
     start();
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     h.captureQueue().enqueue({pdf("first.pdf")}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
