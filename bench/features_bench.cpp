@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "capture/FeatureExtractor.h"
 #include "core/features_fixtures.h"
 #include "platform/PdfText.h"
@@ -26,23 +27,9 @@
 namespace {
 
 // A private folder for the generated files, removed when the program ends.
-struct BenchFolder {
-    std::filesystem::path path;
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-features-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::filesystem::path& folder() {
-    static const BenchFolder made;
-    return made.path;
+    static const qv::BenchSupport::BenchFolder made("qv-features-bench");
+    return made.path();
 }
 
 // A 20-page letter-and-table document with about 45 lines per page.

@@ -12,11 +12,15 @@ For each home (the empty one first, then one per size) it:
        starts; the last start goes on to the figures below);
      - memory (RSS and PSS) once it is at rest after start-up, after the filings, after the
        changes: its window hidden (after the filings, once the filed summary is gone) and the
-       process idle through a pause of a user's length (`REST` seconds);
-     - main-thread CPU per filing: 50 PDFs land in Downloads one after another and each is filed
-       with Down and Return into the first row, as a user filing with the keyboard (the main
-       thread's own CPU, /proc/<pid>/task/<pid>/stat, over all of them, less what it uses idle,
-       divided by their number: landing, reading and ranking included);
+       process idle through a pause of a user's length (`REST` seconds); and while the window is
+       in use: the median over the filings, each taken as the window shows the landed PDF with
+       its suggestions;
+     - CPU per filing: 50 one-page PDFs with a page of text land in Downloads one after another
+       and each is filed with Down and Return into the first row, as a user filing with the
+       keyboard; over all of them, less what is used idle, divided by their number (landing,
+       reading and ranking included): the main thread's own CPU (/proc/<pid>/task/<pid>/stat),
+       and the whole application's: every thread, and the reading processes (the reading helper
+       and the workers it ran and reaped);
      - CPU per single folder change (the whole process, all threads): a folder the index holds,
        three or more levels down in Documents, renamed, then renamed back, until the index holds
        the change (the new name stored, the old one gone) and the process is idle, less what the
@@ -55,11 +59,19 @@ WORDS = ["Taxes", "Invoices", "Receipts", "Projects", "Clients", "Insurance", "B
          "Garden", "Pension", "Utilities", "Warranty", "Legal", "Notes"]
 DESTINATIONS = ["Work/Invoices", "Work/Contracts", "Taxes/2024", "Insurance/Car",
                 "Bank Statements"]
+# A downloaded invoice: one page of text, read, drawn and ranked as a real one is.
+INVOICE_TEXT = ("BT /F1 12 Tf 15 TL 72 760 Td (Invoice 2025-031) Tj T* "
+                "(Northwind Traders Ltd, 12 Harbour Road, Bristol BS1 4RN) Tj T* "
+                "(Consulting services for May 2025: 14 hours at 85.00) Tj T* "
+                "(Amount due 1,190.00 EUR by 30 June 2025) Tj ET")
 PDF = "\n".join([
     "%PDF-1.4",
     "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
     "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
-    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj",
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
+    " /Resources << /Font << /F1 5 0 R >> >> >> endobj",
+    "4 0 obj << /Length %d >> stream" % len(INVOICE_TEXT), INVOICE_TEXT, "endstream endobj",
+    "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj",
     "trailer << /Root 1 0 R >>", "%%EOF", ""])
 
 
@@ -132,10 +144,67 @@ def environment(home, work, vectors):
 # --- looking at the process -------------------------------------------------------------------
 
 def cpu_ticks(pid, tid=None):
-    path = "/proc/%d/task/%d/stat" % (pid, tid) if tid else "/proc/%d/stat" % pid
-    with open(path) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    fields = stat_fields("/proc/%d/task/%d/stat" % (pid, tid) if tid else "/proc/%d/stat" % pid)
     return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def children(pid):
+    """The processes whose parent is `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        fields = stat_fields("/proc/%s/stat" % entry)
+        if fields and int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def stat_fields(path):
+    """The fields after the command of a /proc stat file; none when the process is gone."""
+    try:
+        with open(path) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
+def reading_ticks(pid):
+    """The CPU of the application's running children (the reading helper) with the children they
+    reaped (its workers)."""
+    total = 0
+    for child in children(pid):
+        fields = stat_fields("/proc/%d/stat" % child)
+        total += sum(int(value) for value in fields[11:15]) if fields else 0  # utime to cstime
+    return total
+
+
+def application_ticks(pid):
+    """The CPU of the whole application: every thread of the process, its children that ended,
+    and the reading processes."""
+    fields = stat_fields("/proc/%d/stat" % pid)
+    return sum(int(value) for value in fields[11:15]) + reading_ticks(pid)
+
+
+# The threads that draw the window: Qt Quick's render thread and, on a display without a GPU
+# (Xvfb), the software rasteriser's.
+DRAWING_THREADS = ("QSGRenderThread", "llvmpipe-")
+
+
+def drawing_ticks(pid):
+    """The CPU of the threads that draw the window."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        path = "/proc/%d/task/%s/stat" % (pid, tid)
+        try:
+            with open(path) as f:
+                name = f.read().split("(", 1)[1].rsplit(")", 1)[0]
+        except OSError:
+            continue
+        fields = stat_fields(path)
+        if fields and name.startswith(DRAWING_THREADS):
+            total += int(fields[11]) + int(fields[12])
+    return total
 
 
 def memory_mb(pid):
@@ -245,13 +314,21 @@ class App:
 
 def file_all(app, home, count):
     """Files `count` PDFs one at a time as they land, each with Down and Return (with several
-    waiting, Return would file them all at once). Gives the number filed and the main thread's
-    CPU per filing, landing, reading and ranking included."""
+    waiting, Return would file them all at once). Gives the number filed, the CPU per filing
+    (landing, reading and ranking included) of the main thread, of the whole application, and
+    of its reading processes and its drawing threads among that, and the median memory (RSS,
+    PSS) as the window shows each landed PDF."""
     downloads = os.path.join(home, "Downloads")
-    # What the main thread spends idle (drawing what moves on screen) is not the filings'.
-    idle = idle_rate(app.pid, tid=app.pid)
-    start, began = cpu_ticks(app.pid, app.pid), time.monotonic()
+    figures = {"filing ms": lambda: cpu_ticks(app.pid, app.pid),
+               "filing app ms": lambda: application_ticks(app.pid),
+               "filing reading ms": lambda: reading_ticks(app.pid),
+               "filing drawing ms": lambda: drawing_ticks(app.pid)}
+    # What is spent idle (drawing what moves on screen) is not the filings'.
+    idle = idle_rates(figures)
+    start = {name: ticks() for name, ticks in figures.items()}
+    began = time.monotonic()
     filed = 0
+    in_use = []
     for i in range(count):
         landed = os.path.join(downloads, "Invoice 2025-%03d.pdf" % i)
         with open(landed, "w") as f:
@@ -261,8 +338,10 @@ def file_all(app, home, count):
             break
         # Pressed again when the first press came before the suggestions did.
         gone = False
-        for _ in range(3):
+        for attempt in range(3):
             wait_idle(app.pid, quiet=0.3)
+            if attempt == 0:
+                in_use.append(memory_mb(app.pid))
             subprocess.run(["xdotool", "windowfocus", "--sync", main_window() or "", "key",
                             "Down", "Return"], capture_output=True)
             gone = wait_for(lambda: not os.path.exists(landed), 10)
@@ -273,15 +352,29 @@ def file_all(app, home, count):
             break
         filed += 1
         wait_idle(app.pid, quiet=0.3)
-    used = (cpu_ticks(app.pid, app.pid) - start) / TICK - idle * (time.monotonic() - began)
-    return filed, max(used, 0.0) / filed * 1000 if filed else float("nan")
+    elapsed = time.monotonic() - began
+    result = {"filed": filed}
+    for name, ticks in figures.items():
+        used = (ticks() - start[name]) / TICK - idle[name] * elapsed
+        result[name] = max(used, 0.0) / filed * 1000 if filed else float("nan")
+    nan = float("nan")
+    result["rss in use"], result["pss in use"] = (
+        tuple(statistics.median(sample[k] for sample in in_use) for k in (0, 1))
+        if in_use else (nan, nan))
+    return result
 
 
-def idle_rate(pid, seconds=3.0, tid=None):
-    """The share of a core the process (or its thread `tid`) uses while nothing happens."""
-    before = cpu_ticks(pid, tid)
+def idle_rates(figures, seconds=3.0):
+    """The share of a core each of `figures` (readings of CPU ticks, by name) grows by while
+    nothing happens."""
+    before = {name: ticks() for name, ticks in figures.items()}
     time.sleep(seconds)
-    return (cpu_ticks(pid, tid) - before) / TICK / seconds
+    return {name: (ticks() - before[name]) / TICK / seconds for name, ticks in figures.items()}
+
+
+def idle_rate(pid):
+    """The share of a core the process uses while nothing happens."""
+    return idle_rates({"process": lambda: cpu_ticks(pid)})["process"]
 
 
 def folder_changes(app, home, count):
@@ -388,7 +481,7 @@ def measure(binary, folders, filings, changes, keep, filings_only=False, profile
             result["watches"] = inotify_watches(app.pid)
             profiler = profiled(profile, app.pid) if folders else None
             try:
-                result["filed"], result["filing ms"] = file_all(app, home, filings)
+                result.update(file_all(app, home, filings))
             finally:
                 end_profile(profiler)
             if filings_only:
@@ -418,10 +511,16 @@ ROWS = [
     ("rows stored after the first read", lambda r: "%d" % r["stored"]),
     ("start to window, s (median of %d starts)" % STARTS, lambda r: "%.2f" % r["window s"]),
     ("memory after start-up, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss start"], r["pss start"])),
+    ("memory while filing (the window showing a landed PDF), RSS / PSS MB",
+     lambda r: "%.0f / %.0f" % (r["rss in use"], r["pss in use"])),
     ("memory after filings, RSS / PSS MB", lambda r: "%.0f / %.0f" % (r["rss filed"], r["pss filed"])),
     ("memory after folder changes, RSS / PSS MB",
      lambda r: "%.0f / %.0f" % (r["rss changed"], r["pss changed"])),
     ("main-thread CPU per filing, ms (filed)", lambda r: "%.0f (%d)" % (r["filing ms"], r["filed"])),
+    ("application CPU per filing (all threads and reading processes), ms",
+     lambda r: "%.0f" % r["filing app ms"]),
+    ("  of which the reading processes / the threads drawing the window, ms",
+     lambda r: "%.0f / %.0f" % (r["filing reading ms"], r["filing drawing ms"])),
     ("CPU per single folder change, ms (median / max; changes the index took)",
      lambda r: "%.0f / %.0f (%d)" % (r["change ms"], r["change max ms"], r["changes seen"])),
     ("CPU of a burst in node_modules and .git, ms", lambda r: "%.0f" % r["burst ms"]),

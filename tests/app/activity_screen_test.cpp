@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -196,6 +197,8 @@ TEST_F(Activity, WithNothingFiledTheHeaderAndTheEmptyCardSaySo) {
     EXPECT_EQ(model.filterText(), "all");
     EXPECT_TRUE(model.isEmpty());
     EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.firstDay(), "");
+    EXPECT_TRUE(model.dayTitles().isEmpty());
     EXPECT_EQ(model.emptyTitle(), "Nothing filed yet.");
     EXPECT_EQ(model.emptyDetail(),
               "Everything Wendix files shows up here, and any of it can be undone.");
@@ -209,17 +212,17 @@ TEST_F(Activity, EventsEitherSideOfLocalMidnightFallIntoTodayAndYesterday) {
                event("after", local(2025, 3, 10, 0, 1, 30)),
                event("old", local(2024, 3, 10, 12, 0))});
 
-    ASSERT_EQ(model.rowCount(), 6);
-    const char* kinds[] = {"day", "event", "day", "event", "day", "event"};
-    for (int row = 0; row < 6; ++row) EXPECT_EQ(text(row, ActivityModel::kindRole), kinds[row]);
-    EXPECT_EQ(text(0, ActivityModel::titleRole), "Today");
-    EXPECT_TRUE(at(0, ActivityModel::firstDayRole).toBool());
-    EXPECT_EQ(text(1, ActivityModel::eventIDRole), "after");
-    EXPECT_EQ(text(2, ActivityModel::titleRole), "Yesterday");
-    EXPECT_FALSE(at(2, ActivityModel::firstDayRole).toBool());  // 16 above every later title
-    EXPECT_EQ(text(3, ActivityModel::eventIDRole), "before");
-    EXPECT_EQ(text(4, ActivityModel::titleRole), "Sunday, March 10");
-    EXPECT_EQ(text(5, ActivityModel::timeRole), "12:00 PM");
+    ASSERT_EQ(model.rowCount(), 3);
+    const char* rows[][2] = {{"after", "2025-03-10"}, {"before", "2025-03-09"}, {"old", "2024-03-10"}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(text(row, ActivityModel::eventIDRole), rows[row][0]);
+        EXPECT_EQ(text(row, ActivityModel::dayRole), rows[row][1]);
+    }
+    EXPECT_EQ(model.dayTitles(), (QVariantMap{{"2025-03-10", "Today"},
+                                              {"2025-03-09", "Yesterday"},
+                                              {"2024-03-10", "Sunday, March 10"}}));
+    EXPECT_EQ(model.firstDay(), "2025-03-10");  // 16 above every later title
+    EXPECT_EQ(text(2, ActivityModel::timeRole), "12:00 PM");
 }
 
 TEST_F(Activity, RowsSayWhereTheFileWentAndAFilingPutBackOffersNoUndo) {
@@ -232,38 +235,38 @@ TEST_F(Activity, RowsSayWhereTheFileWentAndAFilingPutBackOffersNoUndo) {
                event("undone", at9), back});
 
     // Newest first: the put-back, the filing it undid, the other filing.
-    ASSERT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(text(1, ActivityModel::eventIDRole), "back");
-    EXPECT_TRUE(at(1, ActivityModel::putBackRole).toBool());
-    EXPECT_EQ(text(1, ActivityModel::detailRole), "put back into Quorvantel Inbox");
-    EXPECT_EQ(text(1, ActivityModel::statusRole), "undone");
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(text(0, ActivityModel::eventIDRole), "back");
+    EXPECT_TRUE(at(0, ActivityModel::putBackRole).toBool());
+    EXPECT_EQ(text(0, ActivityModel::detailRole), "put back into Quorvantel Inbox");
+    EXPECT_EQ(text(0, ActivityModel::statusRole), "undone");
+    EXPECT_FALSE(at(0, ActivityModel::undoOfferedRole).toBool());
+    EXPECT_EQ(text(0, ActivityModel::filePathRole), "/home/u/Quorvantel Inbox/a.pdf");
+
+    EXPECT_EQ(text(1, ActivityModel::eventIDRole), "undone");
     EXPECT_FALSE(at(1, ActivityModel::undoOfferedRole).toBool());
-    EXPECT_EQ(text(1, ActivityModel::filePathRole), "/home/u/Quorvantel Inbox/a.pdf");
+    EXPECT_EQ(text(1, ActivityModel::statusRole), "put back");
+    EXPECT_EQ(text(1, ActivityModel::detailRole), "into Documents / Taxes");
 
-    EXPECT_EQ(text(2, ActivityModel::eventIDRole), "undone");
-    EXPECT_FALSE(at(2, ActivityModel::undoOfferedRole).toBool());
-    EXPECT_EQ(text(2, ActivityModel::statusRole), "put back");
-    EXPECT_EQ(text(2, ActivityModel::detailRole), "into Documents / Taxes");
-
-    EXPECT_EQ(text(3, ActivityModel::eventIDRole), "kept");
-    EXPECT_TRUE(at(3, ActivityModel::undoOfferedRole).toBool());
-    EXPECT_EQ(text(3, ActivityModel::statusRole), "");
-    EXPECT_EQ(text(3, ActivityModel::nameRole), isolatedName("b & c.pdf"));
-    EXPECT_EQ(text(3, ActivityModel::openTipRole), "Open " + isolatedName("b & c.pdf"));
-    EXPECT_EQ(text(3, ActivityModel::destinationTipRole), "Open Documents / Taxes in Files");
-    EXPECT_EQ(text(3, ActivityModel::timeRole), "8:55 AM");
+    EXPECT_EQ(text(2, ActivityModel::eventIDRole), "kept");
+    EXPECT_TRUE(at(2, ActivityModel::undoOfferedRole).toBool());
+    EXPECT_EQ(text(2, ActivityModel::statusRole), "");
+    EXPECT_EQ(text(2, ActivityModel::nameRole), isolatedName("b & c.pdf"));
+    EXPECT_EQ(text(2, ActivityModel::openTipRole), "Open " + isolatedName("b & c.pdf"));
+    EXPECT_EQ(text(2, ActivityModel::destinationTipRole), "Open Documents / Taxes in Files");
+    EXPECT_EQ(text(2, ActivityModel::timeRole), "8:55 AM");
 }
 
 TEST_F(Activity, ADocumentFiledAgainAfterItsPutBackCanBePutBackAgain) {
     const TimePoint at8 = local(2025, 3, 10, 8, 0);
     FilingEvent back = event("back", at8 + std::chrono::minutes(5), FilingAction::undone);
     startWith({event("first", at8), back, event("again", at8 + std::chrono::minutes(10))});
-    // Today, then again, back, first.
-    ASSERT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(text(1, ActivityModel::eventIDRole), "again");
-    EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
-    EXPECT_EQ(text(3, ActivityModel::eventIDRole), "first");
-    EXPECT_FALSE(at(3, ActivityModel::undoOfferedRole).toBool());
+    // Newest first: again, back, first.
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(text(0, ActivityModel::eventIDRole), "again");
+    EXPECT_TRUE(at(0, ActivityModel::undoOfferedRole).toBool());
+    EXPECT_EQ(text(2, ActivityModel::eventIDRole), "first");
+    EXPECT_FALSE(at(2, ActivityModel::undoOfferedRole).toBool());
 }
 
 TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
@@ -278,7 +281,7 @@ TEST_F(Activity, TheFiltersNarrowTheListAndAnEmptyFilterSaysNothingHere) {
     EXPECT_EQ(model.filterText(), "putBack");
     model.setFilterText("filed");
     EXPECT_FALSE(model.isEmpty());
-    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(filtered.count(), 2);
 
     ControllerHarness other;
@@ -336,7 +339,7 @@ TEST_F(Activity, OpeningShowsWhatCouldRunAndEveryButtonActsOnItsOwnPath) {
 TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
     FilingEvent filed;
     startWithFiling("March rent.pdf", filed);
-    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.rowCount(), 1);
     model.undo(QString::fromStdString(filed.id));
     ASSERT_TRUE(h.settle());
 
@@ -344,11 +347,11 @@ TEST_F(Activity, UndoPutsTheFileBackAndTheFilingOffersNoSecondUndo) {
     EXPECT_FALSE(std::filesystem::exists(filed.movedToPath));
     EXPECT_EQ(model.problem(), "");
     // The put-back is the new first row of today; the filing stays a filing without its pill.
-    ASSERT_EQ(model.rowCount(), 3);
-    EXPECT_TRUE(at(1, ActivityModel::putBackRole).toBool());
-    EXPECT_EQ(text(1, ActivityModel::detailRole), "put back into Downloads");
-    EXPECT_EQ(text(2, ActivityModel::eventIDRole), QString::fromStdString(filed.id));
-    EXPECT_FALSE(at(2, ActivityModel::undoOfferedRole).toBool());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(at(0, ActivityModel::putBackRole).toBool());
+    EXPECT_EQ(text(0, ActivityModel::detailRole), "put back into Downloads");
+    EXPECT_EQ(text(1, ActivityModel::eventIDRole), QString::fromStdString(filed.id));
+    EXPECT_FALSE(at(1, ActivityModel::undoOfferedRole).toBool());
 
     // Asked again anyway, nothing happens.
     model.undo(QString::fromStdString(filed.id));
@@ -364,7 +367,7 @@ TEST_F(Activity, AFailedPutBackSaysWhyAndChangesNothing) {
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(h.filing().recentEvents().size(), 1u);
     EXPECT_EQ(model.problem(), "Couldn't undo: The file no longer exists.");
-    EXPECT_TRUE(at(1, ActivityModel::undoOfferedRole).toBool());
+    EXPECT_TRUE(at(0, ActivityModel::undoOfferedRole).toBool());
     model.dismissProblem();
     EXPECT_EQ(model.problem(), "");
 }
@@ -405,6 +408,43 @@ TEST_P(ActivityQml, TheScreenDrawsItsPillsListAndEmptyCardWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
+// Each day's title stands above its rows: the first at the top of the list, each later one 16
+// below the row before it; a title's rows follow it as rows follow one another.
+TEST_P(ActivityQml, EachDaysTitleStandsAboveItsRows) {
+    AppController& c = h.make();
+    const TimePoint now = std::chrono::system_clock::now();
+    h.store().appendEvent(event("older", now - std::chrono::hours(72)));
+    h.store().appendEvent(event("newer", now));
+    c.bootstrap();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
+    auto* model = qobject_cast<ActivityModel*>(screen()->findChild<QObject*>("activityModel"));
+    ASSERT_NE(model, nullptr);
+    QQuickItem* list = findItem(screen(), "eventList");
+    ASSERT_NE(list, nullptr);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const auto top = [&](QQuickItem* item) { return item->mapToItem(content, {0, 0}).y(); };
+    const auto bottom = [&](QQuickItem* item) { return top(item) + item->height(); };
+    // Top to bottom.
+    const auto placed = [&](const char* name) {
+        QList<QQuickItem*> items = findItems(screen(), name);
+        std::sort(items.begin(), items.end(),
+                  [&](QQuickItem* a, QQuickItem* b) { return top(a) < top(b); });
+        return items;
+    };
+    const QList<QQuickItem*> titles = placed("dayTitle");
+    const QList<QQuickItem*> rows = placed("eventRow");
+    ASSERT_EQ(titles.size(), 2);
+    ASSERT_EQ(rows.size(), 2);
+    for (int day = 0; day < 2; ++day) {
+        const QString shown = model->data(model->index(day), ActivityModel::dayRole).toString();
+        EXPECT_EQ(titles[day]->property("caption").toString(), model->dayTitles().value(shown));
+        EXPECT_EQ(top(rows[day]), bottom(titles[day]) + 4 + 5) << day;
+    }
+    EXPECT_EQ(top(titles[0]), 0);
+    EXPECT_EQ(top(titles[1]), bottom(rows[0]) + 5 + 16);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     const std::string source = h.home.path("home/Papers/lease.pdf");
     const FilingEvent filed = startWithOneFiling();
@@ -422,9 +462,9 @@ TEST_P(ActivityQml, UndoInTheListPutsTheFileBackAndMarksTheRow) {
     auto* activity = screen()->findChild<QObject*>("activityModel");
     ASSERT_NE(activity, nullptr);
     auto* model = qobject_cast<ActivityModel*>(activity);
-    ASSERT_EQ(model->rowCount(), 3);
-    EXPECT_TRUE(model->data(model->index(1), ActivityModel::putBackRole).toBool());
-    EXPECT_EQ(model->data(model->index(2), ActivityModel::statusRole).toString(), "put back");
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_TRUE(model->data(model->index(0), ActivityModel::putBackRole).toBool());
+    EXPECT_EQ(model->data(model->index(1), ActivityModel::statusRole).toString(), "put back");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 
@@ -440,7 +480,7 @@ TEST_P(ActivityQml, ASecondaryClickOnUndoOpensTheMenuAndPutsNothingBack) {
     ASSERT_TRUE(h.settle());
     EXPECT_FALSE(std::filesystem::exists(source));
     EXPECT_TRUE(std::filesystem::exists(filed.movedToPath));
-    EXPECT_EQ(qobject_cast<ActivityModel*>(screen()->findChild<QObject*>("activityModel"))->rowCount(), 2);
+    EXPECT_EQ(qobject_cast<ActivityModel*>(screen()->findChild<QObject*>("activityModel"))->rowCount(), 1);
     EXPECT_TRUE(undo->isVisible());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }

@@ -211,11 +211,11 @@ TEST_F(Index, PlaceChangesAreReadOnceTwoSecondsAfterTheLastReport) {
     int reads = 0;
     QObject::connect(&h.index(), &FolderIndex::foldersChanged, &c, [&] { ++reads; });
 
-    h.index().placesChanged({{a, {a}}});
+    h.index().noteChangesOnDisk({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    h.index().placesChanged({{b, {b}}});
+    h.index().noteChangesOnDisk({{b, {b}}});
     h.scheduler.advance(std::chrono::milliseconds(500));
-    h.index().placesChanged({{a, {a}}});
+    h.index().noteChangesOnDisk({{a, {a}}});
     h.scheduler.advance(std::chrono::milliseconds(1999));
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(reads, 0);
@@ -260,7 +260,7 @@ TEST_F(Index, AFolderChangeReadsOnlyThatFolderAndSkippedFoldersNothing) {
     const std::size_t before = h.index().folders().size();
 
     home.folder("home/Documents/Clients/Acme/2025");
-    h.index().placesChanged({{documents, {documents + "/Clients/Acme/2025"}}});
+    h.index().noteChangesOnDisk({{documents, {documents + "/Clients/Acme/2025"}}});
     h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
     EXPECT_TRUE(holds(h.index().folders(), documents + "/Clients/Acme/2025"));
@@ -297,7 +297,7 @@ TEST_F(Index, AFolderReadTakenInAfterAnotherChangeKeepsBoth) {
     home.folder("home/Documents/Clients/Acme/2025");
     {
         WorkBlock block(h.work());
-        h.index().placesChanged({{documents, {made}}});
+        h.index().noteChangesOnDisk({{documents, {made}}});
         h.scheduler.advance(FolderIndex::placesDebounceDelay);
         // The read and its merge end on the work queue before the main thread sees the result.
         std::atomic<bool> done{false};
@@ -492,7 +492,7 @@ TEST_F(Index, TheAToZListFollowsEveryChangeAsAWholeSortWould) {
     fs::rename(documents + "/Taxes", documents + "/Clients/Aardvark");
     fs::remove(documents + "/Clients/Beta");
     home.folder("home/Documents/Clients/Zulu");
-    h.index().placesChanged({{documents, {documents + "/Taxes", documents + "/Clients"}}});
+    h.index().noteChangesOnDisk({{documents, {documents + "/Taxes", documents + "/Clients"}}});
     h.scheduler.advance(FolderIndex::placesDebounceDelay);
     ASSERT_TRUE(h.settle());
     ASSERT_TRUE(holds(h.index().foldersAZ(), documents + "/Clients/Aardvark"));

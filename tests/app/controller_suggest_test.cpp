@@ -161,12 +161,10 @@ TEST_F(Suggest, TheResultListPutsTheSourceRuleFirstThenRecentFoldersAndSuggestio
     const std::vector<std::string> ids = idsOf(rows);
     for (const std::string& id : ids) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
     EXPECT_TRUE(holds(ids, inDocuments("Receipts")));
-    // The views get the same rows with each folder's location, a moment later.
-    ASSERT_TRUE(waitUntil([&] {
-        return h.suggestions().displayResultsModel()->rowCount() == static_cast<int>(rows.size());
-    }));
-    const QModelIndex first = h.suggestions().displayResultsModel()->index(0, 0);
-    EXPECT_EQ(first.data(Qt::UserRole + 7).toString(), "Documents");  // location
+    // The same rows are published with each folder's location, a moment later.
+    ASSERT_TRUE(waitUntil([&] { return h.suggestions().results().size() == rows.size(); }));
+    EXPECT_EQ(h.suggestions().results()[0].suggestion.folder.id, inDocuments("Archive"));
+    EXPECT_EQ(h.suggestions().results()[0].location, "Documents");
 }
 
 TEST(LiveScanLimits, FoundListedDepthAndTime) {

@@ -58,13 +58,21 @@ TEST(CrashText, FreeTextLosesPathsAndTheLoginName) {
 
 TEST(CrashText, FreeTextLosesFileNamesAndQuotedText) {
     const std::vector<Case> cases = {
-        {"cannot open report.pdf", "cannot open <name>"},
-        {"cannot open Tax Return 2024.pdf.", "cannot open Tax Return <name>."},
+        // A name holds spaces, so it takes the whole clause it ends.
+        {"cannot open report.pdf", "<name>"},
+        {"cannot open Tax Return 2024.pdf.", "<name>."},
+        {"Tax return 2024 - John Smith.pdf is still being written, so it stays where it is.",
+         "<name> is still being written, so it stays where it is."},
+        {"filesystem error: cannot open Tax return 2024 - John Smith.pdf; kept",
+         "filesystem error: <name>; kept"},
+        {"moved /home/ann/a: then My Bank Letter.docx was refused",
+         "moved <path>: <name> was refused"},
+        {"first line\nMy Letter.pdf", "first line\n<name>"},
         {"copy (scan.jpeg) failed: ann.docx", "copy (<name>) failed: <name>"},
         {"renaming 'Bank statement' to \"Taxes 2024\" failed",
          "renaming '<text>' to \"<text>\" failed"},
         {"last read: `x`", "last read: `<text>`"},
-        {"host example.com refused", "host <name> refused"},
+        {"host example.com refused", "<name> refused"},
         // Apostrophes close no quote; versions, libraries and error codes are no file names.
         {"the user's file isn't there", "the user's file isn't there"},
         {"'tis the user's", "'tis the user's"},

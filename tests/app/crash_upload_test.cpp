@@ -151,6 +151,29 @@ TEST_F(CrashUpload, OnlyTheFirst32768BytesGoAndACutCharacterBecomesAReplacement)
     EXPECT_TRUE(names().empty());
 }
 
+// Whatever wrote a crash file (an older version, another program planting one), what is sent is
+// scrubbed as capture scrubs it; the header lines this version writes go as they are.
+TEST_F(CrashUpload, AReportIsScrubbedAgainAsItIsSent) {
+    StubHttpServer server({201, "{}"});
+    const std::string user = qv::CrashReporter::loginName();
+    ASSERT_FALSE(user.empty());
+    const std::string header = qv::CrashReporter::reportHeader();
+    const std::string path = report(
+        "1700000000-exception.crash",
+        header + "kind: exception\nname: std::runtime_error\nreason: couldn't open /home/" + user +
+            "/Taxes/return.pdf: Tax return 2024 - John Smith.pdf is still being written\n"
+            "---\n/home/" + user + "/bin/quorvantel(main+0x1a)[0x55d1c0]\n/home/" + user +
+            "/tools/" + user + "(run+0x2)[0x2]\n");
+
+    EXPECT_EQ(qv::CrashUploader::upload(path, server.baseAddress()), UploadResult::sent);
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(requestBody(server.requests()[0])["report"],
+              header +
+                  "kind: exception\nname: std::runtime_error\nreason: couldn't open <path>: "
+                  "<name> is still being written\n---\nquorvantel(main+0x1a)[0x55d1c0]\n"
+                  "<user>(run+0x2)[0x2]\n");
+}
+
 TEST_F(CrashUpload, BadUtf8IsReplacedNotRefused) {
     const std::string body = qv::CrashUploader::requestBody("signal",
                                                             "a\xFF"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/DesignTestApp.h"
+#include "bridge/PathText.h"
 #include "core/TempTree.h"
 #include "design/LaunchSafety.h"
 #include "design/Reveal.h"
 #include "fakes/RecordingRevealDesktop.h"
-#include "design/PathText.h"
 
 namespace qv {
 namespace {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ControllerHarness.h"
+#include "ModelRows.h"
 #include "QmlTestSupport.h"
 #include "fakes/RecordingRevealDesktop.h"
 #include "models/IsolatedName.h"
@@ -79,9 +80,19 @@ TEST_F(SetAside, TheHeaderFollowsTheListAndClearingItTouchesNoFile) {
     EXPECT_EQ(h.captureQueue().recentlySkipped().at(0).reason,
               "Looks like an email signature image");
     EXPECT_EQ(h.captureQueue().recentlySkipped().at(1).reason, "You set this aside");
+    // The screen's rows are the queue's list as it is.
+    const QAbstractItemModel& rows = *model.rows();
+    EXPECT_EQ(roleTexts(rows, "name"), (QStringList{"image001.png", "setup.sh"}));
+    EXPECT_EQ(roleTexts(rows, "path"),
+              (QStringList{QString::fromStdString(h.home.path("home/Parked/image001.png")),
+                           QString::fromStdString(h.home.path("home/Parked/setup.sh"))}));
+    EXPECT_EQ(roleTexts(rows, "reason"),
+              (QStringList{"Looks like an email signature image", "You set this aside"}));
+    EXPECT_EQ(roleValue(rows, 1, "skippedID").toString(), idOf(1));
 
     model.clear();
     EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(rows.rowCount(), 0);
     EXPECT_EQ(model.subtitle(), "");
     EXPECT_TRUE(std::filesystem::exists(h.home.path("home/Parked/image001.png")));
     EXPECT_TRUE(std::filesystem::exists(h.home.path("home/Parked/setup.sh")));

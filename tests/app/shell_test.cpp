@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 
 #include "app/DesignTestApp.h"
+#include "bridge/PathText.h"
 #include "core/TempTree.h"
 #include "design/BrandMark.h"
 #include "design/Palette.h"
@@ -15,12 +16,12 @@
 #include "models/DropIntake.h"
 #include "models/Sections.h"
 #include "models/SidebarModel.h"
+#include "services/Preferences.h"
+#include "shell/ShaderCache.h"
 #include "shell/SystemTrayItem.h"
 #include "shell/TrayGlyph.h"
 #include "shell/TrayTexts.h"
 #include "shell/WindowFrame.h"
-#include "design/PathText.h"
-#include "services/Preferences.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Settings.h"
 
@@ -316,6 +317,30 @@ TEST(SidebarLooks, BadgeTonesAndTheirColoursInEveryPalette) {
         EXPECT_EQ(SidebarModel::gearColor(*palette, "settings"), palette->accent);
         EXPECT_EQ(SidebarModel::gearColor(*palette, "inbox"), palette->inkFaint);
     }
+}
+
+// --- baked shaders -------------------------------------------------------------------------
+
+// A shader baked while the disk was full is empty or cut short; Qt would take it as it is at
+// every later start, and the effect it belongs to would never draw again.
+TEST(ShaderCache, BakedShadersThatCannotBeReadBackWholeAreDroppedAndTheOthersKept) {
+    TestSupport::TempTree tree;
+    const QString cache = QString::fromStdString(tree.folder("cache"));
+    const std::string baker = tree.folder("cache/_qt_QGfxShaderBuilder_6.4.2");
+    const QByteArray whole = qCompress(QByteArray(4096, 's'));
+    tree.file("cache/_qt_QGfxShaderBuilder_6.4.2/whole.qsb", whole.toStdString());
+    tree.file("cache/_qt_QGfxShaderBuilder_6.4.2/empty.qsb", "");
+    tree.file("cache/_qt_QGfxShaderBuilder_6.4.2/cut.qsb",
+              whole.left(whole.size() / 2).toStdString());
+    tree.file("cache/_qt_QGfxShaderBuilder_6.4.2/notes.txt", "");
+    tree.file("cache/elsewhere/empty.qsb", "");
+
+    EXPECT_EQ(ShaderCache::dropBrokenBakedShaders(cache), 2);
+    EXPECT_TRUE(std::filesystem::exists(baker + "/whole.qsb"));
+    EXPECT_FALSE(std::filesystem::exists(baker + "/empty.qsb"));
+    EXPECT_FALSE(std::filesystem::exists(baker + "/cut.qsb"));
+    EXPECT_TRUE(std::filesystem::exists(baker + "/notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(tree.path("cache/elsewhere/empty.qsb")));
 }
 
 }  // namespace

@@ -56,10 +56,11 @@ inline std::vector<pid_t> liveChildren(pid_t parent) {
 }
 
 // True once no running process has the id `pid` (gone, or a zombie nobody has reaped yet),
-// waited for up to 30 seconds.
-inline bool processEnded(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+// waited for up to `patience`.
+inline bool processEnded(pid_t pid,
+                         std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         if (!std::getline(stat, line)) return true;
@@ -67,21 +68,26 @@ inline bool processEnded(pid_t pid) {
         if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
 }
 
-// This process and every process below it.
-inline std::vector<pid_t> thisProcessTree() {
+// The running process `root` and every running process below it.
+inline std::vector<pid_t> processTree(pid_t root) {
     const std::vector<ProcessEntry> processes = allProcesses();
-    std::vector<pid_t> tree = {::getpid()};
+    std::vector<pid_t> tree = {root};
     for (std::size_t at = 0; at < tree.size(); ++at) {
         for (const ProcessEntry& process : processes) {
             if (process.parent == tree[at] && process.state != 'Z') tree.push_back(process.pid);
         }
     }
     return tree;
+}
+
+// This process and every process below it.
+inline std::vector<pid_t> thisProcessTree() {
+    return processTree(::getpid());
 }
 
 // True when a process of this process tree maps the file at `path` into its memory.

@@ -7,40 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RecordedFailures.h"
 #include "support/FailureLog.h"
 
 namespace qv {
 namespace {
 
-std::vector<std::string> written;
-
-void recordingSink(std::string_view what, std::string_view reason) {
-    written.push_back(std::string(what) + " | " + std::string(reason));
-}
-
-class FailureLogTest : public ::testing::Test {
-protected:
-    void SetUp() override { written.clear(); }
-    void TearDown() override { setFailureSink(nullptr); }
-};
-
-TEST_F(FailureLogTest, TheSetSinkGetsWhatFailedAndTheReason) {
-    setFailureSink(recordingSink);
+TEST(FailureLog, TheSetSinkGetsWhatFailedAndTheReason) {
+    const RecordedFailures failures;
     logFailure("Couldn't read the stored folders", std::string_view("disk I/O error"));
     logFailure("Couldn't store the folders read", std::runtime_error("database is locked"));
-    EXPECT_EQ(written, (std::vector<std::string>{
-                           "Couldn't read the stored folders | disk I/O error",
-                           "Couldn't store the folders read | database is locked"}));
+    EXPECT_EQ(failures.lines(), (std::vector<std::string>{
+                                    "Couldn't read the stored folders: disk I/O error",
+                                    "Couldn't store the folders read: database is locked"}));
 }
 
-TEST_F(FailureLogTest, WithoutASinkTheLineGoesToStandardError) {
-    setFailureSink(recordingSink);
-    setFailureSink(nullptr);
+TEST(FailureLog, WithoutASinkTheLineGoesToStandardError) {
+    {
+        const RecordedFailures failures;  // a sink is set, then taken away again
+    }
     ::testing::internal::CaptureStderr();
     logFailure("Couldn't forget the unpacking of a zip", std::runtime_error("no such table"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Couldn't forget the unpacking of a zip: no such table\n");
-    EXPECT_TRUE(written.empty());
 }
 
 }  // namespace

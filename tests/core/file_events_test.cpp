@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
+#include "fakes/RecordedFailures.h"
 #include "platform/FileEvents.h"
 
 namespace qv {
@@ -283,6 +285,34 @@ TEST(FileEventStream, NothingFromBeforeTheStart) {
     const std::string marker = tree.file("marker");
     ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
     EXPECT_EQ(log.events(), (std::vector<FileEvent>{{marker, Flag::itemCreated}}));
+}
+
+// A consumer that fails neither ends the stream nor goes unheard: what a callback threw is logged,
+// what it was handed is gone, and later changes still arrive.
+TEST(FileEventStream, AFailingConsumerIsLoggedAndTheStreamGoesOn) {
+    const RecordedFailures failures;
+    TempTree tree;
+    EventLog log;
+    std::atomic<bool> failed{false};
+    FileEventStream stream(
+        tree.root(), quick(),
+        [&, record = log.callback()](std::vector<FileEvent> batch) {
+            if (!failed.exchange(true)) throw std::runtime_error("the consumer's queue is full");
+            record(std::move(batch));
+        },
+        [](WatchGaps) { throw 42; });
+    ASSERT_TRUE(stream.start());
+    ASSERT_TRUE(failures.waitFor(1));  // the report of gaps at the end of the setup
+    const std::string lost = tree.file("lost.pdf");
+    ASSERT_TRUE(failures.waitFor(2));
+    const std::string marker = tree.file("marker");
+    ASSERT_TRUE(log.waitFor(marker, Flag::itemCreated));
+    EXPECT_EQ(log.count(lost, Flag::itemCreated), 0u);
+    EXPECT_EQ(failures.lines(),
+              (std::vector<std::string>{
+                  "Couldn't take in which folders are left unwatched: an error of unknown type",
+                  "Couldn't take in the changes seen in a watched folder; they are passed over: "
+                  "the consumer's queue is full"}));
 }
 
 // Files written into a folder right after it was made can land before the folder's watch

@@ -19,6 +19,7 @@
 #include "core/WriterProcess.h"
 #include "fakes/FaultyFileSystem.h"
 #include "fakes/FixedClock.h"
+#include "fakes/RecordedFailures.h"
 #include "platform/FileSystem.h"
 #include "storage/Database.h"
 #include "storage/FilingJournal.h"
@@ -74,6 +75,26 @@ protected:
         db->exec(
             "CREATE TRIGGER no_events BEFORE INSERT ON events "
             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+    // Makes every change of a folder's counts fail, as a full disk would.
+    void failFolderCounts() {
+        db->exec(
+            "CREATE TRIGGER no_counts BEFORE UPDATE ON folders "
+            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    }
+    // The journal's note of filing the download `name` into Taxes, as a run that stopped in the
+    // middle leaves it.
+    FilingJournal::Entry interruptedFiling(const std::string& id, const std::string& name) {
+        const std::string origin = inbox + "/" + name;
+        return {.event = {.id = id,
+                          .timestamp = start,
+                          .sourceName = name,
+                          .destinationFolderID = taxes.id,
+                          .destinationPath = taxes.displayPath,
+                          .movedToPath = taxes.path + "/" + name,
+                          .originalPath = origin,
+                          .action = FilingAction::filed},
+                .item = origin};
     }
 };
 
@@ -336,9 +357,7 @@ TEST_F(FileMoverTest, WhenRecordingFailsTheFileGoesBack) {
 // leaves the document filed and is reported as it is.
 TEST_F(FileMoverTest, WhenOnlyCountingFailsTheFilingStands) {
     const std::string source = download("receipt.pdf", "receipt");
-    db->exec(
-        "CREATE TRIGGER no_counts BEFORE UPDATE ON folders "
-        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    failFolderCounts();
     EXPECT_THROW(mover.file(source, taxes), DBError);
     ASSERT_EQ(history().size(), 1U);
     EXPECT_EQ(readFile(history()[0].movedToPath), "receipt");
@@ -965,17 +984,9 @@ TEST_F(FileMoverTest, StartUpFinishesOrDropsEachInterruptedMove) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string name = "doc " + std::to_string(++index) + ".pdf";
-        const std::string origin = inbox + "/" + name;
-        const std::string target = taxes.path + "/" + name;
-        FilingJournal::Entry entry{.event = {.id = "EVENT-" + std::to_string(index),
-                                             .timestamp = start,
-                                             .sourceName = name,
-                                             .destinationFolderID = taxes.id,
-                                             .destinationPath = taxes.displayPath,
-                                             .movedToPath = target,
-                                             .originalPath = origin,
-                                             .action = FilingAction::filed},
-                                   .item = origin};
+        const FilingJournal::Entry entry = interruptedFiling("EVENT-" + std::to_string(index), name);
+        const std::string& origin = entry.item;
+        const std::string& target = entry.event.movedToPath;
         ASSERT_FALSE(journal->note(entry));
         if (test.where != Where::target) TempTree::writeFile(origin, name);
         if (test.where != Where::origin)
@@ -1004,6 +1015,25 @@ TEST_F(FileMoverTest, StartUpFinishesOrDropsEachInterruptedMove) {
         }
     }
     EXPECT_EQ(store->eventCount(FilingAction::filed), 3);
+}
+
+// A filing finished at start-up stands even when its folder's count cannot be stored; that
+// failure is logged.
+TEST_F(FileMoverTest, StartUpLogsACountItCannotStore) {
+    const RecordedFailures failures;
+    const FilingJournal::Entry entry = interruptedFiling("EVENT", "doc.pdf");
+    ASSERT_FALSE(journal->note(entry));
+    TempTree::writeFile(entry.event.movedToPath, "doc");
+    failFolderCounts();
+    const FileMover::Recovery recovery = mover.finishInterrupted();
+    EXPECT_EQ(recovery.recorded, std::vector<FilingEvent>{entry.event});
+    EXPECT_TRUE(store->hasEvent(entry.event.id));
+    EXPECT_TRUE(journal->pending().empty());
+    EXPECT_EQ(filedCount(taxes), 0);
+    EXPECT_EQ(failures.lines(),
+              std::vector<std::string>{
+                  "Couldn't count a filing finished at start-up on its folder: "
+                  "sqlite step failed: database or disk is full"});
 }
 
 // A put-back cut short after the document went back: its event is recorded, so the filing reads

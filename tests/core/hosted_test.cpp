@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RecordedFailures.h"
 #include "fakes/StubHttpServer.h"
 #include "platform/Http.h"
 #include "ranking/AnthropicClient.h"
@@ -277,11 +278,15 @@ TEST(HostedSuggester, WithoutKeyOrCandidatesNothingIsSent) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(HostedSuggester, AnyFailureGivesAnEmptyList) {
+TEST(HostedSuggester, AnyFailureGivesAnEmptyListAndIsLogged) {
+    const RecordedFailures failures;
     const StubHttpServer server({500, "boom", "text/plain"});
     const HostedLLMSuggester hosted({"m", "k", server.baseAddress()});
     EXPECT_TRUE(hosted.suggest(FileFeatures{}, std::nullopt, folders(3), 4).empty());
     EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(failures.lines(),
+              std::vector<std::string>{
+                  "Couldn't ask the hosted ranker; the local ranking stands: Anthropic API 500: boom"});
 }
 
 TEST(HostedSuggester, AnAnswerNestedTooDeepIsAFailedRequest) {

@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/prctl.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -32,6 +35,8 @@ using DocumentReading::gibibyte;
 using DocumentReading::Limits;
 using TestSupport::TempTree;
 using namespace std::chrono_literals;
+
+constexpr uid_t nobody = 65534;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool addressSpaceIsLimited = false;
@@ -116,6 +121,27 @@ std::map<std::string, std::string> probe(const TempTree& tree,
     return valuesIn(output);
 }
 
+// As `probe`, with the job run by an application of its own as the user nobody when this process
+// runs as root (which the system holds to no process limit and lets change any file); its folder,
+// which it may then reach, is opened to others.
+std::map<std::string, std::string> probeAsNobody(const TempTree& tree,
+                                                 const std::vector<std::string>& actions) {
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string output = tree.file("probe-nobody.txt", "");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(output.c_str(), nobody, nobody), 0);
+    }
+    ChildProcess::Request request;
+    request.program = QV_READING_JOB_CHILD;
+    request.arguments = {"--as-nobody", "30000", output, QV_CONFINED_PROBE, output};
+    request.arguments.insert(request.arguments.end(), actions.begin(), actions.end());
+    request.captureOutput = true;
+    const ChildProcess::Result ran = ChildProcess::run(request);
+    EXPECT_TRUE(ran.succeeded()) << ran.output;
+    EXPECT_EQ(ran.output, std::to_string(static_cast<int>(Ending::finished)) + " 0\n");
+    return valuesIn(output);
+}
+
 // True when the kernel confines file access (Landlock).
 bool fileAccessIsConfined() {
     return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1;
@@ -151,12 +177,13 @@ TEST(ReadingProcess, AJobGetsACleanEnvironmentItsOwnFolderAndLimitsAndNoNetwork)
     ::close(opened);
     ASSERT_GE(leaked, 200);
 
+    // Only the shell's own commands: a job starts no process.
     const std::map<std::string, std::string> seen = confinedShell(
         tree,
         "echo secret=${QV_SECRET_OF_THE_APPLICATION-none}; echo home=${HOME-none}; "
-        "echo tmpdir=$TMPDIR; echo pwd=$PWD; echo fds=\" $(ls /proc/self/fd | tr '\\n' ' ')\"; "
-        "echo as=$(ulimit -v); echo cpu=$(ulimit -t); echo core=$(ulimit -c); "
-        "echo network=$( (echo > /dev/tcp/127.0.0.1/9) 2>&1 | head -1)",
+        "echo tmpdir=$TMPDIR; echo pwd=$PWD; fds=(/proc/self/fd/*); echo \"fds= ${fds[*]##*/} \"; "
+        "printf as=; ulimit -v; printf cpu=; ulimit -t; printf core=; ulimit -c; "
+        "printf network=; echo > /dev/tcp/127.0.0.1/9; exit 0",
         {7s, gibibyte});
     ::close(leaked);
     ::unsetenv("QV_SECRET_OF_THE_APPLICATION");
@@ -185,7 +212,7 @@ TEST(ReadingProcess, AJobStillRunningAtItsDeadlineIsKilledWithItsFolder) {
     const auto started = std::chrono::steady_clock::now();
     const DocumentReading::Read<int> run = DocumentReading::runProgram(
         "/bin/bash",
-        {"-c", "echo \"$TMPDIR\" > \"$0\"; touch \"$TMPDIR/left\"; exec sleep 600", noted},
+        {"-c", "echo \"$TMPDIR\" > \"$0\"; : > \"$TMPDIR/left\"; exec sleep 600", noted},
         {300ms, gibibyte}, {}, noted);
     EXPECT_EQ(run.ending, Ending::timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
@@ -213,7 +240,8 @@ TEST(ReadingProcess, AJobReachesNothingOfTheUsersButItsOwnFiles) {
     const std::map<std::string, std::string> seen =
         probe(tree, {"read", secret, "write", planted, "write-private", "socket-unix",
                      "socket-pair", "trace", application, "memory", application, "environment",
-                     application, "signal", std::to_string(helpers.front())});
+                     application, "signal", std::to_string(helpers.front()), "limits",
+                     application});
     EXPECT_EQ(seen.at("write-private"), "ok");
     if (fileAccessIsConfined()) {
         EXPECT_EQ(seen.at("read"), "EACCES");
@@ -226,18 +254,231 @@ TEST(ReadingProcess, AJobReachesNothingOfTheUsersButItsOwnFiles) {
     EXPECT_EQ(seen.at("memory"), "EPERM");
     EXPECT_NE(seen.at("environment"), "ok");
     EXPECT_EQ(seen.at("signal"), "EPERM");
+    EXPECT_EQ(seen.at("limits"), "EPERM");
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
 }
 
-// Everything a job started ends with it: at its deadline, and when the application ends.
+// Runs the probe with `actions` as this process's user and as nobody (`probeAsNobody`), on the
+// files `targets` makes for each (given the user it is for), and expects every action's
+// `outcome` from both.
+void expectFromBoth(
+    const TempTree& tree,
+    const std::function<std::vector<std::string>(const std::string& folder, uid_t user)>& targets,
+    const std::map<std::string, std::string>& outcomes) {
+    for (const bool asNobody : {false, true}) {
+        SCOPED_TRACE(asNobody ? "as nobody" : "as this process's user");
+        const uid_t user = asNobody && ::geteuid() == 0 ? nobody : ::geteuid();
+        const std::vector<std::string> actions =
+            targets(tree.folder(asNobody ? "nobody" : "user"), user);
+        const std::map<std::string, std::string> seen =
+            asNobody ? probeAsNobody(tree, actions) : probe(tree, actions);
+        for (const auto& [action, outcome] : outcomes) {
+            ASSERT_TRUE(seen.contains(action)) << action;
+            EXPECT_EQ(seen.at(action), outcome) << action;
+        }
+    }
+}
+
+// The stat of the file at `path`, which is there.
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A parser taken over changes no file's permissions (a private key made readable, the index
+// made unreadable), owner, times or extended attributes: not the user's, not its own.
+TEST(ReadingProcess, AJobChangesNoFilesPermissionsOwnerTimesOrAttributes) {
+    TempTree tree;
+    const std::string origin = "https://bank.example/statement";
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    std::vector<std::string> keys;
+    std::vector<std::string> indexes;
+    const auto targets = [&](const std::string& home, uid_t user) {
+        const std::string key = home + "/.ssh/id_rsa";
+        const std::string index = home + "/index.sqlite";
+        std::filesystem::create_directories(home + "/.ssh");
+        TempTree::writeFile(key, "the key");
+        TempTree::writeFile(index, "the index");
+        EXPECT_EQ(::setxattr(index.c_str(), "user.xdg.origin.url", origin.data(), origin.size(), 0),
+                  0);
+        // The files are the job's user's own: only the job's confinement keeps it from them.
+        for (const std::string& path : {home, home + "/.ssh", key, index}) {
+            EXPECT_EQ(::chown(path.c_str(), user, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(::chmod(path.c_str(), path == key ? 0600 : 0755), 0);
+        }
+        EXPECT_EQ(::utimensat(AT_FDCWD, index.c_str(), longAgo, 0), 0);
+        keys.push_back(key);
+        indexes.push_back(index);
+        return std::vector<std::string>{"chmod",        key,   "chmod-new",   key,
+                                        "chown",        index, "utime",       index,
+                                        "setxattr",     index, "setxattr-new", index,
+                                        "removexattr", index};
+    };
+    expectFromBoth(tree, targets,
+                   {{"chmod", "EPERM"},
+                    {"chmod-new", "ENOSYS"},
+                    {"chown", "EPERM"},
+                    {"utime", "EPERM"},
+                    {"setxattr", "EPERM"},
+                    {"setxattr-new", "ENOSYS"},
+                    {"removexattr", "EPERM"}});
+    for (const std::string& key : keys) EXPECT_EQ(statusOf(key).st_mode & 07777, 0600U) << key;
+    for (const std::string& index : indexes) {
+        EXPECT_EQ(statusOf(index).st_mtim.tv_sec, longAgo[1].tv_sec) << index;
+        std::string value(256, '\0');
+        const ssize_t size =
+            ::getxattr(index.c_str(), "user.xdg.origin.url", value.data(), value.size());
+        value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        EXPECT_EQ(value, origin) << index;
+    }
+}
+
+// A parser taken over reaches no System V shared memory (the X server's copies of the
+// application's windows are there, shared with every process of the user), message queue or
+// semaphore, and cannot list them in /proc.
+TEST(ReadingProcess, AJobReachesNoSystemVIpc) {
+    TempTree tree;
+    std::vector<int> segments;
+    const auto targets = [&](const std::string&, uid_t user) {
+        // As the application's window shared with the X server: readable and writable by the user.
+        const int segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+        EXPECT_GE(segment, 0);
+        segments.push_back(segment);
+        shmid_ds owner{};
+        ::shmctl(segment, IPC_STAT, &owner);
+        owner.shm_perm.uid = user;
+        EXPECT_EQ(::shmctl(segment, IPC_SET, &owner), 0);
+        return std::vector<std::string>{"shm-attach", std::to_string(segment), "shm-make",
+                                        "msg-make", "sem-make", "read", "/proc/sysvipc/shm"};
+    };
+    std::map<std::string, std::string> refused = {
+        {"shm-attach", "EPERM"}, {"shm-make", "EPERM"}, {"msg-make", "EPERM"}, {"sem-make", "EPERM"}};
+    if (fileAccessIsConfined()) refused["read"] = "EACCES";
+    expectFromBoth(tree, targets, refused);
+    for (const int segment : segments) ::shmctl(segment, IPC_RMID, nullptr);
+}
+
+// A parser taken over changes neither the limits, the priority nor the processors of another
+// process of its user (the application, a program the user runs).
+TEST(ReadingProcess, AJobChangesNoOtherProcesssLimitsPriorityOrProcessors) {
+    TempTree tree;
+    std::vector<pid_t> others;
+    const auto targets = [&](const std::string&, uid_t user) {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (user != ::geteuid() && ::setuid(user) != 0) ::_exit(EXIT_FAILURE);
+            ::pause();
+            ::_exit(EXIT_SUCCESS);
+        }
+        EXPECT_GT(other, 0);
+        others.push_back(other);
+        const std::string pid = std::to_string(other);
+        return std::vector<std::string>{"limits", pid, "priority", pid, "affinity", pid};
+    };
+    expectFromBoth(tree, targets,
+                   {{"limits", "EPERM"}, {"priority", "EPERM"}, {"affinity", "EPERM"}});
+    for (const pid_t other : others) {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    }
+}
+
+// A parser taken over runs no code of its own from memory, makes no namespace (user, network,
+// through clone or clone3), holds no keys, turns off no address-space randomisation for what it
+// runs, and watches none of the user's files.
+TEST(ReadingProcess, AJobRunsNoCodeFromMemoryAndMakesNoNamespacesKeysOrWatches) {
+    TempTree tree;
+    const auto targets = [&](const std::string& home, uid_t user) {
+        const std::string documents = home + "/Documents";
+        std::filesystem::create_directories(documents);
+        EXPECT_EQ(::chown(documents.c_str(), user, static_cast<gid_t>(-1)), 0);
+        ::chmod(home.c_str(), 0755);
+        // The namespaces last: one that is made would hold the actions after it.
+        return std::vector<std::string>{"memfd",           "execveat",       "keyctl",
+                                        "add-key",         "personality",    "inotify",
+                                        documents,         "fanotify",       "clone3",
+                                        "clone-namespace", "network-namespace", "user-namespace"};
+    };
+    expectFromBoth(tree, targets,
+                   {{"memfd", "EPERM"},
+                    {"execveat", "EPERM"},
+                    {"keyctl", "EPERM"},
+                    {"add-key", "EPERM"},
+                    {"personality", "EPERM"},
+                    {"inotify", "EPERM"},
+                    {"fanotify", "EPERM"},
+                    {"clone3", "ENOSYS"},
+                    {"clone-namespace", "EPERM"},
+                    {"network-namespace", "EPERM"},
+                    {"user-namespace", "EPERM"}});
+}
+
+// A job is one process (and the program it may run), whatever it tries: it starts threads, never
+// processes, so its address-space limit holds for all of it.
+TEST(ReadingProcess, AJobStartsThreadsButNoProcess) {
+    TempTree tree;
+    const std::map<std::string, std::string> seen =
+        probe(tree, {"thread", "fork-one", "vfork", "fork", "4"});
+    EXPECT_EQ(seen.at("thread"), "ok");
+    EXPECT_EQ(seen.at("fork-one"), "EPERM");
+    EXPECT_EQ(seen.at("vfork"), "EPERM");
+    EXPECT_EQ(seen.at("fork"), "0");
+}
+
+// In /proc a job sees its own process, and nothing of another: not the command lines of the
+// user's programs, not the application's, not the helper's.
+TEST(ReadingProcess, AJobSeesOnlyItsOwnProcessInProc) {
+    if (!fileAccessIsConfined()) GTEST_SKIP() << "the kernel confines no file access";
+    TempTree tree;
+    ASSERT_EQ(probe(tree, {"read", "/proc/self/status"}).at("read"), "ok");
+    const std::vector<pid_t> helpers = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(helpers.size(), 1U);
+    for (const pid_t other : {::getpid(), helpers.front(), 1}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(probe(tree, {"read", "/proc/" + std::to_string(other) + "/cmdline"}).at("read"),
+                  "EACCES");
+    }
+}
+
+// When the helper dies (killed, crashed), every process of the jobs it ran goes with it at once,
+// whatever the job's program tried: it started nothing that could outlive it, and it cannot give
+// up the signal it gets when its parent ends.
+TEST(ReadingProcess, AJobEndsWithinASecondOfItsHelper) {
+    TempTree tree;
+    const std::string output = tree.path("probe-output.txt");
+    auto reading = std::async(std::launch::async, [&] {
+        return DocumentReading::runProgram(QV_CONFINED_PROBE,
+                                           {output, "fork", "1", "no-parent-death", "wait"},
+                                           {60s, gibibyte}, {}, output);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return TestSupport::readFile(output).find("no-parent-death=") != std::string::npos;
+    }));
+    const std::vector<pid_t> helpers = TestSupport::liveChildren(::getpid());
+    ASSERT_EQ(helpers.size(), 1U);
+    // The helper, the job's worker and its program, whatever else they started.
+    const std::vector<pid_t> started = TestSupport::processTree(helpers.front());
+    ASSERT_GE(started.size(), 3U);
+    ::kill(helpers.front(), SIGKILL);
+    for (const pid_t pid : started) {
+        EXPECT_TRUE(TestSupport::processEnded(pid, 1s)) << pid << " outlived the helper";
+    }
+    EXPECT_EQ(valuesIn(output).at("fork"), "0");
+    EXPECT_EQ(valuesIn(output).at("no-parent-death"), "EPERM");
+    EXPECT_EQ(reading.get().ending, Ending::failed);
+    // Whatever outlived it does not outlive the test.
+    for (const pid_t pid : started) ::kill(pid, SIGKILL);
+}
+
+// Everything of a job ends with it: at its deadline, and when the application ends. A job is its
+// worker and the program it runs, which can start no process of its own.
 TEST(ReadingProcess, AJobsWholeProcessGroupIsKilledAtItsDeadline) {
     TempTree tree;
     const std::string noted = tree.path("pids.txt");
     const DocumentReading::Read<int> run = DocumentReading::runProgram(
-        "/bin/bash",
-        {"-c", "sleep 600 & echo $! > \"$0\"; (sleep 600 & echo $! >> \"$0\"); exec sleep 600",
-         noted},
-        {1s, gibibyte}, {}, noted);
+        "/bin/bash", {"-c", "echo $$ $PPID > \"$0\"; exec sleep 600", noted}, {1s, gibibyte}, {},
+        noted);
     EXPECT_EQ(run.ending, Ending::timedOut);
     std::istringstream pids(TestSupport::readFile(noted));
     int count = 0;
@@ -255,9 +496,7 @@ TEST(ReadingProcess, NothingAJobStartedOutlivesTheApplication) {
     // The job's folder, which the application killed cannot remove, lies in the test's own.
     request.environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tree.folder("tmp")};
     request.arguments = {"60000", noted, "/bin/bash", "-c",
-                         "sleep 600 & echo $! >> \"$0\"; (sleep 600 & echo $! >> \"$0\"); "
-                         "echo ready >> \"$0\"; exec sleep 600",
-                         noted};
+                         "echo $$ >> \"$0\"; echo ready >> \"$0\"; exec sleep 600", noted};
     const std::optional<pid_t> application = ChildProcess::start(request);
     ASSERT_TRUE(application.has_value());
     ASSERT_TRUE(waitUntil([&] {
@@ -266,7 +505,7 @@ TEST(ReadingProcess, NothingAJobStartedOutlivesTheApplication) {
     std::vector<pid_t> started;
     std::istringstream pids(TestSupport::readFile(noted));
     for (pid_t pid = 0; pids >> pid;) started.push_back(pid);
-    ASSERT_EQ(started.size(), 2U);
+    ASSERT_EQ(started.size(), 1U);
     for (const pid_t helper : TestSupport::liveChildren(*application)) {
         started.push_back(helper);
         for (const pid_t worker : TestSupport::liveChildren(helper)) started.push_back(worker);
@@ -276,26 +515,16 @@ TEST(ReadingProcess, NothingAJobStartedOutlivesTheApplication) {
     for (const pid_t pid : started) EXPECT_TRUE(TestSupport::processEnded(pid)) << pid;
 }
 
-// A job that forks without end stops at its process limit. The system holds root to no such
-// limit, so as root the job runs as the user nobody.
-TEST(ReadingProcess, AJobThatForksWithoutEndStopsAtItsProcessLimit) {
+// A job that starts threads without end stops at its task limit. The system holds root to no
+// such limit, so as root the job runs as the user nobody.
+TEST(ReadingProcess, AJobThatStartsThreadsWithoutEndStopsAtItsTaskLimit) {
     TempTree tree;
-    ::chmod(tree.root().c_str(), 0755);
-    const std::string output = tree.file("fork-output.txt", "");
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
-    }
-    ChildProcess::Request request;
-    request.program = QV_READING_JOB_CHILD;
-    request.arguments = {"--as-nobody", "30000", output, QV_CONFINED_PROBE, output, "fork", "300"};
-    request.captureOutput = true;
-    const ChildProcess::Result ran = ChildProcess::run(request);
-    ASSERT_TRUE(ran.succeeded()) << ran.output;
-    EXPECT_EQ(ran.output, std::to_string(static_cast<int>(Ending::finished)) + " 0\n");
-    const std::string forked = valuesIn(output)["fork"];
-    ASSERT_FALSE(forked.empty()) << TestSupport::readFile(output);
-    EXPECT_GT(std::stoi(forked), 0);
-    EXPECT_LE(std::stoi(forked), 64);
+    const std::map<std::string, std::string> seen =
+        probeAsNobody(tree, {"fork", "300", "threads", "300"});
+    ASSERT_FALSE(seen.at("threads").empty());
+    EXPECT_GT(std::stoi(seen.at("threads")), 0);
+    EXPECT_LE(std::stoi(seen.at("threads")), 64);
+    EXPECT_EQ(seen.at("fork"), "0");
 }
 
 // A finished worker is reaped at once, not when the next job comes.

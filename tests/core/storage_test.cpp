@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/DatabaseDamage.h"
 #include "core/TempTree.h"
 #include "core/Unprivileged.h"
 #include "storage/Database.h"
@@ -92,7 +93,7 @@ TEST_F(DatabaseTest, OpeningCreatesTheSchemaAndReopeningChangesNothing) {
                      {}, [](const Row& row) { return row.text(0); });
         EXPECT_THAT(names, ElementsAre("events", "filed_items", "filing_words", "folders",
                                        "guesses", "idx_events_ts", "idx_folders_root",
-                                       "idx_folders_root_path"));
+                                       "idx_folders_root_path", "stand_ins", "unpackings"));
         const auto guesses = db.query("SELECT sql FROM sqlite_master WHERE name='guesses'", {},
                                       [](const Row& row) { return row.text(0); });
         EXPECT_EQ(guesses.front(),
@@ -423,6 +424,123 @@ TEST_F(DatabaseTest, AFileThatIsOnlyLockedOrUnreadableIsLeftAsItIs) {
 
     EXPECT_FALSE(TestSupport::exists(file() + ".unreadable"));
     EXPECT_EQ(countRows(*Database::openSettingDamageAside(file()).database, "guesses"), 1);
+}
+
+// SQLite opens a file it may not write for reading only, where every filing would fail later:
+// it is refused at opening, with the cause told apart from a damaged file.
+TEST_F(DatabaseTest, AFileThisUserMayOnlyReadIsRefusedAtOpening) {
+    {
+        Database made(file());
+        made.run("INSERT INTO guesses VALUES ('kept', 'f', 1)");
+    }
+    ::chmod(tree.root().c_str(), 0755);
+    ASSERT_EQ(::chown(tree.root().c_str(), 65534, 65534), 0);  // the folder is the user's own
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {{"the user's own, without write permission", 65534, 0444},
+                          {"another user's, readable by all", 0, 0644}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(file().c_str(), c.owner, c.owner), 0);
+        ::chmod(file().c_str(), c.mode);
+        std::optional<DBError> refused;
+        TestSupport::runUnprivileged([&] {
+            try {
+                Database::openSettingDamageAside(file());
+            } catch (const DBError& error) {
+                refused = error;
+            }
+        });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->kind(), DBError::Kind::open);
+        EXPECT_EQ(refused->cause(), DBError::Cause::readOnly) << refused->what();
+    }
+    ::chmod(file().c_str(), 0600);
+    EXPECT_EQ(countRows(*Database::openSettingDamageAside(file()).database, "guesses"), 1);
+    EXPECT_FALSE(TestSupport::exists(file() + ".unreadable"));
+}
+
+std::vector<std::string> eventIDs(Database& db) {
+    return db.query("SELECT id FROM events ORDER BY ts", {},
+                    [](const Row& row) { return row.text(0); });
+}
+
+// A damaged page in the history is found as the file opens: the file is set aside as it is,
+// and a new one holds every row that can still be read, those after the damage too.
+TEST_F(DatabaseTest, AHistoryWithADamagedPageIsSetAsideWithEverythingStillReadable) {
+    {
+        Database made(file());
+        TestSupport::fillHistory(made, 400);
+    }
+    const std::size_t leaves = TestSupport::damageLeafPages(file(), "events", {3});
+    ASSERT_GT(leaves, 8U);
+    const std::string damaged = TestSupport::readFile(file());
+
+    const Database::Opened opened = Database::openSettingDamageAside(file());
+    EXPECT_EQ(opened.setAsideTo, tree.path("index.sqlite.unreadable"));
+    EXPECT_EQ(TestSupport::readFile(opened.setAsideTo), damaged);
+    const std::vector<std::string> kept = eventIDs(*opened.database);
+    // One leaf page of about 400 / leaves rows is lost; the rows on both sides of it stay.
+    EXPECT_LT(kept.size(), 400U);
+    EXPECT_GE(kept.size(), 400U - 2 * 400 / leaves);
+    EXPECT_EQ(kept.front(), "E0");
+    EXPECT_EQ(kept.back(), "E399");
+    EXPECT_EQ(opened.keptRows.at("events"), static_cast<std::int64_t>(kept.size()));
+    EXPECT_EQ(countRows(*opened.database, "guesses"), 400);
+    EXPECT_EQ(opened.keptRows.at("guesses"), 400);
+    opened.database->run("INSERT INTO guesses VALUES ('new', 'f', 1)");
+
+    // The new file is sound: it opens as it is.
+    const Database::Opened again = Database::openSettingDamageAside(file());
+    EXPECT_TRUE(again.setAsideTo.empty());
+    EXPECT_EQ(countRows(*again.database, "guesses"), 401);
+}
+
+// The folder table is not read through at opening; a damage a statement meets later stops every
+// write into the file, and the next opening sets it aside.
+TEST_F(DatabaseTest, ADamageMetWhileInUseStopsWritesAndTheNextOpeningSetsTheFileAside) {
+    {
+        Database made(file());
+        TestSupport::fillHistory(made, 20);
+        for (int i = 0; i < 300; ++i) {
+            made.run("INSERT INTO folders (id, root_id, path, name, display_path, depth, "
+                     "file_count, profile) VALUES (?, 'root', ?, 'F', 'F', 1, 0, ?)",
+                     {"F" + std::to_string(i), "/home/u/F" + std::to_string(i),
+                      std::string(300, 'p')});
+        }
+    }
+    TestSupport::damageLeafPages(file(), "folders", {2});
+    {
+        const Database::Opened opened = Database::openSettingDamageAside(file());
+        ASSERT_TRUE(opened.setAsideTo.empty());
+        Database& db = *opened.database;
+        EXPECT_FALSE(db.foundDamaged());
+        try {
+            db.query("SELECT profile FROM folders", {}, [](const Row& row) { return row.text(0); });
+            ADD_FAILURE() << "a damaged table read through";
+        } catch (const DBError& error) {
+            EXPECT_TRUE(error.damaged()) << error.what();
+        }
+        EXPECT_TRUE(db.foundDamaged());
+        try {
+            db.run("INSERT INTO guesses VALUES ('after', 'f', 1)");
+            ADD_FAILURE() << "a filing went into a damaged file";
+        } catch (const DBError& error) {
+            EXPECT_EQ(error.kind(), DBError::Kind::refused);
+            EXPECT_THAT(error.what(), StartsWith("Wendix found its filing history damaged"));
+        }
+        EXPECT_EQ(countRows(db, "guesses"), 20);  // reading goes on
+    }
+    const Database::Opened next = Database::openSettingDamageAside(file());
+    EXPECT_EQ(next.setAsideTo, tree.path("index.sqlite.unreadable"));
+    EXPECT_FALSE(TestSupport::exists(file() + ".damaged"));
+    EXPECT_EQ(eventIDs(*next.database).size(), 20U);
+    EXPECT_GT(countRows(*next.database, "folders"), 0);
+    EXPECT_LT(countRows(*next.database, "folders"), 300);
+    EXPECT_FALSE(next.database->foundDamaged());
 }
 
 // --- Store: encodings ------------------------------------------------------------------------

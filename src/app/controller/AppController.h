@@ -7,7 +7,7 @@
 // catches joins the queue (and what its writers finish is looked at again), and the current file
 // starts afresh whenever the queue says so; then it tells the tray and shows or hides the window.
 // How the application looks, and whether the tray item is there, is the Appearance's
-// (services/Appearance.h). It knows no QML: state is plain C++ with change signals; actions are
+// (models/Appearance.h). It knows no QML: state is plain C++ with change signals; actions are
 // plain methods.
 //
 // Its implementation is split by concern: AppController.cpp (construction, hosted status, the

@@ -16,7 +16,6 @@
 #include "controller/AppController.h"
 #include "crash/CrashUploader.h"
 #include "model/LearnedTerms.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 
 namespace qv {

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/types.h>
@@ -248,19 +247,6 @@ void writeExceptionReport(const std::type_info& type) {
         if (claimCrash()) writeExceptionReport(*type);
     }
     std::abort();
-}
-
-// The login name: the password database's entry of this user, else $USER.
-std::string loginName() {
-    char storage[4096];
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, storage, sizeof storage, &found) == 0 && found &&
-        found->pw_name != nullptr) {
-        return found->pw_name;
-    }
-    const char* user = std::getenv("USER");
-    return user != nullptr ? user : "";
 }
 
 // Keeps the login name where the handlers can read it without allocating; a name too long for

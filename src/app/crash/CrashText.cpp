@@ -125,11 +125,17 @@ void BoundedWriter::put(std::string_view text) noexcept {
 }
 
 void scrubFreeText(std::string_view text, std::string_view userName, BoundedWriter& out) noexcept {
+    // Where the clause under way began in `out`: the first word after the last boundary, from
+    // which a file name is taken to begin. None while no word followed the boundary yet.
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t clause = none;
+    bool atBoundary = true;
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (isSpace(c)) {
             out.put(c);
+            if (c == '\n' || c == '\r') atBoundary = true;
             ++i;
             continue;
         }
@@ -145,19 +151,32 @@ void scrubFreeText(std::string_view text, std::string_view userName, BoundedWrit
                 out.put(text[end]);
                 i = end + 1;
             }
+            atBoundary = true;
             continue;
         }
         std::size_t wordEnd = i;
         while (wordEnd < text.size() && !isSpace(text[wordEnd])) ++wordEnd;
         const std::string_view word = text.substr(i, wordEnd - i);
+        if (atBoundary) {
+            clause = out.size();
+            atBoundary = false;
+        }
         if (word.find('/') == std::string_view::npos) {
             const auto [nameBegin, nameEnd] = fileNameIn(word);
             if (nameBegin == std::string_view::npos) {
                 putWithoutUserName(word, userName, out);
+                const char last = word.back();
+                atBoundary = (last == ':' || last == ';') && wordEnd < text.size();
             } else {
-                out.put(word.substr(0, nameBegin));
+                // The name takes the clause it ends with it.
+                if (clause != none && clause < out.size()) {
+                    out.cutTo(clause);
+                } else {
+                    out.put(word.substr(0, nameBegin));
+                }
                 out.put(namePlaceholder);
                 out.put(word.substr(nameEnd));
+                atBoundary = true;
             }
             i = wordEnd;
             continue;
@@ -170,6 +189,7 @@ void scrubFreeText(std::string_view text, std::string_view userName, BoundedWrit
         }
         out.put(pathPlaceholder);
         out.put(text.substr(kept, runEnd - kept));
+        atBoundary = true;
         i = runEnd;
     }
 }

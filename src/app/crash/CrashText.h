@@ -19,6 +19,10 @@ public:
 
     void put(std::string_view text) noexcept;
     void put(char c) noexcept { put(std::string_view(&c, 1)); }
+    // Drops what was put after the first `size` bytes.
+    void cutTo(std::size_t size) noexcept {
+        if (size < size_) size_ = size;
+    }
     std::size_t size() const noexcept { return size_; }
     std::string_view text() const noexcept { return {data_, size_}; }
 
@@ -55,8 +59,10 @@ void scrubStackLine(std::string_view line, std::string_view userName, BoundedWri
 // run in quotes (" ' or `, opened at the start of a word and closed at the end of one on the same
 // line) becomes `textPlaceholder`, the quotes staying. A word without "/" that ends in an
 // extension (a dot, then two to ten ASCII letters and digits, a letter among them, after a
-// non-empty stem) is a file name and becomes `namePlaceholder`; brackets or quotes opening it
-// and punctuation ending it stay. Of a name holding spaces only that word is found.
+// non-empty stem) ends a file name, and punctuation ending it stays. File names hold spaces, so
+// where such a name begins cannot be told: the name is taken to begin with the clause it ends,
+// at the first word after the start of the line, a ": " or "; ", an opening bracket or quote,
+// or a placeholder; from there to the name's end becomes one `namePlaceholder`.
 void scrubFreeText(std::string_view text, std::string_view userName, BoundedWriter& out) noexcept;
 
 }  // namespace qv::CrashText

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "crash/CrashFiles.h"
+#include "crash/CrashText.h"
 #include "crash/ReportHeader.h"
 #include "platform/FileHead.h"
 #include "platform/FileSystem.h"
@@ -40,6 +41,50 @@ UploadResult recordFailedSend(const std::string& path) {
         Path::appending(Path::parent(path), CrashFiles::withFailedSends(name, failures));
     static_cast<void>(FileSystem::local()->moveNoReplace(path, renamed));
     return UploadResult::kept;
+}
+
+// Takes the first line off `rest` and gives it, without its line break.
+std::string_view takeLine(std::string_view& rest) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return line;
+}
+
+// `report` scrubbed line by line as capture scrubs it (CrashText.h), whatever wrote it: the lines
+// after "---" as stack lines, the others as free text, but for lines of the header this program
+// writes now, which name nothing of the user and are kept as they are.
+std::string scrubbedReport(std::string_view report) {
+    const std::string user = CrashReporter::loginName();
+    const std::string header = CrashReporter::reportHeader();
+    std::vector<std::string_view> headerLines;
+    for (std::string_view rest = header; !rest.empty();) headerLines.push_back(takeLine(rest));
+
+    std::string scrubbed;
+    std::vector<char> buffer;
+    bool stack = false;
+    for (std::string_view rest = report; !rest.empty();) {
+        const std::string_view line = takeLine(rest);
+        const bool ownHeaderLine =
+            !stack && std::find(headerLines.begin(), headerLines.end(), line) != headerLines.end();
+        if (line == "---" || ownHeaderLine) {
+            scrubbed += line;
+            stack = stack || line == "---";
+        } else {
+            // A placeholder is at most eight times what it stands for (a one-letter word).
+            buffer.resize(line.size() * 8 + 64);
+            CrashText::BoundedWriter out(buffer.data(), buffer.size());
+            if (stack) {
+                CrashText::scrubStackLine(line, user, out);
+            } else {
+                CrashText::scrubFreeText(line, user, out);
+            }
+            scrubbed += out.text();
+        }
+        scrubbed += '\n';
+    }
+    if (!report.ends_with('\n') && !scrubbed.empty()) scrubbed.pop_back();
+    return scrubbed;
 }
 
 }  // namespace
@@ -101,7 +146,9 @@ UploadResult upload(const std::string& path, const std::string& serviceBaseURL) 
     request.url = uploadAddress(serviceBaseURL);
     request.method = "POST";
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = requestBody(CrashFiles::reportKind(Path::lastComponent(path)), *report);
+    // Scrubbed again: the file may have been written by an older version, or by anyone.
+    request.body = requestBody(CrashFiles::reportKind(Path::lastComponent(path)),
+                               scrubbedReport(*report));
     request.deadline = uploadTimeLimit;
     request.maxResponseBytes = maxAnswerBytes;
 

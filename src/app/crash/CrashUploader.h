@@ -4,8 +4,9 @@
 //
 // A report is sent as one JSON POST to the service's base address with "crash" appended: an
 // object of the five strings "version", "macos" (the system version), "hardware", "kind"
-// ("exception" or "signal", from the file's name) and "report" (the file's first 32768 bytes;
-// a character cut there, or any other invalid UTF-8, arrives as U+FFFD).
+// ("exception" or "signal", from the file's name) and "report" (the file's first 32768 bytes,
+// scrubbed again as capture scrubs them, CrashText.h, since anyone may have written the file,
+// and cut to 32768 bytes; a character cut there, or any other invalid UTF-8, arrives as U+FFFD).
 //
 // What happens to a report:
 // - 2xx: sent, deleted;

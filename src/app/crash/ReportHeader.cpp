@@ -1,5 +1,9 @@
 #include "crash/ReportHeader.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -91,6 +95,18 @@ std::string hardwareModelFrom(const std::string& productNamePath) {
 std::string reportHeader() {
     return "Wendix " + appVersion() + " (" + buildNumber() + ")\n" + "the system " +
            systemVersion() + "\n" + hardwareModel() + "\n";
+}
+
+std::string loginName() {
+    char storage[4096];
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, storage, sizeof storage, &found) == 0 && found &&
+        found->pw_name != nullptr) {
+        return found->pw_name;
+    }
+    const char* user = std::getenv("USER");
+    return user != nullptr ? user : "";
 }
 
 }  // namespace qv::CrashReporter

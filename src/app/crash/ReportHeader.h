@@ -33,4 +33,8 @@ std::string hardwareModelFrom(const std::string& productNamePath);
 // <system version>", and the hardware model.
 std::string reportHeader();
 
+// The login name reports never name (CrashText.h): the password database's entry of this user,
+// else $USER, else empty.
+std::string loginName();
+
 }  // namespace qv::CrashReporter

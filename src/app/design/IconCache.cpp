@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 #include "support/Path.h"
 
 namespace qv::IconCache {

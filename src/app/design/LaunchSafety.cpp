@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
+#include "bridge/PathText.h"
 #include "platform/FileHead.h"
-#include "design/PathText.h"
 
 namespace qv::LaunchSafety {
 namespace {

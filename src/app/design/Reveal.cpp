@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <filesystem>
 
+#include "bridge/PathText.h"
 #include "design/LaunchSafety.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

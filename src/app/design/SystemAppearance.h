@@ -1,6 +1,6 @@
 #pragma once
 // Whether the desktop is in dark mode, for the light and dark palettes that follow the system and
-// the tray item's ink. The application watches it once, in its Appearance (services/Appearance.h).
+// the tray item's ink. The application watches it once, in its Appearance (models/Appearance.h).
 //
 // The desktop's answer comes from an AppearanceSource. A change notice schedules a re-read 0.1 s
 // later; `isDark` changes (and notifies) only when the value read differs, so a burst of notices

@@ -1,6 +1,5 @@
 #include "models/ActivityModel.h"
 
-#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QPointer>
 
@@ -8,9 +7,9 @@
 #include <array>
 #include <exception>
 
+#include "bridge/PathText.h"
 #include "models/DateTexts.h"
 #include "models/IsolatedName.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 
@@ -68,14 +67,9 @@ ActivityModel::~ActivityModel() = default;
 
 void ActivityModel::setFiling(Filing* filing) {
     if (filing_ == filing) return;
-    if (filing_) disconnect(filing_->eventsModel(), nullptr, this, nullptr);
+    if (filing_) disconnect(filing_, &Filing::historyChanged, this, nullptr);
     filing_ = filing;
-    if (filing_) {
-        QAbstractItemModel* events = filing_->eventsModel();
-        connect(events, &QAbstractItemModel::modelReset, this, &ActivityModel::rebuild);
-        connect(events, &QAbstractItemModel::rowsInserted, this, &ActivityModel::rebuild);
-        connect(events, &QAbstractItemModel::rowsRemoved, this, &ActivityModel::rebuild);
-    }
+    if (filing_) connect(filing_, &Filing::historyChanged, this, &ActivityModel::rebuild);
     emit filingChanged();
     rebuild();
 }
@@ -188,11 +182,13 @@ void ActivityModel::rebuild() {
     const QDate today = localDay(clock_->now());
 
     std::vector<Row> rows;
+    QVariantMap titles;
     for (const Day& day : days(shown)) {
-        rows.push_back(Row{true, dayTitle(day.date, today, locale_), rows.empty(), {}, false});
+        const QString key = day.date.toString(Qt::ISODate);
+        titles.insert(key, dayTitle(day.date, today, locale_));
         for (const FilingEvent& event : day.events) {
             const bool offered = event.action == FilingAction::filed && !wasPutBack(event, all);
-            rows.push_back(Row{false, {}, false, event, offered});
+            rows.push_back(Row{key, event, offered});
         }
     }
 
@@ -209,7 +205,8 @@ void ActivityModel::rebuild() {
 
     beginResetModel();
     rows_ = std::move(rows);
-    shownEvents_ = shown.size();
+    dayTitles_ = std::move(titles);
+    firstDay_ = rows_.empty() ? QString() : rows_.front().day;
     subtitle_ = subtitleFor(record);
     endResetModel();
     emit contentChanged();
@@ -265,26 +262,10 @@ QVariant ActivityModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-        case kindRole:
-            return row.isDay ? QStringLiteral("day") : QStringLiteral("event");
-        case titleRole:
-            return row.title;
-        case firstDayRole:
-            return row.firstDay;
-        default:
-            return eventData(row, role);
-    }
-}
-
-QVariant ActivityModel::eventData(const Row& row, int role) const {
-    if (row.isDay) {
-        // Typed blanks, so a delegate declaring every role is given a value of its type.
-        const bool flag = role == putBackRole || role == undoOfferedRole;
-        return flag ? QVariant(false) : QVariant(QString());
-    }
     const FilingEvent& event = row.event;
     switch (role) {
+        case dayRole:
+            return row.day;
         case eventIDRole:
             return QString::fromStdString(event.id);
         case nameRole:
@@ -313,9 +294,7 @@ QVariant ActivityModel::eventData(const Row& row, int role) const {
 
 QHash<int, QByteArray> ActivityModel::roleNames() const {
     return {
-        {kindRole, "kind"},
-        {titleRole, "title"},
-        {firstDayRole, "firstDay"},
+        {dayRole, "day"},
         {eventIDRole, "eventID"},
         {nameRole, "name"},
         {filePathRole, "filePath"},

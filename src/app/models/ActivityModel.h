@@ -1,9 +1,10 @@
 #pragma once
 // The Activity screen's state: filing's recent filing events kept by the selected filter and
-// grouped by local calendar day (newest first, as filing keeps them), laid out
-// as one list of day titles and event rows; the header's subtitle from the record of sure
-// guesses; the empty card's texts; and the rows' actions: opening the file, showing it or the
-// destination folder in the file manager, and putting a filing back.
+// grouped by local calendar day (newest first, as filing keeps them), laid out as one list of
+// event rows whose `day` role names their day, with each day's title (the list draws a title
+// above each day's first row); the header's subtitle from the record of sure guesses; the empty
+// card's texts; and the rows' actions: opening the file, showing it or the destination folder in
+// the file manager, and putting a filing back.
 //
 // Everything derived is rebuilt from filing's list at each change of it or of the filter
 // (and the subtitle asks the store again then). A filing that was put back offers no put-back any
@@ -18,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -26,8 +28,8 @@
 
 #include "design/Reveal.h"
 #include "model/FilingEvent.h"
+#include "models/ValueListModel.h"
 #include "services/Filing.h"
-#include "services/ValueListModel.h"
 #include "storage/Store.h"
 #include "support/Clock.h"
 
@@ -43,6 +45,8 @@ class ActivityModel : public QAbstractListModel {
     Q_PROPERTY(QAbstractItemModel* filters READ filtersModel CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(bool empty READ isEmpty NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap dayTitles READ dayTitles NOTIFY contentChanged)
+    Q_PROPERTY(QString firstDay READ firstDay NOTIFY contentChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY filterChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail CONSTANT)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
@@ -62,19 +66,17 @@ public:
     };
 
     enum Role {
-        kindRole = Qt::UserRole,  // "day" or "event"
-        titleRole,                // day: its title
-        firstDayRole,             // day: true for the first one (no space above it)
+        dayRole = Qt::UserRole,  // its local calendar day, "yyyy-MM-dd": a key of `dayTitles`
         eventIDRole,
-        nameRole,             // the file's name before it was filed, isolated (IsolatedName)
-        filePathRole,         // where this event left the file
-        putBackRole,          // the event is a put-back
-        detailRole,           // "into <destination>" or "put back into <folder>"
-        timeRole,             // hours and minutes
-        undoOfferedRole,      // a filing not put back since
-        statusRole,           // in place of "Undo": "undone" (a put-back), "put back" (a filing put back)
-        openTipRole,          // "Open <name>"
-        destinationTipRole,   // "Open <destination> in Files"
+        nameRole,            // the file's name before it was filed, isolated (IsolatedName)
+        filePathRole,        // where this event left the file
+        putBackRole,         // the event is a put-back
+        detailRole,          // "into <destination>" or "put back into <folder>"
+        timeRole,            // hours and minutes
+        undoOfferedRole,     // a filing not put back since
+        statusRole,          // in place of "Undo": "undone" (a put-back), "put back" (a filing put back)
+        openTipRole,         // "Open <name>"
+        destinationTipRole,  // "Open <destination> in Files"
     };
 
     explicit ActivityModel(QObject* parent = nullptr);
@@ -96,7 +98,13 @@ public:
     QAbstractItemModel* filtersModel() { return &filters_; }
 
     QString subtitle() const { return subtitle_; }
-    bool isEmpty() const { return shownEvents_ == 0; }
+    bool isEmpty() const { return rows_.empty(); }
+    // The title of each day the rows name (`dayRole`), by day: "Today", "Yesterday" or the date
+    // (`dayTitle`).
+    QVariantMap dayTitles() const { return dayTitles_; }
+    // The day of the first row; empty without a row. Its title stands at the top of the list, the
+    // others with space above them.
+    QString firstDay() const { return firstDay_; }
     // "Nothing filed yet." under All, "Nothing here." under the other filters.
     QString emptyTitle() const;
     static QString emptyDetail();
@@ -152,18 +160,15 @@ signals:
     void problemChanged();
 
 private:
-    // A day title or an event, as the list shows it.
+    // An event as the list shows it.
     struct Row {
-        bool isDay = false;
-        QString title;
-        bool firstDay = false;
+        QString day;
         FilingEvent event;
         bool undoOffered = false;
     };
 
     void rebuild();
     std::optional<FilingEvent> event(const QString& eventID) const;
-    QVariant eventData(const Row& row, int role) const;
     void setProblem(const QString& problem);
 
     QPointer<Filing> filing_;
@@ -172,7 +177,8 @@ private:
     std::shared_ptr<const Clock> clock_;
     QLocale locale_;
     std::vector<Row> rows_;
-    std::size_t shownEvents_ = 0;
+    QVariantMap dayTitles_;
+    QString firstDay_;
     QString subtitle_;
     QString problem_;
     struct Pill {

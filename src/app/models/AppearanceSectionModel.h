@@ -1,6 +1,6 @@
 #pragma once
 // The Appearance section of the settings: a card per look and the switch that hands Light and Dark
-// to the system, over the application's Appearance (services/Appearance.h), whose state it shows
+// to the system, over the application's Appearance (models/Appearance.h), whose state it shows
 // as it is and whose choices it makes. AppearanceSection.qml lays it out.
 //
 // Thread rules: main thread only.
@@ -10,8 +10,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "services/Appearance.h"
-#include "services/ValueListModel.h"
+#include "models/Appearance.h"
+#include "models/ValueListModel.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 
 namespace qv {
 

@@ -4,13 +4,13 @@
 
 #include <exception>
 
+#include "bridge/PathText.h"
 #include "models/ApplicationActivation.h"
 #include "models/IsolatedName.h"
 #include "models/ListChanges.h"
 #include "models/ServiceWiring.h"
 #include "platform/FileChecks.h"
 #include "ranking/WhereItGoes.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "services/Preferences.h"
-#include "services/ValueListModel.h"
+#include "models/ValueListModel.h"
 
 namespace qv {
 

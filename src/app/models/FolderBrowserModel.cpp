@@ -4,11 +4,11 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "bridge/PathText.h"
 #include "models/ListChanges.h"
 #include "models/ServiceWiring.h"
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
-#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Text.h"
 

@@ -25,10 +25,10 @@
 
 #include "design/CloudPlace.h"
 #include "models/FolderRowsModel.h"
+#include "models/ValueListModel.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Suggestions.h"
-#include "services/ValueListModel.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 
 namespace qv::FolderCapTexts {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge/PathText.h"
 #include "models/FolderCapTexts.h"
 #include "places/IndexWork.h"
 #include "ranking/Sureness.h"
-#include "design/PathText.h"
 
 namespace qv {
 namespace {
@@ -48,10 +48,6 @@ void FolderPaletteModel::setServices(FolderIndex* index, CaptureQueue* queue,
     if (ready()) {
         const std::initializer_list<QObject*> services{index_, queue_, suggestions_, filing_};
         for (QObject* service : services) disconnect(service, nullptr, this, nullptr);
-        for (QAbstractItemModel* list :
-             {suggestions_->displayResultsModel(), suggestions_->everywhereModel(),
-              index_->foldersAZModel(), index_->rootsModel(), filing_->eventsModel()})
-            disconnect(list, nullptr, this, nullptr);
     }
     index_ = index;
     queue_ = queue;
@@ -62,23 +58,21 @@ void FolderPaletteModel::setServices(FolderIndex* index, CaptureQueue* queue,
         // The suggestions change with the document, the index, the recent folders, the
         // never-suggested folders and the places; their result list follows them all.
         for (auto changed : {&Suggestions::suggestionsChanged, &Suggestions::filingChoicesChanged,
-                             &Suggestions::currentSourceDomainChanged})
+                             &Suggestions::currentSourceDomainChanged, &Suggestions::resultsChanged})
             connect(suggestions_, changed, this, &FolderPaletteModel::listsChanged);
-        connect(index_, &FolderIndex::foldersChanged, this, &FolderPaletteModel::listsChanged);
+        for (auto changed : {&FolderIndex::foldersChanged, &FolderIndex::foldersAZChanged,
+                             &FolderIndex::placesChanged})
+            connect(index_, changed, this, &FolderPaletteModel::listsChanged);
         // What a search that finds nothing says follows the places the folder cap cuts short.
         connect(index_, &FolderIndex::placesWatchingChanged, this,
                 &FolderPaletteModel::emptyTextChanged);
-        for (QAbstractItemModel* list : {suggestions_->displayResultsModel(),
-                                         index_->foldersAZModel(), index_->rootsModel()})
-            connect(list, &QAbstractItemModel::modelReset, this, &FolderPaletteModel::listsChanged);
-        connect(suggestions_->everywhereModel(), &QAbstractItemModel::modelReset, this,
+        connect(suggestions_, &Suggestions::everywhereMatchesChanged, this,
                 &FolderPaletteModel::everywhereChanged);
         // Whether the first row is sure also follows how many files one Return files and what
         // was put back.
         connect(queue_, &CaptureQueue::queueChanged, this, &FolderPaletteModel::activeChanged);
         connect(filing_, &Filing::renameTextChanged, this, &FolderPaletteModel::activeChanged);
-        connect(filing_->eventsModel(), &QAbstractItemModel::modelReset, this,
-                &FolderPaletteModel::activeChanged);
+        connect(filing_, &Filing::historyChanged, this, &FolderPaletteModel::activeChanged);
     }
     refresh();
 }

@@ -31,12 +31,12 @@
 
 #include "design/CloudPlace.h"
 #include "models/PaletteRows.h"
+#include "models/ValueListModel.h"
 #include "services/CaptureQueue.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
-#include "services/ValueListModel.h"
 
 namespace qv {
 

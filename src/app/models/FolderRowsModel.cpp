@@ -4,7 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 #include "support/Counted.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 #include "models/ApplicationActivation.h"
 #include "models/FolderCapTexts.h"
 #include "models/ServiceWiring.h"
@@ -57,18 +57,14 @@ void FoldersSectionModel::setDiskAccessProbe(std::function<bool()> probe) {
 
 void FoldersSectionModel::unwire() {
     if (preferences_) disconnect(preferences_, nullptr, this, nullptr);
-    if (index_) {
-        disconnect(index_, nullptr, this, nullptr);
-        disconnect(index_->rootsModel(), nullptr, this, nullptr);
-    }
+    if (index_) disconnect(index_, nullptr, this, nullptr);
 }
 
 void FoldersSectionModel::wire() {
     if (ready()) {
         connect(preferences_, &Preferences::neverSuggestPathsChanged, this,
                 &FoldersSectionModel::neverSuggestChanged);
-        connect(index_->rootsModel(), &QAbstractItemModel::modelReset, this,
-                &FoldersSectionModel::placesChanged);
+        connect(index_, &FolderIndex::placesChanged, this, &FoldersSectionModel::placesChanged);
         connect(index_, &FolderIndex::placesWatchingChanged, this,
                 &FoldersSectionModel::placesChanged);
     }

@@ -22,7 +22,7 @@
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
-#include "services/ValueListModel.h"
+#include "models/ValueListModel.h"
 
 namespace qv {
 

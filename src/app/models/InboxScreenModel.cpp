@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 
+#include "bridge/PathText.h"
 #include "capture/ZipUnpacker.h"
 #include "models/ApplicationActivation.h"
 #include "models/ServiceWiring.h"
-#include "design/PathText.h"
 #include "support/Counted.h"
 #include "support/Path.h"
 #include "support/Text.h"

@@ -15,7 +15,7 @@ namespace qv {
 // the name out in an order it does not have ("bill\u202Efdp.exe" reading as "billexe.pdf"), and
 // control characters and line or paragraph separators, which would break a one-line name and
 // hide what follows the break; and the stand-ins for bytes of a name that is not UTF-8
-// (design/PathText.h), which have no glyph.
+// (bridge/PathText.h), which have no glyph.
 QString isolatedName(const QString& name);
 
 }  // namespace qv

@@ -1,7 +1,6 @@
 #include "models/ListChanges.h"
 
 #include <array>
-#include <span>
 
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
@@ -10,47 +9,36 @@
 namespace qv {
 namespace {
 
-using Lists = std::span<QAbstractItemModel* const>;
-
-std::array<QAbstractItemModel*, 4> folderLists(FolderIndex& index, Suggestions& suggestions) {
-    return {index.foldersAZModel(), suggestions.everywhereModel(),
-            suggestions.displayResultsModel(), index.rootsModel()};
-}
-
-std::array<QAbstractItemModel*, 2> historyLists(Filing& filing, FolderIndex& index) {
-    return {filing.eventsModel(), index.rootsModel()};
-}
-
-void follow(Lists lists, QObject* receiver, const std::function<void()>& changed) {
-    for (QAbstractItemModel* list : lists)
-        QObject::connect(list, &QAbstractItemModel::modelReset, receiver, changed);
-}
-
-void stopFollowing(Lists lists, QObject* receiver) {
-    for (QAbstractItemModel* list : lists)
-        QObject::disconnect(list, &QAbstractItemModel::modelReset, receiver, nullptr);
-}
+// What the folder panes follow of the index and of the suggestions.
+constexpr std::array folderIndexChanges{&FolderIndex::foldersChanged, &FolderIndex::foldersAZChanged,
+                                        &FolderIndex::placesChanged};
+constexpr std::array suggestionsChanges{&Suggestions::everywhereMatchesChanged,
+                                        &Suggestions::resultsChanged};
 
 }  // namespace
 
 void followFolderLists(FolderIndex& index, Suggestions& suggestions, QObject* receiver,
                        std::function<void()> changed) {
-    QObject::connect(&index, &FolderIndex::foldersChanged, receiver, changed);
-    follow(folderLists(index, suggestions), receiver, changed);
+    for (const auto signal : folderIndexChanges) QObject::connect(&index, signal, receiver, changed);
+    for (const auto signal : suggestionsChanges)
+        QObject::connect(&suggestions, signal, receiver, changed);
 }
 
 void stopFollowingFolderLists(FolderIndex& index, Suggestions& suggestions, QObject* receiver) {
-    QObject::disconnect(&index, &FolderIndex::foldersChanged, receiver, nullptr);
-    stopFollowing(folderLists(index, suggestions), receiver);
+    for (const auto signal : folderIndexChanges) QObject::disconnect(&index, signal, receiver, nullptr);
+    for (const auto signal : suggestionsChanges)
+        QObject::disconnect(&suggestions, signal, receiver, nullptr);
 }
 
 void followHistoryLists(Filing& filing, FolderIndex& index, QObject* receiver,
                         std::function<void()> changed) {
-    follow(historyLists(filing, index), receiver, changed);
+    QObject::connect(&filing, &Filing::historyChanged, receiver, changed);
+    QObject::connect(&index, &FolderIndex::placesChanged, receiver, std::move(changed));
 }
 
 void stopFollowingHistoryLists(Filing& filing, FolderIndex& index, QObject* receiver) {
-    stopFollowing(historyLists(filing, index), receiver);
+    QObject::disconnect(&filing, &Filing::historyChanged, receiver, nullptr);
+    QObject::disconnect(&index, &FolderIndex::placesChanged, receiver, nullptr);
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 #pragma once
-// Which of the services' lists a view follows, in one place per kind of view:
+// Which of the services' change signals a view follows, in one place per kind of view:
 //  - the folder panes: the index's folders, the A-to-Z list of the enabled places, the folders the
 //    suggestions' search found beyond the index, their result list and the index's places;
 //  - the views of the filing history: filing's history and the index's places (a filing shows its

@@ -1,5 +1,7 @@
 #include "models/MainWindowModel.h"
 
+#include <QVariant>
+
 #include "models/DropIntake.h"
 #include "models/ServiceWiring.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bridge/PathText.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
@@ -9,7 +10,6 @@
 #include "places/FolderSearch.h"
 #include "places/FolderTree.h"
 #include "places/NewFolderPath.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

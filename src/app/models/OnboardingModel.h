@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "services/ValueListModel.h"
+#include "models/ValueListModel.h"
 
 namespace qv {
 

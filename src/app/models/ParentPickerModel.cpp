@@ -2,11 +2,11 @@
 
 #include <unordered_set>
 
+#include "bridge/PathText.h"
 #include "models/ListChanges.h"
 #include "models/NewFolderChoices.h"
 #include "models/NewFolderTarget.h"
 #include "places/FolderSearch.h"
-#include "design/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

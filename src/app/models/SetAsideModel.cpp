@@ -1,28 +1,43 @@
 #include "models/SetAsideModel.h"
 
-#include <QAbstractItemModel>
-
 #include <algorithm>
 
+#include "bridge/PathText.h"
 #include "models/IsolatedName.h"
-#include "design/PathText.h"
 #include "support/Counted.h"
+#include "support/Path.h"
 
 namespace qv {
+namespace {
 
-SetAsideModel::SetAsideModel(QObject* parent) : QObject(parent) {}
+using Entry = CaptureQueue::SkippedFile;
+
+const std::vector<ValueListModel<Entry>::Role>& rowRoles() {
+    static const std::vector<ValueListModel<Entry>::Role> roles{
+        {"skippedID", [](const Entry& entry) { return QVariant(QString::fromStdString(entry.id)); }},
+        {"path", [](const Entry& entry) { return QVariant(toQString(entry.path)); }},
+        {"name",
+         [](const Entry& entry) { return QVariant(toQString(Path::lastComponent(entry.path))); }},
+        {"reason", [](const Entry& entry) { return QVariant(QString::fromStdString(entry.reason)); }},
+    };
+    return roles;
+}
+
+}  // namespace
+
+SetAsideModel::SetAsideModel(QObject* parent) : QObject(parent), rows_(rowRoles()) {}
 
 void SetAsideModel::setCaptureQueue(CaptureQueue* queue) {
     if (queue_ == queue) return;
-    if (queue_) disconnect(queue_->skippedModel(), nullptr, this, nullptr);
+    if (queue_) disconnect(queue_, &CaptureQueue::setAsideChanged, this, nullptr);
     queue_ = queue;
-    if (queue_) {
-        QAbstractItemModel* skipped = queue_->skippedModel();
-        connect(skipped, &QAbstractItemModel::modelReset, this, &SetAsideModel::listChanged);
-        connect(skipped, &QAbstractItemModel::rowsInserted, this, &SetAsideModel::listChanged);
-        connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SetAsideModel::listChanged);
-    }
+    if (queue_) connect(queue_, &CaptureQueue::setAsideChanged, this, &SetAsideModel::refresh);
     emit captureQueueChanged();
+    refresh();
+}
+
+void SetAsideModel::refresh() {
+    rows_.reset(queue_ ? queue_->recentlySkipped() : std::vector<Entry>{});
     emit listChanged();
 }
 
@@ -30,10 +45,6 @@ void SetAsideModel::setReveal(Reveal* reveal) {
     if (reveal_ == reveal) return;
     reveal_ = reveal;
     emit revealChanged();
-}
-
-QAbstractItemModel* SetAsideModel::rows() const {
-    return queue_ ? queue_->skippedModel() : nullptr;
 }
 
 int SetAsideModel::count() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The Set-aside screen's state over the capture queue's Set-aside list (which the screen lists
-// as it is): the header's subtitle, the texts of the explanation and of the empty card, and the
-// rows' actions. Nothing here moves or deletes a file: opening shows a program or script instead
+// The Set-aside screen's state over the capture queue's Set-aside list: the rows the screen lists
+// (the queue's list as it is), the header's subtitle, the texts of the explanation and of the
+// empty card, and the rows' actions. Nothing here moves or deletes a file: opening shows a program or script instead
 // of running it, "File it anyway" hands the file back to the queue, and forgetting or clearing
 // only shortens the list.
 //
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "design/Reveal.h"
+#include "models/ValueListModel.h"
 #include "services/CaptureQueue.h"
 
 namespace qv {
@@ -28,7 +29,7 @@ class SetAsideModel : public QObject {
     Q_PROPERTY(qv::CaptureQueue* captureQueue READ captureQueue WRITE setCaptureQueue
                    NOTIFY captureQueueChanged)
     Q_PROPERTY(qv::Reveal* reveal READ reveal WRITE setReveal NOTIFY revealChanged)
-    Q_PROPERTY(QAbstractItemModel* rows READ rows NOTIFY captureQueueChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY listChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY listChanged)
     Q_PROPERTY(QString explanation READ explanation CONSTANT)
@@ -50,8 +51,10 @@ public:
     Reveal* reveal() const { return reveal_; }
     void setReveal(Reveal* reveal);
 
-    // The Set-aside list as the screen lists it (the capture queue's); none without a queue.
-    QAbstractItemModel* rows() const;
+    // The Set-aside list as the screen lists it (the capture queue's, newest first; empty without
+    // a queue), with the roles `skippedID`, `path`, `name` (the file's name) and `reason`; made
+    // anew at each change of the queue's list.
+    QAbstractItemModel* rows() { return &rows_; }
     // Entries in the list.
     int count() const;
     // "<n> files · nothing was moved" (the same words for one file); empty for no entry.
@@ -90,8 +93,10 @@ signals:
 
 private:
     std::optional<QString> pathOf(const QString& skippedID) const;
+    void refresh();
 
     QPointer<CaptureQueue> queue_;
+    ValueListModel<CaptureQueue::SkippedFile> rows_;
     QPointer<Reveal> reveal_;
 };
 

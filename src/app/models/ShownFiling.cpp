@@ -1,7 +1,7 @@
 #include "models/ShownFiling.h"
 
+#include "bridge/PathText.h"
 #include "models/IsolatedName.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -1,7 +1,5 @@
 #include "models/SidebarModel.h"
 
-#include <QAbstractItemModel>
-
 #include "design/Face.h"
 #include "models/Sections.h"
 #include "models/ServiceWiring.h"
@@ -31,20 +29,14 @@ void SidebarModel::setWatchingService(Watching* watching) {
 
 void SidebarModel::unwire() {
     if (watching_) disconnect(watching_, nullptr, this, nullptr);
-    if (queue_) {
-        disconnect(queue_, nullptr, this, nullptr);
-        disconnect(queue_->skippedModel(), nullptr, this, nullptr);
-    }
+    if (queue_) disconnect(queue_, nullptr, this, nullptr);
 }
 
 void SidebarModel::wire() {
     if (ready()) {
-        connect(queue_, &CaptureQueue::queueChanged, this, &SidebarModel::badgesChanged);
+        for (auto changed : {&CaptureQueue::queueChanged, &CaptureQueue::setAsideChanged})
+            connect(queue_, changed, this, &SidebarModel::badgesChanged);
         connect(watching_, &Watching::watchingChanged, this, &SidebarModel::watchingChanged);
-        QAbstractItemModel* skipped = queue_->skippedModel();
-        connect(skipped, &QAbstractItemModel::modelReset, this, &SidebarModel::badgesChanged);
-        connect(skipped, &QAbstractItemModel::rowsInserted, this, &SidebarModel::badgesChanged);
-        connect(skipped, &QAbstractItemModel::rowsRemoved, this, &SidebarModel::badgesChanged);
     }
     emit servicesChanged();
     emit badgesChanged();

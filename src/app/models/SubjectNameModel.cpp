@@ -1,9 +1,9 @@
 #include "models/SubjectNameModel.h"
 
+#include "bridge/PathText.h"
 #include "capture/ZipUnpacker.h"
 #include "models/IsolatedName.h"
 #include "places/FolderSearch.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/Text.h"
 

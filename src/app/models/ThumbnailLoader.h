@@ -29,10 +29,8 @@ public:
     explicit ThumbnailLoader(std::shared_ptr<const ThumbnailMaker> maker,
                              QObject* parent = nullptr);
 
-    // The file whose thumbnail was last asked for; none after loading none.
-    const std::optional<std::string>& loadedPath() const { return loadedPath_; }
-    // The thumbnail of `loadedPath`; null while it is being made, when none could be made, and
-    // when nothing is loaded.
+    // The thumbnail of the file last asked for; null while it is being made, when none could be
+    // made, and when nothing is loaded.
     const QImage& image() const { return image_; }
 
     // Asks for the thumbnail of `path` at `pixels` (capped at ThumbnailMaker::mostPixels).
@@ -45,9 +43,9 @@ private:
     void setImage(QImage image);
 
     std::shared_ptr<const ThumbnailMaker> maker_;
-    std::optional<std::string> loadedPath_;
-    std::optional<FileStamp> loadedStamp_;  // the version of `loadedPath_` asked for
-    std::uint64_t request_ = 0;             // counts the requests; a late answer is dropped
+    std::optional<std::string> loadedPath_;  // the file last asked for; none after loading none
+    std::optional<FileStamp> loadedStamp_;   // the version of `loadedPath_` asked for
+    std::uint64_t request_ = 0;              // counts the requests; a late answer is dropped
     QImage image_;
 };
 

@@ -1,6 +1,6 @@
 #include "models/WatchSectionModel.h"
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 #include "models/ServiceWiring.h"
 #include "models/WatchFolderProblem.h"
 #include "support/Path.h"

@@ -13,7 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "services/Preferences.h"
-#include "services/ValueListModel.h"
+#include "models/ValueListModel.h"
 #include "services/Watching.h"
 
 namespace qv {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "bridge/PathText.h"
 #include "capture/CaptureFilter.h"
 #include "capture/FileMover.h"
 #include "capture/FilingSteps.h"
-#include "design/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "support/Counted.h"
@@ -19,32 +19,11 @@
 #include "support/Uuid.h"
 
 namespace qv {
-namespace {
-
-QVariant pathText(const std::string& value) {
-    return toQString(value);
-}
-
-const std::vector<ValueListModel<CaptureQueue::SkippedFile>::Role>& skippedRoles() {
-    using Entry = CaptureQueue::SkippedFile;
-    static const std::vector<ValueListModel<Entry>::Role> roles{
-        {"skippedID",
-         [](const Entry& entry) { return QVariant(QString::fromStdString(entry.id)); }},
-        {"path", [](const Entry& entry) { return pathText(entry.path); }},
-        {"name", [](const Entry& entry) { return pathText(Path::lastComponent(entry.path)); }},
-        {"reason",
-         [](const Entry& entry) { return QVariant(QString::fromStdString(entry.reason)); }},
-    };
-    return roles;
-}
-
-}  // namespace
 
 CaptureQueue::CaptureQueue(Preferences& preferences, Environment environment, QObject* parent)
     : QObject(parent),
       preferences_(preferences),
-      environment_(std::move(environment)),
-      skippedModel_(skippedRoles()) {}
+      environment_(std::move(environment)) {}
 
 CaptureQueue::~CaptureQueue() {
     cancelWritingCheck();
@@ -305,7 +284,8 @@ void CaptureQueue::noteSkipped(const std::string& path, const std::string& reaso
 }
 
 void CaptureQueue::setSkipped(std::vector<SkippedFile> entries) {
-    skippedModel_.reset(std::move(entries));
+    skipped_ = std::move(entries);
+    emit setAsideChanged();
 }
 
 void CaptureQueue::setAsideCurrent() {

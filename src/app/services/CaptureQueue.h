@@ -14,7 +14,7 @@
 // joined behind it, `currentRewritten` when it was reported again with other content or its
 // writer finished it. While a filing runs (`setFilingUnderWay`) arrivals join at the back and
 // nothing leaves the queue on the user's word. It knows no QML beyond its uncreatable type: state
-// is plain C++ with change signals, and the Set-aside list is a list model.
+// is plain C++ with change signals.
 //
 // A file may be caught while it is still being written (a download held open by its writer, a
 // copy under way). The queue tells whether the current file is (`currentBeingWritten`), so that
@@ -27,7 +27,6 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QAbstractItemModel>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -44,7 +43,6 @@
 #include "platform/Scheduler.h"
 #include "services/Desktop.h"
 #include "services/Preferences.h"
-#include "services/ValueListModel.h"
 #include "support/Clock.h"
 
 namespace qv {
@@ -100,15 +98,14 @@ public:
     const std::vector<std::string>& files() const { return files_; }
     std::optional<std::string> currentFile() const;
     int length() const { return static_cast<int>(files().size()); }
-    // The Set-aside list, newest first.
-    const std::vector<SkippedFile>& recentlySkipped() const { return skippedModel_.rows(); }
+    // The Set-aside list, newest first; `setAsideChanged` follows every change.
+    const std::vector<SkippedFile>& recentlySkipped() const { return skipped_; }
     // True while the current file is still being written, as last looked at (`stampCurrent`,
     // then every `writingCheckInterval` and whenever it is reported again or written): what
     // is in it now is only a part.
     bool currentBeingWritten() const { return currentBeingWritten_; }
     // Whether the file at `path` is still being written now (FileMover::stillBeingWritten).
     bool stillBeingWritten(const std::string& path) const;
-    QAbstractItemModel* skippedModel() { return &skippedModel_; }
 
     // --- How files enter ---
 
@@ -191,6 +188,8 @@ public:
 signals:
     // The waiting files changed (their number, order or the current file).
     void queueChanged();
+    // The Set-aside list was replaced (also by an equal one).
+    void setAsideChanged();
     // The current file is to be started afresh (it changed, or the queue changed under it);
     // `keepingWindowOpen`: the window stays open when nothing waits any more.
     void currentChanged(bool keepingWindowOpen);
@@ -230,7 +229,7 @@ private:
     Preferences& preferences_;
     Environment environment_;
     std::vector<std::string> files_;
-    ValueListModel<SkippedFile> skippedModel_;
+    std::vector<SkippedFile> skipped_;
     std::set<std::string> handedOver_;       // the waiting files the user handed over
     std::set<std::string> putBack_;          // the waiting files the user's Undo put back
     std::optional<std::string> arrivingByUndo_;  // the file `enqueuePutBack` is placing

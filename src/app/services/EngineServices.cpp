@@ -49,9 +49,13 @@ EngineServices EngineServices::open(std::shared_ptr<const Embedder> embedder,
     Database::Opened opened = Database::openSettingDamageAside(databasePath);
     services.database = std::move(opened.database);
     if (!opened.setAsideTo.empty()) {
-        services.startupProblem = "Wendix couldn't read its filing history, so it started a new one. "
-                                  "The old history was kept as " +
-                                  opened.setAsideTo + ".";
+        services.startupProblem =
+            opened.keptRows.empty()
+                ? "Wendix couldn't read its filing history, so it started a new one. The old "
+                  "history was kept as " + opened.setAsideTo + "."
+                : "Part of Wendix's filing history was damaged, so it started a new one with "
+                  "everything it could still read. The damaged history was kept as " +
+                      opened.setAsideTo + ".";
     }
     services.store = std::make_shared<Store>(services.database);
     services.mover = std::make_shared<FileMover>(

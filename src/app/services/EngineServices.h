@@ -32,14 +32,15 @@ struct EngineServices {
     std::shared_ptr<SecretStore> secrets;
     std::shared_ptr<const Clock> clock;
     // What opening had to do that the user must be told, once, as the application starts: the
-    // history that could not be read and was set aside. None when the database opened as it was.
+    // history that was damaged and set aside, and whether anything of it could be read into the
+    // new one. None when the database opened as it was.
     std::optional<std::string> startupProblem;
 
     // Settings at `Settings::defaultSettingsPath()`, the database at `Store::defaultDatabaseURL()`
     // (created and migrated), and the services over them; the mover moves items through
     // `files` and files a document once it has gone unwritten for `filingSettleTime`. A damaged
-    // database is set aside and a new one made (Database::openSettingDamageAside), which
-    // `startupProblem` tells. Throws Database::DBError when the database cannot be opened for
+    // database is set aside and a new one made with what can still be read of it
+    // (Database::openSettingDamageAside), which `startupProblem` tells. Throws Database::DBError when the database cannot be opened for
     // any other reason (nothing of it is changed then); the application cannot run without it.
     static EngineServices open(
         std::shared_ptr<const Embedder> embedder, std::shared_ptr<SecretStore> secrets,

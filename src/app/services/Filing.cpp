@@ -3,43 +3,9 @@
 
 #include "services/Filing.h"
 
-#include <QDateTime>
-
 #include "capture/ZipUnpacker.h"
-#include "design/PathText.h"
 
 namespace qv {
-namespace {
-
-QVariant text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-QVariant pathText(const std::string& value) {
-    return toQString(value);
-}
-
-const std::vector<ValueListModel<FilingEvent>::Role>& eventRoles() {
-    static const std::vector<ValueListModel<FilingEvent>::Role> roles{
-        {"eventID", [](const FilingEvent& event) { return text(event.id); }},
-        {"timestamp",
-         [](const FilingEvent& event) {
-             return QVariant::fromValue(QDateTime::fromMSecsSinceEpoch(
-                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                     event.timestamp.time_since_epoch())
-                     .count()));
-         }},
-        {"sourceName", [](const FilingEvent& event) { return pathText(event.sourceName); }},
-        {"destinationPath", [](const FilingEvent& event) { return text(event.destinationPath); }},
-        {"movedToPath", [](const FilingEvent& event) { return pathText(event.movedToPath); }},
-        {"originalPath", [](const FilingEvent& event) { return pathText(event.originalPath); }},
-        {"undone",
-         [](const FilingEvent& event) { return QVariant(event.action == FilingAction::undone); }},
-    };
-    return roles;
-}
-
-}  // namespace
 
 Filing::Filing(EngineServices services, Preferences& preferences, Environment environment,
                FolderIndex& index, Watching& watching, CaptureQueue& queue,
@@ -53,7 +19,6 @@ Filing::Filing(EngineServices services, Preferences& preferences, Environment en
       queue_(queue),
       suggestions_(suggestions),
       work_(work),
-      eventsModel_(eventRoles()),
       unpackMemory_(services_.store) {
     // An image's title becomes the new name unless one was typed meanwhile.
     connect(&suggestions_, &Suggestions::titleFound, this, [this](const QString& title) {
@@ -146,8 +111,13 @@ QString Filing::filingProblemText() const {
     return filingProblem_.value_or(QString());
 }
 
+void Filing::setRecentEvents(std::vector<FilingEvent> events) {
+    recentEvents_ = std::move(events);
+    emit historyChanged();
+}
+
 void Filing::forgetShownHistory() {
-    eventsModel_.reset({});
+    setRecentEvents({});
     startCurrentFile(true);
     setLastFiledSummary(std::nullopt);
     showStatus(QString());

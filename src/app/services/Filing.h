@@ -6,7 +6,7 @@
 // history and the recovery of filings a run left half done. It files from the capture queue into
 // the folder index, takes the result list and the current file's features from the suggestions,
 // and tells them when the current file starts afresh. It knows no QML beyond its uncreatable
-// type: state is plain C++ with change signals and a list model.
+// type: state and the history are plain C++ with change signals.
 //
 // Its implementation is split by concern: Filing.cpp (construction, the current file, published
 // state), FilingOne.cpp (one file), FilingPutBack.cpp, FilingBatch.cpp, FilingNewFolders.cpp and
@@ -48,11 +48,8 @@
 #include "services/Preferences.h"
 #include "services/SharedPool.h"
 #include "services/Suggestions.h"
-#include "services/ValueListModel.h"
 #include "services/Watching.h"
 #include "services/WorkQueue.h"
-
-class QAbstractItemModel;
 
 namespace qv {
 
@@ -149,9 +146,9 @@ public:
     // The latest single filing that can be put back; none after an unpack of several items.
     const std::optional<FilingEvent>& lastUndoable() const { return lastUndoable_; }
 
-    // The filing history's latest events, newest first, as read last.
-    const std::vector<FilingEvent>& recentEvents() const { return eventsModel_.rows(); }
-    QAbstractItemModel* eventsModel() { return &eventsModel_; }
+    // The filing history's latest events, newest first, as read last; `historyChanged` follows
+    // every change.
+    const std::vector<FilingEvent>& recentEvents() const { return recentEvents_; }
     // Reads the latest events of the history again; a failure is reported as a problem.
     void reloadRecentEvents();
     // Read from the store now, on the calling thread; they throw as the store does. The number of
@@ -235,6 +232,8 @@ signals:
     void currentFileStarted(bool keepingWindowOpen);
     // The summary of the last filing went away when its time was up.
     void filedSummaryCleared();
+    // The history's latest events (`recentEvents`) were replaced (also by the same ones).
+    void historyChanged();
 
 private:
     using FileTicket = Freshness<std::string>::Ticket;
@@ -255,6 +254,7 @@ private:
     // Tells the capture queue whether a filing or batch runs and which file it moves.
     void noteFilingUnderWay();
     void setFilingProblem(std::optional<QString> problem);
+    void setRecentEvents(std::vector<FilingEvent> events);
 
     // Counts the files of the current file when it is a zip that is not being written.
     void countZipEntries(const FileTicket& ticket);
@@ -348,7 +348,7 @@ private:
 
     // The current file as filing's own reads see it (the zip count).
     Freshness<std::string> currentFile_;
-    ValueListModel<FilingEvent> eventsModel_;
+    std::vector<FilingEvent> recentEvents_;
     std::optional<QString> filingProblem_;
     std::optional<int> currentZipFileCount_;
     std::optional<QString> lastFiledSummary_;

@@ -7,7 +7,6 @@
 #include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/Text.h"
 
 namespace qv {

@@ -6,13 +6,13 @@
 #include <exception>
 #include <system_error>
 
+#include "bridge/PathText.h"
 #include "places/FolderPaths.h"
 #include "places/LiveScan.h"
 #include "places/NewFolderPath.h"
 #include "platform/FileChecks.h"
 #include "platform/FileSystem.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Text.h"

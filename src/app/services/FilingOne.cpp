@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bridge/PathText.h"
 #include "capture/FilingSteps.h"
 #include "capture/ZipUnpacker.h"
 #include "places/FolderIndexer.h"
@@ -18,7 +19,6 @@
 #include "platform/TemporaryItems.h"
 #include "ranking/Sureness.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
@@ -154,7 +154,7 @@ void Filing::completeFiling(const FilingRequest& request, FilingMove move) {
     lastUndoable_ = event;
     std::vector<FilingEvent> events = recentEvents();
     events.insert(events.begin(), event);
-    eventsModel_.reset(std::move(events));
+    setRecentEvents(std::move(events));
 
     const std::optional<int> saving =
         request.filedTemp ? FilingSteps::savingPercent(request.beforeSize,
@@ -389,10 +389,10 @@ QString Filing::adoptFolder(const QString& folderPath) {
 
 void Filing::reloadRecentEvents() {
     try {
-        eventsModel_.reset(store().recentEvents(recentEventsLimit));
+        setRecentEvents(store().recentEvents(recentEventsLimit));
     } catch (const std::exception& error) {
         logFailure("Couldn't read the filing history", error);
-        eventsModel_.reset({});
+        setRecentEvents({});
         reportProblem(QStringLiteral("Wendix couldn't read its filing history: %1")
                           .arg(QString::fromStdString(error.what())));
     }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "bridge/PathText.h"
 #include "platform/FileChecks.h"
 #include "platform/TemporaryItems.h"
 #include "services/Filing.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 #include "support/ProductNames.h"
 
@@ -63,7 +63,7 @@ void Filing::undo(FilingEvent event, std::function<void(std::optional<QString>)>
             }
             std::vector<FilingEvent> events = recentEvents();
             events.insert(events.begin(), *putBack.event);
-            eventsModel_.reset(std::move(events));
+            setRecentEvents(std::move(events));
             const std::string& back = putBack.event->movedToPath;
             showStatus(QStringLiteral("Moved back to %1")
                            .arg(toQString(Path::lastComponent(Path::parent(back)))));

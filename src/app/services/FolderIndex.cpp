@@ -13,7 +13,6 @@
 
 #include "places/FolderOrder.h"
 #include "places/IndexWork.h"
-#include "services/RowRoles.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -41,9 +40,7 @@ FolderIndex::FolderIndex(EngineServices services, Preferences& preferences, Envi
       services_(std::move(services)),
       preferences_(preferences),
       environment_(std::move(environment)),
-      work_(work),
-      rootsModel_(RowRoles::places()),
-      foldersAZModel_(RowRoles::sharedFolders()) {}
+      work_(work) {}
 
 FolderIndex::~FolderIndex() = default;
 
@@ -171,7 +168,7 @@ void FolderIndex::refreshFolderLists(std::optional<FolderChange> change) {
     std::unordered_set<std::string> enabled = enabledRootIDs();
     SharedFolders earlier;
     if (enabled == sortedPlaces_) {
-        earlier = foldersAZModel_.rows();
+        earlier = foldersAZ_;
     } else {
         change.reset();
     }
@@ -191,7 +188,8 @@ void FolderIndex::refreshFolderLists(std::optional<FolderChange> change) {
             if (!folderListSort_.holds(ticket)) return;
             sortedPlaces_ = std::move(enabled);
             foldersAZRevision_ = revision;
-            foldersAZModel_.reset(std::move(sorted));
+            foldersAZ_ = std::move(sorted);
+            emit foldersAZChanged();
         });
 }
 

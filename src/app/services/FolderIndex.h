@@ -6,7 +6,7 @@
 // kept in step with the disk and the database (the place watcher with its debounce, drives coming
 // and going, reading all, some or one new place, the start-up check for missing folders, stale
 // vectors, learned terms, and warming the ranker once the index is loaded). It knows no QML
-// beyond its uncreatable type: state is plain C++ with change signals, lists are list models.
+// beyond its uncreatable type: state and lists are plain C++ with change signals.
 //
 // Its implementation is split in two: FolderIndex.cpp (the folders and their reads) and
 // FolderIndexPlaces.cpp (the places, the place watcher and the drives).
@@ -45,10 +45,7 @@
 #include "services/Freshness.h"
 #include "services/Preferences.h"
 #include "services/SharedPool.h"
-#include "services/ValueListModel.h"
 #include "services/WorkQueue.h"
-
-class QAbstractItemModel;
 
 namespace qv {
 
@@ -108,7 +105,8 @@ public:
 
     // --- Places (FolderIndexPlaces.cpp) ---
 
-    const std::vector<CloudRoot>& roots() const { return rootsModel_.rows(); }
+    // The places found, in their order; `placesChanged` follows every change.
+    const std::vector<CloudRoot>& roots() const { return roots_; }
     // Replaces the places; a changed sequence restarts the place watcher.
     void setRoots(std::vector<CloudRoot> roots);
     // The stored local places whose drive is not mounted.
@@ -127,7 +125,7 @@ public:
     // The place watcher's report of folders of places that changed on disk: once no report came
     // for the debounce delay, those folders of the enabled places are read again (a place whose
     // own folder is reported, whole), without progress.
-    void placesChanged(const PlacesWatcher::Changes& changes);
+    void noteChangesOnDisk(const PlacesWatcher::Changes& changes);
     // The running place watcher; it is started off the main thread (a place on a slow mount can
     // take a while to answer), so it appears a moment after the places change.
     const PlacesWatcher* placesWatcher() const { return placesWatcher_.get(); }
@@ -159,8 +157,8 @@ public:
     // Counts every change of the folders, so that what is made from them is remade only then.
     std::uint64_t foldersRevision() const { return foldersRevision_; }
     // The active folders in alphabetical order; sorted off the main thread, so it follows a change
-    // of the folders or places a moment later.
-    const SharedFolders& foldersAZ() const { return foldersAZModel_.rows(); }
+    // of the folders or places a moment later, told by `foldersAZChanged`.
+    const SharedFolders& foldersAZ() const { return foldersAZ_; }
     // The folders of `folders` whose place is among `enabled`, in index order; shared, not copied.
     static SharedFolders activeAmong(const FolderIndexSnapshot& folders,
                                      const std::unordered_set<std::string>& enabled);
@@ -189,11 +187,12 @@ public:
     void storeLearnedTerms(const std::string& folderID,
                            std::function<std::optional<std::string>()> terms);
 
-    QAbstractItemModel* rootsModel() { return &rootsModel_; }
-    QAbstractItemModel* foldersAZModel() { return &foldersAZModel_; }
-
 signals:
     void foldersChanged();
+    // The places were replaced (also by the same ones).
+    void placesChanged();
+    // The A–Z list was sorted anew.
+    void foldersAZChanged();
     void indexStateChanged();
     void placesWatchingChanged();
     // A read's rows were taken into the index: what is ranked over it is ranked again.
@@ -281,7 +280,7 @@ private:
     PoolTasks poolTasks_;
     bool started_ = false;
 
-    ValueListModel<CloudRoot> rootsModel_;
+    std::vector<CloudRoot> roots_;
     std::vector<CloudRoot> unplugged_;
     std::shared_ptr<PlacesWatcher> placesWatcher_;
     Freshness<int> placesWatcherStart_;
@@ -294,9 +293,9 @@ private:
     FolderIndexSnapshot::Shared snapshot_ = FolderIndexSnapshot::none();
     std::uint64_t foldersRevision_ = 0;  // counts every change of `snapshot_`
     bool loaded_ = false;
-    ValueListModel<SharedFolder> foldersAZModel_;
-    std::uint64_t foldersAZRevision_ = 0;  // the `foldersRevision_` `foldersAZModel_` shows
-    std::unordered_set<std::string> sortedPlaces_;  // the enabled places `foldersAZModel_` holds
+    SharedFolders foldersAZ_;
+    std::uint64_t foldersAZRevision_ = 0;  // the `foldersRevision_` `foldersAZ_` shows
+    std::unordered_set<std::string> sortedPlaces_;  // the enabled places `foldersAZ_` holds
     Freshness<int> folderListSort_;
     IndexState indexState_;
 };

@@ -9,7 +9,6 @@
 #include "platform/FileChecks.h"
 #include "platform/Mounts.h"
 #include "services/FolderIndex.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -71,7 +70,8 @@ std::vector<CloudRoot> FolderIndex::allRoots() const {
 
 void FolderIndex::setRoots(std::vector<CloudRoot> roots) {
     const bool sequenceChanged = ids(roots) != ids(this->roots());
-    rootsModel_.reset(std::move(roots));
+    roots_ = std::move(roots);
+    emit placesChanged();
     if (sequenceChanged) restartPlacesWatcher();
     refreshFolderLists();
     refreshCutByCap();
@@ -149,7 +149,7 @@ void FolderIndex::restartPlacesWatcher() {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [guard, changed] {
-                    if (guard) guard->placesChanged(changed);
+                    if (guard) guard->noteChangesOnDisk(changed);
                 },
                 Qt::QueuedConnection);
         },
@@ -194,7 +194,7 @@ WatchGaps FolderIndex::placeWatchGaps(const std::string& placeID) const {
     return known == placeWatchGaps_.end() ? WatchGaps{} : known->second;
 }
 
-void FolderIndex::placesChanged(const PlacesWatcher::Changes& changes) {
+void FolderIndex::noteChangesOnDisk(const PlacesWatcher::Changes& changes) {
     for (const auto& [placeID, folders] : changes)
         pendingPlaceChanges_[placeID].insert(folders.begin(), folders.end());
     if (placesDebounce_) environment_.scheduler.cancel(*placesDebounce_);

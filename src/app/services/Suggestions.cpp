@@ -6,12 +6,11 @@
 
 #include <algorithm>
 
+#include "bridge/PathText.h"
 #include "capture/FeatureExtractor.h"
 #include "places/DiskAccess.h"
 #include "ranking/RankingEngine.h"
 #include "ranking/WhereItGoes.h"
-#include "design/PathText.h"
-#include "services/RowRoles.h"
 #include "services/TimingLog.h"
 #include "support/Path.h"
 #include "support/Text.h"
@@ -32,35 +31,6 @@ struct Ranked {
     RankingEngine::Result result;
 };
 
-QVariant text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
-QVariant pathText(const std::string& value) {
-    return toQString(value);
-}
-
-const std::vector<ValueListModel<Suggestions::ResultRow>::Role>& resultRoles() {
-    using Row = Suggestions::ResultRow;
-    static const std::vector<ValueListModel<Row>::Role> roles{
-        {"folderID", [](const Row& row) { return pathText(row.suggestion.folder.id); }},
-        {"rootID", [](const Row& row) { return pathText(row.suggestion.folder.rootID); }},
-        {"name", [](const Row& row) { return text(row.suggestion.folder.shownName()); }},
-        {"displayPath", [](const Row& row) { return text(row.suggestion.folder.displayPath); }},
-        {"path", [](const Row& row) { return pathText(row.suggestion.folder.path); }},
-        {"score", [](const Row& row) { return QVariant(row.suggestion.score); }},
-        {"reasons",
-         [](const Row& row) {
-             QStringList reasons;
-             for (const std::string& reason : row.suggestion.reasons)
-                 reasons.append(QString::fromStdString(reason));
-             return QVariant(reasons);
-         }},
-        {"location", [](const Row& row) { return text(row.location); }},
-    };
-    return roles;
-}
-
 }  // namespace
 
 Suggestions::Suggestions(Environment environment, Preferences& preferences, FolderIndex& index,
@@ -72,8 +42,6 @@ Suggestions::Suggestions(Environment environment, Preferences& preferences, Fold
       watching_(watching),
       queue_(queue),
       work_(work),
-      displayResultsModel_(resultRoles()),
-      everywhereModel_(RowRoles::folders()),
       fileIndex_(environment_.scheduler),
       spotlight_(FolderSpotlight::Setup{
           environment_.scheduler, &fileIndex_, [] { return DiskAccess::hasFullDiskAccess(); },
@@ -84,7 +52,7 @@ Suggestions::Suggestions(Environment environment, Preferences& preferences, Fold
         connect(this, changed, this, &Suggestions::scheduleDisplayResultsRefresh);
     connect(&index_, &FolderIndex::foldersChanged, this,
             &Suggestions::scheduleDisplayResultsRefresh);
-    connect(index_.rootsModel(), &QAbstractItemModel::modelReset, this,
+    connect(&index_, &FolderIndex::placesChanged, this,
             &Suggestions::scheduleDisplayResultsRefresh);
     // A waiting file is ranked again over what the index holds now.
     for (auto changed : {&FolderIndex::indexRead, &FolderIndex::placesRefreshed})

@@ -6,8 +6,7 @@
 // folder search beyond the index. It keeps the folders never to be suggested and, after a
 // filing, the source rule. Its owner (the controller, which files) tells it when the current file
 // starts afresh or must be read again, and when the recent folders or source rules were stored.
-// It knows no QML beyond its uncreatable type: state is plain C++ with change signals and list
-// models.
+// It knows no QML beyond its uncreatable type: state and lists are plain C++ with change signals.
 //
 // Threads: every member is called on the main thread, the thread that made it. Reading and
 // ranking run on the shared serial work queue (WorkQueue.h) and come back as queued calls; a
@@ -48,12 +47,9 @@
 #include "services/Freshness.h"
 #include "services/Preferences.h"
 #include "services/SharedPool.h"
-#include "services/ValueListModel.h"
 #include "services/Watching.h"
 #include "services/WorkQueue.h"
 #include "support/Clock.h"
-
-class QAbstractItemModel;
 
 namespace qv {
 
@@ -65,7 +61,7 @@ class Suggestions final : public QObject {
     QML_UNCREATABLE("The application makes its suggestions at start-up.")
 
 public:
-    // A row of the result list as the views show it: the ranked folder with where it lives.
+    // A row of the published result list: the ranked folder with where it lives.
     struct ResultRow {
         Suggestion suggestion;
         std::string location;
@@ -172,15 +168,15 @@ public:
     // The rows the Inbox offers, computed now: the folder of the source rule, then the recent
     // folders arranged with the ranking.
     std::vector<Suggestion> displayResults() const;
-    // The same rows for the views, with each folder's location; follows the state a turn of the
-    // event loop later.
-    QAbstractItemModel* displayResultsModel() { return &displayResultsModel_; }
+    // The same rows with each folder's location, as last published: they follow the state a turn
+    // of the event loop later, and `resultsChanged` tells when they differ.
+    const std::vector<ResultRow>& results() const { return results_; }
     // Searches folders by name beyond the index: the desktop's file index at once, and a little
     // later a bounded scan of the cloud places and of the drives no file index covers. What is
     // found gathers in `everywhereMatches`; an empty text clears them.
     void searchEverywhere(const QString& query);
-    const std::vector<IndexedFolder>& everywhereMatches() const { return everywhereModel_.rows(); }
-    QAbstractItemModel* everywhereModel() { return &everywhereModel_; }
+    // What the search beyond the index found; `everywhereMatchesChanged` follows every change.
+    const std::vector<IndexedFolder>& everywhereMatches() const { return everywhereMatches_; }
     // A folder named by its path: the index's row, a found row, or a provisional row.
     IndexedFolder folderForPath(const std::string& path) const;
 
@@ -191,6 +187,10 @@ signals:
     void filingChoicesChanged();
     // The current image's title line was read: the name it offers for the file.
     void titleFound(const QString& title);
+    // The published result list (`results`) changed.
+    void resultsChanged();
+    // The folders found beyond the index were replaced (also by the same ones).
+    void everywhereMatchesChanged();
 
 private:
     using FileTicket = Freshness<std::string>::Ticket;
@@ -218,6 +218,7 @@ private:
     // changes its answer gets a refresh of its own.
     void scheduleResultsExpiry();
     void mergeEverywhere(std::vector<IndexedFolder> found, const std::string& query);
+    void setEverywhereMatches(std::vector<IndexedFolder> found);
 
     Environment environment_;
     Preferences& preferences_;
@@ -256,10 +257,10 @@ private:
     std::vector<std::size_t> candidatePositions_;
     std::shared_ptr<const SharedFolders> candidates_;
 
-    ValueListModel<ResultRow> displayResultsModel_;
+    std::vector<ResultRow> results_;
     bool displayResultsRefreshQueued_ = false;
     std::optional<Scheduler::TaskID> resultsExpiryItem_;
-    ValueListModel<IndexedFolder> everywhereModel_;
+    std::vector<IndexedFolder> everywhereMatches_;
     std::string everywhereQuery_;
     std::optional<Scheduler::TaskID> cloudScanItem_;
 

@@ -10,7 +10,6 @@
 #include "places/LiveScan.h"
 #include "ranking/ReasonTexts.h"
 #include "ranking/RecentFolders.h"
-#include "design/PathText.h"
 #include "services/Suggestions.h"
 #include "support/Text.h"
 
@@ -72,7 +71,10 @@ void Suggestions::refreshDisplayResults() {
         std::string where = location(suggestion.folder);
         rows.push_back({std::move(suggestion), std::move(where)});
     }
-    if (rows != displayResultsModel_.rows()) displayResultsModel_.reset(std::move(rows));
+    if (rows != results_) {
+        results_ = std::move(rows);
+        emit resultsChanged();
+    }
     scheduleResultsExpiry();
 }
 
@@ -103,7 +105,7 @@ void Suggestions::searchEverywhere(const QString& query) {
     const std::string text = trimmed(query);
     everywhereQuery_ = text;
     if (text.empty()) {
-        everywhereModel_.reset({});
+        setEverywhereMatches({});
         spotlight_.stop();
         return;
     }
@@ -159,7 +161,12 @@ void Suggestions::mergeEverywhere(std::vector<IndexedFolder> found, const std::s
     for (IndexedFolder& folder : found) {
         if (seen.insert(folder.id).second) merged.push_back(std::move(folder));
     }
-    everywhereModel_.reset(std::move(merged));
+    setEverywhereMatches(std::move(merged));
+}
+
+void Suggestions::setEverywhereMatches(std::vector<IndexedFolder> found) {
+    everywhereMatches_ = std::move(found);
+    emit everywhereMatchesChanged();
 }
 
 IndexedFolder Suggestions::folderForPath(const std::string& path) const {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "bridge/PathText.h"
 #include "capture/BrowserDownloads.h"
 #include "platform/FileChecks.h"
-#include "design/PathText.h"
 #include "support/Path.h"
 
 namespace qv {

@@ -39,7 +39,7 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
-#include "services/Appearance.h"
+#include "models/Appearance.h"
 #include "services/CaptureQueue.h"
 #include "services/Desktop.h"
 #include "services/EngineServices.h"

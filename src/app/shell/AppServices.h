@@ -10,7 +10,7 @@
 
 #include "controller/AppController.h"
 #include "models/Thumbnails.h"
-#include "services/Appearance.h"
+#include "models/Appearance.h"
 #include "services/CaptureQueue.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"

@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "design/PathText.h"
+#include "bridge/PathText.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // waiting for the stored folder index, which loads on the work queue and fills the window in when
 // it arrives), onboarding or the main window is shown, and the launcher badge tells the number of
 // waiting files in `queue`, then follows every change of it. (The tray item is there from the
-// start when the setting asks for it: see services/Appearance.h.) The badge must outlive the
+// start when the setting asks for it: see models/Appearance.h.) The badge must outlive the
 // controller. Main thread only.
 
 #include "controller/AppController.h"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,11 @@ constexpr char socketName[] = "quorvantel.socket";
 constexpr int connectAttemptsMs = 3000;
 
 enum class Lock { taken, held, failed };
+
+QString onDiskName() {
+    return QString::fromUtf8(ProductNames::onDisk.data(),
+                             static_cast<qsizetype>(ProductNames::onDisk.size()));
+}
 
 // True when the item at `path` itself is of `type` (S_IFDIR, ...) and belongs to this user.
 bool ownedAs(const QByteArray& path, mode_t type) {
@@ -48,8 +54,8 @@ bool peerIsThisUser(qintptr descriptor) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(QString lockPath, QString socketPath, QObject* parent)
+    : QObject(parent), lockPath_(std::move(lockPath)), socketPath_(std::move(socketPath)) {}
 
 SingleInstance::~SingleInstance() {
     server_.reset();
@@ -74,16 +80,18 @@ std::optional<QString> SingleInstance::privateFolder(const QString& path, bool c
     return path;
 }
 
+QString SingleInstance::defaultLockPath() {
+    return QFile::decodeName(QByteArray::fromStdString(XdgFolders::dataHome())) +
+           QLatin1Char('/') + onDiskName() + QStringLiteral("/instance.lock");
+}
+
 QString SingleInstance::defaultSocketPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (const std::optional<QString> folder = privateFolder(runtime, false))
         return *folder + QLatin1Char('/') + QLatin1String(socketName);
     // Never the shared temporary folder, where another user could take the names first.
     const QString own = QFile::decodeName(QByteArray::fromStdString(XdgFolders::cacheHome())) +
-                        QLatin1Char('/') +
-                        QString::fromUtf8(ProductNames::onDisk.data(),
-                                          static_cast<qsizetype>(ProductNames::onDisk.size())) +
-                        QStringLiteral("/instance");
+                        QLatin1Char('/') + onDiskName() + QStringLiteral("/instance");
     if (const std::optional<QString> folder = privateFolder(own, true))
         return *folder + QLatin1Char('/') + QLatin1String(socketName);
     return {};
@@ -92,11 +100,14 @@ QString SingleInstance::defaultSocketPath() {
 namespace {
 
 // Locks the file at `path`, keeping it open in `held` while the lock lasts. The lock file is the
-// user's own regular file: anything else in its place (a file another user somehow left, a link)
-// is removed and made again.
+// user's own regular file: another user's file (left by a start with sudo) or a link in its
+// place is removed and made again. On failure `errno` tells why.
 Lock takeLockFile(const QByteArray& path, int& held) {
+    // What kept the file from being opened, or else from being removed to make it again.
+    int refusal = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) refusal = errno;
         if (file >= 0 && ownedAs(path, S_IFREG)) {
             struct stat opened {};
             struct stat named {};
@@ -107,34 +118,50 @@ Lock takeLockFile(const QByteArray& path, int& held) {
                     held = file;
                     return Lock::taken;
                 }
-                const bool busy = errno == EWOULDBLOCK;
+                const int reason = errno;
                 ::close(file);
-                return busy ? Lock::held : Lock::failed;
+                errno = reason;
+                return reason == EWOULDBLOCK ? Lock::held : Lock::failed;
             }
         }
         if (file >= 0) ::close(file);
-        if (::unlink(path.constData()) != 0 && errno != ENOENT) return Lock::failed;
+        if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+            if (refusal == 0) refusal = errno;
+            break;
+        }
     }
+    errno = refusal != 0 ? refusal : EAGAIN;  // swapped again and again meanwhile
     return Lock::failed;
 }
 
 }  // namespace
 
-bool SingleInstance::claim() {
-    if (socketPath_.isEmpty()) {
-        qCWarning(appLog, "No private folder for the instance lock: this launch runs without one.");
-        return true;
-    }
-    switch (takeLockFile(QFile::encodeName(socketPath_ + QStringLiteral(".lock")), lock_)) {
+SingleInstance::Claim SingleInstance::claim() {
+    const QByteArray lock = QFile::encodeName(lockPath_);
+    std::error_code ignored;
+    std::filesystem::create_directories(
+        std::filesystem::path(lock.toStdString()).parent_path(), ignored);
+    switch (takeLockFile(lock, lock_)) {
         case Lock::held:
-            askRunningInstance();
-            return false;
+            return askRunningInstance() ? Claim::shown : Claim::unreached;
         case Lock::failed:
-            qCWarning(appLog,
-                      "The instance lock could not be taken: this launch runs without one.");
-            return true;
+            failure_ = QString::fromLocal8Bit(std::strerror(errno));
+            blocker_ = PathAccess::fileFor(lock.toStdString(), PathAccess::Use::readWrite);
+            qCWarning(appLog, "The instance lock %s could not be taken: %s", lock.constData(),
+                      qUtf8Printable(failure_));
+            return Claim::blocked;
         case Lock::taken:
             break;
+    }
+    listen();
+    return Claim::first;
+}
+
+void SingleInstance::listen() {
+    if (socketPath_.isEmpty()) {
+        qCWarning(appLog, "No private folder for the instance's socket: a later launch can't "
+                          "bring this one's window up.");
+        return;
     }
     QLocalServer::removeServer(socketPath_);
     server_ = std::make_unique<QLocalServer>();
@@ -152,11 +179,14 @@ bool SingleInstance::claim() {
             });
         }
     });
-    server_->listen(socketPath_);
-    return true;
+    if (!server_->listen(socketPath_)) {
+        qCWarning(appLog, "The instance's socket %s could not listen: %s",
+                  qUtf8Printable(socketPath_), qUtf8Printable(server_->errorString()));
+    }
 }
 
 bool SingleInstance::askRunningInstance() {
+    if (socketPath_.isEmpty()) return false;
     const QByteArray native = QFile::encodeName(socketPath_);
     const QDeadlineTimer deadline(connectAttemptsMs);
     while (!deadline.hasExpired()) {

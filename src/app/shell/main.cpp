@@ -4,18 +4,18 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include "crash/CrashReporter.h"
 #include "crash/CrashReportPrompt.h"
 #include "design/BrandMark.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "platform/Mounts.h"
+#include "platform/PathAccess.h"
 #include "platform/SecretStoreLibsecret.h"
 #include "platform/TrackerFolderQuery.h"
-#include "services/AppLog.h"
 #include "services/EngineServices.h"
 #include "services/FailureLog.h"
 #include "services/Preferences.h"
@@ -26,11 +26,14 @@
 #include "shell/LaunchSequence.h"
 #include "shell/OnboardingWindowHost.h"
 #include "shell/QuickWindowHost.h"
+#include "shell/ShaderCache.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupProblems.h"
 #include "shell/SystemTrayItem.h"
 #include "shell/TerminationQuit.h"
 #include "storage/Database.h"
 #include "storage/Settings.h"
+#include "storage/Store.h"
 #include "text/Embedder.h"
 
 int main(int argc, char* argv[]) {
@@ -40,8 +43,11 @@ int main(int argc, char* argv[]) {
     // First of all, so that a crash anywhere after this leaves a report.
     qv::CrashReporter::install();
     qv::setApplicationIdentity();
+    qv::ShaderCache::turnOffWhereItCannotBeKept();
     QApplication app(argc, argv);
     qv::sendFailuresToAppLog();
+    qv::ShaderCache::dropBrokenBakedShaders(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     qv::CrashReporter::installExceptionHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantel"));
     // The installed icon when there is one; run from the checkout, the one built in.
@@ -49,12 +55,31 @@ int main(int argc, char* argv[]) {
         QStringLiteral("quorvantel"), QIcon(QStringLiteral(":/quorvantel/icons/quorvantel.svg"))));
     // The application keeps watching with its window closed; it ends from the tray's menu.
     QApplication::setQuitOnLastWindowClosed(false);
-    // A logout or `kill` ends it as the tray's Quit does, writing what a quit writes.
-    qv::TerminationQuit terminationQuit;
 
-    qv::SingleInstance instance(qv::SingleInstance::defaultSocketPath());
-    if (!instance.claim()) return 0;
-
+    // A home that keeps it from running stops it here, with one message that says what to do.
+    qv::SingleInstance instance(qv::SingleInstance::defaultLockPath(),
+                                qv::SingleInstance::defaultSocketPath());
+    switch (instance.claim()) {
+        case qv::SingleInstance::Claim::first:
+            break;
+        case qv::SingleInstance::Claim::shown:
+            return 0;
+        case qv::SingleInstance::Claim::unreached:
+            qv::StartupProblems::tell(qv::StartupProblems::unreached(), QMessageBox::Information);
+            return 0;
+        case qv::SingleInstance::Claim::blocked:
+            qv::StartupProblems::tell(qv::StartupProblems::lockBlocked(
+                instance.lockPath(), instance.blocker(), instance.failure()));
+            return 1;
+    }
+    const std::string settingsPath = qv::Settings::defaultSettingsPath();
+    if (const qv::PathAccess::Finding blocked =
+            qv::PathAccess::fileFor(settingsPath, qv::PathAccess::Use::read);
+        blocked.blocker != qv::PathAccess::Blocker::none) {
+        qv::StartupProblems::tell(qv::StartupProblems::settingsBlocked(
+            QString::fromStdString(settingsPath), blocked));
+        return 1;
+    }
     qv::EngineServices engineServices;
     try {
         engineServices = qv::EngineServices::open(
@@ -62,17 +87,18 @@ int main(int argc, char* argv[]) {
             std::make_shared<qv::LibsecretSecretStore>(), std::make_shared<qv::SystemClock>());
     } catch (const qv::DBError& error) {
         // Nothing was changed: the history stays for a launch that can open it.
-        qCCritical(qv::appLog, "Quorvantel cannot start: %s", error.what());
-        QMessageBox::critical(nullptr, QStringLiteral("Wendix"),
-                              QStringLiteral("Wendix can't start because it couldn't open its "
-                                             "filing history: %1")
-                                  .arg(QString::fromStdString(error.message())));
+        qv::StartupProblems::tell(
+            qv::StartupProblems::historyBlocked(qv::Store::defaultDatabaseURL(), error));
         return 1;
     }
     if (engineServices.startupProblem) {
-        QMessageBox::warning(nullptr, QStringLiteral("Wendix"),
-                             QString::fromStdString(*engineServices.startupProblem));
+        qv::StartupProblems::tell(QString::fromStdString(*engineServices.startupProblem),
+                                  QMessageBox::Warning);
     }
+    // From here on a logout or `kill` ends it as the tray's Quit does, writing what a quit
+    // writes; until here, while nothing runs yet (a message of the start may be up), it ends at
+    // once.
+    qv::TerminationQuit terminationQuit;
     const std::shared_ptr<qv::Settings> settings = engineServices.settings;
     qv::Preferences preferences(settings);
 

@@ -10,6 +10,7 @@
 #include "platform/FileChecks.h"
 #include "storage/Store.h"
 #include "support/CodePoints.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 #include "support/Uuid.h"
 
@@ -241,8 +242,9 @@ void FileMover::finish(const FilingJournal::Entry& entry, Recovery& recovery) {
     if (entry.event.action != FilingAction::filed) return;
     try {
         store_->recordFiling(entry.event.destinationFolderID, entry.event.timestamp);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Only a counter: the filing itself is recorded.
+        logFailure("Couldn't count a filing finished at start-up on its folder", error);
     }
 }
 

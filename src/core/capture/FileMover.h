@@ -178,7 +178,8 @@ public:
     // place, counts as reached, and the original is removed) the event is stored, with the
     // item's identity and, for a filing, counted on the folder. Partial copies the moves left in
     // the folders they name are removed. Call at start-up, before anything is filed.
-    // Never throws: a move whose event cannot be stored keeps its note and is listed.
+    // Never throws: a move whose event cannot be stored keeps its note and is listed; a count
+    // that cannot be stored is logged (support/FailureLog.h).
     Recovery finishInterrupted();
 
     // True when `path` is where this mover filed or put back an item within the last

@@ -8,19 +8,23 @@
 // with `startHelper`, with a clean environment and no inherited descriptors, and forks a worker
 // for every job. A worker
 //   - has an address-space limit and a processor-time limit (a backstop to the deadline), and
-//     can start only a few processes (not under root, which the system does not hold to it);
-//     writes no core file; cannot gain privileges and holds no capabilities;
+//     can start no process but the one program of a job that runs one, and only a few threads
+//     (not under root, which the system does not hold to it), so the address-space limit bounds
+//     the job as a whole; writes no core file; cannot gain privileges and holds no capabilities;
 //   - cannot open a socket of any family, trace or look into another process, or signal anything
-//     outside its job;
-//   - reads only the system's files (and its job's), and writes only its job's files and its
-//     private folder, where the kernel has Landlock (see reader/FileAccess.h);
+//     outside its job; cannot reach System V shared memory, make namespaces or keys, watch
+//     files, run code it wrote from memory, or change any file's permissions, owner, times or
+//     extended attributes (see reader/Confinement.h);
+//   - reads only the system's files (and its job's) and its own process's folder in /proc, and
+//     writes only its job's files and its private folder, where the kernel has Landlock (see
+//     reader/FileAccess.h);
 //   - holds only the descriptors of its job: the reply pipe and the one file it reads (opened
 //     here, refused unless it is a regular file, never waited on) and the file it writes;
 //   - has a private temporary folder as $TMPDIR and working folder, removed with everything in
 //     it when the job ends, however it ends;
 //   - leads a process group that holds everything the job starts: the whole group is killed at
 //     the job's deadline, when the worker ends, and when the helper ends, which it does when the
-//     application ends, however it ends.
+//     application ends, however it ends; killed with the helper when the helper itself dies.
 // A helper that dies is started again for the next job. The messages are in ReaderProtocol.h.
 // Needs Linux 5.3 or later (process descriptors); on older kernels every job fails.
 //

@@ -91,7 +91,8 @@ Ending writeImageCopy(const std::string& source, const std::string& destination,
 
 // Runs `program` (a path, or a name looked up in the standard folders) with `arguments` under
 // the reading process's confinement, with the limits given; its exit status, or 128 plus the
-// signal that ended it. The program reads and writes files by the names it is given; of the
+// signal that ended it. The program may start threads but no process of its own (a fork fails
+// with EPERM). The program reads and writes files by the names it is given; of the
 // user's files it may read only the regular file `readable` and write only `writable` (made,
 // readable by its owner only, when it is not there), when given. A failed read, without running,
 // when either is not a regular file.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 
 #include "platform/FileSystem.h"
 #include "support/Deadline.h"
+#include "support/FailureLog.h"
 #include "support/Path.h"
 
 namespace qv {
@@ -38,6 +40,19 @@ std::optional<std::vector<std::pair<std::string, bool>>> listChildren(const std:
         children.emplace_back(Path::appending(folder, entry.name), entry.type == EntryType::folder);
     }
     return children;
+}
+
+// Hands `value` to a consumer's callback. A consumer's failure must not end the stream: what it
+// throws is logged as `what` failing, and what it was handed is gone.
+template <typename Callback, typename Value>
+void handOver(const Callback& callback, Value&& value, std::string_view what) {
+    try {
+        callback(std::forward<Value>(value));
+    } catch (const std::exception& error) {
+        logFailure(what, error);
+    } catch (...) {
+        logFailure(what, std::string_view("an error of unknown type"));
+    }
 }
 
 }  // namespace
@@ -201,12 +216,7 @@ struct FileEventStream::Impl {
     }
 
     void reportGaps() {
-        if (!onGaps) return;
-        try {
-            onGaps(gaps);
-        } catch (...) {
-            // As with a batch: a consumer's failure must not end the stream.
-        }
+        if (onGaps) handOver(onGaps, gaps, "Couldn't take in which folders are left unwatched");
     }
 
     // A folder waiting to be watched: its path and level below the root.
@@ -427,11 +437,8 @@ struct FileEventStream::Impl {
         std::vector<FileEvent> batch;
         batch.swap(pending);
         lastDelivery = std::chrono::steady_clock::now();
-        try {
-            onEvents(std::move(batch));
-        } catch (...) {
-            // A consumer's failure must not end the stream; the batch is simply gone.
-        }
+        handOver(onEvents, std::move(batch),
+                 "Couldn't take in the changes seen in a watched folder; they are passed over");
     }
 
     // Waits up to `timeout` milliseconds (-1: without end) for events or a stop request, reads

@@ -53,7 +53,8 @@
 // Threads: `start`, `stop` and the destructor are called one at a time, never concurrently, from
 // any thread but the stream's own (normally one owning thread). Both callbacks run on the
 // stream's thread, one call at a time, never concurrently with each other; they must not call
-// `stop` or destroy the stream. Two streams have two threads: a consumer of several streams
+// `stop` or destroy the stream. What a callback throws does not end the stream: it is logged
+// (support/FailureLog.h), and what the callback was handed is gone. Two streams have two threads: a consumer of several streams
 // serialises their callbacks itself.
 
 #include <atomic>

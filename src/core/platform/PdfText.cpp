@@ -49,7 +49,9 @@ void PdfDocument::prepareLibrary() {
             oneLetterDocument.data(), static_cast<int>(oneLetterDocument.size())));
         return document ? new PdfDocument(std::move(document)) : nullptr;
     }();
-    if (prepared != nullptr) prepared->pageText(0);
+    if (prepared == nullptr) return;
+    prepared->pageText(0);
+    prepared->renderPage(0, 1, 1);
 }
 
 PdfDocument::PdfDocument(std::unique_ptr<poppler::document> document)

@@ -22,9 +22,11 @@ public:
     // is locked by a password.
     static std::optional<PdfDocument> open(const std::string& path);
 
-    // Loads poppler's global tables and text converters now and keeps them for the life of the
-    // process (a small document of its own stays open), so that processes forked afterwards
-    // start with them instead of loading them per document.
+    // Loads poppler's global tables, text converters and font look-up (the system's font
+    // settings and caches, the font that stands in for the standard ones) now and keeps them for
+    // the life of the process (a small document of its own stays open, its page read and drawn
+    // once), so that processes forked afterwards start with them instead of loading them per
+    // document. Starts no thread.
     static void prepareLibrary();
 
     PdfDocument(PdfDocument&&) noexcept;

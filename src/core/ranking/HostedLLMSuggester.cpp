@@ -9,6 +9,7 @@
 
 #include "model/FileKind.h"
 #include "ranking/ReasonTexts.h"
+#include "support/FailureLog.h"
 #include "support/Text.h"
 
 namespace qv {
@@ -81,7 +82,8 @@ std::vector<Suggestion> HostedLLMSuggester::suggest(const FileFeatures& features
         const json input =
             client.callTool(systemPrompt(), userPrompt(features, among), tool(), maxTokens);
         return mapRanking(input, among, limit);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        logFailure("Couldn't ask the hosted ranker; the local ranking stands", error);
         return {};
     }
 }

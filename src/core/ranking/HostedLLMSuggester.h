@@ -1,7 +1,8 @@
 #pragma once
 // The optional second ranker: asks the hosted language model, through one forced call of the
 // tool "choose_folder", to rank a short list of candidate folders for one caught file. Any
-// failure gives an empty list, and the ranking engine then keeps the local ranking.
+// failure gives an empty list, and the ranking engine then keeps the local ranking; the failure
+// is logged with its reason (support/FailureLog.h).
 //
 // Thread rules: immutable; `suggest` blocks its caller for the whole request (up to the 8-second
 // time-out plus 2 seconds). Nothing here throws.

@@ -2,33 +2,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/audit.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "reader/SystemCallFilter.h"
+#include "support/FileDescriptor.h"
+
 namespace qv::Confinement {
 namespace {
-
-#if defined(__x86_64__)
-constexpr std::uint32_t nativeArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t nativeArchitecture = AUDIT_ARCH_AARCH64;
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool limitAddressSpace = false;
@@ -36,9 +31,62 @@ constexpr bool limitAddressSpace = false;
 constexpr bool limitAddressSpace = true;
 #endif
 
-constexpr std::uint32_t refuse(int error) {
-    return SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
-}
+// The last call number the job's filter was written to know of (set_mempolicy_home_node, Linux
+// 5.17, the same number on both architectures). Later calls include fchmodat2, setxattrat,
+// removexattrat and file_setattr, which change what this filter refuses to change.
+constexpr long newestKnownCall = 450;
+
+// What reaches into another process.
+constexpr long otherProcessCalls[] = {__NR_ptrace,         __NR_process_vm_readv,
+                                      __NR_process_vm_writev, __NR_pidfd_open,
+                                      __NR_pidfd_getfd,    __NR_pidfd_send_signal,
+                                      __NR_setpgid,        __NR_setsid};
+
+// What changes a process's limits, scheduling or memory placement, given the process first.
+constexpr long ownProcessCalls[] = {
+    __NR_prlimit64,     __NR_sched_setaffinity, __NR_sched_setscheduler, __NR_sched_setparam,
+    __NR_sched_setattr, __NR_migrate_pages,     __NR_move_pages};
+
+// clone's flags that make a namespace (CLONE_NEWTIME is clone3's and unshare's only).
+constexpr std::uint32_t namespaceFlags = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS |
+                                         CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID |
+                                         CLONE_NEWNET;
+
+// What starts a process or enters a namespace, besides clone.
+constexpr long processCalls[] = {
+#if defined(__x86_64__)
+    __NR_fork, __NR_vfork,
+#endif
+    __NR_unshare, __NR_setns};
+
+// What changes a file's permissions, owner, times or extended attributes.
+constexpr long fileAttributeCalls[] = {
+#if defined(__x86_64__)
+    __NR_chmod,      __NR_chown,      __NR_lchown,  __NR_utime,     __NR_utimes,
+    __NR_futimesat,
+#endif
+    __NR_fchmod,     __NR_fchmodat,   __NR_fchown,  __NR_fchownat,  __NR_utimensat,
+    __NR_setxattr,   __NR_lsetxattr,  __NR_fsetxattr, __NR_removexattr, __NR_lremovexattr,
+    __NR_fremovexattr};
+
+// System V shared memory, message queues and semaphores, which reach those of every process of
+// the user (the X server's shared window pictures among them).
+constexpr long systemVCalls[] = {__NR_shmget, __NR_shmat,  __NR_shmdt,  __NR_shmctl,
+                                 __NR_msgget, __NR_msgsnd, __NR_msgrcv, __NR_msgctl,
+                                 __NR_semget, __NR_semop,  __NR_semtimedop, __NR_semctl};
+
+// Memory files (whose code no file-system rule sees run), running a program from a descriptor,
+// keys, and file watches.
+constexpr long otherCalls[] = {__NR_memfd_create, __NR_memfd_secret, __NR_execveat,
+                               __NR_keyctl,       __NR_add_key,      __NR_request_key,
+#if defined(__x86_64__)
+                               __NR_inotify_init,
+#endif
+                               __NR_inotify_init1, __NR_inotify_add_watch, __NR_fanotify_init,
+                               __NR_fanotify_mark};
+
+// personality(0xffffffff) only reports the personality.
+constexpr std::uint32_t personalityQuery = 0xffffffff;
 
 bool lowerLimit(int resource, rlim_t value) {
     rlimit current{};
@@ -48,63 +96,6 @@ bool lowerLimit(int resource, rlim_t value) {
     const rlimit lowered{capped, capped};
     return ::setrlimit(resource, &lowered) == 0;
 }
-
-#if defined(__x86_64__) || defined(__aarch64__)
-// A seccomp filter written as rules, each deciding one system call and passing the others on to
-// the next; what no rule decides is allowed.
-class Filter {
-public:
-    // Calls of another architecture's table could name other numbers: none is allowed; nor is
-    // the x32 numbering of this one.
-    Filter() {
-        static constexpr std::uint32_t x32Bit = 0x40000000;
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nativeArchitecture, 1, 0));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-        loadNumber();
-        add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, x32Bit, 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, refuse(ENOSYS)));
-    }
-
-    // The call `number` fails with `error`.
-    void refuseCall(long number, int error) {
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, refuse(error)));
-    }
-
-    // The call `number` goes through only when its first argument (as the 32-bit number the
-    // kernel reads it as) is one of `allowed`; otherwise it fails with `error`.
-    void limitFirstArgument(long number, const std::vector<std::uint32_t>& allowed, int error) {
-        const auto count = static_cast<std::uint8_t>(allowed.size());
-        // Another call skips the load, the comparisons, the two returns and the reload.
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0,
-                     static_cast<std::uint8_t>(count + 4)));
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])));
-        for (std::uint8_t index = 0; index < count; ++index) {
-            // A match jumps past the comparisons left and the refusal.
-            add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, allowed[index],
-                         static_cast<std::uint8_t>(count - index), 0));
-        }
-        add(BPF_STMT(BPF_RET | BPF_K, refuse(error)));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        loadNumber();
-    }
-
-    // Installs the filter on this process and all it starts, with no privileges to gain.
-    bool install() {
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        const sock_fprog program{static_cast<unsigned short>(code_.size()), code_.data()};
-        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-    }
-
-private:
-    void add(sock_filter instruction) { code_.push_back(instruction); }
-    void loadNumber() { add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))); }
-
-    std::vector<sock_filter> code_;
-};
-#endif
 
 // The tasks (threads included) that the real user `user` runs now, as /proc lists them; none
 // when /proc cannot be read.
@@ -133,43 +124,67 @@ std::optional<rlim_t> tasksOf(uid_t user) {
     return tasks;
 }
 
+// Writes `text` to the existing file at `path` in one write.
+bool writeWhole(const char* path, const std::string& text) {
+    const FileDescriptor file(::open(path, O_WRONLY | O_CLOEXEC));
+    return file.valid() &&
+           ::write(file.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// Moves this process into a user namespace of its own, its effective user and group mapped to
+// themselves. False when the kernel refused the namespace (nothing changed) or the mapping.
+bool enterOwnUserNamespace() {
+    const std::string user = std::to_string(::geteuid());
+    const std::string group = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER) != 0) return false;
+    // An unprivileged process maps its group only after giving up setgroups.
+    return writeWhole("/proc/self/setgroups", "deny") &&
+           writeWhole("/proc/self/uid_map", user + " " + user + " 1") &&
+           writeWhole("/proc/self/gid_map", group + " " + group + " 1");
+}
+
 }  // namespace
 
 bool denyNetwork() {
-#if defined(__x86_64__) || defined(__aarch64__)
-    Filter filter;
-    filter.refuseCall(__NR_io_uring_setup, ENOSYS);
-    filter.refuseCall(__NR_socket, EACCES);
+    SystemCallFilter filter;
+    filter.refuse(__NR_io_uring_setup, ENOSYS);
+    filter.refuse(__NR_socket, EACCES);
     return filter.install();
-#else
-    return false;
-#endif
 }
 
 bool confineJob(pid_t group) {
-#if defined(__x86_64__) || defined(__aarch64__)
-    Filter filter;
-    filter.refuseCall(__NR_socket, EACCES);
-    filter.refuseCall(__NR_socketpair, EACCES);
-    for (const long call : {__NR_ptrace, __NR_process_vm_readv, __NR_process_vm_writev,
-                            __NR_pidfd_open, __NR_pidfd_getfd, __NR_pidfd_send_signal,
-                            __NR_setpgid, __NR_setsid}) {
-        filter.refuseCall(call, EPERM);
-    }
+    SystemCallFilter filter;
+    filter.refuseAbove(newestKnownCall, ENOSYS);
+    filter.refuse(__NR_socket, EACCES);
+    filter.refuse(__NR_socketpair, EACCES);
+    for (const long call : otherProcessCalls) filter.refuse(call, EPERM);
     const auto leader = static_cast<std::uint32_t>(group);
     const auto wholeGroup = static_cast<std::uint32_t>(-group);
     // kill(0, ...) and kill(-group, ...) reach the job's group, kill(group, ...) its leader.
     for (const long call : {__NR_kill, __NR_rt_sigqueueinfo}) {
-        filter.limitFirstArgument(call, {0, leader, wholeGroup}, EPERM);
+        filter.allowFirstArgument(call, {0, leader, wholeGroup}, EPERM);
     }
     for (const long call : {__NR_tkill, __NR_tgkill, __NR_rt_tgsigqueueinfo}) {
-        filter.limitFirstArgument(call, {leader}, EPERM);
+        filter.allowFirstArgument(call, {leader}, EPERM);
     }
+    // Its own limits, scheduling and memory placement only (process 0); no priority at all, as
+    // setpriority and ioprio_set name their process past the first argument.
+    for (const long call : ownProcessCalls) filter.allowFirstArgument(call, {0}, EPERM);
+    filter.refuse(__NR_setpriority, EPERM);
+    filter.refuse(__NR_ioprio_set, EPERM);
+
+    // Threads only: a new process or namespace is refused, clone3 (whose flags lie in memory the
+    // filter cannot read) as if the kernel had none.
+    filter.allowFirstArgumentBits(__NR_clone, CLONE_THREAD | namespaceFlags, CLONE_THREAD, EPERM);
+    filter.refuse(__NR_clone3, ENOSYS);
+    for (const long call : processCalls) filter.refuse(call, EPERM);
+
+    for (const long call : fileAttributeCalls) filter.refuse(call, EPERM);
+    for (const long call : systemVCalls) filter.refuse(call, EPERM);
+    for (const long call : otherCalls) filter.refuse(call, EPERM);
+    filter.allowFirstArgument(__NR_personality, {personalityQuery}, EPERM);
+    filter.refuseFirstArgument(__NR_prctl, {PR_SET_PDEATHSIG}, EPERM);
     return filter.install();
-#else
-    static_cast<void>(group);
-    return false;
-#endif
 }
 
 bool dropCapabilities() {
@@ -209,7 +224,20 @@ bool limitResources(std::uint64_t addressSpaceBytes, std::uint32_t cpuSeconds) {
     return !limitAddressSpace || lowerLimit(RLIMIT_AS, addressSpaceBytes);
 }
 
-bool limitProcesses(std::uint32_t more) {
+bool tasksCanBeCountedApart() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(enterOwnUserNamespace() ? EXIT_SUCCESS : EXIT_FAILURE);
+    if (child < 0) return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+}
+
+bool limitTasks(std::uint32_t more, bool apart) {
+    // In a namespace of its own, this process is the one task counted so far.
+    if (apart) return enterOwnUserNamespace() && lowerLimit(RLIMIT_NPROC, rlim_t{1} + more);
     const std::optional<rlim_t> running = tasksOf(::getuid());
     return running && lowerLimit(RLIMIT_NPROC, *running + more);
 }

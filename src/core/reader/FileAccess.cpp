@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "support/FileDescriptor.h"
 
@@ -54,8 +55,8 @@ constexpr const char* systemFolders[] = {
     "/usr", "/lib", "/lib32", "/lib64", "/libx32", "/bin", "/sbin", "/etc", "/opt", "/nix/store",
     // Ghostscript's font map, and the fonts' cache.
     "/var/lib/ghostscript", "/var/cache/fontconfig",
-    // The process's own descriptors and maps, and the processors the libraries count.
-    "/proc", "/sys/devices/system/cpu"};
+    // The processors the libraries count.
+    "/sys/devices/system/cpu"};
 
 class Ruleset {
 public:
@@ -94,6 +95,16 @@ public:
         return item.valid() && allow(item.get(), rights);
     }
 
+    // As `allow`, for this process's own folder in /proc. The rule holds the folder as it is now,
+    // and /proc makes the folder anew whenever the kernel has dropped it from its caches: the
+    // folder is kept open for the life of the process, also in any program it runs next, so
+    // that it stays the one the rule names.
+    bool allowOwnProcessFolder(std::uint64_t rights) {
+        const std::string path = "/proc/" + std::to_string(::getpid());
+        const int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+        return folder >= 0 && allow(folder, rights);
+    }
+
     bool restrictSelf() {
         return ::syscall(SYS_landlock_restrict_self, descriptor_.get(), 0U) == 0;
     }
@@ -115,6 +126,11 @@ Outcome confine(const Job& job) {
 
     const std::uint64_t reading = readFile | readDir | execute;
     for (const char* folder : systemFolders) rules.allow(folder, reading);
+    // Its own descriptors, limits and maps; nothing of another process.
+    if (job.allOfProc ? !rules.allow("/proc", readFile | readDir)
+                      : !rules.allowOwnProcessFolder(readFile | readDir)) {
+        return Outcome::failed;
+    }
     // The recogniser's models, where they are kept apart from the system's.
     if (const char* models = std::getenv("TESSDATA_PREFIX"); models != nullptr && *models == '/') {
         rules.allow(models, reading);

@@ -1,6 +1,7 @@
 #include "reader/Operations.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/ImageReader.h"
 #include "platform/PdfText.h"
 #include "platform/TextRecognizer.h"
+#include "platform/Vips.h"
 #include "reader/Confinement.h"
 #include "support/Text.h"
 
@@ -149,8 +151,9 @@ bool thumbnail(const Arguments& arguments, const Descriptors& descriptors) {
 
 // Arguments: the program and its arguments. The program keeps the reply pipe open (unused) so
 // that the pipe closes only when it has ended too: its temporary files are gone by then.
-bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
-    if (arguments.empty()) return false;
+bool runProgram(const Arguments& arguments, const Descriptors& descriptors,
+                const JobConfinement& confine) {
+    if (arguments.empty() || !confine.files(true)) return false;
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -159,11 +162,17 @@ bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
-        if (!Confinement::dieWithParent(worker)) ::_exit(127);
-        Confinement::keepOnlyDescriptors({descriptors.reply});
+        // The job's other descriptors close on exec.
+        if (!Confinement::dieWithParent(worker) || !confine.files(false) || !confine.calls()) {
+            ::_exit(127);
+        }
         ::fcntl(descriptors.reply, F_SETFD, 0);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (!confine.calls()) {
+        ::kill(child, SIGKILL);
+        return false;
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
@@ -177,6 +186,7 @@ bool runProgram(const Arguments& arguments, const Descriptors& descriptors) {
 
 void prepare() {
     PdfDocument::prepareLibrary();
+    VipsLibrary::ensureStarted();
     Text::graphemeCount("prepared");
     ::tzset();
 }
@@ -192,15 +202,16 @@ bool writeFrame(int reply, protocol::Tag tag, std::string_view payload) {
     return true;
 }
 
-bool run(const protocol::Job& job, const Descriptors& descriptors) {
+bool run(const protocol::Job& job, const Descriptors& descriptors, const JobConfinement& confine) {
     const std::string_view operation = job.operation;
+    if (operation == protocol::runProgram) return runProgram(job.arguments, descriptors, confine);
+    if (!confine.files(false) || !confine.calls()) return false;
     if (operation == protocol::pdfText) return pdfText(job.arguments, descriptors);
     if (operation == protocol::pdfPageSide) return pdfPageSide(job.arguments, descriptors);
     if (operation == protocol::recognizeText) return recognizeText(job.arguments, descriptors);
     if (operation == protocol::imageFacts) return imageFacts(job.arguments, descriptors);
     if (operation == protocol::imageCopy) return imageCopy(job.arguments, descriptors);
     if (operation == protocol::thumbnail) return thumbnail(job.arguments, descriptors);
-    if (operation == protocol::runProgram) return runProgram(job.arguments, descriptors);
     return false;
 }
 

@@ -8,10 +8,12 @@
 // a job then starts without paying for the fork and for its first page faults. The helper answers
 // each job with its worker's process handle.
 //
-// Each worker leads a process group of its own, which every process of its job stays in. The
-// moment a worker ends (its job done, or killed at its deadline) the helper kills what is left of
-// its group and reaps it; when the engine goes away (its socket closes, however it ended) the
-// helper kills every group before it ends itself, so nothing a job started outlives it.
+// Each worker leads a process group of its own, which every process of its job stays in: the
+// worker and, for a job that runs a program, that program, which can start no process of its own.
+// Each dies with its parent: the worker with the helper, the program with its worker. The moment a
+// worker ends (its job done, or killed at its deadline) the helper kills what is left of its
+// group and reaps it; when the engine goes away (its socket closes, however it ended) the helper
+// kills every group before it ends itself, so nothing a job started outlives it.
 
 #include <malloc.h>
 #include <poll.h>
@@ -46,26 +48,33 @@ constexpr std::size_t maxJobDescriptors = 3;
 // The heap a spare worker touches before its job: what reading a usual document allocates.
 constexpr std::size_t preparedHeapBytes = std::size_t{4} << 20;
 constexpr std::size_t preparedStackBytes = std::size_t{256} << 10;
-// The processes and threads a job may start: the one program it runs and that program's own
-// few; a job that forks without end stops here.
-constexpr std::uint32_t jobProcesses = 64;
+// The threads a job may start (it starts no process but the one program it may run): the
+// parsers' and the program's own few; a job that starts threads without end stops here.
+constexpr std::uint32_t jobTasks = 64;
 
-// Confines this worker to its job (see Confinement.h and FileAccess.h); false when it could not
-// be, and the job must not run.
-bool confine(const ReaderProtocol::Job& job, const ReaderOperations::Descriptors& own) {
-    if (!Confinement::limitResources(job.addressSpaceBytes, job.cpuSeconds) ||
-        !Confinement::limitProcesses(jobProcesses) ||
-        ::setenv("TMPDIR", job.temporaryFolder.c_str(), 1) != 0 ||
-        ::chdir(job.temporaryFolder.c_str()) != 0 || !Confinement::dropCapabilities()) {
-        return false;
-    }
-    FileAccess::Job reach{job.temporaryFolder, own.input, own.output, {}};
+// Whether workers count their tasks in user namespaces of their own (see Confinement.h); found
+// once, before the first worker is forked.
+bool tasksCountedApart = false;
+
+// Sets the job's limits and its temporary folder as its working folder, for the worker and the
+// process it may start; false when they could not be set, and the job must not run.
+bool limitJob(const ReaderProtocol::Job& job) {
+    return Confinement::limitResources(job.addressSpaceBytes, job.cpuSeconds) &&
+           Confinement::limitTasks(jobTasks, tasksCountedApart) &&
+           ::setenv("TMPDIR", job.temporaryFolder.c_str(), 1) == 0 &&
+           ::chdir(job.temporaryFolder.c_str()) == 0 && Confinement::dropCapabilities();
+}
+
+// Confines the calling process's reach of the file system to the job (see FileAccess.h); false
+// when it could not be, and the process must not go on.
+bool confineFiles(const ReaderProtocol::Job& job, const ReaderOperations::Descriptors& own,
+                  bool allOfProc) {
+    FileAccess::Job reach{job.temporaryFolder, own.input, own.output, {}, allOfProc};
     if (job.operation == ReaderProtocol::runProgram && !job.arguments.empty()) {
         reach.program = job.arguments.front();
     }
     // A kernel without Landlock confines no file access; everything else still holds.
-    return FileAccess::confine(reach) != FileAccess::Outcome::failed &&
-           Confinement::confineJob(::getpid());
+    return FileAccess::confine(reach) != FileAccess::Outcome::failed;
 }
 
 [[noreturn]] void work(const ReaderProtocol::Job& job,
@@ -75,8 +84,12 @@ bool confine(const ReaderProtocol::Job& job, const ReaderOperations::Descriptors
     if (descriptors.size() > 1) own.input = descriptors[1].get();
     if (descriptors.size() > 2) own.output = descriptors[2].get();
     Confinement::keepOnlyDescriptors({own.reply, own.input, own.output});
-    if (!confine(job, own)) ::_exit(1);
-    const bool ran = ReaderOperations::run(job, own) &&
+    if (!limitJob(job)) ::_exit(1);
+    const pid_t worker = ::getpid();
+    const ReaderOperations::JobConfinement confinement{
+        [&](bool allOfProc) { return confineFiles(job, own, allOfProc); },
+        [worker] { return Confinement::confineJob(worker); }};
+    const bool ran = ReaderOperations::run(job, own, confinement) &&
                      ReaderOperations::writeFrame(own.reply, ReaderProtocol::Tag::done, {});
     // The answer is complete: the engine need not wait while this process's memory is torn
     // down. No clean-up otherwise: the libraries' teardown is work for nothing.
@@ -236,6 +249,7 @@ int main() {
     // Without the filter the workers would still be confined in every other way; a kernel that
     // refuses it loses only that.
     Confinement::denyNetwork();
+    tasksCountedApart = Confinement::tasksCanBeCountedApart();
     ReaderOperations::prepare();
     // Workers allocate from the heap a spare touched in advance: large blocks get no mappings
     // of their own, and freed memory is not handed back to the system.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "storage/DatabaseSalvage.h"
 
 namespace qv {
 namespace {
@@ -61,10 +62,17 @@ std::string prefix(Database::DBError::Kind kind) {
             return "sqlite open failed: ";
         case Database::DBError::Kind::prepare:
             return "sqlite prepare failed: ";
+        case Database::DBError::Kind::refused:
+            return "";
         case Database::DBError::Kind::step:
             break;
     }
     return "sqlite step failed: ";
+}
+
+// Beside the database: an earlier run found the file damaged (see Database::foundDamaged).
+std::string damageNote(const std::string& path) {
+    return path + ".damaged";
 }
 
 std::string currentMessage(sqlite3* handle) {
@@ -80,9 +88,23 @@ Database::DBError::DBError(Kind kind, std::string message, int resultCode)
       message_(std::move(message)),
       resultCode_(resultCode) {}
 
-bool Database::DBError::damaged() const {
-    const int primary = resultCode_ & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+Database::DBError::Cause Database::DBError::cause() const {
+    switch (resultCode_ & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return Cause::damaged;
+        case SQLITE_FULL:
+            return Cause::full;
+        case SQLITE_READONLY:
+            return Cause::readOnly;
+        case SQLITE_IOERR:
+            return Cause::diskError;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Cause::busy;
+        default:
+            return Cause::other;
+    }
 }
 
 // --- Row ---
@@ -126,16 +148,22 @@ std::span<const std::uint8_t> Database::Row::blobView(int column) const {
 
 // --- Database ---
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path) : path_(path) {
     {
         const std::lock_guard guard(mutex_);
         // The handle is kept even when opening fails, so the destructor closes it.
-        const int result = sqlite3_open_v2(
+        int result = sqlite3_open_v2(
             path.c_str(), &handle_,
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        // SQLite falls back to reading a file it may not write; every filing would then fail.
+        if (result == SQLITE_OK && sqlite3_db_readonly(handle_, "main") == 1) {
+            result = SQLITE_READONLY;
+        }
         if (result != SQLITE_OK) {
             DBError error(DBError::Kind::open,
-                          handle_ ? currentMessage(handle_) : std::string(sqlite3_errstr(result)),
+                          result == SQLITE_READONLY ? std::string(sqlite3_errstr(result))
+                          : handle_                 ? currentMessage(handle_)
+                                                    : std::string(sqlite3_errstr(result)),
                           result);
             sqlite3_close_v2(handle_);
             handle_ = nullptr;
@@ -159,14 +187,24 @@ Database::Database(const std::string& path) {
         throw;
     }
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    inUse_ = true;
 }
 
 Database::Opened Database::openSettingDamageAside(const std::string& path) {
+    const FileSystem& files = *FileSystem::local();
     try {
-        return {std::make_shared<Database>(path), {}};
+        if (files.exists(damageNote(path))) {
+            if (files.exists(path)) {
+                throw DBError(DBError::Kind::step, "damage found by an earlier run",
+                              SQLITE_CORRUPT);
+            }
+            files.removeAll(damageNote(path));
+        }
+        auto database = std::make_shared<Database>(path);
+        database->checkHistory();
+        return {std::move(database), {}, {}};
     } catch (const DBError& error) {
         if (!error.damaged()) throw;
-        const FileSystem& files = *FileSystem::local();
         std::string aside;
         for (int number = 1; aside.empty(); ++number) {
             std::string candidate =
@@ -189,7 +227,10 @@ Database::Opened Database::openSettingDamageAside(const std::string& path) {
         if (files.exists(index) && files.moveNoReplace(index, aside + "-shm")) {
             files.removeAll(index);
         }
-        return {std::make_shared<Database>(path), aside};
+        files.removeAll(damageNote(path));
+        auto fresh = std::make_shared<Database>(path);
+        std::map<std::string, std::int64_t> kept = copyReadableRows(aside, *fresh);
+        return {std::move(fresh), std::move(aside), std::move(kept)};
     }
 }
 
@@ -199,7 +240,34 @@ Database::~Database() {
 
 void Database::checkpoint() {
     const std::lock_guard guard(mutex_);
+    if (damaged_) return;
     sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool Database::foundDamaged() const {
+    const std::lock_guard guard(mutex_);
+    return damaged_;
+}
+
+void Database::refuseWritingWhenDamaged() const {
+    if (!damaged_) return;
+    throw DBError(DBError::Kind::refused,
+                  "Wendix found its filing history damaged, so it writes nothing more into it. "
+                  "Quit Wendix and start it again: it then begins a new history with everything "
+                  "that can still be read.",
+                  SQLITE_CORRUPT);
+}
+
+void Database::fail(const DBError& error) {
+    if (error.damaged() && inUse_ && !damaged_) {
+        damaged_ = true;
+        // The damaged file stays as it is, to be set aside whole.
+        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Best effort: without the note, the next start's check of the history finds most
+        // damage all the same.
+        static_cast<void>(FileSystem::local()->writeAtomically(damageNote(path_), error.what()));
+    }
+    throw error;
 }
 
 std::unique_lock<std::recursive_mutex> Database::lock() const {
@@ -213,11 +281,12 @@ void Database::exec(const std::string& sql) {
     if (result == SQLITE_OK) return;
     std::string message = handedBack ? std::string(handedBack) : currentMessage(handle_);
     sqlite3_free(handedBack);
-    throw DBError(DBError::Kind::step, std::move(message), result);
+    fail(DBError(DBError::Kind::step, std::move(message), sqlite3_extended_errcode(handle_)));
 }
 
 std::int64_t Database::run(const std::string& sql, const std::vector<Value>& values) {
     const std::lock_guard guard(mutex_);
+    refuseWritingWhenDamaged();
     sqlite3_stmt* stmt = prepare(sql);
     bind(stmt, values);
     if (sqlite3_step(stmt) != SQLITE_DONE) failWithStatement(stmt);
@@ -229,6 +298,7 @@ std::int64_t Database::run(const std::string& sql, const std::vector<Value>& val
 std::int64_t Database::runEach(const std::string& sql,
                                const std::vector<std::vector<Value>>& rows) {
     const std::lock_guard guard(mutex_);
+    refuseWritingWhenDamaged();
     sqlite3_stmt* stmt = prepare(sql);
     std::int64_t changed = 0;
     for (const std::vector<Value>& values : rows) {
@@ -265,7 +335,8 @@ sqlite3_stmt* Database::prepare(const std::string& sql) {
     if (const int result = sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr);
         result != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw DBError(DBError::Kind::prepare, currentMessage(handle_), result);
+        fail(DBError(DBError::Kind::prepare, currentMessage(handle_),
+                     sqlite3_extended_errcode(handle_)));
     }
     if (!stmt) {
         // Text holding no statement at all (blank or only a comment) compiles to nothing.
@@ -306,7 +377,7 @@ void Database::failWithStatement(sqlite3_stmt* stmt) {
     std::string message = currentMessage(handle_);
     const int result = sqlite3_extended_errcode(handle_);
     sqlite3_finalize(stmt);
-    throw DBError(DBError::Kind::step, std::move(message), result);
+    fail(DBError(DBError::Kind::step, std::move(message), result));
 }
 
 void Database::migrate() {
@@ -319,10 +390,38 @@ void Database::migrate() {
         "    inode    INTEGER NOT NULL,\n"
         "    size     INTEGER NOT NULL\n"
         ");");
+    // Added since: the smaller copies on their way to a folder, and the zips whose unpacking
+    // stopped part-way.
+    exec(
+        "CREATE TABLE IF NOT EXISTS stand_ins (\n"
+        "    copy_path       TEXT PRIMARY KEY,\n"
+        "    original_path   TEXT NOT NULL,\n"
+        "    recorded_origin TEXT NOT NULL,\n"
+        "    noted_at        REAL NOT NULL\n"
+        ");\n"
+        "CREATE TABLE IF NOT EXISTS unpackings (\n"
+        "    work_folder TEXT PRIMARY KEY,\n"
+        "    zip_path    TEXT NOT NULL,\n"
+        "    zip_stamp   TEXT NOT NULL\n"
+        ");");
     addColumnIfMissing("folders", "keywords", "TEXT NOT NULL DEFAULT ''");
     // Added since: the folders below one folder of a place are found without reading every row
     // of the place (a folder changed on disk is read again on its own).
     exec("CREATE INDEX IF NOT EXISTS idx_folders_root_path ON folders(root_id, path);");
+}
+
+void Database::checkHistory() {
+    const std::lock_guard guard(mutex_);
+    for (const char* table : historyTables) {
+        const std::vector<std::string> findings =
+            query(std::string("PRAGMA quick_check(") + table + ")", {},
+                  [](const Row& row) { return row.text(0); });
+        if (findings != std::vector<std::string>{"ok"}) {
+            fail(DBError(DBError::Kind::step,
+                         findings.empty() ? "database disk image is malformed" : findings.front(),
+                         SQLITE_CORRUPT));
+        }
+    }
 }
 
 void Database::addColumnIfMissing(const std::string& table, const std::string& column,

@@ -1,11 +1,11 @@
 #pragma once
 // The application's one connection to its SQLite database file.
 //
-// Opening creates or upgrades the schema (folders, events, filing_words, guesses, filed_items) and
-// switches the file to write-ahead logging with foreign keys on. The log file is kept small: once
-// its content has been copied into the database, it is cut back to `walSizeLimit` bytes, and
-// `checkpoint` empties it after a large write. Every statement is compiled,
-// bound, stepped and finalized inside one call; nothing is cached between calls.
+// Opening creates or upgrades the schema (folders, events, filing_words, guesses, filed_items,
+// stand_ins, unpackings) and switches the file to write-ahead logging with foreign keys on. The
+// log file is kept small: once its content has been copied into the database, it is cut back to
+// `walSizeLimit` bytes, and `checkpoint` empties it after a large write. Every statement is
+// compiled, bound, stepped and finalized inside one call; nothing is cached between calls.
 //
 // Thread safety: all members may be called from any thread. Each call runs under the
 // database's lock, so statements of different threads never interleave. A caller that must run
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,16 +44,27 @@ public:
             open,     // "sqlite open failed: "
             prepare,  // "sqlite prepare failed: "
             step,     // "sqlite step failed: "
+            refused,  // no prefix: a write to a file found damaged, refused in words
         };
         // `resultCode` is SQLite's result code for the failure, when there is one.
         DBError(Kind kind, std::string message, int resultCode = 0);
         Kind kind() const { return kind_; }
         // SQLite's message alone, without the prefix.
         const std::string& message() const { return message_; }
+        // What SQLite's result code says went wrong.
+        enum class Cause : std::uint8_t {
+            damaged,   // the file is corrupt, or not a database at all
+            full,      // no room left on the disk (or in the file)
+            readOnly,  // the file can only be read
+            diskError, // the system failed to read or write
+            busy,      // another connection holds the file
+            other,     // anything else (a file that cannot be opened, a statement's fault)
+        };
+        Cause cause() const;
         // True when SQLite found the file damaged: corrupt, or not a database at all. Every other
         // failure (a file or folder that cannot be written, a lock held elsewhere, a full disk)
         // says nothing about what the file holds.
-        bool damaged() const;
+        bool damaged() const { return cause() == Cause::damaged; }
 
     private:
         Kind kind_;
@@ -66,6 +78,9 @@ public:
         // Where a damaged file was moved before a new one was made at its place; empty when the
         // file opened as it was.
         std::string setAsideTo;
+        // The rows of each table that could still be read from the damaged file and are in the
+        // new one, by table name; empty when nothing was set aside or nothing could be read.
+        std::map<std::string, std::int64_t> keptRows;
     };
 
     // A value bound to a statement parameter: null, text, 64-bit integer, double or blob.
@@ -117,23 +132,40 @@ public:
         sqlite3_stmt* stmt_;
     };
 
+    // The tables of the filing history: what the user did, which nothing can make again.
+    static constexpr const char* historyTables[] = {"events",      "filing_words", "guesses",
+                                                    "filed_items", "stand_ins",    "unpackings"};
+
     // Opens or creates the database file at `path` and brings its schema up to date.
-    // Throws DBError: `open` when the file cannot be opened or created, `step` when the schema
-    // script or the column addition fails, `prepare` when the column query cannot compile.
+    // Throws DBError: `open` when the file cannot be opened or created, or can only be read (a
+    // file this user may not write, on a read-only disk: every filing would fail), with
+    // SQLite's result code (SQLITE_READONLY for the latter); `step` when the schema script or
+    // the column addition fails, `prepare` when the column query cannot compile.
     explicit Database(const std::string& path);
 
-    // The database at `path` as the constructor opens it; but when the file is damaged
-    // (DBError::damaged), it is moved aside, with the journal files SQLite keeps beside it
-    // ("-wal", "-shm"), to `path` + ".unreadable" (+ "-wal", "-shm"), or when that name is taken
-    // to ".unreadable.2", ".unreadable.3", ... (an earlier damaged file is never replaced), and a
-    // new database is made at `path`. Throws the DBError of any other failure, with nothing
-    // moved, and when the new database cannot be made either; should moving aside fail, the
-    // damage's DBError is thrown with the file left at `path`.
+    // The database at `path` as the constructor opens it, with the history tables checked page
+    // by page (the folder table, large and made again from the folders on disk, is not read
+    // here); but when the file is damaged (DBError::damaged, a failed check, or a damage met
+    // while an earlier run used it, see below), it is moved aside, with the journal files SQLite
+    // keeps beside it ("-wal", "-shm"), to `path` + ".unreadable" (+ "-wal", "-shm"), or when
+    // that name is taken to ".unreadable.2", ".unreadable.3", ... (an earlier damaged file is
+    // never replaced), a new database is made at `path`, and every row that can still be read
+    // from the damaged file is copied into it (`keptRows`); once found damaged, the file itself
+    // is not written again. Throws the DBError of any other failure, with nothing moved, and when the new
+    // database cannot be made either; should moving aside fail, the damage's DBError is thrown
+    // with the file left at `path`.
     static Opened openSettingDamageAside(const std::string& path);
     // Closes the connection (deferred close, so nothing still open is lost).
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
+
+    // True once a statement found the file damaged (DBError::damaged) after it had opened. From
+    // then on nothing more is written to it: `run` and `runEach` throw DBError `refused` without
+    // running (`exec`, which begins and ends transactions, still runs), `checkpoint` does
+    // nothing, and a note beside the file (`path` + ".damaged") has the next
+    // `openSettingDamageAside` set the file aside. Reading goes on.
+    bool foundDamaged() const;
 
     // Runs one or several statements without parameters. Throws DBError `step` with SQLite's
     // message when one fails; the statements before it stay done.
@@ -182,10 +214,20 @@ private:
     void migrate();
     void addColumnIfMissing(const std::string& table, const std::string& column,
                             const std::string& definition);
+    // Throws DBError `step` with SQLITE_CORRUPT when a history table fails its check.
+    void checkHistory();
+    // Throws `refused` once the file was found damaged.
+    void refuseWritingWhenDamaged() const;
+    // Throws `error`, noting first when it found the file damaged (see `foundDamaged`). Called
+    // under the lock.
+    [[noreturn]] void fail(const DBError& error);
     [[noreturn]] void failWithStatement(sqlite3_stmt* stmt);
 
     // Every statement on the connection runs under `mutex_`; a transaction holds it throughout.
     sqlite3* handle_ = nullptr;  // guarded by mutex_
+    std::string path_;
+    bool inUse_ = false;    // the file opened and proved readable; set once by the constructor
+    bool damaged_ = false;  // guarded by mutex_
     mutable std::recursive_mutex mutex_;
 };
 

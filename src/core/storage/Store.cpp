@@ -141,20 +141,7 @@ double sinceTime(const std::optional<TimePoint>& since) {
 
 }  // namespace
 
-Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {
-    db_->exec(
-        "CREATE TABLE IF NOT EXISTS stand_ins (\n"
-        "    copy_path       TEXT PRIMARY KEY,\n"
-        "    original_path   TEXT NOT NULL,\n"
-        "    recorded_origin TEXT NOT NULL,\n"
-        "    noted_at        REAL NOT NULL\n"
-        ");\n"
-        "CREATE TABLE IF NOT EXISTS unpackings (\n"
-        "    work_folder TEXT PRIMARY KEY,\n"
-        "    zip_path    TEXT NOT NULL,\n"
-        "    zip_stamp   TEXT NOT NULL\n"
-        ");");
-}
+Store::Store(std::shared_ptr<Database> db) : db_(std::move(db)) {}
 
 std::string Store::defaultDatabaseURL() {
     const std::string folder = Path::appending(XdgFolders::dataHome(), ProductNames::onDisk);

@@ -72,8 +72,8 @@ public:
         bool operator==(const StandIn&) const = default;
     };
 
-    // Makes the store's own tables of work under way when they are missing (the filings a shrunk
-    // copy stands in for, the unpackings of zips).
+    // The store over `db`, whose schema holds the store's tables of work under way too (the
+    // filings a shrunk copy stands in for, the unpackings of zips).
     explicit Store(std::shared_ptr<Database> db);
 
     // The database file's path: $XDG_DATA_HOME (else ~/.local/share), then "Quorvantel", then

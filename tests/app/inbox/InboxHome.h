@@ -5,8 +5,8 @@
 #include <QLocale>
 
 #include "FilingHome.h"
+#include "bridge/PathText.h"
 #include "models/InboxScreenModel.h"
-#include "design/PathText.h"
 
 namespace qv::TestSupport {
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -19,10 +20,10 @@
 
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
+#include "bridge/PathText.h"
 #include "core/WriterProcess.h"
 #include "core/features_fixtures.h"
 #include "core/packing_fixtures.h"
-#include "design/PathText.h"
 #include "models/ConfinedThumbnailMaker.h"
 #include "models/DocumentThumbnail.h"
 #include "models/InboxScreenModel.h"
@@ -69,6 +70,10 @@ protected:
         return qobject_cast<InboxScreenModel*>(screen()->property("model").value<QObject*>());
     }
     std::string state() { return model()->stateName().toStdString(); }
+    // A small PDF named `name` just downloaded (not yet caught); its path.
+    std::string pdf(const char* name) {
+        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
+    }
     // What has the keyboard focus, by name (or type when it has none).
     std::string focused() {
         const QQuickItem* item = window->activeFocusItem();
@@ -81,6 +86,16 @@ protected:
         QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
         window->update();
         return waitUntil([&] { return frames.count() >= 1; }, std::chrono::seconds(10));
+    }
+
+    // Whether the window comes to rest within `seconds`: a whole second passes without a frame.
+    bool comesToRest(int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+            spin(std::chrono::seconds(1));
+            if (frames.isEmpty()) return true;
+        }
+        return false;
     }
 
     std::string documents;
@@ -232,9 +247,6 @@ TEST_P(InboxQml, EachActionCircleDoesWhatItSaysToTheWaitingFile) {
     start();
     h.preferences().set(Settings::renameEnabled, true);
     h.preferences().setReduceTargetMB(0);
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     const std::string aside = pdf("aside.pdf"), left = pdf("left.pdf"), binned = pdf("binned.pdf"),
                       named = pdf("scan.pdf");
     const std::string photo =
@@ -321,9 +333,6 @@ TEST_P(InboxQml, EachActionCircleDoesWhatItSaysToTheWaitingFile) {
 // in place of the pane that was open, and no question left open by the files that went.
 TEST_P(InboxQml, EachDocumentFindsTheFilingViewAsIfMadeForIt) {
     start();
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     const auto searchHasTheKeyboard = [&] {
         return waitUntil([&] {
             QQuickItem* field = findItem(screen(), "searchField");
@@ -410,9 +419,6 @@ std::vector<std::string> runningAnimations(QObject* root) {
 // window drawing frames nobody sees). Shown again, it still comes in as a view just made.
 TEST_P(InboxQml, TheFilingViewOutOfSightIsAtRest) {
     start();
-    const auto pdf = [&](const char* name) {
-        return h.home.file(std::string("home/Downloads/") + name, "%PDF-1.4\n%%EOF\n");
-    };
     h.captureQueue().enqueue({pdf("first.pdf")}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
@@ -610,15 +616,49 @@ TEST_P(InboxQml, AWaitingDocumentStopsTheWindowDrawingOnceItHasArrived) {
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(drawn());
-    const auto stillForASecond = [&] {
-        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
-        spin(std::chrono::seconds(1));
-        return frames.isEmpty();
-    };
-    bool still = false;
-    for (int second = 0; second < 20 && !still; ++second) still = stillForASecond();
-    EXPECT_TRUE(still) << "still running: "
-                       << ::testing::PrintToString(runningAnimations(window->contentItem()));
+    EXPECT_TRUE(comesToRest(20)) << "still running: "
+                                 << ::testing::PrintToString(
+                                        runningAnimations(window->contentItem()));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// A document that lands while the user works in another application finds the main window in the
+// background: the search field waits there for the keyboard, with no cursor blinking where nobody
+// types, and has the keyboard as soon as the window comes forward. The fault this guards against:
+// the field took the keyboard in the background, and its cursor kept the window drawing two
+// frames a second for as long as the document waited.
+TEST_P(InboxQml, ADocumentLandingInTheBackgroundLeavesTheWindowStillUntilItComesForward) {
+    start();
+    h.captureQueue().enqueue({pdf("first.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
+    const auto field = [&] { return findItem(screen(), "searchField"); };
+    ASSERT_TRUE(waitUntil([&] { return field() && field()->hasActiveFocus(); }));
+    ASSERT_GT(QGuiApplication::styleHints()->cursorFlashTime(), 0);  // the cursor blinks
+    // The user left the keyboard on another control of the window.
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_FALSE(field()->hasActiveFocus());
+
+    // The user goes to another application: no window of this one has the keyboard.
+    {
+        QWindow elsewhere;
+        elsewhere.show();
+        elsewhere.requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == nullptr; }));
+    h.captureQueue().enqueue({pdf("second.pdf")}, false);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(model()->currentPath(), toQString(h.home.path("home/Downloads/second.pdf")));
+    // Once the search has been asked for, the window comes to rest.
+    spin(std::chrono::milliseconds(4 * InboxScreenModel::focusDelayMs));
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(field()->hasActiveFocus());
+    EXPECT_TRUE(comesToRest(5)) << "focus on " << focused();
+
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    EXPECT_TRUE(waitUntil([&] { return field()->hasActiveFocus(); })) << "focus on " << focused();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

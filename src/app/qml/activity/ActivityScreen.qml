@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorvantel
 import Quorvantel.Design
 
@@ -55,73 +54,12 @@ Item {
             onActionClicked: activityModel.dismissProblem()
         }
 
-        ListView {
-            id: list
+        ActivityList {
             objectName: "eventList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !activityModel.empty
-            model: activityModel
-            spacing: 5
-            leftMargin: 30
-            rightMargin: 30
-            bottomMargin: 30
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: ThinScrollBar {}
-
-            delegate: Loader {
-                id: entry
-
-                required property string kind
-                required property string title
-                required property bool firstDay
-                required property string eventID
-                required property string name
-                required property string filePath
-                required property bool putBack
-                required property string detail
-                required property string time
-                required property bool undoOffered
-                required property string status
-                required property string openTip
-                required property string destinationTip
-
-                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                sourceComponent: kind === "day" ? dayTitle : eventRow
-
-                Component {
-                    id: dayTitle
-
-                    Item {
-                        implicitHeight: label.implicitHeight + label.y + 4
-
-                        CapsLabel {
-                            id: label
-                            y: entry.firstDay ? 0 : 16
-                            caption: entry.title
-                        }
-                    }
-                }
-                Component {
-                    id: eventRow
-
-                    EventRow {
-                        objectName: "eventRow"
-                        activity: activityModel
-                        eventID: entry.eventID
-                        name: entry.name
-                        filePath: entry.filePath
-                        putBack: entry.putBack
-                        detail: entry.detail
-                        time: entry.time
-                        undoOffered: entry.undoOffered
-                        status: entry.status
-                        openTip: entry.openTip
-                        destinationTip: entry.destinationTip
-                    }
-                }
-            }
+            activity: activityModel
         }
 
         // Nothing to list under the filter.

@@ -3,24 +3,25 @@ import QtQuick.Layouts
 import Quorvantel
 import Quorvantel.Design
 
-// One filing or put-back in the Activity list: the file's icon, its name (opens it) over where it
-// went (a filing's destination opens that folder), the time, a button that shows the file in the
-// file manager while the pointer is over the row, and "Undo" for a filing that can still be put
-// back. Right-clicking offers the file menu.
+// One filing or put-back in the Activity list, shown from the row's roles: the file's icon, its
+// name (opens it) over where it went (a filing's destination opens that folder), the time, a
+// button that shows the file in the file manager while the pointer is over the row, and "Undo"
+// for a filing that can still be put back. Right-clicking offers the file menu.
 GlassCard {
     id: row
 
-    property ActivityModel activity
-    property string eventID
-    property string name
-    property string filePath
-    property bool putBack: false
-    property string detail
-    property string time
-    property bool undoOffered: false
-    property string status
-    property string openTip
-    property string destinationTip
+    // The list's model, whose actions the row's buttons take.
+    required property ActivityModel activity
+    required property string eventID
+    required property string name
+    required property string filePath
+    required property bool putBack
+    required property string detail
+    required property string time
+    required property bool undoOffered
+    required property string status
+    required property string openTip
+    required property string destinationTip
 
     readonly property bool hovering: hover.hovered
 

@@ -86,9 +86,16 @@ Item {
                     Keys.onEscapePressed: card.palette.escape()
 
                     // A palette drawn out of sight is disabled and leaves the keyboard where it is.
+                    // In a window in the background (a document landed while the user works
+                    // elsewhere) the field only takes the focus the window gives back as it comes
+                    // forward: a cursor blinking where nobody types would keep the window drawing.
                     Connections {
                         target: card.model
-                        function onFocusSearch() { if (field.enabled) field.forceActiveFocus() }
+                        function onFocusSearch() {
+                            if (!field.enabled) return
+                            field.forceActiveFocus()
+                            if (!field.Window.active) field.Window.contentItem.focus = false
+                        }
                     }
                 }
                 PressableButton {

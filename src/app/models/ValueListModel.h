@@ -1,7 +1,8 @@
 #pragma once
-// A list the views show, holding plain values: the services keep their lists (the queue, the
-// Set-aside list, the places, the folders) in these and replace them whole; each value's fields
-// reach the views through named roles. Main thread only.
+// A list the views show, holding plain values: a view model keeps the rows of a list it shows (the
+// Set-aside list, the palette's rows, the filter pills) in one and replaces them whole; each
+// value's fields reach the views through the named roles the view model gives it. Main thread
+// only.
 
 #include <QAbstractListModel>
 #include <QByteArray>

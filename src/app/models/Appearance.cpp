@@ -1,4 +1,4 @@
-#include "services/Appearance.h"
+#include "models/Appearance.h"
 
 #include "design/Palettes.h"
 
