@@ -1,7 +1,7 @@
 #pragma once
 // The application's life over its services: start-up in its order, onboarding, the main window,
-// what the tray item tells, the hosted-model status and the two resets. The services
-// it is given do the work: the folder index (services/FolderIndex.h), the watching
+// what the tray item tells, the hosted-model status and the two resets. The services it is given
+// do the work: the folder index (services/FolderIndex.h), the watching
 // (services/Watching.h), the capture queue (services/CaptureQueue.h), the suggestions
 // (services/Suggestions.h) and filing (services/Filing.h). It connects them: what the watching
 // catches joins the queue (and what its writers finish is looked at again), and the current file
@@ -120,8 +120,7 @@ public:
     // the Set-aside list (the files stay where they are), the last summary and crash reports.
     // Watching follows the defaults again (the settings' own followers, the appearance and the
     // tray item among them, follow the restored settings); the places are found and read anew and
-    // onboarding shows. A database failure is reported through filing's
-    // status line.
+    // onboarding shows. A database failure is reported through filing's status line.
     void startOver();
 
 signals:

@@ -1,9 +1,9 @@
 #pragma once
 // The thumbnail on the front page of the document stack: it asks its own loader for the picture
 // of `path` at its size times the screen's scale, made by the maker of `thumbnails` (none without
-// one), and paints it covering its rectangle with
-// rounded corners: the picture keeps its proportions, and what overhangs the rectangle on two
-// sides when they differ from the rectangle's is left out.
+// one), and paints it covering its rectangle with rounded corners: the picture keeps its
+// proportions, and what overhangs the rectangle on two sides when they differ from the
+// rectangle's is left out.
 //
 // Thread rules: main thread (the scene graph paints it on the render thread through
 // QQuickPaintedItem).

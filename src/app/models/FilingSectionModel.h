@@ -11,8 +11,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "services/Preferences.h"
 #include "models/ValueListModel.h"
+#include "services/Preferences.h"
 
 namespace qv {
 

@@ -19,10 +19,10 @@
 
 #include "controller/AppController.h"
 #include "design/CloudPlace.h"
+#include "models/ValueListModel.h"
 #include "services/FolderIndex.h"
 #include "services/Preferences.h"
 #include "services/Suggestions.h"
-#include "models/ValueListModel.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "services/Preferences.h"
 #include "models/ValueListModel.h"
+#include "services/Preferences.h"
 #include "services/Watching.h"
 
 namespace qv {

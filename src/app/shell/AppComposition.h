@@ -3,9 +3,9 @@
 // tests and the controller benchmarks each make one of these, so they run the services as the
 // application wires them. What differs between them is given in `Environment` (the user's folders,
 // the platform's layout, the scheduler, the mount table, the drive monitor, the desktop's parts,
-// the connection to the file index, the thumbnail maker, the desktop's dark mode) and in the engine
-// services the caller opened (settings,
-// database, mover, clock, secret store): the application gives the real ones, a test its fakes.
+// the connection to the file index, the thumbnail maker, the desktop's dark mode) and in the
+// engine services the caller opened (settings, database, mover, clock, secret store): the
+// application gives the real ones, a test its fakes.
 //
 // Owns, made in this order: the appearance (which shows the tray item when it is chosen), the
 // update checker, the object the work queue delivers its results to, the one serial work queue,
@@ -32,6 +32,7 @@
 
 #include "controller/AppController.h"
 #include "design/SystemAppearance.h"
+#include "models/Appearance.h"
 #include "models/ThumbnailMaker.h"
 #include "models/Thumbnails.h"
 #include "places/PlatformLayout.h"
@@ -39,7 +40,6 @@
 #include "platform/FolderNameQuery.h"
 #include "platform/Mounts.h"
 #include "platform/Scheduler.h"
-#include "models/Appearance.h"
 #include "services/CaptureQueue.h"
 #include "services/Desktop.h"
 #include "services/EngineServices.h"

@@ -9,8 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "controller/AppController.h"
-#include "models/Thumbnails.h"
 #include "models/Appearance.h"
+#include "models/Thumbnails.h"
 #include "services/CaptureQueue.h"
 #include "services/Filing.h"
 #include "services/FolderIndex.h"
