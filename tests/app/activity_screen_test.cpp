@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -442,6 +443,42 @@ TEST_P(ActivityQml, EachDaysTitleStandsAboveItsRows) {
     }
     EXPECT_EQ(top(titles[0]), 0);
     EXPECT_EQ(top(titles[1]), bottom(rows[0]) + 5 + 16);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
+}
+
+// Tab walks the rows' buttons down a list longer than the screen, and the list scrolls to show
+// each one whole as it takes the keyboard.
+TEST_P(ActivityQml, TabScrollsTheListToTheButtonThatHasTheKeyboard) {
+    AppController& c = h.make();
+    const TimePoint now = std::chrono::system_clock::now();
+    for (int i = 0; i < 30; ++i) {
+        h.store().appendEvent(event("e" + std::to_string(i), now - std::chrono::minutes(i)));
+    }
+    c.bootstrap();
+    ASSERT_NE(showSection("activity"), nullptr) << warnings.text().toStdString();
+    QQuickItem* list = findItem(screen(), "eventList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->property("contentHeight").toReal(), list->height() * 2);
+    const auto inList = [&](const QQuickItem* focused) {
+        for (const QQuickItem* above = focused; above; above = above->parentItem()) {
+            if (above == list) return true;
+        }
+        return false;
+    };
+    findItem(screen(), "undoButton")->forceActiveFocus(Qt::TabFocusReason);
+    qreal deepest = 0;
+    // Each row offers its name, its folder and its Undo.
+    for (int step = 0; step < 90; ++step) {
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QQuickItem* focused = window->activeFocusItem();
+        if (!focused || !inList(focused)) continue;
+        const QRectF shape = list->mapRectFromItem(focused, focused->boundingRect());
+        EXPECT_GE(shape.top(), -0.5) << step;
+        EXPECT_LE(shape.bottom(), list->height() + 0.5) << step;
+        deepest = std::max(deepest, list->property("contentY").toReal());
+    }
+    EXPECT_GT(deepest, list->height());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }
 

@@ -1,8 +1,10 @@
 // The settings screen's views, loaded offscreen over a real controller in each appearance: no
 // warning from Qt or QML, every text plain and in this system's words, the section widths, and
-// the start-over sheet's keys.
+// the start-over sheet's keys, and the control that has the keyboard kept in sight.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -198,6 +200,38 @@ TEST_P(SettingsView, SectionsKeepTheirWidthsAndTheTwoColumnsShareTheRow) {
     QCoreApplication::processEvents();
     EXPECT_NEAR(filing->width(), watching->width(), 1);
     EXPECT_LE(item("privacyNote")->width(), 932 - 60);
+}
+
+// Tab and Shift+Tab walk the screen's controls, and the column scrolls to show each one whole as
+// it takes the keyboard, the lower sections' too: the focus is never out of sight.
+TEST_P(SettingsView, TheControlThatHasTheKeyboardIsAlwaysInSight) {
+    QQuickItem* scroller = item("settingsScroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_GT(scroller->property("contentHeight").toReal(), scroller->height() * 1.5);
+    const auto inColumn = [&](const QQuickItem* focused) {
+        for (const QQuickItem* above = focused; above; above = above->parentItem()) {
+            if (above == scroller) return true;
+        }
+        return false;
+    };
+    qreal deepest = 0;
+    int walked = 0;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            QQuickItem* focused = window->activeFocusItem();
+            if (!focused || !inColumn(focused)) continue;
+            ++walked;
+            const QRectF shape = scroller->mapRectFromItem(focused, focused->boundingRect());
+            EXPECT_GE(shape.top(), -0.5) << focused->objectName().toStdString() << " at " << step;
+            EXPECT_LE(shape.bottom(), scroller->height() + 0.5)
+                << focused->objectName().toStdString() << " at " << step;
+            deepest = std::max(deepest, scroller->property("contentY").toReal());
+        }
+    }
+    EXPECT_GE(walked, 60);
+    EXPECT_GT(deepest, scroller->height() / 2);
 }
 
 TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {

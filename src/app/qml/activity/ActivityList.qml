@@ -19,6 +19,7 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     T.ScrollBar.vertical: ThinScrollBar {}
+    FocusFollower { view: list }
 
     section.property: "day"
     section.delegate: Item {

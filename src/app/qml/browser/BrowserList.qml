@@ -16,6 +16,7 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     model: list.browser.rows
     T.ScrollBar.vertical: ThinScrollBar {}
+    FocusFollower { view: list }
 
     // A folder opened, or a new search, shows from its top: the list keeps its place by its first
     // row, which would leave the "This folder" row and the caption above the view once they

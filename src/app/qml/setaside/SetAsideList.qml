@@ -15,6 +15,7 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     T.ScrollBar.vertical: ThinScrollBar {}
+    FocusFollower { view: list }
 
     delegate: SetAsideRow {
         id: row

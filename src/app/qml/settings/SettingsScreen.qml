@@ -72,6 +72,7 @@ Item {
             clip: true
 
             T.ScrollBar.vertical: ThinScrollBar { keepsShowing: true }
+            FocusFollower { view: scroller }
 
             ColumnLayout {
                 id: sections
