@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "models/ClickGuard.h"
 #include "shell/Application.h"
 
@@ -33,6 +35,30 @@ bool secondaryClickOpens(QQuickItem* target, const char* menu) {
     if (!takesClicks(target->window())) return false;
     QTest::mouseClick(target->window(), Qt::RightButton, {}, target->mapToScene(centre).toPoint());
     return waitUntil([&] { return found->property("opened").toBool(); });
+}
+
+qreal walkTheKeyboardThrough(QQuickItem* view, int presses, Qt::Key key,
+                             Qt::KeyboardModifiers modifiers) {
+    QQuickWindow* window = view->window();
+    const auto inView = [&](const QQuickItem* focused) {
+        for (const QQuickItem* above = focused; above; above = above->parentItem()) {
+            if (above == view) return true;
+        }
+        return false;
+    };
+    qreal deepest = 0;
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(window, key, modifiers);
+        QCoreApplication::processEvents();
+        const QQuickItem* focused = window->activeFocusItem();
+        if (!focused || !inView(focused)) continue;
+        const QRectF shape = view->mapRectFromItem(focused, focused->boundingRect());
+        EXPECT_GE(shape.top(), -0.5) << focused->objectName().toStdString() << " at " << press;
+        EXPECT_LE(shape.bottom(), view->height() + 0.5)
+            << focused->objectName().toStdString() << " at " << press;
+        deepest = std::max(deepest, view->property("contentY").toReal());
+    }
+    return deepest;
 }
 
 QQuickItem* findItem(QQuickWindow* window, const char* name) {

@@ -29,6 +29,12 @@ QList<QQuickItem*> findItems(QQuickItem* root, const QString& name);
 // such menu or it did not open in time.
 bool secondaryClickOpens(QQuickItem* target, const char* menu);
 
+// Presses `key` (with `modifiers`) `presses` times in `view`'s window; each time the keyboard
+// lands on an item inside `view` (a Flickable or ListView), fails the test unless that item is
+// whole in sight. Returns how far down the view was scrolled at the most (its largest contentY).
+qreal walkTheKeyboardThrough(QQuickItem* view, int presses, Qt::Key key = Qt::Key_Tab,
+                             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // Shows the window and waits until it has drawn two frames; false when it did not in time.
 bool rendered(QQuickWindow* window);
 

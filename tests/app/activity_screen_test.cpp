@@ -10,7 +10,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -459,25 +458,9 @@ TEST_P(ActivityQml, TabScrollsTheListToTheButtonThatHasTheKeyboard) {
     QQuickItem* list = findItem(screen(), "eventList");
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->property("contentHeight").toReal(), list->height() * 2);
-    const auto inList = [&](const QQuickItem* focused) {
-        for (const QQuickItem* above = focused; above; above = above->parentItem()) {
-            if (above == list) return true;
-        }
-        return false;
-    };
     findItem(screen(), "undoButton")->forceActiveFocus(Qt::TabFocusReason);
-    qreal deepest = 0;
     // Each row offers its name, its folder and its Undo.
-    for (int step = 0; step < 90; ++step) {
-        QTest::keyClick(window.get(), Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        QQuickItem* focused = window->activeFocusItem();
-        if (!focused || !inList(focused)) continue;
-        const QRectF shape = list->mapRectFromItem(focused, focused->boundingRect());
-        EXPECT_GE(shape.top(), -0.5) << step;
-        EXPECT_LE(shape.bottom(), list->height() + 0.5) << step;
-        deepest = std::max(deepest, list->property("contentY").toReal());
-    }
+    const qreal deepest = walkTheKeyboardThrough(list, 90);
     EXPECT_GT(deepest, list->height());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.text().toStdString();
 }

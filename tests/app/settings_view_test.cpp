@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "ControllerHarness.h"
+#include "QmlTestSupport.h"
 #include "QtMessages.h"
 #include "models/StartFreshModel.h"
 #include "shell/Application.h"
@@ -208,30 +209,9 @@ TEST_P(SettingsView, TheControlThatHasTheKeyboardIsAlwaysInSight) {
     QQuickItem* scroller = item("settingsScroller");
     ASSERT_NE(scroller, nullptr);
     ASSERT_GT(scroller->property("contentHeight").toReal(), scroller->height() * 1.5);
-    const auto inColumn = [&](const QQuickItem* focused) {
-        for (const QQuickItem* above = focused; above; above = above->parentItem()) {
-            if (above == scroller) return true;
-        }
-        return false;
-    };
-    qreal deepest = 0;
-    int walked = 0;
-    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-        for (int step = 0; step < 40; ++step) {
-            QTest::keyClick(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-            QCoreApplication::processEvents();
-            QQuickItem* focused = window->activeFocusItem();
-            if (!focused || !inColumn(focused)) continue;
-            ++walked;
-            const QRectF shape = scroller->mapRectFromItem(focused, focused->boundingRect());
-            EXPECT_GE(shape.top(), -0.5) << focused->objectName().toStdString() << " at " << step;
-            EXPECT_LE(shape.bottom(), scroller->height() + 0.5)
-                << focused->objectName().toStdString() << " at " << step;
-            deepest = std::max(deepest, scroller->property("contentY").toReal());
-        }
-    }
-    EXPECT_GE(walked, 60);
-    EXPECT_GT(deepest, scroller->height() / 2);
+    const qreal down = walkTheKeyboardThrough(scroller, 40);
+    const qreal back = walkTheKeyboardThrough(scroller, 40, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_GT(std::max(down, back), scroller->height() / 2);
 }
 
 TEST_P(SettingsView, EscapeCancelsStartingOverAndReturnDoesNotConfirmIt) {
