@@ -45,10 +45,13 @@ void ApplicationProcess::killAbruptly() {
     process_.waitForFinished();
 }
 
+Settings applicationSettings() {
+    return Settings(Settings::defaultSettingsPath());
+}
+
 bool applicationStartedUp() {
     return waitUntil([] {
-        return Settings(Settings::defaultSettingsPath()).get(Settings::indexFormat) ==
-               AppController::indexFormat;
+        return applicationSettings().get(Settings::indexFormat) == AppController::indexFormat;
     });
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/Settings.h"
+
 namespace qv::TestSupport {
 
 class ApplicationProcess {
@@ -41,6 +43,9 @@ private:
     QProcess process_;
     QString errors_;
 };
+
+// The settings file the application writes, read afresh at each call.
+Settings applicationSettings();
 
 // The application's start-up went through its last step (storing the index format), as its
 // settings file, read afresh at each question, shows; false when that did not happen in time.

@@ -22,11 +22,6 @@
 namespace qv::TestSupport {
 namespace {
 
-// The settings file the application writes, read afresh at each question.
-Settings applicationSettings() {
-    return Settings(Settings::defaultSettingsPath());
-}
-
 TEST(AppProcess, FilesWaitingWhenTheApplicationIsKilledAreThereAfterARestart) {
     ControllerHarness h;
     std::vector<std::string> waiting;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "FilingHome.h"
 #include "capture/FilingSteps.h"
@@ -683,7 +682,7 @@ TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
               "complete. Wendix files it into Taxes once it's complete.");
     EXPECT_TRUE(history().empty());
     // Left alone for longer than any settle time, and tried again: still open, still waiting.
-    std::this_thread::sleep_for(h.filingSettleTime + 200ms);
+    fs::last_write_time(growing, fs::last_write_time(growing) - 10s);
     h.scheduler.advance(qv::Filing::filingRetryDelay);
     ASSERT_TRUE(h.settle());
     EXPECT_FALSE(exists(inDocuments("Taxes/growing.pdf")));
@@ -701,13 +700,14 @@ TEST_F(FilingSettled, ADocumentStillBeingWrittenWaitsAndIsFiledOnceComplete) {
     const std::string stuck = home.path("home/Downloads/stuck.pdf");
     WriterProcess never(stuck);
     never.write("part");
-    h.captureQueue().enqueue({stuck, download("next.pdf")}, false);
+    const std::string next = download("next.pdf");
+    h.captureQueue().enqueue({stuck, next}, false);
     h.filing().fileCurrent(folder("Taxes"));
     ASSERT_TRUE(h.settle());
     EXPECT_FALSE(h.filing().filingProblemText().isEmpty());
     h.captureQueue().leaveCurrent();
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(h.captureQueue().currentFile(), download("next.pdf"));
+    EXPECT_EQ(h.captureQueue().currentFile(), next);
     h.scheduler.advance(qv::Filing::filingRetryDelay);  // the wait ended with the file
     ASSERT_TRUE(h.settle());
     EXPECT_EQ(read(stuck), "part");

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "ControllerHarness.h"
 #include "QmlTestSupport.h"
@@ -39,6 +40,25 @@
 
 namespace qv::TestSupport {
 namespace {
+
+// The palette every window shows for each stored appearance, following switch and system mode.
+struct LivePaletteCase {
+    const char* appearance;
+    bool follow;
+    bool systemDark;
+    const Palette& palette;
+};
+
+const std::vector<LivePaletteCase>& livePaletteCases() {
+    static const std::vector<LivePaletteCase> cases{
+        {"dusk", false, false, Palette::dusk()},  {"dusk", true, false, Palette::dusk()},
+        {"dusk", true, true, Palette::dusk()},    {"light", false, true, Palette::light()},
+        {"light", true, false, Palette::light()}, {"light", true, true, Palette::dark()},
+        {"dark", false, false, Palette::dark()},  {"dark", true, true, Palette::dark()},
+        {"dark", true, false, Palette::light()},
+    };
+    return cases;
+}
 
 class Shell : public ::testing::Test {
 protected:
@@ -155,20 +175,7 @@ TEST_F(Shell, TheLivePaletteTheWindowsLookAndTheTraysInkFollowTheChoiceAndTheSys
     EXPECT_EQ(h.window.dark, std::vector<bool>{true});  // applied at once: dusk is dark
     EXPECT_EQ(h.tray.systemDark, std::vector<bool>{false});
 
-    struct Case {
-        const char* appearance;
-        bool follow;
-        bool systemDark;
-        const Palette& palette;
-    };
-    const Case cases[] = {
-        {"dusk", false, false, Palette::dusk()},  {"dusk", true, false, Palette::dusk()},
-        {"dusk", true, true, Palette::dusk()},    {"light", false, true, Palette::light()},
-        {"light", true, false, Palette::light()}, {"light", true, true, Palette::dark()},
-        {"dark", false, false, Palette::dark()},  {"dark", true, true, Palette::dark()},
-        {"dark", true, false, Palette::light()},
-    };
-    for (const Case& row : cases) {
+    for (const LivePaletteCase& row : livePaletteCases()) {
         h.preferences().setAppearance(QString::fromLatin1(row.appearance));
         h.preferences().setFollowSystemAppearance(row.follow);
         ASSERT_TRUE(h.turnSystemDark(row.systemDark));
@@ -505,17 +512,7 @@ TEST_F(QmlTest, BothWindowsAreDrawnInTheOneLivePalette) {
     QQuickWindow* main = load(mainWindowUrl);
     QQuickWindow* onboarding = load(onboardingWindowUrl);
     ASSERT_TRUE(main && onboarding) << warnings.text().toStdString();
-    struct Case {
-        const char* appearance;
-        bool follow;
-        bool systemDark;
-        const Palette& palette;
-    };
-    for (const Case& row : {Case{"light", false, false, Palette::light()},
-                            Case{"dark", false, false, Palette::dark()},
-                            Case{"light", true, true, Palette::dark()},
-                            Case{"dark", true, false, Palette::light()},
-                            Case{"dusk", true, false, Palette::dusk()}}) {
+    for (const LivePaletteCase& row : livePaletteCases()) {
         h.preferences().setAppearance(QString::fromLatin1(row.appearance));
         h.preferences().setFollowSystemAppearance(row.follow);
         ASSERT_TRUE(h.turnSystemDark(row.systemDark));

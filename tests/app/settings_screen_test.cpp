@@ -218,7 +218,7 @@ TEST_F(SettingsScreen, TheShrinkMenuShowsTheLiveChoiceAndKeepsAnUnofferedTarget)
 }
 
 TEST_F(SettingsScreen, NotOpeningTheWindowLeavesWatchingOn) {
-    open<FilingSectionModel>();
+    h.start();
     h.preferences().setOpenWindowOnLanding(false);
     EXPECT_FALSE(h.preferences().get(Settings::openWindowOnLanding));
     EXPECT_TRUE(h.preferences().get(Settings::watchDownloads));  // watching is another matter

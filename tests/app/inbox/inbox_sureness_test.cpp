@@ -56,6 +56,16 @@ std::string lemonTart() {
                           "Bake for 25 minutes at 180 degrees"}});
 }
 
+std::string boardingPass() {
+    return pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne",
+                          "Gate 12  Seat 14A  Boarding 7:25", "Passenger Sam Taylor"}});
+}
+
+std::string weekendPlansMail() {
+    return "From: Alex <alex@example.com>\nSubject: Re: weekend plans\n\nSee you at the beach on "
+           "Saturday, bring the kids and the dog.\n";
+}
+
 std::string invoiceText() {
     return pdfWithPages({{"TAX INVOICE", "Harbour Plumbing Pty Ltd",
                           "Invoice number: 2025-044   Invoice date: 3 March 2025",
@@ -193,9 +203,7 @@ TEST_F(InboxSureness, AfterAFilingAnUnrelatedDownloadIsNotPreselectedForTheLastF
     fileInto("Home/Electricity");
 
     // A download that fits no folder clearly: the last-used folder shows first, not preselected.
-    land("Re: weekend plans.eml",
-         "From: Alex <alex@example.com>\nSubject: Re: weekend plans\n\nSee you at the beach on "
-         "Saturday, bring the kids and the dog.\n");
+    land("Re: weekend plans.eml", weekendPlansMail());
     EXPECT_EQ(firstRow(), "Home/Electricity");
     EXPECT_FALSE(palette().sure());
     EXPECT_EQ(target(), "");
@@ -203,9 +211,7 @@ TEST_F(InboxSureness, AfterAFilingAnUnrelatedDownloadIsNotPreselectedForTheLastF
 
     // A download sure on content for its own folder goes above the recent folders, preselected
     // there: never for the folder filed into just before.
-    land("Boarding pass.pdf",
-         pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne",
-                        "Gate 12  Seat 14A  Boarding 7:25", "Passenger Sam Taylor"}}));
+    land("Boarding pass.pdf", boardingPass());
     EXPECT_EQ(firstRow(), "Travel/Tickets");
     EXPECT_TRUE(palette().sure());
     EXPECT_EQ(target(), "Travel/Tickets");
@@ -216,9 +222,7 @@ TEST_F(InboxSureness, AfterAPutBackFiveUnrelatedDownloadsAreNotPreselectedNorFil
     const std::vector<std::string> waiting{
         download("Lemon tart.pdf", lemonTart()),
         download("IMG_2041.jpg", PackingFixtures::photoJpeg(640, 480, 80)),
-        download("Re: weekend plans.eml",
-                 "From: Alex <alex@example.com>\nSubject: Re: weekend plans\n\nSee you at the "
-                 "beach on Saturday, bring the kids and the dog.\n"),
+        download("Re: weekend plans.eml", weekendPlansMail()),
         download("Quarterly report.pdf",
                  pdfWithPages({{"Quarterly sales report", "Revenue grew 8 percent"}})),
         download("Water bill.pdf",
@@ -409,9 +413,7 @@ TEST_F(InboxRuns, AnInvoiceMinutesAfterItsTwinWasFiled) {
 
     // Something unrelated after it is not preselected for the invoices.
     h.clock->advance(2min);
-    land("Boarding pass.pdf",
-         pdfWithPages({{"Boarding pass", "Flight QF 431 Sydney to Melbourne",
-                        "Gate 12  Seat 14A  Boarding 7:25", "Passenger Sam Taylor"}}));
+    land("Boarding pass.pdf", boardingPass());
     EXPECT_FALSE(palette().sure() && target() == "Work/Invoices") << target();
 }
 

@@ -611,8 +611,7 @@ TEST_P(InboxQml, AWaitingDocumentStopsTheWindowDrawingOnceItHasArrived) {
         ~CursorBlinkOff() { hints->setCursorFlashTime(flashTime); }
     } blinkOff;
     start();
-    h.captureQueue().enqueue({h.home.file("home/Downloads/invoice.pdf", "%PDF-1.4\n%%EOF\n")},
-                             false);
+    h.captureQueue().enqueue({pdf("invoice.pdf")}, false);
     ASSERT_TRUE(h.settle());
     ASSERT_NE(showSection("inbox"), nullptr) << warnings.text().toStdString();
     ASSERT_TRUE(drawn());
