@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFolder.h"
 #include "capture/DownloadsWatcher.h"
 #include "capture/FileMover.h"
 #include "platform/FileStamp.h"
@@ -37,18 +38,14 @@ namespace fs = std::filesystem;
 // A caught download in a private folder, removed with it.
 class Download {
 public:
-    Download() {
-        std::string pattern = (fs::temp_directory_path() / "qv-writing-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        path_ = folder_ + "/Statement.pdf";
+    Download() : folder_("qv-writing"), path_((folder_.path() / "Statement.pdf").string()) {
         std::ofstream(path_, std::ios::binary) << std::string(400'000, 's');
     }
-    ~Download() { fs::remove_all(folder_); }
     const std::string& path() const { return path_; }
-    const std::string& folder() const { return folder_; }
+    std::string folder() const { return folder_.path().string(); }
 
 private:
-    std::string folder_;
+    BenchSupport::BenchFolder folder_;
     std::string path_;
 };
 

@@ -221,13 +221,12 @@ Batch judgedBatch(const std::vector<std::size_t>& waiting, const FileFeatures& c
 // to the remembered filings), arranged with the recent folders and the first row judged.
 template <typename IsSure>
 Batch judgedAlone(const FileFeatures& features, const std::string& truth,
-                  const RankingEngine& engine, const LocalSuggester& local,
-                  const std::vector<IndexedFolder>& folders,
+                  const RankingEngine& engine, const std::vector<IndexedFolder>& folders,
                   const std::vector<IndexedFolder>& recent,
                   const std::vector<RecentFiling>& filings, TimePoint now, const Home& home,
                   const IsSure& isSure) {
     RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
-    RecentFilings::judgeLikeness(ranking.suggestions, local.fileVector(features), filings, now);
+    RecentFilings::judgeLikeness(ranking.suggestions, ranking.fileVector, filings, now);
     const std::vector<Suggestion> shown = RecentFolders::arrange(recent, ranking.suggestions, now);
     Batch batch;
     if (shown.empty()) return batch;
@@ -391,7 +390,7 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
         if (features.textSnippet.empty()) ++result.diagnostics.unread;
         RankingEngine::Result ranking = engine.suggest(features, folders, kSuggestions);
         const TimePoint now = clock->now();
-        const auto fileVector = local->fileVector(features);
+        const std::optional<std::vector<float>>& fileVector = ranking.fileVector;
         RecentFilings::judgeLikeness(ranking.suggestions, fileVector, filings, now);
         const std::vector<IndexedFolder> recent = recentFolders(recentIDs, folders);
         const std::vector<Suggestion> shown =
@@ -441,13 +440,13 @@ EngineResult runEngine(const Collection& collection, const EngineOptions& option
             if (const auto run = nextOfSameFolder(collection, index); !run.empty()) {
                 result.batches.likeNext.push_back(
                     judgedAlone(ahead.at(run.front()), collection.online[run.front()].folder,
-                                engine, *local, folders, recentNow, filings, later, home, isSure));
+                                engine, folders, recentNow, filings, later, home, isSure));
             }
             if (index + 1 < collection.online.size() &&
                 collection.online[index + 1].folder != document.folder) {
                 result.batches.unlikeNext.push_back(
                     judgedAlone(ahead.at(index + 1), collection.online[index + 1].folder, engine,
-                                *local, folders, recentNow, filings, later, home, isSure));
+                                folders, recentNow, filings, later, home, isSure));
             }
         }
         if (options.signals) {

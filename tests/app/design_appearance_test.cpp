@@ -132,12 +132,12 @@ TEST_F(PortalTest, WithoutAPortalTheSystemReadsLight) {
                                  .value()
                                  .contains("org.freedesktop.portal.Desktop");
     if (activatable) GTEST_SKIP() << "the bus would start a real portal";
-    EXPECT_FALSE(SystemAppearance().isDark());
+    EXPECT_FALSE(SystemAppearance(makePortalAppearanceSource()).isDark());
 }
 
 TEST_F(PortalTest, ReadsPreferDarkAndFollowsTheChangeSignal) {
     startPortal(1);
-    SystemAppearance appearance;
+    SystemAppearance appearance(makePortalAppearanceSource());
     EXPECT_TRUE(appearance.isDark());
 
     QSignalSpy changes(&appearance, &SystemAppearance::isDarkChanged);

@@ -54,11 +54,7 @@ void FocusFollower::follow() {
     if (!view_ || !window_) return;
     QQuickItem* focused = window_->activeFocusItem();
     auto* content = view_->property("contentItem").value<QQuickItem*>();
-    if (!focused || !content || focused == content) return;
-    bool inside = false;
-    for (QQuickItem* above = focused->parentItem(); above && !inside; above = above->parentItem())
-        inside = above == content;
-    if (!inside) return;
+    if (!focused || !content || !content->isAncestorOf(focused)) return;
 
     const QRectF shape = content->mapRectFromItem(focused, focused->boundingRect());
     const qreal height = view_->height();

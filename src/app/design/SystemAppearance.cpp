@@ -63,9 +63,6 @@ std::unique_ptr<AppearanceSource> makePortalAppearanceSource() {
     return std::make_unique<PortalAppearanceSource>();
 }
 
-SystemAppearance::SystemAppearance(QObject* parent)
-    : SystemAppearance(makePortalAppearanceSource(), parent) {}
-
 SystemAppearance::SystemAppearance(std::unique_ptr<AppearanceSource> source, QObject* parent)
     : QObject(parent), source_(std::move(source)), isDark_(source_->readIsDark()) {
     connect(source_.get(), &AppearanceSource::changed, this,

@@ -33,13 +33,11 @@ std::unique_ptr<AppearanceSource> makePortalAppearanceSource();
 
 class SystemAppearance final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
 
 public:
-    // Over the desktop portal.
-    explicit SystemAppearance(QObject* parent = nullptr);
-    // Over `source`, which it owns. Reads it at once.
-    SystemAppearance(std::unique_ptr<AppearanceSource> source, QObject* parent = nullptr);
+    // Over `source` (makePortalAppearanceSource for the desktop's), which it owns. Reads it at
+    // once.
+    explicit SystemAppearance(std::unique_ptr<AppearanceSource> source, QObject* parent = nullptr);
     ~SystemAppearance() override;
 
     bool isDark() const { return isDark_; }

@@ -206,7 +206,6 @@ void ActivityModel::rebuild() {
     beginResetModel();
     rows_ = std::move(rows);
     dayTitles_ = std::move(titles);
-    firstDay_ = rows_.empty() ? QString() : rows_.front().day;
     subtitle_ = subtitleFor(record);
     endResetModel();
     emit contentChanged();

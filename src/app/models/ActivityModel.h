@@ -104,7 +104,7 @@ public:
     QVariantMap dayTitles() const { return dayTitles_; }
     // The day of the first row; empty without a row. Its title stands at the top of the list, the
     // others with space above them.
-    QString firstDay() const { return firstDay_; }
+    QString firstDay() const { return rows_.empty() ? QString() : rows_.front().day; }
     // "Nothing filed yet." under All, "Nothing here." under the other filters.
     QString emptyTitle() const;
     static QString emptyDetail();
@@ -178,7 +178,6 @@ private:
     QLocale locale_;
     std::vector<Row> rows_;
     QVariantMap dayTitles_;
-    QString firstDay_;
     QString subtitle_;
     QString problem_;
     struct Pill {

@@ -34,9 +34,6 @@ class Appearance final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes its appearance at start-up.")
-    Q_PROPERTY(QString choice READ choice NOTIFY choiceChanged)
-    Q_PROPERTY(bool followsSystem READ followsSystem NOTIFY followsSystemChanged)
-    Q_PROPERTY(bool systemIsDark READ systemIsDark NOTIFY systemIsDarkChanged)
     Q_PROPERTY(qv::Palette colors READ colors NOTIFY colorsChanged)
 
 public:
@@ -56,10 +53,10 @@ public:
 
     // The user picked an appearance: following the system stops (also when `appearance` was
     // chosen already), then `appearance` is stored (any text but "light" or "dark" as "dusk").
-    Q_INVOKABLE void choose(const QString& appearance);
+    void choose(const QString& appearance);
     // Follows the system's dark mode or stops following it. Turned on, the appearance becomes
     // "dark" or "light" as the system is now; turned off, the appearance stays.
-    Q_INVOKABLE void setFollowsSystem(bool on);
+    void setFollowsSystem(bool on);
 
 signals:
     void choiceChanged();

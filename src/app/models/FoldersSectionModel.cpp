@@ -82,7 +82,7 @@ void FoldersSectionModel::load() {
 
 void FoldersSectionModel::applicationBecameActive() {
     setFullDiskAccess(diskAccessProbe_());
-    if (ready() && preferences_->get(Settings::localFolderPaths).empty() && diskAccessProbe_())
+    if (ready() && preferences_->get(Settings::localFolderPaths).empty() && fullDiskAccess_)
         controller_->seedStartingPlaces();
 }
 

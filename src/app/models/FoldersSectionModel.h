@@ -61,8 +61,9 @@ public:
     void setDiskAccessProbe(std::function<bool()> probe);
 
     // Tests Full Disk Access again and reads the never-suggest list afresh (it may have been
-    // edited outside); the screen calls it when it appears. Nothing without the services.
-    Q_INVOKABLE void load();
+    // edited outside); done whenever the services are handed over, so when the screen appears.
+    // Nothing without the services.
+    void load();
     // The application became active again (perhaps back from granting access): Full Disk Access
     // is tested again, and when it is granted and no local place is stored, the starting places
     // are added.

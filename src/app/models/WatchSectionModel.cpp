@@ -107,15 +107,11 @@ QString WatchSectionModel::watchWarning() const {
 }
 
 void WatchSectionModel::addWatchFolder() {
-    if (!ready()) return;
-    watching_->addWatchFolder();
-    emit watchingChanged();
+    if (ready()) watching_->addWatchFolder();
 }
 
 void WatchSectionModel::removeWatchFolder(const QString& path) {
-    if (!ready()) return;
-    watching_->removeWatchFolder(path);
-    emit watchingChanged();
+    if (ready()) watching_->removeWatchFolder(path);
 }
 
 void WatchSectionModel::toggleWatching() {

@@ -27,7 +27,6 @@ bool wantsTitle(const std::string& path) {
 
 struct Ranked {
     FileFeatures features;  // the current file's own
-    std::optional<std::vector<float>> vector;  // the vector of the current file's own features
     RankingEngine::Result result;
 };
 
@@ -197,15 +196,15 @@ void Suggestions::rankAgain() {
          asked = ticket.revision]() -> std::optional<Ranked> {
             // The user left the file before its turn came: nothing would be published.
             if (revision->load() != asked) return std::nullopt;
-            Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}, {}};
+            Ranked ranked{FeatureExtractor::features(path, maxTextChars), {}};
             std::vector<FileFeatures> others;
             for (const std::string& file : waiting) {
                 if (file != path) others.push_back(FeatureExtractor::features(file, maxTextChars));
             }
             ranked.result =
                 engine->suggestTogether(ranked.features, others, *candidates, suggestionLimit);
-            ranked.vector = engine->fileVector(ranked.features);
-            RecentFilings::judgeLikeness(ranked.result.suggestions, ranked.vector, filings, now);
+            RecentFilings::judgeLikeness(ranked.result.suggestions, ranked.result.fileVector,
+                                         filings, now);
             return ranked;
         },
         [this, ticket](std::optional<Ranked> read) {
@@ -215,7 +214,7 @@ void Suggestions::rankAgain() {
             setRanking(std::move(ranked.result.suggestions));
             TimingLog::suggestionsPublished(rows);
             lastFeatures_ = std::move(ranked.features);
-            lastVector_ = std::move(ranked.vector);
+            lastVector_ = std::move(ranked.result.fileVector);
         });
     if (preferences_.get(Settings::renameEnabled) && wantsTitle(*current) &&
         titleOfferedFor_ != *current)

@@ -75,8 +75,8 @@ Outcome run(const Run& run, FileMover& mover, Store& store, const Clock& clock) 
         std::optional<FileFeatures> features;
         if (documentsRead < mostDocumentsRead)
             features = FeatureExtractor::features(file, run.maxTextChars);
-        const std::int64_t before = FilingSteps::byteSize(file);
         const std::optional<FileStamp> shrunkFrom = FileStamp::of(file);
+        const std::int64_t before = shrunkFrom ? shrunkFrom->size : 0;
         const std::optional<std::string> copy =
             run.shrink ? FilingSteps::shrunkCopy(file, run.targetBytes).copy : std::nullopt;
         const std::string name = run.nameTemplate.empty()

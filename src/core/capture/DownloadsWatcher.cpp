@@ -115,12 +115,12 @@ std::vector<std::string> DownloadsWatcher::filesOf(const std::vector<FileEvent>&
     std::vector<std::string> found;
     std::unordered_set<std::string> seen;
     for (const auto& event : batch) {
-        if ((event.flags & flags) == 0) continue;
+        // A path seen once in the batch gives the same answer again: each is looked at once.
+        if ((event.flags & flags) == 0 || !seen.insert(event.path).second) continue;
         const std::string name = Path::lastComponent(event.path);
         if (name.empty() || name.front() == '.') continue;
         if (ignoredExtensions().contains(Text::lowercased(Path::extension(name)))) continue;
-        if (!FileChecks::isRegularFile(event.path)) continue;
-        if (seen.insert(event.path).second) found.push_back(event.path);
+        if (FileChecks::isRegularFile(event.path)) found.push_back(event.path);
     }
     return found;
 }

@@ -119,7 +119,8 @@ FilingEvent fileStandIn(FileMover& mover, Store& store, const std::string& copy,
     const std::string origin = standInOrigin(original, copy);
     store.noteStandIn({copy, original, origin, now});
     try {
-        return mover.file(copy, folder, name, origin);
+        // The original was found whole and unchanged just now; the copy is this application's.
+        return mover.file(copy, folder, name, origin, FileMover::SettleCheck::skipped);
     } catch (...) {
         try {
             store.clearStandIn(copy);

@@ -37,13 +37,13 @@ RankingEngine::Result RankingEngine::suggest(const FileFeatures& features, Folde
             });
             if (local != ranked.end()) chosen.content = local->content;
         }
-        if (!answer.empty()) return {std::move(answer), true, hosted_->name()};
+        if (!answer.empty()) return {std::move(answer), true, hosted_->name(), fileVector};
     }
 
     std::vector<Suggestion> top(
         ranked.begin(),
         ranked.begin() + static_cast<std::ptrdiff_t>(std::min(limit, ranked.size())));
-    return {std::move(top), false, local_->name()};
+    return {std::move(top), false, local_->name(), fileVector};
 }
 
 RankingEngine::Result RankingEngine::suggestTogether(const FileFeatures& current,
@@ -51,6 +51,7 @@ RankingEngine::Result RankingEngine::suggestTogether(const FileFeatures& current
                                                      FolderList among, std::size_t limit) const {
     if (others.empty()) return suggest(current, among, limit);
     Result result = suggest(MergedFeatures::merged(current, others), among, limit);
+    result.fileVector = local_->fileVector(current);
 
     // Each suggested folder's place among the candidates, so that the entries of each file's own
     // ranking (which point into `among`) are found by address; and whether every file so far

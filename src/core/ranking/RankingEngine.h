@@ -26,6 +26,9 @@ public:
         std::vector<Suggestion> suggestions;  // best first
         bool usedHostedModel = false;
         std::string providerName;  // the name of the ranker that produced the suggestions
+        // The on-device vector of the ranked file's own features (of `current` when several
+        // files are ranked together); none when it has no words the vectors know.
+        std::optional<std::vector<float>> fileVector;
     };
 
     // The hosted ranker never sees more candidates than this.
@@ -52,11 +55,6 @@ public:
     // limit)`.
     Result suggestTogether(const FileFeatures& current, const std::vector<FileFeatures>& others,
                            FolderList among, std::size_t limit) const;
-
-    // The vector the on-device ranking gives the file's features (LocalSuggester::fileVector).
-    std::optional<std::vector<float>> fileVector(const FileFeatures& features) const {
-        return local_->fileVector(features);
-    }
 
     // Ranks a document with no content over `among` on the device only (the gate is not asked
     // and nothing is sent), so that the per-folder work a first ranking would do (each folder's

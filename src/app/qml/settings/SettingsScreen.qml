@@ -49,8 +49,6 @@ Item {
         preferences: screen.services.preferences
     }
 
-    Component.onCompleted: foldersModel.load()
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
