@@ -1,6 +1,5 @@
 #include "crash/ReportHeader.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "platform/FileHead.h"
+#include "platform/UserAccounts.h"
 
 namespace qv::CrashReporter {
 namespace {
@@ -98,13 +98,8 @@ std::string reportHeader() {
 }
 
 std::string loginName() {
-    char storage[4096];
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, storage, sizeof storage, &found) == 0 && found &&
-        found->pw_name != nullptr) {
-        return found->pw_name;
-    }
+    if (const auto account = userAccount(::getuid()); account && !account->name.empty())
+        return account->name;
     const char* user = std::getenv("USER");
     return user != nullptr ? user : "";
 }

@@ -1,6 +1,5 @@
 #include "shell/ShaderCache.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -10,6 +9,7 @@
 #include <QtGlobal>
 
 #include "platform/PathAccess.h"
+#include "platform/UserAccounts.h"
 #include "services/AppLog.h"
 
 namespace qv::ShaderCache {
@@ -22,24 +22,14 @@ std::optional<std::string> variable(const char* name) {
     return value.toStdString();
 }
 
-std::string passwordDatabaseHome() {
-    char storage[4096];
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, storage, sizeof storage, &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::string folder() {
     for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "XDG_CACHE_HOME"}) {
         if (std::optional<std::string> value = variable(name)) return *value;
     }
-    return passwordDatabaseHome() + "/.cache";
+    const std::optional<UserAccount> account = userAccount(::getuid());
+    return (account ? account->home : std::string()) + "/.cache";
 }
 
 std::optional<std::string> whyOff(const std::string& folder) {

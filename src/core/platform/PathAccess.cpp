@@ -1,7 +1,6 @@
 #include "platform/PathAccess.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/UserAccounts.h"
 #include "support/Path.h"
 
 namespace qv::PathAccess {
@@ -21,13 +21,8 @@ uid_t fileSystemUser() {
 }
 
 std::string ownerName(uid_t owner) {
-    char storage[4096];
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(owner, &entry, storage, sizeof storage, &found) == 0 && found != nullptr &&
-        found->pw_name != nullptr) {
-        return found->pw_name;
-    }
+    if (const auto account = userAccount(owner); account && !account->name.empty())
+        return account->name;
     return std::to_string(owner);
 }
 
